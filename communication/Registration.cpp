@@ -1,0 +1,3 @@
+#include "communication/Registration.h"
+
+void EnregistrerCommunication() {}

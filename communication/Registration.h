@@ -1,0 +1,3 @@
+#pragma once
+// Registration entry point of the communication library, called after the object model's.
+void EnregistrerCommunication();

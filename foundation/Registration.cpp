@@ -1,0 +1,3 @@
+#include "foundation/Registration.h"
+
+void EnregistrerFoundation() {}

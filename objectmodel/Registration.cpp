@@ -1,0 +1,3 @@
+#include "objectmodel/Registration.h"
+
+void EnregistrerObjectModel() {}

@@ -1,0 +1,11 @@
+#include "support/Registrations.h"
+
+#include "communication/Registration.h"
+#include "foundation/Registration.h"
+#include "objectmodel/Registration.h"
+
+void EnregistrerBibliotheques() {
+  EnregistrerFoundation();
+  EnregistrerObjectModel();
+  EnregistrerCommunication();
+}

@@ -1,0 +1,3 @@
+#pragma once
+// Calls the registration entry point of every library the tests link, in layer order.
+void EnregistrerBibliotheques();
