@@ -215,11 +215,11 @@ TEST_F(RegistreApplication, BasesRecentes) {
   EXPECT_EQ(liste(), QStringList({"B", "d", "c", "a"}));
   MemoriserBase(QStringLiteral("B"));
   EXPECT_EQ(liste(), QStringList({"B", "d", "c", "a"}));
-  for (int i = 1; i <= 25; ++i) MemoriserBase(QStringLiteral("base%1").arg(i));
+  for (int i = 1; i <= 17; ++i) MemoriserBase(QStringLiteral("base%1").arg(i));
   const QStringList l = liste();
-  ASSERT_EQ(l.size(), 20);
-  EXPECT_EQ(l.first(), QStringLiteral("base25"));
-  EXPECT_EQ(l.last(), QStringLiteral("base6"));
+  ASSERT_EQ(l.size(), 20);  // "a" fell off
+  EXPECT_EQ(l.first(), QStringLiteral("base17"));
+  EXPECT_EQ(l.mid(17), QStringList({"B", "d", "c"}));
   EXPECT_TRUE(LireBase(0).isEmpty());
   EXPECT_TRUE(LireBase(21).isEmpty());
 }
