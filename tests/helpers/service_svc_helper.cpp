@@ -1,0 +1,28 @@
+// A program run by the tests as a child process: with the switch "svc" it hosts the service
+// side, runs its event loop until a stop request, then shuts the hosting down in order.
+// Prints "PRET" when the loop is about to run and "ARRETE" at the end; exit code 0 when the
+// loop ended through the stop request.
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <cstdio>
+
+#include "foundation/ServiceNTCorvane.h"
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  TServiceNTCorvane service(QCoreApplication::arguments());
+  if (!service.EstLance()) return 2;
+  service.Demarrer();
+  QTimer::singleShot(0, [] {
+    std::fputs("PRET\n", stdout);
+    std::fflush(stdout);
+  });
+  const int r = app.exec();
+  const bool arretDemande = service.ArretEnCours();
+  service.Arreter();
+  service.ArreterThreadService();
+  std::fputs("ARRETE\n", stdout);
+  std::fflush(stdout);
+  return r == 0 && arretDemande && service.EtatCourant() == SERVICE_STOPPED ? 0 : 3;
+}
