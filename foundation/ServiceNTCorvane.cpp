@@ -1,6 +1,7 @@
 #include "foundation/ServiceNTCorvane.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include "foundation/ObjetInterfacable.h"
 #include "platform/ArretSignaux.h"
@@ -44,9 +45,10 @@ void TServiceNTCorvane::CtrlHandler(uint32_t code) {
   if (code != SERVICE_CONTROL_STOP) return;
   Signaler(SERVICE_STOP_PENDING);
   FArretEnCours = true;
-  // Ends every event loop running now; does nothing when none runs (a stop asked during
-  // the shut-down never ends a later dialog's loop).
-  if (QCoreApplication::instance()) QCoreApplication::exit(0);
+  // Ends every event loop running now. With none running (before the message loop, or
+  // during the shut-down) only ArretEnCours records the stop: a later dialog's loop must
+  // not end at once, and the application checks ArretEnCours before its message loop.
+  if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 
 void TServiceNTCorvane::Arreter() {

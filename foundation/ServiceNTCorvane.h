@@ -48,7 +48,9 @@ class TServiceNTCorvane {
   // Reports the service running.
   void Main();
   // The control handler: the stop control reports stop-pending, sets ArretEnCours and
-  // ends the event loop; every other control is ignored.
+  // ends the event loops running; every other control is ignored. A stop that arrives while
+  // no event loop runs is only recorded: the caller checks ArretEnCours before it starts
+  // its message loop.
   void CtrlHandler(uint32_t code);
 
   [[nodiscard]] bool EstLance() const { return FEstLance; }
