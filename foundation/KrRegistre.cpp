@@ -33,14 +33,23 @@ void TRegistre::Erreur(const QString& message) {
   FErrorMessage = message;
 }
 
+bool TRegistre::Ouvrir(const TRegistreIni& registre, const QString& path) {
+  const int c = registre.OuvrirCle(path);
+  if (c != 0) Erreur(Format(LoadResString(KrRegistre_RS_EchecOuverture), {path, c}));
+  return c == 0;
+}
+
+bool TRegistre::Creer(const TRegistreIni& registre, const QString& path) {
+  const int c = registre.CreerCle(path);
+  if (c != 0) Erreur(Format(LoadResString(KrRegistre_RS_EchecCreation), {path, c}));
+  return c == 0;
+}
+
 bool TRegistre::LireChaine(TRacineRegistre racine, const QString& path, const QString& nom,
                            QString& resultat) {
   EffacerErreur();
   const TRegistreIni registre(racine);
-  if (const int c = registre.OuvrirCle(path)) {
-    Erreur(Format(LoadResString(KrRegistre_RS_EchecOuverture), {path, c}));
-    return false;
-  }
+  if (!Ouvrir(registre, path)) return false;
   QString valeur;
   int c = registre.LireChaine(path, nom, valeur);
   if (c == 0 && valeur.size() > LongueurMaxChaine) c = EOVERFLOW;
@@ -55,10 +64,7 @@ bool TRegistre::LireChaine(TRacineRegistre racine, const QString& path, const QS
 bool TRegistre::LireEntier(TRacineRegistre racine, const QString& nom, int32_t& resultat) {
   EffacerErreur();
   const TRegistreIni registre(racine);
-  if (const int c = registre.OuvrirCle(FPath)) {
-    Erreur(Format(LoadResString(KrRegistre_RS_EchecOuverture), {FPath, c}));
-    return false;
-  }
+  if (!Ouvrir(registre, FPath)) return false;
   QString texte;
   if (registre.LireChaine(FPath, nom, texte) != 0 || !ConvertirEntier(texte, resultat)) {
     Erreur(Format(LoadResString(KrRegistre_RS_CleIntrouvable), {nom, FPath}));
@@ -70,10 +76,7 @@ bool TRegistre::LireEntier(TRacineRegistre racine, const QString& nom, int32_t& 
 bool TRegistre::LireListe(TRacineRegistre racine, const QString& nom, QStringList& liste) {
   EffacerErreur();
   const TRegistreIni registre(racine);
-  if (const int c = registre.OuvrirCle(FPath)) {
-    Erreur(Format(LoadResString(KrRegistre_RS_EchecOuverture), {FPath, c}));
-    return false;
-  }
+  if (!Ouvrir(registre, FPath)) return false;
   QStringList valeur;
   if (const int c = registre.LireListe(FPath, nom, valeur)) {
     Erreur(Format(LoadResString(KrRegistre_RS_LectureMultiChaines),
@@ -90,10 +93,7 @@ bool TRegistre::EcrireChaine(TRacineRegistre racine, const QString& path, const 
                              const QString& texte) {
   EffacerErreur();
   const TRegistreIni registre(racine);
-  if (const int c = registre.CreerCle(path)) {
-    Erreur(Format(LoadResString(KrRegistre_RS_EchecCreation), {path, c}));
-    return false;
-  }
+  if (!Creer(registre, path)) return false;
   if (texte.size() > LongueurMaxChaine || registre.EcrireChaine(path, nom, texte) != 0) {
     Erreur(Format(LoadResString(KrRegistre_RS_EchecEcriture), {path, nom}));
     return false;
@@ -104,10 +104,7 @@ bool TRegistre::EcrireChaine(TRacineRegistre racine, const QString& path, const 
 bool TRegistre::EcrireListe(TRacineRegistre racine, const QString& nom, const QStringList& liste) {
   EffacerErreur();
   const TRegistreIni registre(racine);
-  if (const int c = registre.CreerCle(FPath)) {
-    Erreur(Format(LoadResString(KrRegistre_RS_EchecCreation), {FPath, c}));
-    return false;
-  }
+  if (!Creer(registre, FPath)) return false;
   if (registre.EcrireListe(FPath, nom, liste) != 0) {
     Erreur(Format(LoadResString(KrRegistre_RS_EchecEcriture), {FPath, nom}));
     return false;

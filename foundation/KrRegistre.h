@@ -21,6 +21,7 @@ KR_RESOURCESTRING(KrRegistre_RS_EchecCreation, "Échec de création de la clé d
 KR_RESOURCESTRING(KrRegistre_RS_EchecEcriture, "RegSetValueEx failed for path \"%s\" key \"%s\"");
 
 enum class TRacineRegistre;
+class TRegistreIni;
 
 namespace KrRegistre {
 
@@ -98,6 +99,9 @@ class TRegistre {
  private:
   void EffacerErreur();
   void Erreur(const QString& message);
+  // Open (for reading) or create (for writing) the key; on failure, the error is set.
+  bool Ouvrir(const TRegistreIni& registre, const QString& path);
+  bool Creer(const TRegistreIni& registre, const QString& path);
   bool LireChaine(TRacineRegistre racine, const QString& path, const QString& nom, QString& resultat);
   bool LireEntier(TRacineRegistre racine, const QString& nom, int32_t& resultat);
   bool LireListe(TRacineRegistre racine, const QString& nom, QStringList& liste);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include "foundation/ApplicationBibliotheque.h"
 #include "foundation/ObjetInterfacable.h"
 #include "platform/ArretSignaux.h"
 
@@ -45,9 +46,10 @@ void TServiceNTCorvane::CtrlHandler(uint32_t code) {
   if (code != SERVICE_CONTROL_STOP) return;
   Signaler(SERVICE_STOP_PENDING);
   FArretEnCours = true;
-  // Ends every event loop running now. With none running (before the message loop, or
-  // during the shut-down) only ArretEnCours records the stop: a later dialog's loop must
-  // not end at once, and the application checks ArretEnCours before its message loop.
+  // The quit message of the main thread: the application's message loop ends at its next
+  // turn (or does not start when it has not started yet); event loops running now (a
+  // synchronous wait, or a program on QCoreApplication::exec) end too.
+  if (TApplicationBibliotheque::Existe()) TApplicationBibliotheque::Instance().Terminate();
   if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
 }
 

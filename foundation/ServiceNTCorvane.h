@@ -1,7 +1,7 @@
 #pragma once
 // Running as a service: the program started with the switch "svc" ("-svc" or "/svc", in any
 // case, anywhere after the program's path) keeps its normal main thread and event loop; a
-// stop request from the service manager (SIGTERM, or SIGINT) ends the event loop, and the
+// stop request from the service manager (SIGTERM, or SIGINT) ends the message loop, and the
 // program then shuts down in order. When $NOTIFY_SOCKET is set, the service manager is told
 // "READY=1" when the service runs and "STOPPING=1" when it stops.
 //
@@ -47,10 +47,9 @@ class TServiceNTCorvane {
   void ArreterThreadService();
   // Reports the service running.
   void Main();
-  // The control handler: the stop control reports stop-pending, sets ArretEnCours and
-  // ends the event loops running; every other control is ignored. A stop that arrives while
-  // no event loop runs is only recorded: the caller checks ArretEnCours before it starts
-  // its message loop.
+  // The control handler: the stop control reports stop-pending, sets ArretEnCours, ends the
+  // application's message loop (TApplicationBibliotheque::Terminate) and the event loops
+  // running now; every other control is ignored.
   void CtrlHandler(uint32_t code);
 
   [[nodiscard]] bool EstLance() const { return FEstLance; }

@@ -1,5 +1,7 @@
 #include "foundation/ServiceNTCorvane.h"
 
+#include "foundation/ApplicationBibliotheque.h"
+
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -46,8 +48,10 @@ TEST(ServiceNTCorvane, EnfantLanceAvecSvcSArreteSurSignal) {
   struct Cas {
     const char* interrupteur;
     int signal;
+    const char* boucle;
   };
-  for (const Cas& c : {Cas{"-svc", SIGTERM}, Cas{"/SVC", SIGTERM}, Cas{"-Svc", SIGINT}}) {
+  for (const Cas& c : {Cas{"-svc", SIGTERM, "exec"}, Cas{"/SVC", SIGTERM, "boucle"},
+                       Cas{"-Svc", SIGINT, "exec"}, Cas{"-svc", SIGINT, "boucle"}}) {
     QTemporaryDir dossier;
     TSocketNotification notification(dossier.filePath(QStringLiteral("notify")));
     ASSERT_TRUE(notification.Lie());
@@ -55,8 +59,9 @@ TEST(ServiceNTCorvane, EnfantLanceAvecSvcSArreteSurSignal) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("NOTIFY_SOCKET"), dossier.filePath(QStringLiteral("notify")));
     enfant.setProcessEnvironment(env);
-    enfant.start(QStringLiteral(VELIMAR_SERVICE_SVC_HELPER),
-                 {QStringLiteral("10.0.0.5"), QString::fromLatin1(c.interrupteur)});
+    enfant.start(
+        QStringLiteral(VELIMAR_SERVICE_SVC_HELPER),
+        {QStringLiteral("10.0.0.5"), QString::fromLatin1(c.interrupteur), QString::fromLatin1(c.boucle)});
     ASSERT_TRUE(enfant.waitForStarted(30000));
     QByteArray sortie;
     while (!sortie.contains("PRET\n") && enfant.waitForReadyRead(30000))
@@ -87,9 +92,12 @@ TEST(ServiceNTCorvane, ArretEtEtatsSignales) {
   service.CtrlHandler(4);  // interrogate: ignored
   EXPECT_FALSE(service.ArretEnCours());
   EXPECT_EQ(service.EtatCourant(), uint32_t{SERVICE_RUNNING});
+  TApplicationBibliotheque::Instance().Reinitialiser();
   service.Arreter();
   EXPECT_TRUE(service.ArretEnCours());
   EXPECT_EQ(service.EtatCourant(), uint32_t{SERVICE_STOP_PENDING});
+  EXPECT_TRUE(TApplicationBibliotheque::Instance().Terminated());  // the message loop's quit
+  TApplicationBibliotheque::Instance().Reinitialiser();
   service.ArreterThreadService();
   EXPECT_EQ(service.EtatCourant(), uint32_t{SERVICE_STOPPED});
 
