@@ -1,6 +1,7 @@
 #include "platform/ServiceSystemd.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -150,6 +151,10 @@ bool TServicesSystemd::Installer(const TInstallationService& service, QString& e
   }
   const QString texte = TUniteSystemd::Texte(d, erreur);
   if (texte.isEmpty()) return false;
+  if (::getpwnam(d.Utilisateur.toLocal8Bit().constData()) == nullptr) {
+    erreur = QStringLiteral("compte du service inconnu : ") + d.Utilisateur;
+    return false;
+  }
 
   QStringList ecrits;
   const auto annuler = [&ecrits] {

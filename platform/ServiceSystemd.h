@@ -60,8 +60,9 @@ class TServicesSystemd {
   [[nodiscard]] static QString FichierUnite(const QString& identifiant);
 
   // Writes the credential files and the unit, then "systemctl daemon-reload" and "enable".
-  // False, with nothing left behind, when a value is refused, the unit already exists, a
-  // file cannot be written or systemctl fails; `erreur` then says why.
+  // False, with nothing left behind, when a value is refused, the service account does not
+  // exist, the unit already exists, a file cannot be written or systemctl fails; `erreur`
+  // then says why.
   static bool Installer(const TInstallationService& service, QString& erreur);
   // "systemctl disable", then the unit and its credential files are deleted and systemd
   // reloaded. False when the unit is not in the unit folder or cannot be disabled.

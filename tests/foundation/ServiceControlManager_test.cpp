@@ -77,7 +77,7 @@ TEST_F(ServiceControlManager, InstallerEcritLUniteEtLActive) {
                                           "Type=notify\n"
                                           "NotifyAccess=main\n"
                                           "ExecStart=\"%1\" \"10.0.0.5\" \"49300\" \"-svc\"\n"
-                                          "User=velimar\n"
+                                          "User=nobody\n"
                                           "LoadCredential=motdepasse:%2\n"
                                           "Restart=on-failure\n"
                                           "RestartSec=60\n"
@@ -160,11 +160,12 @@ TEST_F(ServiceControlManager, InstallationRefusee) {
   EXPECT_TRUE(QDir(FServices.DossierCredentials()).entryList(QDir::Files).isEmpty());
 
   // An account that is not unprivileged.
-  for (const QString& compte : {QStringLiteral("root"), QStringLiteral("0"), QStringLiteral("a b")}) {
+  for (const QString& compte : {QStringLiteral("root"), QStringLiteral("0"), QStringLiteral("a b"),
+                                QStringLiteral("compte_inexistant_velimar")}) {
     TServicesSystemd::DefinirUtilisateur(compte);
     EXPECT_FALSE(TServiceControlManager::InstallerServiceNT(FService)) << compte.toStdString();
   }
-  TServicesSystemd::DefinirUtilisateur({});
+  TServicesSystemd::DefinirUtilisateur(QStringLiteral("nobody"));
   EXPECT_FALSE(QFileInfo::exists(Unite()));
 
   // Started with "svc": refused without touching anything.

@@ -16,6 +16,7 @@ TResultatCommande TExecuteurEnregistreur::Executer(const QString& programme, con
 TServicesTemporaires::TServicesTemporaires() {
   TServicesSystemd::DefinirDossierUnites(DossierUnites());
   TServicesSystemd::DefinirDossierCredentials(DossierCredentials());
+  TServicesSystemd::DefinirUtilisateur(QStringLiteral("nobody"));
   TServicesSystemd::DefinirExecuteur(Executeur);
   TServicesSystemd::DefinirAttente([this](int ms) { Attentes.append(ms); });
 }
@@ -23,6 +24,7 @@ TServicesTemporaires::TServicesTemporaires() {
 TServicesTemporaires::~TServicesTemporaires() {
   TServicesSystemd::DefinirDossierUnites({});
   TServicesSystemd::DefinirDossierCredentials({});
+  TServicesSystemd::DefinirUtilisateur({});
   TServicesSystemd::DefinirExecuteur(nullptr);
   TServicesSystemd::DefinirAttente({});
 }
