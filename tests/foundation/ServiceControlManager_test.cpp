@@ -77,7 +77,7 @@ TEST_F(ServiceControlManager, InstallerEcritLUniteEtLActive) {
                                           "Type=notify\n"
                                           "NotifyAccess=main\n"
                                           "ExecStart=\"%1\" \"10.0.0.5\" \"49300\" \"-svc\"\n"
-                                          "User=nobody\n"
+                                          "User=daemon\n"
                                           "LoadCredential=motdepasse:%2\n"
                                           "Restart=on-failure\n"
                                           "RestartSec=60\n"
@@ -165,7 +165,7 @@ TEST_F(ServiceControlManager, InstallationRefusee) {
     TServicesSystemd::DefinirUtilisateur(compte);
     EXPECT_FALSE(TServiceControlManager::InstallerServiceNT(FService)) << compte.toStdString();
   }
-  TServicesSystemd::DefinirUtilisateur(QStringLiteral("nobody"));
+  TServicesSystemd::DefinirUtilisateur(QStringLiteral("daemon"));
   EXPECT_FALSE(QFileInfo::exists(Unite()));
 
   // Started with "svc": refused without touching anything.

@@ -16,7 +16,7 @@ TResultatCommande TExecuteurEnregistreur::Executer(const QString& programme, con
 TServicesTemporaires::TServicesTemporaires() {
   TServicesSystemd::DefinirDossierUnites(DossierUnites());
   TServicesSystemd::DefinirDossierCredentials(DossierCredentials());
-  TServicesSystemd::DefinirUtilisateur(QStringLiteral("nobody"));
+  TServicesSystemd::DefinirUtilisateur(QStringLiteral("daemon"));
   TServicesSystemd::DefinirExecuteur(Executeur);
   TServicesSystemd::DefinirAttente([this](int ms) { Attentes.append(ms); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The systemd layer of the service installation pointed at a temporary folder for the life
-// of the object: unit folder, credential folder, the service account "nobody", a recording
-// systemctl runner and a wait that only records. Restores the real ones at the end.
+// of the object: unit folder, credential folder, the service account "daemon" (present on every Debian
+// system), a recording systemctl runner and a wait that only records. Restores the real ones at the end.
 
 #include <QHash>
 #include <QList>
