@@ -160,7 +160,8 @@ bool TServicesSystemd::Installer(const TInstallationService& service, QString& e
   const auto annuler = [&ecrits] {
     for (const QString& f : ecrits) QFile::remove(f);
   };
-  if (!d.Credentials.isEmpty()) {
+  if (!d.Credentials.isEmpty() && !QFileInfo::exists(DossierCredentials())) {
+    // A folder we create is private; an existing one keeps the mode its owner gave it.
     QDir().mkpath(DossierCredentials());
     QFile::setPermissions(DossierCredentials(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   }
