@@ -91,6 +91,7 @@ TEST_F(ServiceControlManager, InstallerEcritLUniteEtLActive) {
   EXPECT_EQ(Lire(credential).toUtf8(), QByteArray("chiffré$%\"", 11));
   EXPECT_EQ(Mode(credential), 0600u);
   EXPECT_EQ(Mode(Unite()), 0644u);
+  EXPECT_EQ(Mode(FServices.DossierCredentials()), 0700u);
   EXPECT_FALSE(Lire(Unite()).contains(QStringLiteral("chiffré")));
   EXPECT_TRUE(TServiceControlManager::ServiceNTEstInstalle(FService));
 
