@@ -14,7 +14,7 @@ namespace {
 std::mutex GVerrou;
 QString GDossierMachine;  // set by DefinirDossierMachine
 
-// "Software\\Corvane\\Traces\\" -> "Software/Corvane/Traces"; empty when no part remains.
+// A path "Software\Corvane\Traces\" becomes "Software/Corvane/Traces"; empty when no part remains.
 QString CheminQSettings(const QString& chemin) {
   QStringList parties = QString(chemin)
                             .replace(QLatin1Char('\\'), QLatin1Char('/'))
