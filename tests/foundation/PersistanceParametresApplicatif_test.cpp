@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "foundation/DocumentXML.h"
+#include "foundation/Journaux.h"
 #include "foundation/RecuperateurConfiguration.h"
 #include "foundation/XMLUtils.h"
 #include "platform/ProprietesFichier.h"
@@ -120,6 +121,20 @@ TEST_F(PersistanceParametres, UnreadableFilesAreMovedAsideNeverDeleted) {
     EXPECT_EQ(Lire(Contexte.Dossier("exe/") + misDeCote[0]), contenu);
     QFile::remove(Contexte.Dossier("exe/") + misDeCote[0]);
   }
+}
+
+TEST_F(PersistanceParametres, MovedAsideFileIsReportedInTheJournal) {
+  IPtr<TJournaux> journaux(new TJournaux);
+  journaux->Preparer();
+  TSingletonDictionnaireExtensions::AjouterExtension(IJournauxEvenements::IID,
+                                                     IPtr<IJournauxEvenements>(journaux));
+  Ecrire(Fichier(), "<CONFIG/>");
+  (void)Creer();
+  TSingletonDictionnaireExtensions::SupprimerExtension(IJournauxEvenements::IID);
+  const QString journal = QString::fromUtf8(Lire(journaux->GetNomFichier(0)));
+  EXPECT_TRUE(journal.contains("\"Interne\", \"Avertissement\", \"Fichier de paramètres illisible\""))
+      << journal.right(400).toStdString();
+  EXPECT_TRUE(journal.contains("root invalide"));
 }
 
 TEST_F(PersistanceParametres, FileThatCannotBeReadIsLeftAlone) {
