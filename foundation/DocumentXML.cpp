@@ -92,9 +92,10 @@ void VerifierCaractere(char16_t c) {
     throw EErreurXML(Format(LoadResString(XMLUtils_RS_CaractereInterdit_D), {static_cast<int>(c)}));
 }
 
-// Text content: line breaks as CR LF, a lone CR as a character reference (a reader turns a
-// literal one into a line feed).
-void EcrireTexte(const QString& s, QString& out) {
+// Text content (line breaks as CR LF, a lone CR as a character reference, since a reader
+// turns a literal one into a line feed) or an attribute value (every line break and tab as a
+// character reference, so that the reader's normalisation leaves them alone).
+void EcrireEchappe(const QString& s, QString& out, bool attribut) {
   for (qsizetype i = 0; i < s.size(); ++i) {
     const char16_t c = s[i].unicode();
     VerifierCaractere(c);
@@ -108,11 +109,17 @@ void EcrireTexte(const QString& s, QString& out) {
       case u'>':
         out += QLatin1String("&gt;");
         break;
+      case u'"':
+        out += attribut ? QLatin1String("&quot;") : QLatin1String("\"");
+        break;
+      case u'\t':
+        out += attribut ? QLatin1String("&#x9;") : QLatin1String("\t");
+        break;
       case u'\n':
-        out += QLatin1String("\r\n");
+        out += attribut ? QLatin1String("&#xA;") : QLatin1String("\r\n");
         break;
       case u'\r':
-        if (i + 1 < s.size() && s[i + 1] == u'\n') {
+        if (!attribut && i + 1 < s.size() && s[i + 1] == u'\n') {
           out += QLatin1String("\r\n");
           ++i;
         } else {
@@ -121,38 +128,6 @@ void EcrireTexte(const QString& s, QString& out) {
         break;
       default:
         out += QChar(c);
-    }
-  }
-}
-
-void EcrireValeurAttribut(const QString& s, QString& out) {
-  for (const QChar ch : s) {
-    const char16_t c = ch.unicode();
-    VerifierCaractere(c);
-    switch (c) {
-      case u'&':
-        out += QLatin1String("&amp;");
-        break;
-      case u'<':
-        out += QLatin1String("&lt;");
-        break;
-      case u'>':
-        out += QLatin1String("&gt;");
-        break;
-      case u'"':
-        out += QLatin1String("&quot;");
-        break;
-      case u'\t':
-        out += QLatin1String("&#x9;");
-        break;
-      case u'\n':
-        out += QLatin1String("&#xA;");
-        break;
-      case u'\r':
-        out += QLatin1String("&#xD;");
-        break;
-      default:
-        out += ch;
     }
   }
 }
@@ -180,7 +155,7 @@ void Ecrire(const QDomNode& n, QString& out) {
                 [](const QDomAttr& a, const QDomAttr& b) { return a.name() < b.name(); });
       for (const QDomAttr& a : liste) {
         out += QLatin1Char(' ') + a.name() + QLatin1String("=\"");
-        EcrireValeurAttribut(a.value(), out);
+        EcrireEchappe(a.value(), out, true);
         out += QLatin1Char('"');
       }
       if (!e.hasChildNodes()) {
@@ -193,7 +168,7 @@ void Ecrire(const QDomNode& n, QString& out) {
       break;
     }
     case QDomNode::TextNode:
-      EcrireTexte(n.nodeValue(), out);
+      EcrireEchappe(n.nodeValue(), out, false);
       break;
     case QDomNode::CDATASectionNode: {
       const QString d = n.nodeValue();
@@ -220,7 +195,7 @@ void Ecrire(const QDomNode& n, QString& out) {
       break;
     }
     case QDomNode::AttributeNode:
-      EcrireValeurAttribut(n.nodeValue(), out);
+      EcrireEchappe(n.nodeValue(), out, true);
       break;
     default:
       break;  // document types, entities and fragments are not written
