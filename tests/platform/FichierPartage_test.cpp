@@ -1,13 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <memory>
 
 #include "platform/FichierPartage.h"
+#include "support/ProcessusEnfant.h"
 
 namespace {
 
@@ -24,8 +22,6 @@ QString CreerFichier(const QTemporaryDir& d) {
   f.write("contenu");
   return nom;
 }
-
-constexpr char KVariableEnfant[] = "VELIMAR_TEST_PARTAGE_ENFANT";
 
 }  // namespace
 
@@ -92,18 +88,12 @@ TEST(FichierPartage, FichierAbsent) {
 // Run as a child process by the test below: opens the file and holds it until its standard
 // input closes.
 TEST(FichierPartage, EnfantQuiTientLeFichier) {
-  const QString consigne = qEnvironmentVariable(KVariableEnfant);
+  const QString consigne = ConsigneEnfant();
   if (consigne.isEmpty()) GTEST_SKIP() << "run by FichierPartage.DeuxProcessus";
   const bool exclusif = consigne.startsWith(QStringLiteral("exclusif:"));
   TFichierPartage f(consigne.section(u':', 1));
   const bool ok = f.OuvrirPartage(exclusif ? KExclusif : KLecture) == TypeResultatOuverture::Ouvert;
-  QFile sortie;
-  (void)sortie.open(stdout, QIODevice::WriteOnly);
-  sortie.write(ok ? "pret\n" : "echec\n");
-  sortie.flush();
-  QFile entree;
-  (void)entree.open(stdin, QIODevice::ReadOnly);
-  (void)entree.readAll();  // until the parent closes the pipe
+  SignalerEtAttendre(ok);
   ASSERT_TRUE(ok);
 }
 
@@ -122,28 +112,15 @@ TEST(FichierPartage, DeuxProcessus) {
       {"lecture:", KExclusif, false},
   };
   for (const Cas& c : cas) {
-    QProcess enfant;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(KVariableEnfant, QString::fromLatin1(c.Consigne) + nom);
-    enfant.setProcessEnvironment(env);
-    enfant.setProcessChannelMode(QProcess::SeparateChannels);
-    enfant.start(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--gtest_filter=FichierPartage.EnfantQuiTientLeFichier")});
-    ASSERT_TRUE(enfant.waitForStarted(10000));
-    QByteArray sortie;
-    while (!sortie.contains("pret\n") && !sortie.contains("echec\n") && enfant.waitForReadyRead(20000))
-      sortie += enfant.readAllStandardOutput();
-    ASSERT_TRUE(sortie.contains("pret")) << sortie.constData();
-
+    TProcessusEnfant enfant(QStringLiteral("FichierPartage.EnfantQuiTientLeFichier"),
+                            QString::fromLatin1(c.Consigne) + nom);
+    ASSERT_TRUE(enfant.Pret()) << enfant.Sortie().constData();
     TFichierPartage f(nom);
     EXPECT_EQ(f.OuvrirPartage(c.Parent),
               c.Autorise ? TypeResultatOuverture::Ouvert : TypeResultatOuverture::ViolationPartage)
         << c.Consigne;
     f.close();
-
-    enfant.closeWriteChannel();
-    ASSERT_TRUE(enfant.waitForFinished(20000));
-    EXPECT_EQ(enfant.exitCode(), 0);
+    EXPECT_EQ(enfant.Terminer(), 0);
     // The child's locks went with it.
     EXPECT_EQ(f.OuvrirPartage(KExclusif), TypeResultatOuverture::Ouvert) << c.Consigne;
   }
