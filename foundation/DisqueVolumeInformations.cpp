@@ -82,7 +82,7 @@ EDiskStatus TDisqueInfos::GetStatutDisque(const QString& AStrLecteur, QString* A
     if (texte.isEmpty())
       texte = code == KDossierVide ? LoadResString(DisqueVolumeInformations_RS_DossierVide)
                                    : QString::fromLocal8Bit(std::strerror(code));
-    *AMessage = Format(texte + QStringLiteral(" (%s)"), {AvecSeparateurFinal(lecteur)});
+    *AMessage = texte + Format(QStringLiteral(" (%s)"), {AvecSeparateurFinal(lecteur)});
   }
   return statut;
 }
