@@ -101,6 +101,10 @@ TGUID TSingletonMetaInfo::GetGuidMetaInfo(const IPtr<IMetaInfo>& metaInfo) {
   return guid;
 }
 
+int TSingletonMetaInfo::NombreCles() { return static_cast<int>(Liste().FAssocStringInterface.size()); }
+
+int TSingletonMetaInfo::NombreGuids() { return static_cast<int>(Liste().FAssocGuidInterface.size()); }
+
 void TSingletonMetaInfo::Finaliser() {
   EntrerSectionCritiqueGlobale(GSection);
   TListeMetaInfo* liste = std::exchange(GListe, nullptr);

@@ -136,6 +136,10 @@ class TSingletonMetaInfo : public TClasseFinalisable {
 
   static void Finaliser();
 
+  // Number of name keys and of GUIDs registered (diagnostics).
+  [[nodiscard]] static int NombreCles();
+  [[nodiscard]] static int NombreGuids();
+
   // The name key of a name: upper-cased UTF-16 unit by unit, same length.
   [[nodiscard]] static QString CleNom(const QString& nom);
 

@@ -85,6 +85,12 @@ void EExceptionSerialisable::Deserialiser(IFormatter* formatter, TClasseFormat) 
   if (formatter->LireString(message) != -1) DefinirMessage(message);
 }
 
+EExceptionSerialisable* VersExceptionSerialisable(const std::exception& e) {
+  if (const auto* s = dynamic_cast<const EExceptionSerialisable*>(&e)) return s->Cloner();
+  if (const auto* k = dynamic_cast<const Exception*>(&e)) return new EExceptionSerialisable(k->Message());
+  return new EExceptionSerialisable(QString::fromUtf8(e.what()));
+}
+
 IPtr<IInterface> TInstanciateurExceptionSerialisable::InstancierInterface() {
   return IPtr<IInterface>(Instancier(true));
 }

@@ -218,6 +218,10 @@ class EExceptionSerialisable : public Exception, public virtual IFSComplet, publ
   int32_t FCompteur = 0;
 };
 
+// The exception as one that can travel, a new copy owned by the caller: a serialisable one
+// is cloned with its class; any other becomes an EExceptionSerialisable with its message.
+[[nodiscard]] EExceptionSerialisable* VersExceptionSerialisable(const std::exception& e);
+
 class TInstanciateurExceptionSerialisable : public TCustomInstanciateur,
                                             public virtual IInstanciateurObjetSerialisable {
  public:
