@@ -86,15 +86,22 @@ bool BitsHorsBornes(const uint8_t* octets, PTypeInfo element) {
   return (octets[0] & masqueBas) != 0 || (octets[n - 1] & masqueHaut) != 0;
 }
 
+// Sets hold the ordinals 0..255 at most: 1 to 32 bytes.
+bool TailleEnsembleValide(PTypeInfo element) {
+  return element->Min >= 0 && element->Min <= element->Max && element->Max <= 255;
+}
+
 // Sum of parts where any -1 makes the whole -1.
 void Cumuler(int& total, int r) {
-  if (total == -1 || r == -1) total = -1;
-  else total += r;
+  if (total == -1 || r == -1)
+    total = -1;
+  else
+    total += r;
 }
 }  // namespace
 
-TBinaryFormatter::TBinaryFormatter(QStringConverter::Encoding encodage, IInterface* conteneur, bool possedeFlux,
-                                   QIODevice* flux, bool leverExceptions)
+TBinaryFormatter::TBinaryFormatter(QStringConverter::Encoding encodage, IInterface* conteneur,
+                                   bool possedeFlux, QIODevice* flux, bool leverExceptions)
     : TCustomFormatter(encodage, conteneur, possedeFlux, flux, leverExceptions) {}
 
 TBinaryFormatter::TBinaryFormatter(QIODevice* flux)
@@ -207,9 +214,10 @@ int TBinaryFormatter::LireExtended(TExtended& v) {
 
 // --- strings and streams ---
 
-int TBinaryFormatter::EcrireCorps(const char* donnees, qint64 taille) {
-  if (taille > std::numeric_limits<int32_t>::max()) throw ErreurEcriture();  // the count could not hold it
-  const uint32_t compte = static_cast<uint32_t>(taille);
+int TBinaryFormatter::EcrireCorps(const char* donnees, qint64 taille, qint64 compteAnnonce) {
+  if (compteAnnonce > std::numeric_limits<int32_t>::max())
+    throw ErreurEcriture();  // the count could not hold it
+  const uint32_t compte = static_cast<uint32_t>(compteAnnonce);
   std::array<uint8_t, 4> b;
   for (size_t i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(compte >> (8 * i));
   if (EcrireBrut(b.data(), 4) == -1) return -1;
@@ -233,7 +241,7 @@ int TBinaryFormatter::LireTailleCorps(int32_t& taille) {
 int TBinaryFormatter::EcrireString(const QString& v) {
   QStringEncoder encodeur(GetEncodage());
   const QByteArray octets = encodeur.encode(v);
-  return EcrireCorps(octets.constData(), octets.size());
+  return EcrireCorps(octets.constData(), octets.size(), octets.size());
 }
 
 int TBinaryFormatter::LireString(QString& v) {
@@ -251,11 +259,21 @@ int TBinaryFormatter::LireString(QString& v) {
 
 int TBinaryFormatter::EcrireFlux(QIODevice* flux) {
   const qint64 taille = flux->size();
-  if (taille > std::numeric_limits<int32_t>::max()) throw ErreurEcriture();  // refused before anything is written
-  if (!flux->seek(0)) throw ErreurLecture();
-  const QByteArray contenu = flux->read(taille);
-  if (contenu.size() != taille) throw ErreurLecture();
-  return EcrireCorps(contenu.constData(), contenu.size());
+  if (taille > std::numeric_limits<int32_t>::max())
+    throw ErreurEcriture();  // refused before anything is written
+  if (EcrireCorps(nullptr, 0, taille) == -1) return -1;
+  if (taille > 0) {
+    if (!flux->seek(0)) throw ErreurLecture();
+    QIODevice* cible = GetFlux();
+    std::array<char, TailleCopie> tampon;
+    for (qint64 reste = taille; reste > 0;) {
+      const qint64 morceau = std::min<qint64>(reste, TailleCopie);
+      if (flux->read(tampon.data(), morceau) != morceau) throw ErreurLecture();
+      if (cible->write(tampon.data(), morceau) != morceau) throw ErreurEcriture();
+      reste -= morceau;
+    }
+  }
+  return static_cast<int>(4 + taille);
 }
 
 int TBinaryFormatter::LireFlux(QIODevice* flux) {
@@ -279,14 +297,16 @@ int TBinaryFormatter::EcrireValeur(const void* adresse, PTypeInfo info) {
   switch (info->Kind) {
     case TTypeKind::tkEnumeration: {
       uint32_t ordinal = 0;
-      std::memcpy(&ordinal, adresse, static_cast<size_t>(TailleOrdinal(info->OrdType)));  // little-endian host
-      if (GetLeverExceptions() && (ordinal < static_cast<uint64_t>(info->Min) || ordinal > static_cast<uint64_t>(info->Max)))
+      std::memcpy(&ordinal, adresse,
+                  static_cast<size_t>(TailleOrdinal(info->OrdType)));  // little-endian host
+      if (GetLeverExceptions() &&
+          (ordinal < static_cast<uint64_t>(info->Min) || ordinal > static_cast<uint64_t>(info->Max)))
         throw ERangeError(LoadResString(Formatter_RS_ErreurEcriture));
       return EcrireCardinal(ordinal);
     }
     case TTypeKind::tkSet: {
       const PTypeInfo element = info->TypeElement;
-      if (!element) break;
+      if (!element || !TailleEnsembleValide(element)) break;
       const auto* octets = static_cast<const uint8_t*>(adresse);
       if (GetLeverExceptions() && BitsHorsBornes(octets, element))
         throw ERangeError(LoadResString(Formatter_RS_ErreurEcriture));
@@ -295,12 +315,14 @@ int TBinaryFormatter::EcrireValeur(const void* adresse, PTypeInfo info) {
     case TTypeKind::tkDynArray: {
       const PTypeInfo element = info->TypeElement;
       if (!element)
-        throw Exception(Format(LoadResString(BinaryFormatter_RS_TableauSansTypeElements_S), {info->NomType()}));
+        throw Exception(
+            Format(LoadResString(BinaryFormatter_RS_TableauSansTypeElements_S), {info->NomType()}));
       const int64_t longueur = info->Tableau->Longueur(adresse);
       if (longueur > std::numeric_limits<int32_t>::max()) throw ErreurEcriture();
       int total = 0;
       Cumuler(total, EcrireInteger(static_cast<int32_t>(longueur)));
-      for (int32_t i = 0; i < longueur; ++i) Cumuler(total, EcrireValeur(info->Tableau->ElementConst(adresse, i), element));
+      for (int32_t i = 0; i < longueur; ++i)
+        Cumuler(total, EcrireValeur(info->Tableau->ElementConst(adresse, i), element));
       return total;
     }
     default:
@@ -318,24 +340,27 @@ int TBinaryFormatter::LireValeur(void* adresse, PTypeInfo info) {
       if (r == -1) return -1;
       if (ordinal < static_cast<uint64_t>(info->Min) || ordinal > static_cast<uint64_t>(info->Max))
         throw ERangeError(LoadResString(Formatter_RS_ErreurLecture));
-      std::memcpy(adresse, &ordinal, static_cast<size_t>(TailleOrdinal(info->OrdType)));  // little-endian host
+      std::memcpy(adresse, &ordinal,
+                  static_cast<size_t>(TailleOrdinal(info->OrdType)));  // little-endian host
       return r;
     }
     case TTypeKind::tkSet: {
       const PTypeInfo element = info->TypeElement;
-      if (!element) break;
+      if (!element || !TailleEnsembleValide(element)) break;
       const int n = element->TailleEnsemble();
       std::array<uint8_t, 32> octets{};
       const int r = LireBuffer(octets.data(), n);
       if (r == -1) return -1;
-      if (BitsHorsBornes(octets.data(), element)) throw ERangeError(LoadResString(Formatter_RS_ErreurLecture));
+      if (BitsHorsBornes(octets.data(), element))
+        throw ERangeError(LoadResString(Formatter_RS_ErreurLecture));
       std::memcpy(adresse, octets.data(), static_cast<size_t>(n));
       return r;
     }
     case TTypeKind::tkDynArray: {
       const PTypeInfo element = info->TypeElement;
       if (!element)
-        throw Exception(Format(LoadResString(BinaryFormatter_RS_TableauSansTypeElements_S), {info->NomType()}));
+        throw Exception(
+            Format(LoadResString(BinaryFormatter_RS_TableauSansTypeElements_S), {info->NomType()}));
       int32_t longueur = 0;
       int total = LireInteger(longueur);
       if (total == -1) return -1;
@@ -343,7 +368,8 @@ int TBinaryFormatter::LireValeur(void* adresse, PTypeInfo info) {
       // Every element takes at least one byte: a longer count cannot be honest.
       if (longueur > OctetsRestants()) throw ErreurLecture();
       info->Tableau->DefinirLongueur(adresse, longueur);
-      for (int32_t i = 0; i < longueur; ++i) Cumuler(total, LireValeur(info->Tableau->Element(adresse, i), element));
+      for (int32_t i = 0; i < longueur; ++i)
+        Cumuler(total, LireValeur(info->Tableau->Element(adresse, i), element));
       return total;
     }
     default:

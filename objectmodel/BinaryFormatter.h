@@ -23,7 +23,8 @@
 //
 // Hostile input: every count read from a stream is checked against the bytes left before
 // anything is allocated; a count beyond them raises EReadError whatever the raise flag, like
-// a body that runs out.
+// a body that runs out. The stream must therefore hold the whole value being read (a memory
+// buffer of a complete message, or a file), never a socket still receiving it.
 
 #include <QBuffer>
 #include <memory>
@@ -49,8 +50,8 @@ class IBinaryFormatter : public virtual IFormatter {
 class TBinaryFormatter : public TCustomFormatter, public virtual IBinaryFormatter {
   KR_CLASSE(TBinaryFormatter, TCustomFormatter::Classe())
  public:
-  TBinaryFormatter(QStringConverter::Encoding encodage, IInterface* conteneur, bool possedeFlux, QIODevice* flux,
-                   bool leverExceptions);
+  TBinaryFormatter(QStringConverter::Encoding encodage, IInterface* conteneur, bool possedeFlux,
+                   QIODevice* flux, bool leverExceptions);
   // UTF-8, raising, over `flux` (not owned; a memory stream of its own when null).
   explicit TBinaryFormatter(QIODevice* flux = nullptr);
   KR_INTERFACES(TCustomFormatter, IBinaryFormatter)
@@ -110,8 +111,9 @@ class TBinaryFormatter : public TCustomFormatter, public virtual IBinaryFormatte
   int EcrireLE(T v);
   template <class T>
   int LireLE(T& v);
-  // The size prefix of a string or stream, then the body.
-  int EcrireCorps(const char* donnees, qint64 taille);
+  // The count prefix of a string or stream, then `taille` bytes of body (the rest of an
+  // announced count is copied by the caller).
+  int EcrireCorps(const char* donnees, qint64 taille, qint64 compteAnnonce);
   // Reads a count and checks it against the bytes left: -1, or the count (0 for <= 0).
   int LireTailleCorps(int32_t& taille);
 };

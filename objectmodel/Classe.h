@@ -55,13 +55,13 @@ const TClasse& ClasseException();
 
 // Within a class body: the class's descriptor, a plain TClasse. `parentExpr` is an expression
 // giving the parent's descriptor (`TParent::Classe()`, or `ClasseTObjetInterfacable()`).
-#define KR_CLASSE(Classe_, parentExpr)                         \
- public:                                                       \
-  static const TClasse& Classe() {                             \
-    static const TClasseSimple c(#Classe_, &(parentExpr));     \
-    return c;                                                  \
-  }                                                            \
-                                                               \
+#define KR_CLASSE(Classe_, parentExpr)                     \
+ public:                                                   \
+  static const TClasse& Classe() {                         \
+    static const TClasseSimple c(#Classe_, &(parentExpr)); \
+    return c;                                              \
+  }                                                        \
+                                                           \
  private:
 
 // A descriptor with nothing beyond name and parent.

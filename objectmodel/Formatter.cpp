@@ -38,8 +38,8 @@ const TClasse& TCustomFormatSerialisation::Classe() {
   return c;
 }
 
-TCustomFormatter::TCustomFormatter(QStringConverter::Encoding encodage, IInterface* conteneur, bool possedeFlux,
-                                   QIODevice* flux, bool leverExceptions)
+TCustomFormatter::TCustomFormatter(QStringConverter::Encoding encodage, IInterface* conteneur,
+                                   bool possedeFlux, QIODevice* flux, bool leverExceptions)
     : TObjetInterfacable(conteneur, false),
       FPossedeFlux(possedeFlux),
       FLeverExceptions(leverExceptions),
@@ -61,7 +61,9 @@ TCustomFormatter::~TCustomFormatter() {
 
 EReadError TCustomFormatter::ErreurLecture() { return EReadError(LoadResString(Formatter_RS_ErreurLecture)); }
 
-EWriteError TCustomFormatter::ErreurEcriture() { return EWriteError(LoadResString(Formatter_RS_ErreurEcriture)); }
+EWriteError TCustomFormatter::ErreurEcriture() {
+  return EWriteError(LoadResString(Formatter_RS_ErreurEcriture));
+}
 
 int64_t TCustomFormatter::OctetsRestants() { return GetFlux()->bytesAvailable(); }
 
@@ -243,7 +245,8 @@ int TCustomFormatter::EcrireValeur(const void* adresse, PTypeInfo info) {
     default:
       break;
   }
-  throw Exception(Format(LoadResString(Formatter_RS_EcritureTypeInconnu_SS), {NomClasse(), NomTypeKind(kind)}));
+  throw Exception(
+      Format(LoadResString(Formatter_RS_EcritureTypeInconnu_SS), {NomClasse(), NomTypeKind(kind)}));
 }
 
 int TCustomFormatter::LireValeur(void* adresse, PTypeInfo info) {
@@ -295,5 +298,6 @@ int TCustomFormatter::LireValeur(void* adresse, PTypeInfo info) {
     default:
       break;
   }
-  throw Exception(Format(LoadResString(Formatter_RS_LectureTypeInconnu_SS), {NomClasse(), NomTypeKind(kind)}));
+  throw Exception(
+      Format(LoadResString(Formatter_RS_LectureTypeInconnu_SS), {NomClasse(), NomTypeKind(kind)}));
 }

@@ -38,7 +38,8 @@ KR_RESOURCESTRING(Formatter_RS_ErreurLecture, "Erreur de lecture du flux");
 KR_RESOURCESTRING(Formatter_RS_ErreurEcriture, "Erreur d'écriture dans le flux");
 KR_RESOURCESTRING(Formatter_RS_MetaInfoManquante_S,
                   "Les méta-informations de nom \"%s\" sont incomplètes ou manquantes.");
-KR_RESOURCESTRING(Formatter_RS_EcritureTypeInconnu_SS, "%s.Write () ne sait pas écrire une donnée de type %s");
+KR_RESOURCESTRING(Formatter_RS_EcritureTypeInconnu_SS,
+                  "%s.Write () ne sait pas écrire une donnée de type %s");
 KR_RESOURCESTRING(Formatter_RS_LectureTypeInconnu_SS, "%s.Read () ne sait pas lire une donnée de type %s");
 KR_RESOURCESTRING(Formatter_RS_ObjetSansMetaInfo,
                   "L'objet n'a pas de méta-informations de classe : il ne peut pas être écrit.");
@@ -155,8 +156,8 @@ class TCustomFormatter : public TObjetInterfacable, public virtual IFormatter {
 
   // With no stream the formatter creates a memory stream and owns it. The formatter is
   // aggregated into `conteneur` when one is given.
-  TCustomFormatter(QStringConverter::Encoding encodage, IInterface* conteneur, bool possedeFlux, QIODevice* flux,
-                   bool leverExceptions);
+  TCustomFormatter(QStringConverter::Encoding encodage, IInterface* conteneur, bool possedeFlux,
+                   QIODevice* flux, bool leverExceptions);
   ~TCustomFormatter() override;
   KR_INTERFACES(TObjetInterfacable, IFormatterTypesSimples, IFormatter)
 
@@ -190,7 +191,9 @@ class TCustomFormatter : public TObjetInterfacable, public virtual IFormatter {
   void SetContexte(const IPtr<IContexteSerialisation>& contexte) override { FContexte = contexte; }
   int EcrireObjet(IInterface* objet, TClasseFormat format) override;
   int LireObjet(TClasseFormat format, IPtr<IInterface>& objet) override;
-  int EcrireObjetInstance(IInterface* objet, TClasseFormat format) override { return EcrireObjet(objet, format); }
+  int EcrireObjetInstance(IInterface* objet, TClasseFormat format) override {
+    return EcrireObjet(objet, format);
+  }
   IInterface* LireObjetInstance(TClasseFormat format) override;
 
   // Writes the meta-information's name, "NIL" for null.

@@ -56,7 +56,8 @@ void TSingletonMetaInfo::SortirSectionCritique() { SortirSectionCritiqueGlobale(
 
 void TSingletonMetaInfo::FinaliserSectionCritique() { LibererSectionCritiqueGlobale(GSection); }
 
-IPtr<IMetaInfo> TSingletonMetaInfo::GetMetaInfo(const TGUID& guid, const QString& nom, const QStringList& alias) {
+IPtr<IMetaInfo> TSingletonMetaInfo::GetMetaInfo(const TGUID& guid, const QString& nom,
+                                                const QStringList& alias) {
   TListeMetaInfo& liste = Liste();
   if (const auto it = liste.FAssocGuidInterface.constFind(guid); it != liste.FAssocGuidInterface.constEnd())
     return *it;
@@ -71,7 +72,8 @@ IPtr<IMetaInfoClasse> TSingletonMetaInfo::GetMetaInfoClasse(const TClasse* class
   if (!classe) return {};
   TListeMetaInfo& liste = Liste();
   const QString cle = CleNom(classe->Nom());
-  if (const auto it = liste.FAssocStringInterface.constFind(cle); it != liste.FAssocStringInterface.constEnd()) {
+  if (const auto it = liste.FAssocStringInterface.constFind(cle);
+      it != liste.FAssocStringInterface.constEnd()) {
     for (const IPtr<IMetaInfo>& m : *it) {
       if (auto mc = Interroger<IMetaInfoClasse>(m); mc && mc->GetClasse() == classe) return mc;
     }

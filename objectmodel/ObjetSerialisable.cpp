@@ -18,11 +18,13 @@ IPtr<IMetaInfoClasse> DeclarerMetaInfoClasse(const TClasseInstanciable& classe) 
 // --- TObjetSerialisable ---
 
 const TClasseObjetSerialisable& TObjetSerialisable::Classe() {
-  static const TClasseObjetSerialisableDe<TObjetSerialisable> c("TObjetSerialisable", &ClasseTObjetInterfacable());
+  static const TClasseObjetSerialisableDe<TObjetSerialisable> c("TObjetSerialisable",
+                                                                &ClasseTObjetInterfacable());
   return c;
 }
 
-void TObjetSerialisable::DeclarerInstanciateurs(const TClasseObjetSerialisable& classe, IInterfaceExtensible* meta) {
+void TObjetSerialisable::DeclarerInstanciateurs(const TClasseObjetSerialisable& classe,
+                                                IInterfaceExtensible* meta) {
   // Each added instantiator lives as part of the meta-information (its container).
   IPtr<TInstanciateurObjetSerialisable> general(new TInstanciateurObjetSerialisable(classe));
   meta->AjouterInterface(IInstanciateur::IID, general.get());
@@ -78,7 +80,9 @@ int32_t EExceptionSerialisable::_Release() {
   return reste;
 }
 
-void EExceptionSerialisable::Serialiser(IFormatter* formatter, TClasseFormat) { formatter->EcrireString(Message()); }
+void EExceptionSerialisable::Serialiser(IFormatter* formatter, TClasseFormat) {
+  formatter->EcrireString(Message());
+}
 
 void EExceptionSerialisable::Deserialiser(IFormatter* formatter, TClasseFormat) {
   QString message;

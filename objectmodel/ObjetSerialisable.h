@@ -86,21 +86,25 @@ class TClasseObjetSerialisableDe final : public TClasseObjetSerialisable {
  public:
   using TClasseObjetSerialisable::TClasseObjetSerialisable;
   TObjetSerialisable* Creer(bool libererSurZero) const override { return new T(libererSurZero); }
-  void DeclarerInstanciateurs(IInterfaceExtensible* meta) const override { T::DeclarerInstanciateurs(*this, meta); }
+  void DeclarerInstanciateurs(IInterfaceExtensible* meta) const override {
+    T::DeclarerInstanciateurs(*this, meta);
+  }
 };
 
-#define KR_OBJET_SERIALISABLE(Classe_, Parent_)                                                     \
- public:                                                                                           \
-  static const TClasseObjetSerialisable& Classe() {                                                \
-    static const TClasseObjetSerialisableDe<Classe_> c(#Classe_, &Parent_::Classe());              \
-    return c;                                                                                      \
-  }                                                                                                \
-  const TClasseObjetSerialisable& ClasseType() const override { return Classe(); }                 \
+#define KR_OBJET_SERIALISABLE(Classe_, Parent_)                                                        \
+ public:                                                                                               \
+  static const TClasseObjetSerialisable& Classe() {                                                    \
+    static const TClasseObjetSerialisableDe<Classe_> c(#Classe_, &Parent_::Classe());                  \
+    return c;                                                                                          \
+  }                                                                                                    \
+  const TClasseObjetSerialisable& ClasseType() const override { return Classe(); }                     \
   static IPtr<IMetaInfoClasse> DeclarerMetaInfoClasse() { return ::DeclarerMetaInfoClasse(Classe()); } \
-                                                                                                   \
+                                                                                                       \
  private:
 
-class TObjetSerialisable : public TObjetInterfacable, public virtual IFSComplet, public virtual IAvecMetaInfoClasse {
+class TObjetSerialisable : public TObjetInterfacable,
+                           public virtual IFSComplet,
+                           public virtual IAvecMetaInfoClasse {
  public:
   explicit TObjetSerialisable(bool libererSurZero = true) : TObjetInterfacable(libererSurZero) {}
   KR_INTERFACES(TObjetInterfacable, IFSComplet, IAvecMetaInfoClasse)
@@ -123,7 +127,8 @@ class TObjetSerialisable : public TObjetInterfacable, public virtual IFSComplet,
   static int LireVersion(IFormatter* formatter);
 };
 
-class TInstanciateurObjetSerialisable : public TCustomInstanciateur, public virtual IInstanciateurObjetSerialisable {
+class TInstanciateurObjetSerialisable : public TCustomInstanciateur,
+                                        public virtual IInstanciateurObjetSerialisable {
  public:
   explicit TInstanciateurObjetSerialisable(const TClasseObjetSerialisable& classe) : FClasse(classe) {}
   KR_INTERFACES(TCustomInstanciateur, IInstanciateurObjetSerialisable)
@@ -155,28 +160,32 @@ class TClasseExceptionSerialisableDe final : public TClasseExceptionSerialisable
  public:
   using TClasseExceptionSerialisable::TClasseExceptionSerialisable;
   EExceptionSerialisable* Creer(const QString& message) const override { return new T(message); }
-  void DeclarerInstanciateurs(IInterfaceExtensible* meta) const override { T::DeclarerInstanciateurs(*this, meta); }
+  void DeclarerInstanciateurs(IInterfaceExtensible* meta) const override {
+    T::DeclarerInstanciateurs(*this, meta);
+  }
 };
 
-#define KR_EXCEPTION_SERIALISABLE(Classe_, Parent_)                                                  \
- public:                                                                                            \
-  using Parent_::Parent_;                                                                           \
-  static const TClasseExceptionSerialisable& Classe() {                                             \
-    static const TClasseExceptionSerialisableDe<Classe_> c(#Classe_, &Parent_::Classe());           \
-    return c;                                                                                       \
-  }                                                                                                 \
-  const TClasseExceptionSerialisable& ClasseType() const override { return Classe(); }              \
+#define KR_EXCEPTION_SERIALISABLE(Classe_, Parent_)                                                    \
+ public:                                                                                               \
+  using Parent_::Parent_;                                                                              \
+  static const TClasseExceptionSerialisable& Classe() {                                                \
+    static const TClasseExceptionSerialisableDe<Classe_> c(#Classe_, &Parent_::Classe());              \
+    return c;                                                                                          \
+  }                                                                                                    \
+  const TClasseExceptionSerialisable& ClasseType() const override { return Classe(); }                 \
   static IPtr<IMetaInfoClasse> DeclarerMetaInfoClasse() { return ::DeclarerMetaInfoClasse(Classe()); } \
-  QString NomClasse() const override { return QStringLiteral(#Classe_); }                           \
-  [[noreturn]] void Lever() const override { throw *this; }                                         \
-  EExceptionSerialisable* Cloner() const override { return new Classe_(*this); }                    \
-                                                                                                    \
+  QString NomClasse() const override { return QStringLiteral(#Classe_); }                              \
+  [[noreturn]] void Lever() const override { throw *this; }                                            \
+  EExceptionSerialisable* Cloner() const override { return new Classe_(*this); }                       \
+                                                                                                       \
  private:
 
 // An exception that travels between processes: its class name and its message. Not reference
 // counted: its interface references never free it, except for an exception that LireObjet
 // created, which frees itself with its last reference. A copy is never counted.
-class EExceptionSerialisable : public Exception, public virtual IFSComplet, public virtual IAvecMetaInfoClasse {
+class EExceptionSerialisable : public Exception,
+                               public virtual IFSComplet,
+                               public virtual IAvecMetaInfoClasse {
  public:
   explicit EExceptionSerialisable(QString message = {}) : Exception(std::move(message)) {}
   EExceptionSerialisable(const EExceptionSerialisable& autre) : Exception(autre) {}
@@ -225,7 +234,8 @@ class EExceptionSerialisable : public Exception, public virtual IFSComplet, publ
 class TInstanciateurExceptionSerialisable : public TCustomInstanciateur,
                                             public virtual IInstanciateurObjetSerialisable {
  public:
-  explicit TInstanciateurExceptionSerialisable(const TClasseExceptionSerialisable& classe) : FClasse(classe) {}
+  explicit TInstanciateurExceptionSerialisable(const TClasseExceptionSerialisable& classe)
+      : FClasse(classe) {}
   KR_INTERFACES(TCustomInstanciateur, IInstanciateurObjetSerialisable)
 
   // An exception is no interfaced object: null here; InstancierInterface answers it.

@@ -194,10 +194,13 @@ inline constexpr TOperationsTableau OperationsTableauPour{
 
 template <class T>
 constexpr TOrdType OrdTypePour() {
-  using Base = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+  using Base =
+      typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
   constexpr bool s = std::is_signed_v<Base>;
-  if constexpr (sizeof(T) == 1) return s ? TOrdType::otSByte : TOrdType::otUByte;
-  else if constexpr (sizeof(T) == 2) return s ? TOrdType::otSWord : TOrdType::otUWord;
+  if constexpr (sizeof(T) == 1)
+    return s ? TOrdType::otSByte : TOrdType::otUByte;
+  else if constexpr (sizeof(T) == 2)
+    return s ? TOrdType::otSWord : TOrdType::otUWord;
   else {
     static_assert(sizeof(T) == 4, "an ordinal occupies 1, 2 or 4 bytes");
     return s ? TOrdType::otSLong : TOrdType::otULong;
@@ -299,17 +302,17 @@ constexpr TTypeInfo TypeInfoRecord(const char* nom, const TChampInfo (&champs)[N
 
 // --- declaration macros (namespace scope) ---
 
-#define KR_TYPEINFO(Type, expression)                 \
-  template <>                                         \
-  struct TTypeInfoDe<Type> {                          \
-    static constexpr TTypeInfo Info = (expression);   \
+#define KR_TYPEINFO(Type, expression)               \
+  template <>                                       \
+  struct TTypeInfoDe<Type> {                        \
+    static constexpr TTypeInfo Info = (expression); \
   };
 
-#define KR_TYPEINFO_ENUMERATION(Type, ...)                                     \
-  template <>                                                                  \
-  struct TTypeInfoDe<Type> {                                                   \
-    static constexpr const char* Noms[] = {__VA_ARGS__};                       \
-    static constexpr TTypeInfo Info = TypeInfoEnumeration<Type>(#Type, Noms);  \
+#define KR_TYPEINFO_ENUMERATION(Type, ...)                                    \
+  template <>                                                                 \
+  struct TTypeInfoDe<Type> {                                                  \
+    static constexpr const char* Noms[] = {__VA_ARGS__};                      \
+    static constexpr TTypeInfo Info = TypeInfoEnumeration<Type>(#Type, Noms); \
   };
 
 #define KR_TYPEINFO_ENSEMBLE(Type, TypeElement_) \
@@ -319,20 +322,20 @@ constexpr TTypeInfo TypeInfoRecord(const char* nom, const TChampInfo (&champs)[N
   KR_TYPEINFO(Type, TypeInfoTableau<Type>(#Type, TypeInfo<TypeElement_>()))
 
 // A field of record R with its own descriptor; KR_CHAMP_BRUT for a field without one.
-#define KR_CHAMP(R, champ)                                                                   \
-  TChampInfo {                                                                               \
-    #champ, TypeInfo<decltype(R::champ)>(), static_cast<int32_t>(offsetof(R, champ)),        \
-        static_cast<int32_t>(sizeof(R::champ))                                               \
+#define KR_CHAMP(R, champ)                                                                \
+  TChampInfo {                                                                            \
+#champ, TypeInfo < decltype(R::champ)>(), static_cast < int32_t>(offsetof(R, champ)), \
+        static_cast < int32_t>(sizeof(R::champ))                                          \
   }
-#define KR_CHAMP_BRUT(R, champ)                                                              \
-  TChampInfo {                                                                               \
-    #champ, nullptr, static_cast<int32_t>(offsetof(R, champ)), static_cast<int32_t>(sizeof(R::champ)) \
+#define KR_CHAMP_BRUT(R, champ)                                                                           \
+  TChampInfo {                                                                                            \
+#champ, nullptr, static_cast < int32_t>(offsetof(R, champ)), static_cast < int32_t>(sizeof(R::champ)) \
   }
 
-#define KR_TYPEINFO_RECORD(Type, ...)                                   \
-  template <>                                                           \
-  struct TTypeInfoDe<Type> {                                            \
-    static constexpr TChampInfo Champs[] = {__VA_ARGS__};               \
+#define KR_TYPEINFO_RECORD(Type, ...)                                      \
+  template <>                                                              \
+  struct TTypeInfoDe<Type> {                                               \
+    static constexpr TChampInfo Champs[] = {__VA_ARGS__};                  \
     static constexpr TTypeInfo Info = TypeInfoRecord<Type>(#Type, Champs); \
   };
 

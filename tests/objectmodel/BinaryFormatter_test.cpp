@@ -44,8 +44,10 @@ constexpr TTypeInfo InfoDeZeroAQuinze = TypeInfoEntier<uint8_t>("TypeZeroAQuinze
 constexpr TTypeInfo InfoDeHuitAQuinze = TypeInfoEntier<uint8_t>("TypeHuitAQuinze", 8, 15);
 using TypeEnsemble0a15 = TEnsemble<uint8_t, 0, 15>;
 using TypeEnsemble8a15 = TEnsemble<uint8_t, 8, 15>;
-constexpr TTypeInfo InfoEnsemble0a15 = TypeInfoEnsemble<TypeEnsemble0a15>("TypeEnsemble0a15", &InfoDeZeroAQuinze);
-constexpr TTypeInfo InfoEnsemble8a15 = TypeInfoEnsemble<TypeEnsemble8a15>("TypeEnsemble8a15", &InfoDeHuitAQuinze);
+constexpr TTypeInfo InfoEnsemble0a15 =
+    TypeInfoEnsemble<TypeEnsemble0a15>("TypeEnsemble0a15", &InfoDeZeroAQuinze);
+constexpr TTypeInfo InfoEnsemble8a15 =
+    TypeInfoEnsemble<TypeEnsemble8a15>("TypeEnsemble8a15", &InfoDeHuitAQuinze);
 
 constexpr TGUID GuidTest = GuidDe("{01020304-0506-0708-090A-0B0C0D0E0F10}");
 
@@ -120,37 +122,115 @@ std::vector<TCas> Cas() {
   using I = IFormatterTypesSimples;
   return {
       {"Bool vrai", [](auto& f) { return f.EcrireBool(true); }, Hex("01"), {}, Verifier(&I::LireBool, true)},
-      {"Bool faux", [](auto& f) { return f.EcrireBool(false); }, Hex("00"), {}, Verifier(&I::LireBool, false)},
-      {"Char", [](auto& f) { return f.EcrireChar(QChar(0x00E9)); }, Hex("e900"), {}, Verifier(&I::LireChar, QChar(0x00E9))},
-      {"ShortInt", [](auto& f) { return f.EcrireShortInt(-2); }, Hex("fe"), {}, Verifier<int8_t>(&I::LireShortInt, -2)},
-      {"SmallInt", [](auto& f) { return f.EcrireSmallInt(-2); }, Hex("feff"), {}, Verifier<int16_t>(&I::LireSmallInt, -2)},
-      {"LongInt", [](auto& f) { return f.EcrireLongInt(-2); }, Hex("feffffff"), {}, Verifier<int32_t>(&I::LireLongInt, -2)},
-      {"Integer", [](auto& f) { return f.EcrireInteger(-2); }, Hex("feffffff"), {}, Verifier<int32_t>(&I::LireInteger, -2)},
-      {"Integer min", [](auto& f) { return f.EcrireInteger(std::numeric_limits<int32_t>::min()); }, Hex("00000080"), {},
+      {"Bool faux",
+       [](auto& f) { return f.EcrireBool(false); },
+       Hex("00"),
+       {},
+       Verifier(&I::LireBool, false)},
+      {"Char",
+       [](auto& f) { return f.EcrireChar(QChar(0x00E9)); },
+       Hex("e900"),
+       {},
+       Verifier(&I::LireChar, QChar(0x00E9))},
+      {"ShortInt",
+       [](auto& f) { return f.EcrireShortInt(-2); },
+       Hex("fe"),
+       {},
+       Verifier<int8_t>(&I::LireShortInt, -2)},
+      {"SmallInt",
+       [](auto& f) { return f.EcrireSmallInt(-2); },
+       Hex("feff"),
+       {},
+       Verifier<int16_t>(&I::LireSmallInt, -2)},
+      {"LongInt",
+       [](auto& f) { return f.EcrireLongInt(-2); },
+       Hex("feffffff"),
+       {},
+       Verifier<int32_t>(&I::LireLongInt, -2)},
+      {"Integer",
+       [](auto& f) { return f.EcrireInteger(-2); },
+       Hex("feffffff"),
+       {},
+       Verifier<int32_t>(&I::LireInteger, -2)},
+      {"Integer min",
+       [](auto& f) { return f.EcrireInteger(std::numeric_limits<int32_t>::min()); },
+       Hex("00000080"),
+       {},
        Verifier<int32_t>(&I::LireInteger, std::numeric_limits<int32_t>::min())},
-      {"Int64", [](auto& f) { return f.EcrireInt64(-2); }, Hex("feffffffffffffff"), {}, Verifier<int64_t>(&I::LireInt64, -2)},
-      {"Int64 grand", [](auto& f) { return f.EcrireInt64(0x0102030405060708); }, Hex("0807060504030201"), {},
+      {"Int64",
+       [](auto& f) { return f.EcrireInt64(-2); },
+       Hex("feffffffffffffff"),
+       {},
+       Verifier<int64_t>(&I::LireInt64, -2)},
+      {"Int64 grand",
+       [](auto& f) { return f.EcrireInt64(0x0102030405060708); },
+       Hex("0807060504030201"),
+       {},
        Verifier<int64_t>(&I::LireInt64, 0x0102030405060708)},
-      {"Byte", [](auto& f) { return f.EcrireByte(200); }, Hex("c8"), {}, Verifier<uint8_t>(&I::LireByte, 200)},
-      {"Word", [](auto& f) { return f.EcrireWord(0x1234); }, Hex("3412"), {}, Verifier<uint16_t>(&I::LireWord, 0x1234)},
-      {"LongWord", [](auto& f) { return f.EcrireLongWord(0x89ABCDEF); }, Hex("efcdab89"), {},
+      {"Byte",
+       [](auto& f) { return f.EcrireByte(200); },
+       Hex("c8"),
+       {},
+       Verifier<uint8_t>(&I::LireByte, 200)},
+      {"Word",
+       [](auto& f) { return f.EcrireWord(0x1234); },
+       Hex("3412"),
+       {},
+       Verifier<uint16_t>(&I::LireWord, 0x1234)},
+      {"LongWord",
+       [](auto& f) { return f.EcrireLongWord(0x89ABCDEF); },
+       Hex("efcdab89"),
+       {},
        Verifier<uint32_t>(&I::LireLongWord, 0x89ABCDEF)},
-      {"Cardinal", [](auto& f) { return f.EcrireCardinal(0xFFFFFFFF); }, Hex("ffffffff"), {},
+      {"Cardinal",
+       [](auto& f) { return f.EcrireCardinal(0xFFFFFFFF); },
+       Hex("ffffffff"),
+       {},
        Verifier<uint32_t>(&I::LireCardinal, 0xFFFFFFFF)},
-      {"Single", [](auto& f) { return f.EcrireSingle(1.0f); }, Hex("0000803f"), {}, Verifier(&I::LireSingle, 1.0f)},
-      {"Double", [](auto& f) { return f.EcrireDouble(1.0); }, Hex("000000000000f03f"), {}, Verifier(&I::LireDouble, 1.0)},
-      {"Real", [](auto& f) { return f.EcrireReal(-2.5); }, Hex("00000000000004c0"), {}, Verifier(&I::LireReal, -2.5)},
-      {"TDateTime", [](auto& f) { return f.EcrireTDateTime(2.5); }, Hex("0000000000000440"), {},
+      {"Single",
+       [](auto& f) { return f.EcrireSingle(1.0f); },
+       Hex("0000803f"),
+       {},
+       Verifier(&I::LireSingle, 1.0f)},
+      {"Double",
+       [](auto& f) { return f.EcrireDouble(1.0); },
+       Hex("000000000000f03f"),
+       {},
+       Verifier(&I::LireDouble, 1.0)},
+      {"Real",
+       [](auto& f) { return f.EcrireReal(-2.5); },
+       Hex("00000000000004c0"),
+       {},
+       Verifier(&I::LireReal, -2.5)},
+      {"TDateTime",
+       [](auto& f) { return f.EcrireTDateTime(2.5); },
+       Hex("0000000000000440"),
+       {},
        Verifier<TDateTime>(&I::LireTDateTime, 2.5)},
-      {"Extended 1", [](auto& f) { return f.EcrireExtended(1.0L); }, Hex("0000000000000080ff3f"), {},
+      {"Extended 1",
+       [](auto& f) { return f.EcrireExtended(1.0L); },
+       Hex("0000000000000080ff3f"),
+       {},
        Verifier<TExtended>(&I::LireExtended, 1.0L)},
-      {"Extended -2.5", [](auto& f) { return f.EcrireExtended(-2.5L); }, Hex("00000000000000a000c0"), {},
+      {"Extended -2.5",
+       [](auto& f) { return f.EcrireExtended(-2.5L); },
+       Hex("00000000000000a000c0"),
+       {},
        Verifier<TExtended>(&I::LireExtended, -2.5L)},
-      {"Extended 0", [](auto& f) { return f.EcrireExtended(0.0L); }, Hex("00000000000000000000"), {},
+      {"Extended 0",
+       [](auto& f) { return f.EcrireExtended(0.0L); },
+       Hex("00000000000000000000"),
+       {},
        Verifier<TExtended>(&I::LireExtended, 0.0L)},
-      {"Extended 0.1", [](auto& f) { return f.EcrireExtended(0.1L); }, Hex("cdccccccccccccccfb3f"), {},
+      {"Extended 0.1",
+       [](auto& f) { return f.EcrireExtended(0.1L); },
+       Hex("cdccccccccccccccfb3f"),
+       {},
        Verifier<TExtended>(&I::LireExtended, 0.1L)},
-      {"GUID", [](auto& f) { return f.EcrireGUID(GuidTest); }, Hex("0403020106050807090a0b0c0d0e0f10"), {},
+      {"GUID",
+       [](auto& f) { return f.EcrireGUID(GuidTest); },
+       Hex("0403020106050807090a0b0c0d0e0f10"),
+       {},
        Verifier(&I::LireGUID, GuidTest)},
       {"String vide", [](auto& f) { return f.EcrireString(QString()); }, Hex("00000000"), Egal,
        Verifier(&I::LireString, QString())},
@@ -161,32 +241,51 @@ std::vector<TCas> Cas() {
       {"TClass", [](auto& f) { return f.EcrireTClass(&TClasseNommee::Classe()); },
        Hex("0d000000 54434c415353454e4f4d4d4545"), Egal,
        Verifier<const TClasse*>(&I::LireTClass, &TClasseNommee::Classe())},
-      {"Objet nil", [](auto& f) { return f.EcrireObjet(nullptr, TFSComplet::Classe()); }, Hex("030000004e494c"), Egal,
+      {"Objet nil", [](auto& f) { return f.EcrireObjet(nullptr, TFSComplet::Classe()); },
+       Hex("030000004e494c"), Egal,
        [](IBinaryFormatter& f) {
          IPtr<IInterface> o(new TObjetSerialisable());
          const int r = f.LireObjet(TFSComplet::Classe(), o);
          EXPECT_FALSE(o);
          return r;
        }},
-      {"Enumération d'un octet", EcrireValeur(TypeEnumTest::Troisieme), Hex("02000000"), {},
+      {"Enumération d'un octet",
+       EcrireValeur(TypeEnumTest::Troisieme),
+       Hex("02000000"),
+       {},
        LireValeur(TypeEnumTest::Troisieme)},
-      {"Enumération borne basse", EcrireValeur(TypeEnumLong::A), Hex("00000000"), {}, LireValeur(TypeEnumLong::A)},
-      {"Enumération borne haute", EcrireValeur(TypeEnumLong::E), Hex("04000000"), {}, LireValeur(TypeEnumLong::E)},
+      {"Enumération borne basse",
+       EcrireValeur(TypeEnumLong::A),
+       Hex("00000000"),
+       {},
+       LireValeur(TypeEnumLong::A)},
+      {"Enumération borne haute",
+       EcrireValeur(TypeEnumLong::E),
+       Hex("04000000"),
+       {},
+       LireValeur(TypeEnumLong::E)},
       {"Boolean par type", EcrireValeur(true), Hex("01000000"), {}, LireValeur(true)},
       {"Ensemble 0..15 aux bornes",
        [](auto& f) {
          TypeEnsemble0a15 e{0, 15};
          return f.EcrireValeur(&e, &InfoEnsemble0a15);
        },
-       Hex("0180"), {}, LireValeur(TypeEnsemble0a15{0, 15}, &InfoEnsemble0a15)},
+       Hex("0180"),
+       {},
+       LireValeur(TypeEnsemble0a15{0, 15}, &InfoEnsemble0a15)},
       {"Ensemble 8..15 aux bornes",
        [](auto& f) {
          TypeEnsemble8a15 e{8, 15};
          return f.EcrireValeur(&e, &InfoEnsemble8a15);
        },
-       Hex("81"), {}, LireValeur(TypeEnsemble8a15{8, 15}, &InfoEnsemble8a15)},
-      {"Ensemble d'énumération", EcrireValeur(TypeEnsembleEnum{TypeEnumTest::Premier, TypeEnumTest::Troisieme}),
-       Hex("05"), {}, LireValeur(TypeEnsembleEnum{TypeEnumTest::Premier, TypeEnumTest::Troisieme})},
+       Hex("81"),
+       {},
+       LireValeur(TypeEnsemble8a15{8, 15}, &InfoEnsemble8a15)},
+      {"Ensemble d'énumération",
+       EcrireValeur(TypeEnsembleEnum{TypeEnumTest::Premier, TypeEnumTest::Troisieme}),
+       Hex("05"),
+       {},
+       LireValeur(TypeEnsembleEnum{TypeEnumTest::Premier, TypeEnumTest::Troisieme})},
       {"Entiers par type",
        [](auto& f) {
          int8_t a = -1;
@@ -208,14 +307,14 @@ std::vector<TCas> Cas() {
          return r;
        }},
       {"Int64 par type", EcrireValeur<int64_t>(-2), Hex("feffffffffffffff"), {}, LireValeur<int64_t>(-2)},
-      {"Texte par type", EcrireValeur(QStringLiteral("ab")), Hex("020000006162"), Egal, LireValeur(QStringLiteral("ab"))},
+      {"Texte par type", EcrireValeur(QStringLiteral("ab")), Hex("020000006162"), Egal,
+       LireValeur(QStringLiteral("ab"))},
       {"Tableau de trois octets", EcrireValeur(TypeOctets{1, 2, 3}), Hex("03000000010203"),
        Hex("0400000003000000010000000101000000020100000003"), LireValeur(TypeOctets{1, 2, 3})},
       {"Tableau vide", EcrireValeur(TypeOctets{}), Hex("00000000"), {}, LireValeur(TypeOctets{})},
       {"Tableau de textes", EcrireValeur(TypeTextes{"a", ""}), Hex("02000000 0100000061 00000000"),
        Hex("0400000002000000 0100000061 00000000"), LireValeur(TypeTextes{"a", ""})},
-      {"Tableau de tableaux", EcrireValeur(TypeTableauTableaux{{7}, {}}),
-       Hex("02000000 0100000007 00000000"),
+      {"Tableau de tableaux", EcrireValeur(TypeTableauTableaux{{7}, {}}), Hex("02000000 0100000007 00000000"),
        Hex("0400000002000000 040000000100000001000000 07 0400000000000000"),
        LireValeur(TypeTableauTableaux{{7}, {}})},
       {"Tableau d'énumérations", EcrireValeur(TypeTableauEnum{TypeEnumTest::Deuxieme}),
@@ -223,8 +322,7 @@ std::vector<TCas> Cas() {
        LireValeur(TypeTableauEnum{TypeEnumTest::Deuxieme})},
       {"Bloc contenant Integer 7",
        [](auto& f) { return f.DebutEcritureBloc("B") + f.EcrireInteger(7) + f.FinEcritureBloc(); },
-       Hex("07000000") /* blocks are nothing in the plain encoding */,
-       Hex("080000000400000007000000"),
+       Hex("07000000") /* blocks are nothing in the plain encoding */, Hex("080000000400000007000000"),
        [](IBinaryFormatter& f) {
          int32_t v = 0;
          const int debut = f.DebutLectureBloc("B");
@@ -383,7 +481,8 @@ TEST(EncodageAvecTaille, UneTailleInattendueLeveOuEstSauteeSansLever) {
 
 TEST(EncodageAvecTaille, UneTailleStockeeHostileNeSauteQueCeQuiReste) {
   QBuffer flux;
-  TBinaryFormatterWithSize f(QStringConverter::Utf8, nullptr, false, FluxDe(Hex("ffffff7f0102"), flux), false);
+  TBinaryFormatterWithSize f(QStringConverter::Utf8, nullptr, false, FluxDe(Hex("ffffff7f0102"), flux),
+                             false);
   int32_t v = 0;
   EXPECT_EQ(f.LireInteger(v), -1);
   EXPECT_TRUE(flux.atEnd());
@@ -571,7 +670,8 @@ TEST(EncodageEchecs, UnTypeNonGereEstRefuseEnNommantLeFormatterEtLeGenre) {
     f.EcrireValeur(&r, TypeInfo<TRecordTest>());
     FAIL();
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "TBinaryFormatterWithSize.Write () ne sait pas écrire une donnée de type tkRecord");
+    EXPECT_EQ(e.Message(),
+              "TBinaryFormatterWithSize.Write () ne sait pas écrire une donnée de type tkRecord");
   }
   try {
     f.LireValeur(&r, TypeInfo<TRecordTest>());
@@ -585,7 +685,8 @@ TEST(EncodageEchecs, UnTypeNonGereEstRefuseEnNommantLeFormatterEtLeGenre) {
     FAIL();
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(),
-              "Les éléments d'un tableau de type TypeSansTypeElement n'ont pas d'informations de type à l'exécution");
+              "Les éléments d'un tableau de type TypeSansTypeElement n'ont pas d'informations de type à "
+              "l'exécution");
   }
 }
 
@@ -594,6 +695,32 @@ TEST(EncodageEchecs, UnFormatterSansFluxCreeLeSien) {
   ASSERT_NE(f.GetFlux(), nullptr);
   EXPECT_EQ(f.EcrireInteger(1), 4);
   EXPECT_EQ(f.GetFlux()->size(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EncodageExtended, LesValeursExtremesFontLAllerRetour) {
+  using L = std::numeric_limits<TExtended>;
+  const TExtended valeurs[] = {L::max(),      -L::max(),      L::min(), L::denorm_min(),     -0.0L,
+                               L::infinity(), -L::infinity(), 1e-4000L, 123456789.123456789L};
+  for (const TExtended v : valeurs) {
+    SCOPED_TRACE(static_cast<double>(v));
+    TBinaryFormatter f;
+    EXPECT_EQ(f.EcrireExtended(v), 10);
+    f.GetFlux()->seek(0);
+    TExtended lu = 0;
+    EXPECT_EQ(f.LireExtended(lu), 10);
+    EXPECT_EQ(lu, v);
+    EXPECT_EQ(std::signbit(lu), std::signbit(v));
+  }
+  TBinaryFormatter f;
+  f.EcrireExtended(L::quiet_NaN());
+  f.GetFlux()->seek(0);
+  TExtended lu = 0;
+  f.LireExtended(lu);
+  EXPECT_TRUE(std::isnan(lu));
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ TEST(MetaInfo, LesNomsSontComparesSansEgardALaCasse) {
 
 TEST(MetaInfo, UnNomInconnuNAjouteRienAuRegistre) {
   const int cles = TSingletonMetaInfo::NombreCles();
-  for (int i = 0; i < 100; ++i) EXPECT_FALSE(TSingletonMetaInfo::GetMetaInfoParNom(QString("INCONNU%1").arg(i)));
+  for (int i = 0; i < 100; ++i)
+    EXPECT_FALSE(TSingletonMetaInfo::GetMetaInfoParNom(QString("INCONNU%1").arg(i)));
   EXPECT_EQ(TSingletonMetaInfo::NombreCles(), cles);
 }
 

@@ -133,7 +133,8 @@ TEST_P(ObjetSerialisable, UneExceptionFaitLAllerRetour) {
   ETestErreur erreur("Échec du traitement");
   auto f = Formatter();
   f->EcrireObjetInstance(static_cast<IFSComplet*>(&erreur), TFSComplet::Classe());
-  EXPECT_EQ(FFlux.data(), Chaine("ETESTERREUR") + Chaine("\xc3\x89" "chec du traitement"));
+  EXPECT_EQ(FFlux.data(), Chaine("ETESTERREUR") + Chaine("\xc3\x89"
+                                                         "chec du traitement"));
 
   Relire();
   std::unique_ptr<EExceptionSerialisable> lue(
