@@ -15,6 +15,18 @@ IPtr<IMetaInfoClasse> DeclarerMetaInfoClasse(const TClasseInstanciable& classe) 
   return meta;
 }
 
+namespace {
+// Attaches two instantiators of the class: one under IInstanciateur, one under
+// IInstanciateurObjetSerialisable. Each lives as part of the meta-information (its container).
+template <class TInstanciateur, class TClasseDecrite>
+void AjouterInstanciateurs(const TClasseDecrite& classe, IInterfaceExtensible* meta) {
+  IPtr<TInstanciateur> general(new TInstanciateur(classe));
+  meta->AjouterInterface(IInstanciateur::IID, general.get());
+  IPtr<TInstanciateur> avecDrapeau(new TInstanciateur(classe));
+  meta->AjouterInterface(IInstanciateurObjetSerialisable::IID, avecDrapeau.get());
+}
+}  // namespace
+
 // --- TObjetSerialisable ---
 
 const TClasseObjetSerialisable& TObjetSerialisable::Classe() {
@@ -25,11 +37,7 @@ const TClasseObjetSerialisable& TObjetSerialisable::Classe() {
 
 void TObjetSerialisable::DeclarerInstanciateurs(const TClasseObjetSerialisable& classe,
                                                 IInterfaceExtensible* meta) {
-  // Each added instantiator lives as part of the meta-information (its container).
-  IPtr<TInstanciateurObjetSerialisable> general(new TInstanciateurObjetSerialisable(classe));
-  meta->AjouterInterface(IInstanciateur::IID, general.get());
-  IPtr<TInstanciateurObjetSerialisable> avecDrapeau(new TInstanciateurObjetSerialisable(classe));
-  meta->AjouterInterface(IInstanciateurObjetSerialisable::IID, avecDrapeau.get());
+  AjouterInstanciateurs<TInstanciateurObjetSerialisable>(classe, meta);
 }
 
 int TObjetSerialisable::EcrireVersion(IFormatter* formatter) { return formatter->EcrireBool(false); }
@@ -55,10 +63,7 @@ const TClasseExceptionSerialisable& EExceptionSerialisable::Classe() {
 
 void EExceptionSerialisable::DeclarerInstanciateurs(const TClasseExceptionSerialisable& classe,
                                                     IInterfaceExtensible* meta) {
-  IPtr<TInstanciateurExceptionSerialisable> general(new TInstanciateurExceptionSerialisable(classe));
-  meta->AjouterInterface(IInstanciateur::IID, general.get());
-  IPtr<TInstanciateurExceptionSerialisable> avecDrapeau(new TInstanciateurExceptionSerialisable(classe));
-  meta->AjouterInterface(IInstanciateurObjetSerialisable::IID, avecDrapeau.get());
+  AjouterInstanciateurs<TInstanciateurExceptionSerialisable>(classe, meta);
 }
 
 bool EExceptionSerialisable::ObtenirInterface(const TGUID& iid, void** obj) {

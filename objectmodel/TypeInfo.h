@@ -207,16 +207,23 @@ constexpr TOrdType OrdTypePour() {
   }
 }
 
-// An integer type or subrange of T (tkInteger); Min..Max default to T's whole range.
+// The common part of every descriptor: kind, name, size and value operations of T.
 template <class T>
-constexpr TTypeInfo TypeInfoEntier(const char* nom, int64_t min = std::numeric_limits<T>::min(),
-                                   int64_t max = std::numeric_limits<T>::max(),
-                                   TTypeKind kind = TTypeKind::tkInteger) {
+constexpr TTypeInfo TypeInfoDeBase(TTypeKind kind, const char* nom) {
   TTypeInfo t;
   t.Kind = kind;
   t.Nom = nom;
   t.Taille = sizeof(T);
   t.Operations = &OperationsValeurPour<T>;
+  return t;
+}
+
+// An integer type or subrange of T (tkInteger); Min..Max default to T's whole range.
+template <class T>
+constexpr TTypeInfo TypeInfoEntier(const char* nom, int64_t min = std::numeric_limits<T>::min(),
+                                   int64_t max = std::numeric_limits<T>::max(),
+                                   TTypeKind kind = TTypeKind::tkInteger) {
+  TTypeInfo t = TypeInfoDeBase<T>(kind, nom);
   t.OrdType = OrdTypePour<T>();
   t.Min = min;
   t.Max = max;
@@ -226,14 +233,7 @@ constexpr TTypeInfo TypeInfoEntier(const char* nom, int64_t min = std::numeric_l
 // An enumeration E whose ordinals run from 0 to N - 1, named by `noms`.
 template <class E, size_t N>
 constexpr TTypeInfo TypeInfoEnumeration(const char* nom, const char* const (&noms)[N]) {
-  TTypeInfo t;
-  t.Kind = TTypeKind::tkEnumeration;
-  t.Nom = nom;
-  t.Taille = sizeof(E);
-  t.Operations = &OperationsValeurPour<E>;
-  t.OrdType = OrdTypePour<E>();
-  t.Min = 0;
-  t.Max = static_cast<int64_t>(N) - 1;
+  TTypeInfo t = TypeInfoEntier<E>(nom, 0, static_cast<int64_t>(N) - 1, TTypeKind::tkEnumeration);
   t.NomsValeurs = noms;
   t.NombreValeurs = static_cast<int32_t>(N);
   return t;
@@ -241,11 +241,7 @@ constexpr TTypeInfo TypeInfoEnumeration(const char* nom, const char* const (&nom
 
 template <class T>
 constexpr TTypeInfo TypeInfoFlottant(const char* nom, TFloatType genre) {
-  TTypeInfo t;
-  t.Kind = TTypeKind::tkFloat;
-  t.Nom = nom;
-  t.Taille = sizeof(T);
-  t.Operations = &OperationsValeurPour<T>;
+  TTypeInfo t = TypeInfoDeBase<T>(TTypeKind::tkFloat, nom);
   t.FloatType = genre;
   return t;
 }
@@ -253,11 +249,7 @@ constexpr TTypeInfo TypeInfoFlottant(const char* nom, TFloatType genre) {
 // A set type S (TEnsemble) whose elements are described by `element`.
 template <class S>
 constexpr TTypeInfo TypeInfoEnsemble(const char* nom, PTypeInfo element) {
-  TTypeInfo t;
-  t.Kind = TTypeKind::tkSet;
-  t.Nom = nom;
-  t.Taille = sizeof(S);
-  t.Operations = &OperationsValeurPour<S>;
+  TTypeInfo t = TypeInfoDeBase<S>(TTypeKind::tkSet, nom);
   t.TypeElement = element;
   return t;
 }
@@ -265,11 +257,7 @@ constexpr TTypeInfo TypeInfoEnsemble(const char* nom, PTypeInfo element) {
 // A dynamic array held in the container C (std::vector<T> or QList<T>).
 template <class C>
 constexpr TTypeInfo TypeInfoTableau(const char* nom, PTypeInfo element) {
-  TTypeInfo t;
-  t.Kind = TTypeKind::tkDynArray;
-  t.Nom = nom;
-  t.Taille = sizeof(C);
-  t.Operations = &OperationsValeurPour<C>;
+  TTypeInfo t = TypeInfoDeBase<C>(TTypeKind::tkDynArray, nom);
   t.TypeElement = element;
   t.Tableau = &OperationsTableauPour<C>;
   return t;
@@ -278,11 +266,7 @@ constexpr TTypeInfo TypeInfoTableau(const char* nom, PTypeInfo element) {
 // A fixed array A (std::array<T, N> or T[N]) of N elements.
 template <class A>
 constexpr TTypeInfo TypeInfoTableauFixe(const char* nom, PTypeInfo element, int32_t nombre) {
-  TTypeInfo t;
-  t.Kind = TTypeKind::tkArray;
-  t.Nom = nom;
-  t.Taille = sizeof(A);
-  t.Operations = &OperationsValeurPour<A>;
+  TTypeInfo t = TypeInfoDeBase<A>(TTypeKind::tkArray, nom);
   t.TypeElement = element;
   t.NombreElements = nombre;
   return t;
@@ -290,11 +274,7 @@ constexpr TTypeInfo TypeInfoTableauFixe(const char* nom, PTypeInfo element, int3
 
 template <class R, size_t N>
 constexpr TTypeInfo TypeInfoRecord(const char* nom, const TChampInfo (&champs)[N]) {
-  TTypeInfo t;
-  t.Kind = TTypeKind::tkRecord;
-  t.Nom = nom;
-  t.Taille = sizeof(R);
-  t.Operations = &OperationsValeurPour<R>;
+  TTypeInfo t = TypeInfoDeBase<R>(TTypeKind::tkRecord, nom);
   t.Champs = champs;
   t.NombreChamps = static_cast<int32_t>(N);
   return t;
@@ -322,15 +302,13 @@ constexpr TTypeInfo TypeInfoRecord(const char* nom, const TChampInfo (&champs)[N
   KR_TYPEINFO(Type, TypeInfoTableau<Type>(#Type, TypeInfo<TypeElement_>()))
 
 // A field of record R with its own descriptor; KR_CHAMP_BRUT for a field without one.
-#define KR_CHAMP(R, champ)                                                                \
-  TChampInfo {                                                                            \
-#champ, TypeInfo < decltype(R::champ)>(), static_cast < int32_t>(offsetof(R, champ)), \
-        static_cast < int32_t>(sizeof(R::champ))                                          \
-  }
-#define KR_CHAMP_BRUT(R, champ)                                                                           \
-  TChampInfo {                                                                                            \
-#champ, nullptr, static_cast < int32_t>(offsetof(R, champ)), static_cast < int32_t>(sizeof(R::champ)) \
-  }
+// clang-format off
+#define KR_CHAMP(R, champ) \
+  TChampInfo{#champ, TypeInfo<decltype(R::champ)>(), static_cast<int32_t>(offsetof(R, champ)), \
+             static_cast<int32_t>(sizeof(R::champ))}
+#define KR_CHAMP_BRUT(R, champ) \
+  TChampInfo{#champ, nullptr, static_cast<int32_t>(offsetof(R, champ)), static_cast<int32_t>(sizeof(R::champ))}
+// clang-format on
 
 #define KR_TYPEINFO_RECORD(Type, ...)                                      \
   template <>                                                              \
@@ -406,41 +384,17 @@ KR_TYPEINFO(long double, TypeInfoFlottant<long double>("Extended", TFloatType::f
 template <>
 struct TTypeInfoDe<int64_t> {
   static constexpr TTypeInfo Info = [] {
-    TTypeInfo t;
-    t.Kind = TTypeKind::tkInt64;
-    t.Nom = "Int64";
-    t.Taille = sizeof(int64_t);
-    t.Operations = &OperationsValeurPour<int64_t>;
+    TTypeInfo t = TypeInfoDeBase<int64_t>(TTypeKind::tkInt64, "Int64");
     t.Min = std::numeric_limits<int64_t>::min();
     t.Max = std::numeric_limits<int64_t>::max();
     return t;
   }();
 };
 
-template <>
-struct TTypeInfoDe<QString> {
-  static constexpr TTypeInfo Info = [] {
-    TTypeInfo t;
-    t.Kind = TTypeKind::tkUString;
-    t.Nom = "string";
-    t.Taille = sizeof(QString);
-    t.Operations = &OperationsValeurPour<QString>;
-    return t;
-  }();
-};
+KR_TYPEINFO(QString, TypeInfoDeBase<QString>(TTypeKind::tkUString, "string"))
 
 // A class reference (`const TClasse*`), of any class.
-template <>
-struct TTypeInfoDe<const TClasse*> {
-  static constexpr TTypeInfo Info = [] {
-    TTypeInfo t;
-    t.Kind = TTypeKind::tkClassRef;
-    t.Nom = "TClass";
-    t.Taille = sizeof(const TClasse*);
-    t.Operations = &OperationsValeurPour<const TClasse*>;
-    return t;
-  }();
-};
+KR_TYPEINFO(const TClasse*, TypeInfoDeBase<const TClasse*>(TTypeKind::tkClassRef, "TClass"))
 
 using TypeGuidD4 = std::array<uint8_t, 8>;
 KR_TYPEINFO(TypeGuidD4, TypeInfoTableauFixe<TypeGuidD4>("TGUID.D4", TypeInfo<uint8_t>(), 8))
