@@ -50,7 +50,8 @@ int TObjetSerialisable::LireVersion(IFormatter* formatter) {
 TObjetInterfacable* TInstanciateurObjetSerialisable::Instancier() { return FClasse.Creer(false); }
 
 IInterface* TInstanciateurObjetSerialisable::Instancier(bool libererSurZero) {
-  return static_cast<IFSComplet*>(FClasse.Creer(libererSurZero));
+  TObjetSerialisable* o = FClasse.Creer(libererSurZero);
+  return o ? static_cast<IFSComplet*>(o) : nullptr;
 }
 
 // --- EExceptionSerialisable ---
@@ -106,6 +107,7 @@ IPtr<IInterface> TInstanciateurExceptionSerialisable::InstancierInterface() {
 
 IInterface* TInstanciateurExceptionSerialisable::Instancier(bool libererSurZero) {
   EExceptionSerialisable* e = FClasse.Creer(QString());
+  if (!e) return nullptr;
   if (libererSurZero) e->LibererSurZero();
   return static_cast<IFSComplet*>(e);
 }

@@ -85,7 +85,15 @@ template <class T>
 class TClasseObjetSerialisableDe final : public TClasseObjetSerialisable {
  public:
   using TClasseObjetSerialisable::TClasseObjetSerialisable;
-  TObjetSerialisable* Creer(bool libererSurZero) const override { return new T(libererSurZero); }
+  // An abstract class has no instance: null (a reader then refuses the name).
+  TObjetSerialisable* Creer(bool libererSurZero) const override {
+    if constexpr (std::is_abstract_v<T>) {
+      (void)libererSurZero;
+      return nullptr;
+    } else {
+      return new T(libererSurZero);
+    }
+  }
   void DeclarerInstanciateurs(IInterfaceExtensible* meta) const override {
     T::DeclarerInstanciateurs(*this, meta);
   }
@@ -159,7 +167,14 @@ template <class T>
 class TClasseExceptionSerialisableDe final : public TClasseExceptionSerialisable {
  public:
   using TClasseExceptionSerialisable::TClasseExceptionSerialisable;
-  EExceptionSerialisable* Creer(const QString& message) const override { return new T(message); }
+  EExceptionSerialisable* Creer(const QString& message) const override {
+    if constexpr (std::is_abstract_v<T>) {
+      (void)message;
+      return nullptr;
+    } else {
+      return new T(message);
+    }
+  }
   void DeclarerInstanciateurs(IInterfaceExtensible* meta) const override {
     T::DeclarerInstanciateurs(*this, meta);
   }

@@ -45,6 +45,14 @@ class TObjetConteneurTest : public TObjetSerialisable {
   IPtr<IInterface> Enfant;
 };
 
+// Abstract: named, never instantiated.
+class TObjetAbstrait : public TObjetSerialisable {
+  KR_OBJET_SERIALISABLE(TObjetAbstrait, TObjetSerialisable)
+ public:
+  using TObjetSerialisable::TObjetSerialisable;
+  virtual void Operation() = 0;
+};
+
 class ETestErreur : public EExceptionSerialisable {
   KR_EXCEPTION_SERIALISABLE(ETestErreur, EExceptionSerialisable)
 };
@@ -184,6 +192,17 @@ TEST_P(ObjetSerialisable, UnNomSansInstanciateurLeve) {
   const TClasse* classe = nullptr;
   f->LireTClass(classe);
   EXPECT_EQ(classe, &TFSComplet::Classe());
+}
+
+TEST_P(ObjetSerialisable, UneClasseAbstraiteNEstPasInstanciee) {
+  TObjetAbstrait::DeclarerMetaInfoClasse();
+  auto f = Formatter();
+  f->EcrireString("TOBJETABSTRAIT");
+  Relire();
+  IPtr<IInterface> lu;
+  EXPECT_THROW(f->LireObjet(TFSComplet::Classe(), lu), Exception);
+  Relire();
+  EXPECT_THROW(f->LireObjetInstance(TFSComplet::Classe()), Exception);
 }
 
 TEST_P(ObjetSerialisable, UnObjetSansMetaInfoNEstPasEcrit) {
