@@ -11,8 +11,13 @@
 //
 // Objects: an object is written as its class meta-information name (MetaInfo.h) followed by
 // the content its format class writes; "NIL" stands for no object. A reader finds the
-// meta-information by name and creates the object through its instantiator. Objects nest (an
-// object's content may hold objects); reading stops with EReadError beyond
+// meta-information by name and creates the object through its instantiator: the
+// IInstanciateurObjetSerialisable extension when there is one (LireObjet asks it for an object
+// that frees itself with its last reference, LireObjetInstance for one the caller owns), else
+// IInstanciateur (whose Instancier then decides). A name that is unknown, ambiguous or without
+// instantiator raises whatever the raise flag, and so does writing an object that has no class
+// meta-information: a skipped object would put the rest of the stream out of step. Objects
+// nest (an object's content may hold objects); reading stops with EReadError beyond
 // ProfondeurMaxObjets levels, so a hostile stream cannot exhaust the stack.
 //
 // Format classes: a format class decides which part of an object is written. Its descriptor
