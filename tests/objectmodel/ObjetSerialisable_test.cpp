@@ -232,6 +232,40 @@ TEST_P(ObjetSerialisable, LesObjetsImbriquesSontLimites) {
   }
 }
 
+// Every byte of a valid stream altered in turn: the reader answers a value or raises one of
+// the program's exceptions, never anything worse.
+TEST_P(ObjetSerialisable, UnFluxAltereNeFaitQueLever) {
+  IPtr<TObjetConteneurTest> externe(new TObjetConteneurTest());
+  IPtr<TObjetTest> interne(new TObjetTest());
+  interne->Nombre = 3;
+  interne->Texte = "abc";
+  externe->Enfant = IPtr<IInterface>(static_cast<IFSComplet*>(interne.get()));
+  {
+    auto f = Formatter();
+    f->EcrireObjet(static_cast<IFSComplet*>(externe.get()), TFSComplet::Classe());
+  }
+  const QByteArray valide = FFlux.data();
+  for (int i = 0; i < valide.size(); ++i) {
+    for (const char masque : {'\x01', '\x80', '\xff'}) {
+      QByteArray altere = valide;
+      altere[i] = static_cast<char>(altere[i] ^ masque);
+      for (const bool lever : {true, false}) {
+        QBuffer flux;
+        flux.setData(altere);
+        flux.open(QIODevice::ReadOnly);
+        TBinaryFormatterWithSize avecTaille(QStringConverter::Utf8, nullptr, false, &flux, lever);
+        TBinaryFormatter binaire(QStringConverter::Utf8, nullptr, false, &flux, lever);
+        TBinaryFormatter& f = GetParam() == TypeFormatter::Binaire ? binaire : avecTaille;
+        try {
+          IPtr<IInterface> lu;
+          f.LireObjet(TFSComplet::Classe(), lu);
+        } catch (const Exception&) {
+        }
+      }
+    }
+  }
+}
+
 TEST_P(ObjetSerialisable, LireTClassRendLaClasseOuNil) {
   constexpr TGUID guid = GuidDe("{3C2B1A09-8F7E-4D6C-5B4A-392817160504}");
   TSingletonMetaInfo::GetMetaInfo(guid, "TypePasUneClasse");
