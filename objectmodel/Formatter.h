@@ -52,9 +52,6 @@ KR_RESOURCESTRING(Formatter_RS_ImbricationTropProfonde_D,
                   "Erreur de lecture du flux : plus de %d objets imbriqués.");
 KR_RESOURCESTRING(Formatter_RS_ErreurEtendue, "Erreur de vérification d'étendue");
 
-// The class library's range error.
-KR_DECLARER_EXCEPTION(ERangeError, Exception);
-
 class IFormatter;
 
 // A format class. Its descriptor is the class: never instantiated per object.
