@@ -2,4 +2,7 @@
 
 #include "objectmodel/ObjetSerialisable.h"
 
-void EnregistrerObjectModel() { EnregistrerObjetSerialisable(); }
+void EnregistrerObjectModel() {
+  // One call per module, in the order the modules build on one another.
+  EnregistrerObjetSerialisable();
+}
