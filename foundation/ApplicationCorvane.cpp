@@ -29,7 +29,8 @@ TApplicationCorvane*& Instance() {
 
 TApplicationCorvane::TApplicationCorvane() : TObjetInterfacable(false) {
   FNomExecutable = QFileInfo(TCmdLine::ParamStr(0)).completeBaseName();
-  if (FNomExecutable.isEmpty()) FNomExecutable = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+  if (FNomExecutable.isEmpty())
+    FNomExecutable = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
   IdleActif = true;
   const QString dossier = QFileInfo(TCmdLine::ParamStr(0)).absolutePath();
   FEstSurDisqueDistant = !dossier.isEmpty() && TKrPartition::EstDisqueDistant(dossier);
@@ -137,7 +138,8 @@ void TApplicationCorvane::BoucleMessages() {
   bool premierTour = true;
   while (!bib.Terminated()) {
     try {
-      if (premierTour || bib.DernierTourVide()) TServicesApplication::Invoquer(TServicesApplication::S_Defaut);
+      if (premierTour || bib.DernierTourVide())
+        TServicesApplication::Invoquer(TServicesApplication::S_Defaut);
       bib.HandleMessage();
       if (!FPremierTourFait) {
         FPremierTourFait = true;
@@ -225,7 +227,9 @@ bool TApplicationCorvane::EstServiceNT() const { return ServiceNTCorvane().EstLa
 bool TApplicationCorvane::ServiceNTEstInstalle() const {
   return TServiceControlManager::ServiceNTEstInstalle(ServiceNTCorvane());
 }
-int TApplicationCorvane::EtatDuServiceNT() const { return TServiceControlManager::EtatDuServiceNT(ServiceNTCorvane()); }
+int TApplicationCorvane::EtatDuServiceNT() const {
+  return TServiceControlManager::EtatDuServiceNT(ServiceNTCorvane());
+}
 
 void TApplicationCorvane::DemarrerServiceNT() {
   if (EstServiceNT()) ServiceNTCorvane().Demarrer();
@@ -244,8 +248,8 @@ void TApplicationCorvane::RapporterInstallation(bool installation, bool succes, 
                                               : ServiceControlManager_RS_ServiceNTDesinstalle_S),
                    {nom});
   QString inutilise;
-  const bool silencieux =
-      TCmdLine::ValeurParam(installation ? QStringLiteral("install") : QStringLiteral("uninstall"), inutilise);
+  const bool silencieux = TCmdLine::ValeurParam(
+      installation ? QStringLiteral("install") : QStringLiteral("uninstall"), inutilise);
   if (!silencieux) ::AfficherMessage(true, texte, QString(), GB_InformationOk, BM_Ok);
 }
 
@@ -296,4 +300,12 @@ TApplicationDBCorvane::~TApplicationDBCorvane() {
     e->Event<TErreurVerificationEvent>().Remove(this, &TApplicationDBCorvane::RelaisErreurVerification);
     e->Event<TActivationServiceEvent>().Remove(this, &TApplicationDBCorvane::RelaisActivationService);
   }
+}
+
+void PreparerPlateformeService(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  if (!TServiceNTCorvane::ArgumentsDemandentService(arguments)) return;
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
 }

@@ -43,7 +43,9 @@ class IInformationApplication : public virtual IInterface {
   virtual QString GetCodeLangue() = 0;
   virtual int GetNiveau() = 0;
 };
-inline IPtr<IInformationApplication> GetInformationApplication() { return GetExtensionAs<IInformationApplication>(); }
+inline IPtr<IInformationApplication> GetInformationApplication() {
+  return GetExtensionAs<IInformationApplication>();
+}
 
 // The commit mode the transactional bases consult.
 class IModeCommit : public virtual IInterface {
@@ -118,7 +120,9 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   void DemarrerServiceNT();
   void ArreterServiceNT();
 
-  [[nodiscard]] TMulticastEvent<>& GetNotifFermeture() { return FEvenements.Event<TNotifFermetureApplication>(); }
+  [[nodiscard]] TMulticastEvent<>& GetNotifFermeture() {
+    return FEvenements.Event<TNotifFermetureApplication>();
+  }
   [[nodiscard]] TNotifyEvent& SurPremierTour() { return FSurPremierTour; }
 
   // The idle handler: runs the previous handler, the product's SurIdle, then the S_OnIdle
@@ -169,3 +173,7 @@ class TApplicationDBCorvane : public TApplicationCorvane {
   void RelaisErreurVerification(const IPtr<IErreur>& e) { SurErreurVerification(e); }
   void RelaisActivationService(const IPtr<IServiceCorvane>& s) { SurActivationService(s); }
 };
+
+// Before the Qt application exists: a program started as a service ("svc" among the
+// arguments) runs headless, so without a display it selects Qt's offscreen platform.
+void PreparerPlateformeService(int argc, char** argv);
