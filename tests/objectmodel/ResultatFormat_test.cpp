@@ -162,7 +162,7 @@ TEST(ResultatFormat, FluxHostiles) {
   // a clear error, never a crash nor a huge allocation.
   for (qsizetype n = 0; n < OctetsAB.size(); ++n) {
     SCOPED_TRACE(n);
-    EXPECT_ANY_THROW(Lire(OctetsAB.left(n)));
+    EXPECT_THROW(Lire(OctetsAB.left(n)), EReadError);
   }
   EXPECT_THROW(Lire(Chaine("TERREUR") + Entier(0x7FFFFFFF)), EReadError);
   EXPECT_THROW(Lire(Chaine("TERREUR") + Entier(1) + Chaine("TINCONNU") + Entier(0)), Exception);
