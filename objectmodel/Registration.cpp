@@ -1,3 +1,5 @@
 #include "objectmodel/Registration.h"
 
-void EnregistrerObjectModel() {}
+#include "objectmodel/RegistresTypes.h"
+
+void EnregistrerObjectModel() { EnregistrerComparateursTypesSimples(); }
