@@ -14,11 +14,10 @@ struct TArticleBench {
   uint32_t Code = 0;
   int32_t Groupe = 0;
 };
-inline void DecrireChamps(TDescripteurChamps<TArticleBench>& d) {
-  d.Champ("Nom", &TArticleBench::Nom)
-      .Champ("Code", &TArticleBench::Code)
-      .Champ("Groupe", &TArticleBench::Groupe);
-}
+}  // namespace
+KR_TYPEINFO_RECORD(TArticleBench, KR_CHAMP(TArticleBench, Nom), KR_CHAMP(TArticleBench, Code),
+                   KR_CHAMP(TArticleBench, Groupe))
+namespace {
 
 constexpr int KNbArticles = 1'000'000;
 

@@ -16,8 +16,6 @@
 #include "foundation/ResourceStrings.h"
 #include "objectmodel/JournalRollback.h"
 
-KR_DECLARER_EXCEPTION(ERangeError, Exception);
-
 KR_RESOURCESTRING(CollectionTransactionnelle_RS_ListeNonTriee,
                   "Liste non triée en argument de TEnsemble_Transactionnel.AssignSorted");
 KR_RESOURCESTRING(CollectionTransactionnelle_RS_IndiceHorsLimites, "Indice de liste hors limites (%d)");

@@ -8,19 +8,13 @@
 #include <cstring>
 
 #include "foundation/KrGuid.h"
+#include "objectmodel/LectureValeur_p.h"
 
 namespace {
 template <class T>
-T Lire(const void* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-template <class T>
 int Ordre(const void* a, const void* b) {
-  const T x = Lire<T>(a);
-  const T y = Lire<T>(b);
+  const T x = LireValeur<T>(a);
+  const T y = LireValeur<T>(b);
   return x < y ? -1 : (y < x ? 1 : 0);
 }
 
@@ -49,16 +43,16 @@ int TBaseComparer::ComparerCardinal(const void* a, const void* b) { return Ordre
 int TBaseComparer::ComparerInt64(const void* a, const void* b) { return Ordre<int64_t>(a, b); }
 
 int TBaseComparer::ComparerDate(const void* a, const void* b) {
-  return OrdreFlottant(Lire<double>(a), Lire<double>(b));
+  return OrdreFlottant(LireValeur<double>(a), LireValeur<double>(b));
 }
 int TBaseComparer::ComparerDouble(const void* a, const void* b) {
-  return OrdreFlottant(Lire<double>(a), Lire<double>(b));
+  return OrdreFlottant(LireValeur<double>(a), LireValeur<double>(b));
 }
 
 int TBaseComparer::ComparerReal(const void* a, const void* b) {
   if (std::memcmp(a, b, sizeof(double)) == 0) return 0;
-  const double x = Lire<double>(a);
-  const double y = Lire<double>(b);
+  const double x = LireValeur<double>(a);
+  const double y = LireValeur<double>(b);
   if (std::isnan(x) || std::isnan(y)) return OrdreFlottant(x, y);
   const double tolerance = std::max(1e-12 * std::min(std::fabs(x), std::fabs(y)), 1e-12);
   if (std::fabs(x - y) <= tolerance) return 0;
@@ -66,8 +60,8 @@ int TBaseComparer::ComparerReal(const void* a, const void* b) {
 }
 
 int TBaseComparer::ComparerMois(const void* a, const void* b) {
-  const double x = Lire<double>(a);
-  const double y = Lire<double>(b);
+  const double x = LireValeur<double>(a);
+  const double y = LireValeur<double>(b);
   if (std::isnan(x) || std::isnan(y) || std::isinf(x) || std::isinf(y)) return OrdreFlottant(x, y);
   const int mx = MoisDe(x);
   const int my = MoisDe(y);
@@ -104,3 +98,6 @@ int TBaseComparer::ComparerTGUID(const void* a, const void* b) {
   const int r = std::memcmp(x.data(), y.data(), x.size());
   return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
+
+int ComparerShortInt(const void* a, const void* b) { return Ordre<int8_t>(a, b); }
+int ComparerSmallInt(const void* a, const void* b) { return Ordre<int16_t>(a, b); }

@@ -39,5 +39,9 @@ class TBaseComparer {
   static int ComparerTGUID(const void* a, const void* b);
 };
 
+// Signed 8-bit and 16-bit, for the small signed integer types.
+int ComparerShortInt(const void* a, const void* b);
+int ComparerSmallInt(const void* a, const void* b);
+
 // Locale comparison of two texts in the user's locale (the collators are made once per thread).
 int CompareTexteLocale(const QString& a, const QString& b, bool ignorerCasse);

@@ -102,7 +102,12 @@ int TIndexComparaison_::PositionExacte(const void* enregistrement, TypeModeIndex
                                        uint32_t numero) const {
   bool egal = false;
   const int p = BorneInf(0, enregistrement, 0, mode, numero, egal);
-  return p < FListe.Count() && FListe[p] == numero ? p : -1;
+  if (p < FListe.Count() && FListe[p] == numero) return p;
+  // A comparison that breaks the ordering contract can hide an entry from the search: the
+  // list must still never keep the number of an article that left it.
+  for (int i = 0; i < FListe.Count(); ++i)
+    if (FListe[i] == numero) return i;
+  return -1;
 }
 
 void TIndexComparaison_::Localiser(uint32_t numero, const void* enregistrement, TypeModeIndexation mode) {

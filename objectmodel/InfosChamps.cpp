@@ -3,19 +3,78 @@
 #include <cstring>
 
 #include "foundation/KrFormat.h"
+#include "objectmodel/Classe.h"
+#include "objectmodel/LectureValeur_p.h"
 
-QString NomTypeKind(TTypeKind kind) {
-  static const char* const noms[] = {"tkUnknown",   "tkInteger",  "tkChar",     "tkEnumeration", "tkFloat",
-                                     "tkString",    "tkSet",      "tkClass",    "tkMethod",      "tkWChar",
-                                     "tkLString",   "tkWString",  "tkVariant",  "tkArray",       "tkRecord",
-                                     "tkInterface", "tkInt64",    "tkDynArray", "tkUString",     "tkClassRef",
-                                     "tkPointer",   "tkProcedure"};
-  const auto i = static_cast<size_t>(kind);
-  return i < std::size(noms) ? QString::fromLatin1(noms[i]) : QString();
+namespace {
+int64_t Ordinal(PTypeInfo t, const void* p) {
+  switch (t->OrdType) {
+    case TOrdType::otSByte:
+      return LireValeur<int8_t>(p);
+    case TOrdType::otUByte:
+      return LireValeur<uint8_t>(p);
+    case TOrdType::otSWord:
+      return LireValeur<int16_t>(p);
+    case TOrdType::otUWord:
+      return LireValeur<uint16_t>(p);
+    case TOrdType::otSLong:
+      return LireValeur<int32_t>(p);
+    case TOrdType::otULong:
+      return LireValeur<uint32_t>(p);
+  }
+  return 0;
 }
 
+QString NomValeur(PTypeInfo t, int64_t v) {
+  return v >= 0 && v < t->NombreValeurs ? QString::fromLatin1(t->NomsValeurs[v]) : QString::number(v);
+}
+
+// The plain text of a value of any described type.
+QString TexteValeur(PTypeInfo t, const void* p) {
+  switch (t->Kind) {
+    case TTypeKind::tkInteger:
+      return QString::number(Ordinal(t, p));
+    case TTypeKind::tkEnumeration:
+      return NomValeur(t, Ordinal(t, p));
+    case TTypeKind::tkChar:
+      return QString(QChar::fromLatin1(LireValeur<char>(p)));
+    case TTypeKind::tkWChar:
+      return QString(QChar(LireValeur<char16_t>(p)));
+    case TTypeKind::tkInt64:
+      return QString::number(LireValeur<int64_t>(p));
+    case TTypeKind::tkFloat:
+      switch (t->FloatType) {
+        case TFloatType::ftSingle:
+          return QString::number(LireValeur<float>(p), 'g', 9);
+        case TFloatType::ftExtended:
+          return QString::number(static_cast<double>(LireValeur<TExtended>(p)), 'g', 17);
+        default:
+          return QString::number(LireValeur<double>(p), 'g', 17);
+      }
+    case TTypeKind::tkUString:
+      return *static_cast<const QString*>(p);
+    case TTypeKind::tkSet: {
+      const PTypeInfo e = t->TypeElement;
+      if (e == nullptr) return QString();
+      QStringList noms;
+      const auto* octets = static_cast<const uint8_t*>(p);
+      for (int64_t v = e->Min; v <= e->Max; ++v)
+        if (octets[v / 8 - e->Min / 8] & (1u << (v % 8)))
+          noms.append(e->Kind == TTypeKind::tkEnumeration ? NomValeur(e, v) : QString::number(v));
+      return QLatin1Char('[') + noms.join(QLatin1Char(',')) + QLatin1Char(']');
+    }
+    case TTypeKind::tkClassRef: {
+      const TClasse* c = LireValeur<const TClasse*>(p);
+      return c == nullptr ? QStringLiteral("nil") : c->Nom();
+    }
+    default:
+      return QString();
+  }
+}
+}  // namespace
+
 TInfoChamp::TInfoChamp(const QString& nomChamp, TInfoChamp* parent, int offset, int taille,
-                       const TInfosTypeChamp* typeInfo)
+                       PTypeInfo typeInfo)
     : FNomChamp(nomChamp),
       FParent(parent),
       FOffset(offset),
@@ -23,6 +82,7 @@ TInfoChamp::TInfoChamp(const QString& nomChamp, TInfoChamp* parent, int offset, 
       FTypeInfo(typeInfo),
       FTypeKind(typeInfo == nullptr ? TTypeKind::tkUnknown : typeInfo->Kind),
       FComparateur(TInfosGlobalesComparateurs::GetInfo(typeInfo, taille)),
+      FSerialiseur(TInfosGlobalesSerialiseurs::GetInfo(typeInfo, taille)),
       FStringRepr(TInfosGlobalesStringRepr::GetInfo(typeInfo, taille)) {}
 
 bool TInfoChamp::Parent_Has_Repr() const {
@@ -36,8 +96,7 @@ QString TInfoChamp::StrContenuChamp(const void* data) const {
     const void* adresse = static_cast<const char*>(data) + FOffset;
     if (FStringRepr != nullptr && FStringRepr->ToStringRepr != nullptr)
       return FStringRepr->ToStringRepr(adresse);
-    if (FTypeInfo != nullptr && FTypeInfo->Texte != nullptr) return FTypeInfo->Texte(adresse);
-    return QString();
+    return FTypeInfo != nullptr ? TexteValeur(FTypeInfo, adresse) : QString();
   } catch (...) {
     return LoadResString(InfosChamps_RS_ContenuInvalide);
   }
@@ -48,7 +107,7 @@ QString TInfoChamp::ToString() const {
          NomTypeKind(FTypeKind);
 }
 
-std::unique_ptr<TInfosChamps> TInfosChamps::Creer(const TInfosTypeChamp* typeRecord) {
+std::unique_ptr<TInfosChamps> TInfosChamps::Creer(PTypeInfo typeRecord) {
   auto infos = std::make_unique<TInfosChamps>();
   if (typeRecord != nullptr) infos->Decrire(typeRecord, QString(), 0, nullptr);
   return infos;
@@ -61,22 +120,27 @@ TInfoChamp* TInfosChamps::Ajouter(std::unique_ptr<TInfoChamp> champ) {
   return c;
 }
 
-void TInfosChamps::Decrire(const TInfosTypeChamp* type, const QString& prefixe, int base,
-                           TInfoChamp* parent) {
-  for (const TDeclChamp& d : type->Champs) {
-    const QString nom = prefixe + d.Nom;
-    TInfoChamp* champ = Ajouter(std::make_unique<TInfoChamp>(nom, parent, base + d.Offset, d.Taille, d.Type));
+void TInfosChamps::Decrire(PTypeInfo type, const QString& prefixe, int base, TInfoChamp* parent) {
+  if (type->Kind != TTypeKind::tkRecord) return;
+  for (const TChampInfo& d : type->ListeChamps()) {
+    const QString nom = prefixe + QString::fromLatin1(d.Nom);
+    const int offset = base + d.Offset;
+    TInfoChamp* champ = Ajouter(std::make_unique<TInfoChamp>(nom, parent, offset, d.Taille, d.Type));
     if (d.Type == nullptr) continue;
-    if (d.Type->Kind == TTypeKind::tkRecord) Decrire(d.Type, nom + QLatin1Char('.'), base + d.Offset, champ);
-    if (d.Type->Kind == TTypeKind::tkArray && !d.ValeursEnum.isEmpty()) {
-      champ->FValeursEnum = d.ValeursEnum;
-      for (qsizetype j = 0; j < d.ValeursEnum.size(); ++j) {
-        const QString nomElement = nom + QLatin1Char('[') + d.ValeursEnum.at(j) + QLatin1Char(']');
-        const int offset = base + d.Offset + static_cast<int>(j) * d.TailleElement;
-        TInfoChamp* element =
-            Ajouter(std::make_unique<TInfoChamp>(nomElement, champ, offset, d.TailleElement, d.TypeElement));
-        if (d.TypeElement != nullptr && d.TypeElement->Kind == TTypeKind::tkRecord)
-          Decrire(d.TypeElement, nomElement + QLatin1Char('.'), offset, element);
+    if (d.Type->Kind == TTypeKind::tkRecord) Decrire(d.Type, nom + QLatin1Char('.'), offset, champ);
+    const PTypeInfo index = d.Type->TypeIndex;
+    const PTypeInfo element = d.Type->TypeElement;
+    if (d.Type->Kind == TTypeKind::tkArray && index != nullptr && index->Kind == TTypeKind::tkEnumeration &&
+        element != nullptr) {
+      for (const char* v : index->ValeursEnumeration()) champ->FValeursEnum.append(QString::fromLatin1(v));
+      const int n = std::min<int>(static_cast<int>(champ->FValeursEnum.size()), d.Type->NombreElements);
+      for (int j = 0; j < n; ++j) {
+        const QString nomElement = nom + QLatin1Char('[') + champ->FValeursEnum.at(j) + QLatin1Char(']');
+        const int offsetElement = offset + j * element->Taille;
+        TInfoChamp* e =
+            Ajouter(std::make_unique<TInfoChamp>(nomElement, champ, offsetElement, element->Taille, element));
+        if (element->Kind == TTypeKind::tkRecord)
+          Decrire(element, nomElement + QLatin1Char('.'), offsetElement, e);
       }
     }
   }

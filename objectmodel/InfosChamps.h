@@ -1,5 +1,5 @@
 #pragma once
-// Field descriptors of a record type (TInfosChamps, built from its declared fields) and the
+// Field descriptors of a record type (TInfosChamps, built from its type descriptor) and the
 // multi-field comparer built from field names (TComparateurChamps), on which the sorted orders
 // of the Xi tables rest.
 
@@ -13,6 +13,7 @@
 #include "foundation/ResourceStrings.h"
 #include "objectmodel/DebugStream.h"
 #include "objectmodel/RegistresTypes.h"
+#include "objectmodel/TypeInfo.h"
 
 KR_DECLARER_EXCEPTION(EExceptionErreurCreationIndex, Exception);
 
@@ -27,23 +28,26 @@ enum class TypeModeFiltreChamps { mfRaw, mfStd };
 
 class TInfoChamp {
  public:
-  TInfoChamp(const QString& nomChamp, TInfoChamp* parent, int offset, int taille,
-             const TInfosTypeChamp* typeInfo);
+  TInfoChamp(const QString& nomChamp, TInfoChamp* parent, int offset, int taille, PTypeInfo typeInfo);
 
   [[nodiscard]] const QString& NomChamp() const { return FNomChamp; }
   [[nodiscard]] TInfoChamp* Parent() const { return FParent; }
   [[nodiscard]] int Offset() const { return FOffset; }
   [[nodiscard]] int Size() const { return FSize; }
-  [[nodiscard]] const TInfosTypeChamp* GetTypeInfo() const { return FTypeInfo; }
+  [[nodiscard]] PTypeInfo GetTypeInfo() const { return FTypeInfo; }
   [[nodiscard]] TTypeKind TypeKind() const { return FTypeKind; }
   [[nodiscard]] TComparateur_ Comparateur() const { return FComparateur; }
   void DefinirComparateur(TComparateur_ c) { FComparateur = c; }
+  [[nodiscard]] TSerialiseur_ Serialiseur() const { return FSerialiseur; }
+  void DefinirSerialiseur(TSerialiseur_ s) { FSerialiseur = s; }
   [[nodiscard]] TClassStringReprDecl StringRepr() const { return FStringRepr; }
   [[nodiscard]] const QStringList& ValeursEnum() const { return FValeursEnum; }
 
   // True when some enclosing field has a text form.
   [[nodiscard]] bool Parent_Has_Repr() const;
-  // The field's content in the record at `data` as text.
+  // The field's content in the record at `data` as text: its text form when it has one, else
+  // the value's plain text (numbers in decimal, enumerations and sets by value names, texts as
+  // they are, records and arrays empty).
   [[nodiscard]] QString StrContenuChamp(const void* data) const;
   // "Nom @8 : tkInteger".
   [[nodiscard]] QString ToString() const;
@@ -54,9 +58,10 @@ class TInfoChamp {
   TInfoChamp* FParent;
   int FOffset;
   int FSize;
-  const TInfosTypeChamp* FTypeInfo;
+  PTypeInfo FTypeInfo;
   TTypeKind FTypeKind;
   TComparateur_ FComparateur;
+  TSerialiseur_ FSerialiseur;
   TClassStringReprDecl FStringRepr;
   QStringList FValeursEnum;
 };
@@ -65,11 +70,11 @@ class TInfosChamps {
  public:
   // Descriptors of a record type's fields, recursively through records and arrays indexed by
   // an enumeration.
-  static std::unique_ptr<TInfosChamps> Creer(const TInfosTypeChamp* typeRecord);
-  // Those of R, built once.
+  static std::unique_ptr<TInfosChamps> Creer(PTypeInfo typeRecord);
+  // Those of R (none when R has no type descriptor), built once.
   template <class R>
   static const TInfosChamps& De() {
-    static const std::unique_ptr<TInfosChamps> infos = Creer(InfoTypeDe<R>());
+    static const std::unique_ptr<TInfosChamps> infos = Creer(TypeInfoSiDeclare<R>());
     return *infos;
   }
 
@@ -88,7 +93,7 @@ class TInfosChamps {
   void AjouterContenuInexistant(TDebugStream& liste, TypeModeFiltreChamps filtre) const;
 
  private:
-  void Decrire(const TInfosTypeChamp* type, const QString& prefixe, int base, TInfoChamp* parent);
+  void Decrire(PTypeInfo type, const QString& prefixe, int base, TInfoChamp* parent);
   TInfoChamp* Ajouter(std::unique_ptr<TInfoChamp> champ);
   [[nodiscard]] bool Garder(const TInfoChamp& champ, TypeModeFiltreChamps filtre) const;
 

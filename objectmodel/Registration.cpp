@@ -1,5 +1,10 @@
 #include "objectmodel/Registration.h"
 
+#include "objectmodel/ObjetSerialisable.h"
 #include "objectmodel/RegistresTypes.h"
 
-void EnregistrerObjectModel() { EnregistrerComparateursTypesSimples(); }
+void EnregistrerObjectModel() {
+  // One call per module, in the order the modules build on one another.
+  EnregistrerObjetSerialisable();
+  EnregistrerComparateursEtSerialiseurs();
+}

@@ -1,56 +1,44 @@
 #include "objectmodel/RegistresTypes.h"
 
-#include <QChar>
-#include <cstring>
+#include <QHash>
+
+#include "objectmodel/Serialiseurs.h"
 
 namespace {
-struct TRegistreComparateurs {
-  QHash<const TInfosTypeChamp*, TComparateur_> Enregistres;
-  QHash<const TInfosTypeChamp*, TComparateur_> Cache;
+template <class F>
+struct TRegistre {
+  QHash<PTypeInfo, F> Enregistres;
+  QHash<PTypeInfo, F> Cache;
+
+  F Obtenir(PTypeInfo infos, int taille, F (*calculer)(PTypeInfo, int)) {
+    if (infos == nullptr) return nullptr;
+    const auto it = Cache.constFind(infos);
+    if (it != Cache.constEnd()) return it.value();
+    const auto e = Enregistres.constFind(infos);
+    const F f = e != Enregistres.constEnd() ? e.value() : calculer(infos, taille);
+    Cache.insert(infos, f);
+    return f;
+  }
+  void Enregistrer(PTypeInfo infos, F f) {
+    Enregistres.insert(infos, f);
+    Cache.remove(infos);
+  }
+  void Vider() {
+    Enregistres.clear();
+    Cache.clear();
+  }
 };
-TRegistreComparateurs& Registre() {
-  static TRegistreComparateurs r;
+
+TRegistre<TComparateur_>& Comparateurs() {
+  static TRegistre<TComparateur_> r;
   return r;
 }
-}  // namespace
-
-int ComparerShortInt(const void* a, const void* b) {
-  int8_t x, y;
-  std::memcpy(&x, a, 1);
-  std::memcpy(&y, b, 1);
-  return x < y ? -1 : (y < x ? 1 : 0);
-}
-int ComparerSmallInt(const void* a, const void* b) {
-  int16_t x, y;
-  std::memcpy(&x, a, 2);
-  std::memcpy(&y, b, 2);
-  return x < y ? -1 : (y < x ? 1 : 0);
+TRegistre<TSerialiseur_>& Serialiseurs() {
+  static TRegistre<TSerialiseur_> r;
+  return r;
 }
 
-TComparateur_ TInfosGlobalesComparateurs::GetInfo(const TInfosTypeChamp* infos, int taille) {
-  if (infos == nullptr) return nullptr;
-  auto& cache = Registre().Cache;
-  const auto it = cache.constFind(infos);
-  if (it != cache.constEnd()) return it.value();
-  const TComparateur_ c = Calculer(infos, taille);
-  cache.insert(infos, c);
-  return c;
-}
-
-void TInfosGlobalesComparateurs::Enregistrer(const TInfosTypeChamp* infos, TComparateur_ comparateur) {
-  Registre().Enregistres.insert(infos, comparateur);
-  Registre().Cache.remove(infos);
-}
-
-void TInfosGlobalesComparateurs::Vider() {
-  Registre().Enregistres.clear();
-  Registre().Cache.clear();
-}
-
-TComparateur_ TInfosGlobalesComparateurs::Calculer(const TInfosTypeChamp* infos, int taille) {
-  if (infos->AttrComparateur != nullptr) return infos->AttrComparateur;
-  const auto it = Registre().Enregistres.constFind(infos);
-  if (it != Registre().Enregistres.constEnd()) return it.value();
+TComparateur_ RepliComparateur(PTypeInfo infos, int taille) {
   switch (infos->Kind) {
     case TTypeKind::tkInteger:
       return taille == 1   ? &TBaseComparer::ComparerByte
@@ -58,18 +46,13 @@ TComparateur_ TInfosGlobalesComparateurs::Calculer(const TInfosTypeChamp* infos,
              : taille == 4 ? &TBaseComparer::ComparerInteger
                            : nullptr;
     case TTypeKind::tkChar:
+    case TTypeKind::tkWChar:
       return taille == 1   ? &TBaseComparer::ComparerAnsiChar
              : taille == 2 ? &TBaseComparer::ComparerChar
                            : nullptr;
-    case TTypeKind::tkWChar:
-      return taille == 2 ? &TBaseComparer::ComparerChar : nullptr;
     case TTypeKind::tkEnumeration:
     case TTypeKind::tkSet:
-      // Enumerations stored on 2 or 4 bytes compare by their unsigned value too.
-      return taille == 1   ? &TBaseComparer::ComparerByte
-             : taille == 2 ? &TBaseComparer::ComparerWord
-             : taille == 4 ? &TBaseComparer::ComparerCardinal
-                           : nullptr;
+      return taille == 1 ? &TBaseComparer::ComparerByte : nullptr;
     case TTypeKind::tkFloat:
       return taille == 8 ? &TBaseComparer::ComparerReal : nullptr;
     case TTypeKind::tkClass:
@@ -81,21 +64,78 @@ TComparateur_ TInfosGlobalesComparateurs::Calculer(const TInfosTypeChamp* infos,
   }
 }
 
-TClassStringReprDecl TInfosGlobalesStringRepr::GetInfo(const TInfosTypeChamp* infos, int /*taille*/) {
-  return infos == nullptr ? nullptr : infos->AttrStringRepr;
+TSerialiseur_ RepliSerialiseur(PTypeInfo infos, int taille) {
+  switch (infos->Kind) {
+    case TTypeKind::tkInteger:
+      return taille == 1   ? &TBaseSerialiseur::SerialiserByte
+             : taille == 2 ? &TBaseSerialiseur::SerialiserWord
+             : taille == 4 ? &TBaseSerialiseur::SerialiserInteger
+                           : nullptr;
+    case TTypeKind::tkChar:
+      return taille == 1 ? &TBaseSerialiseur::SerialiserByte : nullptr;
+    case TTypeKind::tkFloat:
+      // The 80-bit float is held as long double (16 bytes here): its float type decides.
+      if (infos->FloatType == TFloatType::ftExtended) return &TBaseSerialiseur::SerialiserExtended;
+      return taille == 4   ? &TBaseSerialiseur::SerialiserSingle
+             : taille == 8 ? &TBaseSerialiseur::SerialiserReal
+                           : nullptr;
+    case TTypeKind::tkUString:
+      return &TBaseSerialiseur::SerialiserString;
+    default:
+      return nullptr;
+  }
 }
 
-void EnregistrerComparateursTypesSimples() {
+template <class F>
+F Attribut(PTypeInfo infos, F TAttributsType::*membre) {
+  return infos != nullptr && infos->Attributs != nullptr ? infos->Attributs->*membre : nullptr;
+}
+}  // namespace
+
+TComparateur_ TInfosGlobalesComparateurs::GetInfo(PTypeInfo infos, int taille) {
+  if (const TComparateur_ a = Attribut(infos, &TAttributsType::DefaultComparer)) return a;
+  return Comparateurs().Obtenir(infos, taille, &RepliComparateur);
+}
+void TInfosGlobalesComparateurs::Enregistrer(PTypeInfo infos, TComparateur_ c) {
+  Comparateurs().Enregistrer(infos, c);
+}
+void TInfosGlobalesComparateurs::Vider() { Comparateurs().Vider(); }
+
+TSerialiseur_ TInfosGlobalesSerialiseurs::GetInfo(PTypeInfo infos, int taille) {
+  if (const TSerialiseur_ a = Attribut(infos, &TAttributsType::DefaultSerializer)) return a;
+  return Serialiseurs().Obtenir(infos, taille, &RepliSerialiseur);
+}
+void TInfosGlobalesSerialiseurs::Enregistrer(PTypeInfo infos, TSerialiseur_ s) {
+  Serialiseurs().Enregistrer(infos, s);
+}
+void TInfosGlobalesSerialiseurs::Vider() { Serialiseurs().Vider(); }
+
+TClassStringReprDecl TInfosGlobalesStringRepr::GetInfo(PTypeInfo infos, int /*taille*/) {
+  return Attribut(infos, &TAttributsType::DefaultStringRepr);
+}
+
+void EnregistrerComparateursEtSerialiseurs() {
   using C = TInfosGlobalesComparateurs;
-  C::Enregistrer(InfoTypeDe<uint32_t>(), &TBaseComparer::ComparerCardinal);
-  C::Enregistrer(InfoTypeDe<bool>(), &TBaseComparer::ComparerBoolean);
-  C::Enregistrer(InfoTypeDe<int32_t>(), &TBaseComparer::ComparerInteger);
-  C::Enregistrer(InfoTypeDe<double>(), &TBaseComparer::ComparerReal);
-  C::Enregistrer(InfoTypeDe<uint16_t>(), &TBaseComparer::ComparerWord);
-  C::Enregistrer(InfoTypeDe<QChar>(), &TBaseComparer::ComparerChar);
-  C::Enregistrer(InfoTypeDe<char>(), &TBaseComparer::ComparerAnsiChar);
-  C::Enregistrer(InfoTypeDe<int64_t>(), &TBaseComparer::ComparerInt64);
-  C::Enregistrer(InfoTypeDe<TGUID>(), &TBaseComparer::ComparerTGUID);
-  C::Enregistrer(InfoTypeDe<int8_t>(), &ComparerShortInt);
-  C::Enregistrer(InfoTypeDe<int16_t>(), &ComparerSmallInt);
+  using S = TInfosGlobalesSerialiseurs;
+  using B = TBaseSerialiseur;
+  C::Enregistrer(TypeInfo<uint32_t>(), &TBaseComparer::ComparerCardinal);
+  S::Enregistrer(TypeInfo<uint32_t>(), &B::SerialiserCardinal);
+  C::Enregistrer(&TypeInfoTDateTime, &TBaseComparer::ComparerDate);
+  S::Enregistrer(&TypeInfoTDateTime, &B::SerialiserTDateTime);
+  C::Enregistrer(TypeInfo<bool>(), &TBaseComparer::ComparerBoolean);
+  S::Enregistrer(TypeInfo<bool>(), &B::SerialiserBool);
+  C::Enregistrer(TypeInfo<int32_t>(), &TBaseComparer::ComparerInteger);
+  S::Enregistrer(TypeInfo<int32_t>(), &B::SerialiserInteger);
+  C::Enregistrer(TypeInfo<double>(), &TBaseComparer::ComparerReal);
+  S::Enregistrer(TypeInfo<double>(), &B::SerialiserReal);
+  C::Enregistrer(TypeInfo<uint16_t>(), &TBaseComparer::ComparerWord);
+  S::Enregistrer(TypeInfo<uint16_t>(), &B::SerialiserWord);
+  C::Enregistrer(TypeInfo<QChar>(), &TBaseComparer::ComparerChar);
+  S::Enregistrer(TypeInfo<QChar>(), &B::SerialiserChar);
+  S::Enregistrer(TypeInfo<QString>(), &B::SerialiserString);
+  C::Enregistrer(TypeInfo<int64_t>(), &TBaseComparer::ComparerInt64);
+  C::Enregistrer(TypeInfo<TGUID>(), &TBaseComparer::ComparerTGUID);
+  // The small signed integers compare as signed numbers.
+  C::Enregistrer(TypeInfo<int8_t>(), &ComparerShortInt);
+  C::Enregistrer(TypeInfo<int16_t>(), &ComparerSmallInt);
 }

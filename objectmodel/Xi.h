@@ -5,8 +5,9 @@
 // deletion, and a hook told "before" may refuse. Changes group into nested transactions that
 // cost nothing until their first change.
 //
-// Ownership: a table owns its hooks (indexes included) and frees them with itself, the last
-// registered first. Tables are used from the main thread only.
+// Ownership: tables and hooks are not reference counted (TObjIntf). A table owns its hooks
+// (indexes included) and frees them with itself, the last registered first. Tables are used
+// from the main thread only.
 
 #include <QString>
 #include <QVarLengthArray>
@@ -21,6 +22,7 @@
 #include "objectmodel/CollectionTransactionnelle.h"
 #include "objectmodel/InfosChamps.h"
 #include "objectmodel/ListesValeurs.h"
+#include "objectmodel/ObjIntf.h"
 
 KR_RESOURCESTRING(XiObj_RS_ArticleInexistant, "Article inexistant");
 
@@ -42,8 +44,8 @@ struct TArticle : TArticleXi_ {
 
 // How a table handles its record type without knowing it.
 struct TDescriptionArticle {
-  const TInfosTypeChamp* TypeInfo = nullptr;
-  bool Gere = false;  // the record holds fields that need their destructor (texts...)
+  PTypeInfo TypeInfo = nullptr;  // null when the record type has no descriptor
+  bool Gere = false;             // the record holds fields that need their destructor (texts...)
   int OffsetEnregistrement = 0;
   int TailleEnregistrement = 0;
   TDescriptionObjet Article;         // the article objects
@@ -56,7 +58,7 @@ struct TDescriptionArticle {
   template <class T>
   static TDescriptionArticle De() {
     TDescriptionArticle d;
-    d.TypeInfo = InfoTypeDe<T>();
+    d.TypeInfo = TypeInfoSiDeclare<T>();
     d.Gere = !std::is_trivially_copyable_v<T>;
     d.OffsetEnregistrement = [] {
       const TArticle<T> a{};
@@ -93,12 +95,9 @@ class TObjetInstantane {
 };
 
 // Observer of a table. Records are given by address, in the table's record type.
-class THookXi {
+class THookXi : public TObjIntf {
  public:
   explicit THookXi(TXi* table) : FTable(table) {}
-  virtual ~THookXi() = default;
-  THookXi(const THookXi&) = delete;
-  THookXi& operator=(const THookXi&) = delete;
 
   [[nodiscard]] TXi* Table() const { return FTable; }
 
@@ -221,12 +220,10 @@ struct TDeclIndex {
   }
 };
 
-class TXi {
+class TXi : public TObjIntf {
  public:
   explicit TXi(const TDescriptionArticle& description);
-  virtual ~TXi();
-  TXi(const TXi&) = delete;
-  TXi& operator=(const TXi&) = delete;
+  ~TXi() override;
 
   // The new article's number, or 0 when a hook refused (status -2).
   virtual uint32_t CreerArticle(const void* enregistrement);

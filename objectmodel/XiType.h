@@ -1,7 +1,7 @@
 #pragma once
 // The typed layer of the Xi tables: a table of records of type T, its sorted indexes with typed
-// key searches and its iterator. T is a record (struct) whose fields are declared with
-// DecrireChamps (see InfosTypeChamp.h) when indexes name them.
+// key searches and its iterator. T is a record (struct); indexes that name fields need its
+// type descriptor (KR_TYPEINFO_RECORD, TypeInfo.h).
 
 #include <QStringList>
 #include <memory>

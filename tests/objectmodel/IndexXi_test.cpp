@@ -14,12 +14,10 @@ struct TConnexionXi {
   int32_t IdentConnexionParent = 0;
   bool Affiche = false;
 };
-inline void DecrireChamps(TDescripteurChamps<TConnexionXi>& d) {
-  d.Champ("Nom", &TConnexionXi::Nom)
-      .Champ("Protocole", &TConnexionXi::Protocole)
-      .Champ("IdentConnexionParent", &TConnexionXi::IdentConnexionParent)
-      .Champ("Affiche", &TConnexionXi::Affiche);
-}
+}  // namespace
+KR_TYPEINFO_RECORD(TConnexionXi, KR_CHAMP(TConnexionXi, Nom), KR_CHAMP(TConnexionXi, Protocole),
+                   KR_CHAMP(TConnexionXi, IdentConnexionParent), KR_CHAMP(TConnexionXi, Affiche))
+namespace {
 using TTable = XiType::TXi<TConnexionXi>;
 TConnexionXi C(const QString& nom, uint32_t protocole = 0, int32_t parent = 0, bool affiche = false) {
   return {nom, protocole, parent, affiche};
@@ -211,6 +209,37 @@ TEST(IndexXi, IndexSurUneFonctionDeComparaison) {
       nullptr);
   for (const char* nom : {"ccc", "a", "bb", "d"}) t.CreerArticle(C(QString::fromLatin1(nom)));
   EXPECT_EQ(index->ListeNumeros(), (std::vector<uint32_t>{2, 4, 3, 1}));
+}
+
+TEST(IndexXi, UneComparaisonIncoherenteNeLaissePasDeNumeroPerime) {
+  TTable t;
+  static std::mt19937 alea(3);
+  auto* index = t.CreerIndexComparaison(
+      true,
+      [](void*, const TConnexionXi&, const TConnexionXi&, int) { return static_cast<int>(alea() % 3) - 1; },
+      nullptr);
+  auto* nonUnique = t.CreerIndexComparaison(
+      false,
+      [](void*, const TConnexionXi&, const TConnexionXi&, int) { return static_cast<int>(alea() % 3) - 1; },
+      nullptr);
+  for (int tour = 0; tour < 2000; ++tour) {
+    const uint32_t n = alea() % 60 + 1;
+    if (t.ArticleExiste(n) && alea() % 2)
+      t.SupprimerArticle(n);
+    else if (t.ArticleExiste(n))
+      t.ModifierArticle(n, C(QString(), static_cast<uint32_t>(tour)));
+    else
+      t.CreerArticle(C(QString()));
+    if (tour % 50 == 0) (void)nonUnique->Nombre();
+  }
+  for (TIndexComparaison_* i :
+       {static_cast<TIndexComparaison_*>(index), static_cast<TIndexComparaison_*>(nonUnique)}) {
+    std::vector<uint32_t> numeros = i->ListeNumeros();
+    for (uint32_t n : numeros) EXPECT_TRUE(t.ArticleExiste(n));
+    std::sort(numeros.begin(), numeros.end());
+    EXPECT_TRUE(std::adjacent_find(numeros.begin(), numeros.end()) == numeros.end());
+  }
+  EXPECT_EQ(nonUnique->Nombre(), static_cast<int>(t.NbArticles()));
 }
 
 TEST(MergeSort, TrieStablementEtResteSurAvecUnComparateurIncoherent) {

@@ -2,36 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <cmath>
 #include <limits>
 
+#include "objectmodel/BinaryFormatter.h"
+#include "objectmodel/Serialiseurs.h"
+
 namespace {
 enum class TCouleur : uint8_t { Rouge, Vert };
+enum class TAB : uint8_t { A, B };
 
 struct TPoint {
   int32_t x = 0;
   int32_t y = 0;
 };
-inline void DecrireChamps(TDescripteurChamps<TPoint>& d) { d.Champ("x", &TPoint::x).Champ("y", &TPoint::y); }
+using TPoints = std::array<TPoint, 2>;
 
 struct TMesure {
   int32_t Valeur = 0;
 };
 int ComparerMesureInverse(const void* a, const void* b) { return -TBaseComparer::ComparerInteger(a, b); }
-const TStringReprDecl KReprMesure{[](const void* p) {
-                                    return QStringLiteral("m=") +
-                                           QString::number(static_cast<const TMesure*>(p)->Valeur);
-                                  },
-                                  nullptr};
-}  // namespace
+int SerialiserMesure(TypeModeSerialisation m, void* c, IFormatterTypesSimples* f) {
+  return TBaseSerialiseur::SerialiserInteger(m, c, f);
+}
+QString TexteMesure(const void* p) {
+  return QStringLiteral("m=") + QString::number(static_cast<const TMesure*>(p)->Valeur);
+}
+constexpr TStringReprDecl KReprMesure{&TexteMesure, nullptr};
+constexpr TAttributsType KAttributsMesure{&ComparerMesureInverse, &SerialiserMesure, &KReprMesure};
 
-template <>
-struct TAttributsType<TMesure> {
-  static constexpr TComparateur_ DefaultComparer = &ComparerMesureInverse;
-  static constexpr TClassStringReprDecl DefaultStringRepr = &KReprMesure;
-};
-
-namespace {
 struct TFiche {
   QString Nom;
   uint32_t Numero = 0;
@@ -39,25 +39,29 @@ struct TFiche {
   bool Actif = false;
   TCouleur Couleur = TCouleur::Rouge;
   TPoint Position;
-  std::array<TPoint, 2> t{};
+  TPoints t{};
   TMesure Mesure;
   int64_t Grand = 0;
   double Reel = 0;
   std::array<int32_t, 2> Sans{};
 };
-inline void DecrireChamps(TDescripteurChamps<TFiche>& d) {
-  d.Champ("Nom", &TFiche::Nom)
-      .Champ("Numero", &TFiche::Numero)
-      .Champ("Petit", &TFiche::Petit)
-      .Champ("Actif", &TFiche::Actif)
-      .Champ("Couleur", &TFiche::Couleur)
-      .Champ("Position", &TFiche::Position)
-      .ChampTableau("t", &TFiche::t, {QStringLiteral("A"), QStringLiteral("B")})
-      .Champ("Mesure", &TFiche::Mesure)
-      .Champ("Grand", &TFiche::Grand)
-      .Champ("Reel", &TFiche::Reel);
-}
 }  // namespace
+
+KR_TYPEINFO_ENUMERATION(TCouleur, "Rouge", "Vert")
+KR_TYPEINFO_ENUMERATION(TAB, "A", "B")
+KR_TYPEINFO_RECORD(TPoint, KR_CHAMP(TPoint, x), KR_CHAMP(TPoint, y))
+KR_TYPEINFO(TPoints,
+            AvecTypeIndex(TypeInfoTableauFixe<TPoints>("TPoints", TypeInfo<TPoint>(), 2), TypeInfo<TAB>()))
+template <>
+struct TTypeInfoDe<TMesure> {
+  static constexpr TChampInfo Champs[] = {KR_CHAMP(TMesure, Valeur)};
+  static constexpr TTypeInfo Info =
+      AvecAttributs(TypeInfoRecord<TMesure>("TMesure", Champs), &KAttributsMesure);
+};
+KR_TYPEINFO_RECORD(TFiche, KR_CHAMP(TFiche, Nom), KR_CHAMP(TFiche, Numero), KR_CHAMP(TFiche, Petit),
+                   KR_CHAMP(TFiche, Actif), KR_CHAMP(TFiche, Couleur), KR_CHAMP(TFiche, Position),
+                   KR_CHAMP(TFiche, t), KR_CHAMP(TFiche, Mesure), KR_CHAMP(TFiche, Grand),
+                   KR_CHAMP(TFiche, Reel), KR_CHAMP_BRUT(TFiche, Sans))
 
 TEST(Comparateurs, ValeursSimples) {
   struct Cas {
@@ -96,19 +100,78 @@ TEST(Comparateurs, ValeursSimples) {
 
 TEST(RegistresTypes, AttributsEnregistrementsEtReplis) {
   using C = TInfosGlobalesComparateurs;
+  using S = TInfosGlobalesSerialiseurs;
+  using B = TBaseSerialiseur;
   EXPECT_EQ(C::GetInfo(nullptr, 4), nullptr);
-  EXPECT_EQ(C::GetInfo(InfoTypeDe<TMesure>(), 4), &ComparerMesureInverse);
-  EXPECT_EQ(C::GetInfo(InfoTypeDe<uint32_t>(), 4), &TBaseComparer::ComparerCardinal);
-  EXPECT_EQ(C::GetInfo(InfoTypeDe<uint16_t>(), 2), &TBaseComparer::ComparerWord);
-  EXPECT_EQ(C::GetInfo(InfoTypeDe<uint8_t>(), 1), &TBaseComparer::ComparerByte);
-  EXPECT_EQ(C::GetInfo(InfoTypeDe<uint64_t>(), 8), nullptr);
-  EXPECT_EQ(C::GetInfo(InfoTypeDe<int64_t>(), 8), &TBaseComparer::ComparerInt64);
-  EXPECT_EQ(C::GetInfo(InfoTypeDe<QString>(), 8), &TBaseComparer::ComparerTexte);
-  EXPECT_EQ(C::GetInfo(InfoTypeDe<TCouleur>(), 1), &TBaseComparer::ComparerByte);
-  EXPECT_EQ(C::GetInfo(InfoTypeDe<float>(), 4), nullptr);
-  EXPECT_EQ(C::GetInfo(InfoTypeDe<TPoint>(), 8), nullptr);
+  EXPECT_EQ(S::GetInfo(nullptr, 4), nullptr);
+  EXPECT_EQ(TInfosGlobalesStringRepr::GetInfo(nullptr, 4), nullptr);
+  struct Cas {
+    PTypeInfo type;
+    TComparateur_ comparateur;
+    TSerialiseur_ serialiseur;
+  };
+  const Cas cas[] = {
+      {TypeInfo<TMesure>(), &ComparerMesureInverse, &SerialiserMesure},
+      {TypeInfo<uint32_t>(), &TBaseComparer::ComparerCardinal, &B::SerialiserCardinal},
+      {TypeInfo<int32_t>(), &TBaseComparer::ComparerInteger, &B::SerialiserInteger},
+      {TypeInfo<uint16_t>(), &TBaseComparer::ComparerWord, &B::SerialiserWord},
+      {TypeInfo<uint8_t>(), &TBaseComparer::ComparerByte, &B::SerialiserByte},
+      {TypeInfo<int16_t>(), &ComparerSmallInt, &B::SerialiserWord},
+      {TypeInfo<int64_t>(), &TBaseComparer::ComparerInt64, nullptr},
+      {TypeInfo<QString>(), &TBaseComparer::ComparerTexte, &B::SerialiserString},
+      {TypeInfo<QChar>(), &TBaseComparer::ComparerChar, &B::SerialiserChar},
+      {TypeInfo<bool>(), &TBaseComparer::ComparerBoolean, &B::SerialiserBool},
+      {TypeInfo<TCouleur>(), &TBaseComparer::ComparerByte, nullptr},
+      {TypeInfo<float>(), nullptr, &B::SerialiserSingle},
+      {TypeInfo<double>(), &TBaseComparer::ComparerReal, &B::SerialiserReal},
+      {TypeInfo<long double>(), nullptr, &B::SerialiserExtended},
+      {&TypeInfoTDateTime, &TBaseComparer::ComparerDate, &B::SerialiserTDateTime},
+      {TypeInfo<TGUID>(), &TBaseComparer::ComparerTGUID, nullptr},
+      {TypeInfo<TPoint>(), nullptr, nullptr},
+  };
+  for (const Cas& c : cas) {
+    EXPECT_EQ(C::GetInfo(c.type, c.type->Taille), c.comparateur) << c.type->Nom;
+    EXPECT_EQ(S::GetInfo(c.type, c.type->Taille), c.serialiseur) << c.type->Nom;
+  }
+  EXPECT_EQ(TInfosGlobalesStringRepr::GetInfo(TypeInfo<TMesure>(), 4), &KReprMesure);
+  EXPECT_EQ(TInfosGlobalesStringRepr::GetInfo(TypeInfo<int32_t>(), 4), nullptr);
   const int16_t moins = -1, plus = 1;
-  EXPECT_EQ(C::GetInfo(InfoTypeDe<int16_t>(), 2)(&moins, &plus), -1);
+  EXPECT_EQ(C::GetInfo(TypeInfo<int16_t>(), 2)(&moins, &plus), -1);
+}
+
+TEST(Serialiseurs, AllerRetourParLesDescripteursDeChamps) {
+  const TInfosChamps& infos = TInfosChamps::De<TFiche>();
+  TFiche f;
+  f.Nom = QStringLiteral("Zoé");
+  f.Numero = 0xFFFFFFF0u;
+  f.Actif = true;
+  f.Mesure.Valeur = -12;
+  f.Reel = 2.5;
+  QBuffer buffer;
+  buffer.open(QIODevice::ReadWrite);
+  TBinaryFormatter ecrivain(&buffer);
+  const QStringList noms{QStringLiteral("Nom"), QStringLiteral("Numero"), QStringLiteral("Actif"),
+                         QStringLiteral("Mesure"), QStringLiteral("Reel")};
+  for (const QString& nom : noms) {
+    const TInfoChamp* c = infos.GetInfoChamp(nom);
+    ASSERT_NE(c->Serialiseur(), nullptr) << nom.toStdString();
+    EXPECT_GT(c->Serialiseur()(TypeModeSerialisation::mSerialise, reinterpret_cast<char*>(&f) + c->Offset(),
+                               &ecrivain),
+              0);
+  }
+  buffer.seek(0);
+  TBinaryFormatter lecteur(&buffer);
+  TFiche g;
+  for (const QString& nom : noms) {
+    const TInfoChamp* c = infos.GetInfoChamp(nom);
+    c->Serialiseur()(TypeModeSerialisation::mDeserialise, reinterpret_cast<char*>(&g) + c->Offset(),
+                     &lecteur);
+  }
+  EXPECT_EQ(g.Nom, f.Nom);
+  EXPECT_EQ(g.Numero, f.Numero);
+  EXPECT_EQ(g.Actif, true);
+  EXPECT_EQ(g.Mesure.Valeur, -12);
+  EXPECT_EQ(g.Reel, 2.5);
 }
 
 TEST(InfosChamps, DescripteursRecursifsEtTableauxIndexesParEnumeration) {
@@ -140,6 +203,11 @@ TEST(InfosChamps, DescripteursRecursifsEtTableauxIndexesParEnumeration) {
   EXPECT_TRUE(textes.contains(QStringLiteral("Nom:Zoé")));
   EXPECT_TRUE(textes.contains(QStringLiteral("Actif:True")));
   EXPECT_TRUE(textes.contains(QStringLiteral("Mesure:m=3")));
+  EXPECT_TRUE(textes.contains(QStringLiteral("Couleur:Rouge")));
+  EXPECT_TRUE(textes.contains(QStringLiteral("Mesure.Valeur:3")));
+  const TInfoChamp* sans = infos.GetInfoChamp(QStringLiteral("Sans"));
+  EXPECT_EQ(sans->Size(), -1);
+  EXPECT_EQ(sans->GetTypeInfo(), nullptr);
 
   TFiche g = f;
   g.Numero = 8;
@@ -157,7 +225,46 @@ TEST(InfosChamps, DescripteursRecursifsEtTableauxIndexesParEnumeration) {
   const QStringList b = TDebugStream::Decoder(brut.Octets().constData(), brut.Octets().size());
   const QStringList s = TDebugStream::Decoder(standard.Octets().constData(), standard.Octets().size());
   EXPECT_EQ(b.size(), static_cast<qsizetype>(infos.GetListeChamps().size()));
-  EXPECT_EQ(s.size(), b.size() - 3);  // Position, t[A], t[B]
+  EXPECT_EQ(s.size(), b.size() - 4);  // Position, t[A], t[B] (records), Mesure.Valeur (shown by Mesure)
+}
+
+namespace {
+struct TPanne {
+  int32_t v = 0;
+};
+QString TextePanne(const void*) { throw EConvertError(QStringLiteral("panne")); }
+constexpr TStringReprDecl KReprPanne{&TextePanne, nullptr};
+constexpr TAttributsType KAttributsPanne{nullptr, nullptr, &KReprPanne};
+struct TAvecPanne {
+  TPanne p;
+  TCouleur c = TCouleur::Vert;
+};
+}  // namespace
+template <>
+struct TTypeInfoDe<TPanne> {
+  static constexpr TChampInfo Champs[] = {KR_CHAMP(TPanne, v)};
+  static constexpr TTypeInfo Info = AvecAttributs(TypeInfoRecord<TPanne>("TPanne", Champs), &KAttributsPanne);
+};
+KR_TYPEINFO_RECORD(TAvecPanne, KR_CHAMP(TAvecPanne, p), KR_CHAMP(TAvecPanne, c))
+
+TEST(InfosChamps, TextesNomsEtContenusInexistants) {
+  const TInfosChamps& infos = TInfosChamps::De<TAvecPanne>();
+  TAvecPanne a;
+  EXPECT_EQ(infos.StrContenu(&a, false),
+            (QStringList{QStringLiteral("<Invalide, exception dans TInfoChamp.StrContenuChamp>"),
+                         QStringLiteral("0"), QStringLiteral("Vert")}));
+  const auto decoder = [](const TDebugStream& s) {
+    return TDebugStream::Decoder(s.Octets().constData(), s.Octets().size());
+  };
+  TDebugStream noms, inexistant;
+  infos.AjouterNomsChamps(noms, TypeModeFiltreChamps::mfStd);
+  infos.AjouterContenuInexistant(inexistant, TypeModeFiltreChamps::mfRaw);
+  EXPECT_EQ(decoder(noms),
+            (QStringList{QStringLiteral("p @0 : tkRecord"),
+                         QStringLiteral("c @%1 : tkEnumeration").arg(offsetof(TAvecPanne, c))}));
+  EXPECT_EQ(decoder(inexistant),
+            (QStringList{QStringLiteral("<>"), QStringLiteral("<>"), QStringLiteral("<>")}));
+  EXPECT_TRUE(infos.ToString().startsWith(QStringLiteral("p @0 : tkRecord; p.v @0 : tkInteger; ")));
 }
 
 TEST(ComparateurChamps, OrdreDescendantPuisAscendantEtErreurs) {

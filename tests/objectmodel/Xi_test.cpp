@@ -8,9 +8,9 @@ struct TFicheXi {
   uint32_t Code = 0;
   bool Affiche = false;
 };
-inline void DecrireChamps(TDescripteurChamps<TFicheXi>& d) {
-  d.Champ("Nom", &TFicheXi::Nom).Champ("Code", &TFicheXi::Code).Champ("Affiche", &TFicheXi::Affiche);
-}
+}  // namespace
+KR_TYPEINFO_RECORD(TFicheXi, KR_CHAMP(TFicheXi, Nom), KR_CHAMP(TFicheXi, Code), KR_CHAMP(TFicheXi, Affiche))
+namespace {
 
 TFicheXi Fiche(const QString& nom, uint32_t code = 0, bool affiche = false) { return {nom, code, affiche}; }
 
@@ -285,4 +285,17 @@ TEST(Xi, ViderHorsTransactionEtDestructionAvecNiveauxOuverts) {
   t->DebutTransaction();
   t->ModifierArticle(1, Fiche(QStringLiteral("c")));
   t.reset();  // rolls back the open levels, then frees everything
+}
+
+TEST(Xi, TablesEtHooksNeSontPasComptes) {
+  TTable t;
+  auto* hook = new THookTemoin(&t);
+  EXPECT_EQ(t._AddRef(), -1);
+  EXPECT_EQ(t._Release(), -1);
+  EXPECT_EQ(hook->_Release(), -1);
+  IPtr<IInterface> i = Interroger<IInterface>(&t);
+  EXPECT_TRUE(i);
+  void* p = &t;
+  EXPECT_EQ(t.QueryInterface(IAvecConteneur::IID, &p), E_NOINTERFACE_);
+  EXPECT_EQ(p, nullptr);
 }
