@@ -113,13 +113,13 @@ TAllocateurRawObjects::~TAllocateurRawObjects() { Clear(); }
 
 void* TAllocateurRawObjects::AllouerObjet() {
   void* p = Allouer();
-  FDescription.Construire(p);
+  FDescription.Operations->Initialiser(p);
   return p;
 }
 
 void TAllocateurRawObjects::DetruireObjet(void* objet) {
   if (objet == nullptr) return;
-  if (FDescription.DestructeurNecessaire) FDescription.Detruire(objet);
+  if (FDescription.DestructeurNecessaire) FDescription.Operations->Detruire(objet);
   Liberer(objet);
 }
 

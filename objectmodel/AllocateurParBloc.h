@@ -10,6 +10,8 @@
 #include <new>
 #include <type_traits>
 
+#include "objectmodel/TypeInfo.h"
+
 class TAllocateurParBloc {
  public:
   // elementSize: bytes of one element; firstBlockCount: elements of the first block.
@@ -62,19 +64,13 @@ class TAllocateurParBloc {
 
 // How the objects of one type are built and ended inside the allocator's elements.
 struct TDescriptionObjet {
-  int Taille = 0;                       // bytes of one object
-  bool DestructeurNecessaire = false;   // the object's destructor must run when it is ended
-  void (*Construire)(void*) = nullptr;  // value-initialises an object at the address
-  void (*Detruire)(void*) = nullptr;    // runs the destructor at the address
+  int Taille = 0;                      // bytes of one object
+  bool DestructeurNecessaire = false;  // the object's destructor must run when it is ended
+  const TOperationsValeur* Operations = nullptr;
 
   template <class T>
   static TDescriptionObjet De() {
-    TDescriptionObjet d;
-    d.Taille = static_cast<int>(sizeof(T));
-    d.DestructeurNecessaire = !std::is_trivially_destructible_v<T>;
-    d.Construire = [](void* p) { new (p) T(); };
-    d.Detruire = [](void* p) { static_cast<T*>(p)->~T(); };
-    return d;
+    return {static_cast<int>(sizeof(T)), !std::is_trivially_destructible_v<T>, &OperationsValeurPour<T>};
   }
 };
 

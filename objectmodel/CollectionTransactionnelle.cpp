@@ -1,5 +1,7 @@
 #include "objectmodel/CollectionTransactionnelle.h"
 
+#include <algorithm>
+
 bool TListe_Transactionnelle::Contains(uint32_t valeur) const {
   for (int i = 0; i < Count(); ++i)
     if ((*this)[i] == valeur) return true;
@@ -18,22 +20,11 @@ int TListe_Transactionnelle::RemoveAll(uint32_t valeur) {
 }
 
 bool TEnsemble_Transactionnel::Chercher(uint32_t valeur, int& position) const {
-  int bas = 0;
-  int haut = Count() - 1;
-  while (bas <= haut) {
-    const int milieu = bas + (haut - bas) / 2;
-    const uint32_t v = (*this)[milieu];
-    if (v < valeur) {
-      bas = milieu + 1;
-    } else if (v > valeur) {
-      haut = milieu - 1;
-    } else {
-      position = milieu;
-      return true;
-    }
-  }
-  position = bas;
-  return false;
+  const uint32_t* debut = Donnees();
+  const uint32_t* fin = debut + Count();
+  const uint32_t* p = std::lower_bound(debut, fin, valeur);
+  position = static_cast<int>(p - debut);
+  return p != fin && *p == valeur;
 }
 
 bool TEnsemble_Transactionnel::Add(uint32_t valeur) {

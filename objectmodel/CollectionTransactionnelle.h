@@ -210,6 +210,7 @@ class TCollection_Transactionnelle {
   }
 
   T* ItemsBruts() { return FItems; }
+  const T* Donnees() const { return FItems; }
   void DefinirCount(int n) { FCount = n; }
   void Reserver(int capacite) {
     if (FCapacity < capacite) Reallouer(capacite);

@@ -92,7 +92,7 @@ TXi::TXi(const TDescriptionArticle& description)
       FAllocTampons(description.Enregistrement, 1),
       FOffsetRefSauvegarde(FAllocSauvegardes.ReserverOctets(static_cast<int>(sizeof(void*)))) {
   FArticleVide = static_cast<TArticleXi_*>(AllouerAligne(FDescription.Article.Taille));
-  FDescription.Article.Construire(FArticleVide);
+  FDescription.Article.Operations->Initialiser(FArticleVide);
   FIndexCreation = std::make_unique<TIndexCreation_>(this);
 }
 
@@ -104,7 +104,7 @@ TXi::~TXi() {
   FAllocArticles.Clear();
   FAllocSauvegardes.Clear();
   FAllocTampons.Clear();
-  FDescription.Article.Detruire(FArticleVide);
+  FDescription.Article.Operations->Detruire(FArticleVide);
   LibererAligne(FArticleVide);
 }
 
@@ -133,8 +133,7 @@ const TArticleXi_* TXi::Article(uint32_t numero, TypeModeArticle mode) const {
 
 bool TXi::LireArticle(uint32_t numero, void* enregistrement) const {
   const bool existe = ArticleExiste(numero);
-  FDescription.Copier(Enregistrement(*this, existe ? FSlots[static_cast<int>(numero) - 1] : FArticleVide),
-                      enregistrement);
+  Copier(Enregistrement(*this, existe ? FSlots[static_cast<int>(numero) - 1] : FArticleVide), enregistrement);
   return existe;
 }
 
@@ -202,7 +201,7 @@ uint32_t TXi::CreerArticle(const void* enregistrement) {
     FTransaction->Crees.Ajouter(article);
   }
   article->Numero = numero;
-  FDescription.Copier(enregistrement, EnregistrementMutable(article));
+  Copier(enregistrement, EnregistrementMutable(article));
   if (FSlots.Count() >= static_cast<int>(numero))
     FSlots.Set(static_cast<int>(numero) - 1, article);
   else
@@ -236,9 +235,9 @@ bool TXi::ModifierArticle(uint32_t numero, const void* enregistrement) {
     RefSauvegarde(sauvegarde) = article;
     FTransaction->Sauvegardes.Ajouter(sauvegarde);
     article->Tampon = FTransaction->Tampon + 2;
-    FDescription.Copier(stocke, EnregistrementMutable(sauvegarde));
+    Copier(stocke, EnregistrementMutable(sauvegarde));
   }
-  FDescription.Copier(enregistrement, stocke);
+  Copier(enregistrement, stocke);
   for (THookXi* hook : CopieHooks()) hook->ApresModification(numero);
   FStatut = KStatutXiOk;
   return true;
@@ -359,7 +358,7 @@ void TXi::Annuler() {
   std::unique_ptr<TInfosTransaction> t(FTransaction);
   for (TArticleXi_* sauvegarde : t->Sauvegardes) {
     TArticleXi_* article = RefSauvegarde(sauvegarde);
-    FDescription.Copier(EnregistrementMutable(sauvegarde), EnregistrementMutable(article));
+    Copier(EnregistrementMutable(sauvegarde), EnregistrementMutable(article));
     article->Tampon = sauvegarde->Tampon;
     FAllocSauvegardes.DetruireObjet(sauvegarde);
   }

@@ -50,7 +50,6 @@ struct TDescriptionArticle {
   int TailleEnregistrement = 0;
   TDescriptionObjet Article;         // the article objects
   TDescriptionObjet Enregistrement;  // bare records (scratch records)
-  void (*Copier)(const void* source, void* destination) = nullptr;
   // Clears a record (its fields get their empty values).
   void (*Effacer)(void* enregistrement) = nullptr;
   const TInfosChamps& (*InfosChamps)() = nullptr;
@@ -68,7 +67,6 @@ struct TDescriptionArticle {
     d.TailleEnregistrement = static_cast<int>(sizeof(T));
     d.Article = TDescriptionObjet::De<TArticle<T>>();
     d.Enregistrement = TDescriptionObjet::De<T>();
-    d.Copier = [](const void* s, void* dst) { *static_cast<T*>(dst) = *static_cast<const T*>(s); };
     d.Effacer = [](void* r) { *static_cast<T*>(r) = T{}; };
     d.InfosChamps = []() -> const TInfosChamps& { return TInfosChamps::De<T>(); };
     return d;
@@ -322,6 +320,10 @@ class TXi : public TObjIntf {
 
   using THooksPasse = QVarLengthArray<THookXi*, 8>;
   [[nodiscard]] THooksPasse CopieHooks() const { return THooksPasse(FHooks.begin(), FHooks.end()); }
+  // Copies a record over another.
+  void Copier(const void* source, void* destination) const {
+    FDescription.Enregistrement.Operations->Copier(destination, source);
+  }
   void* EnregistrementMutable(TArticleXi_* article) const {
     return reinterpret_cast<char*>(article) + FDescription.OffsetEnregistrement;
   }
