@@ -8,6 +8,7 @@
 
 #include "foundation/ApplicationBibliotheque.h"
 #include "foundation/CmdLine.h"
+#include "foundation/CryptographieMS.h"
 #include "foundation/Debug_IntercepteurAssert.h"
 #include "foundation/InfosApplication.h"
 #include "foundation/KrExceptions.h"
@@ -108,6 +109,7 @@ void TApplicationCorvane::Initialiser() {
   if (FNiveauInitialisation != 1 || !TApplicationBibliotheque::Existe()) return;
   auto& bib = TApplicationBibliotheque::Instance();
   InstallerIntercepteurAssertions();
+  TSingletonCryptographieMS::Initialiser();
   FAncienOnIdle = bib.OnIdle;
   bib.OnIdle = [this](bool& done) { Idle(done); };
   FIdleInstalle = true;

@@ -11,6 +11,17 @@ TErreur::TErreur(const QString& message) : FMessage(message) {}
 
 QString TErreur::GetTexte() { return FMessage; }
 
+void TErreur::Serialiser(IFormatter* formatter, TClasseFormat format) {
+  TErreur_::Serialiser(formatter, format);
+  formatter->EcrireString(FMessage);
+}
+
+void TErreur::Deserialiser(IFormatter* formatter, TClasseFormat format) {
+  TErreur_::Deserialiser(formatter, format);
+  QString message;
+  if (formatter->LireString(message) >= 0) FMessage = message;
+}
+
 bool TErreurAnnulation::EstAnnulation() { return true; }
 
 IPtr<IErreur> TFabriqueResultats::CreerErreur(const QString& message) {
@@ -18,6 +29,10 @@ IPtr<IErreur> TFabriqueResultats::CreerErreur(const QString& message) {
 }
 
 void EnregistrerResultats() {
+  EResultat::DeclarerMetaInfoClasse();
+  EResultatAnnulation::DeclarerMetaInfoClasse();
+  TErreur::DeclarerMetaInfoClasse();
+  TErreurAnnulation::DeclarerMetaInfoClasse();
   if (TSingletonDictionnaireExtensions::GetExtension(IFabriqueResultats::IID)) return;
   TSingletonDictionnaireExtensions::AjouterExtension(IFabriqueResultats::IID,
                                                      IPtr<IFabriqueResultats>(new TFabriqueResultats()));

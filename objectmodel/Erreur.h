@@ -3,10 +3,13 @@
 // below the object model build errors.
 
 #include <QString>
+#include <concepts>
 
 #include "objectmodel/Resultat.h"
 
 class TErreur_ : public TResultat, public virtual IErreur {
+  KR_OBJET_SERIALISABLE(TErreur_, TResultat)
+
  public:
   using TResultat::TResultat;
   KR_INTERFACES(TResultat, IErreur)
@@ -16,15 +19,28 @@ class TErreur_ : public TResultat, public virtual IErreur {
 };
 
 class TErreur : public TErreur_ {
+  KR_OBJET_SERIALISABLE(TErreur, TErreur_)
+
  public:
   explicit TErreur(const QString& message = {});
+  // The virtual constructor (an empty error). Constrained so that a text literal never
+  // converts to the flag.
+  template <class B>
+  requires std::same_as<B, bool>
+  explicit TErreur(B /*libererSurZero*/) : TErreur(QString()) {}
+
   QString GetTexte() override;
+  // As the result, then the message.
+  void Serialiser(IFormatter* formatter, TClasseFormat format) override;
+  void Deserialiser(IFormatter* formatter, TClasseFormat format) override;
 
  protected:
   QString FMessage;
 };
 
 class TErreurAnnulation : public TErreur {
+  KR_OBJET_SERIALISABLE(TErreurAnnulation, TErreur)
+
  public:
   using TErreur::TErreur;
   bool EstAnnulation() override;
@@ -37,5 +53,6 @@ class TFabriqueResultats : public TObjetInterfacable, public virtual IFabriqueRe
   IPtr<IErreur> CreerErreur(const QString& message) override;
 };
 
-// Registers the results' factory in the extension dictionary (once).
+// Declares the serialisable classes of the results and errors, and registers the results'
+// factory in the extension dictionary (once).
 void EnregistrerResultats();

@@ -2,9 +2,11 @@
 
 #include "objectmodel/Erreur.h"
 #include "objectmodel/ObjetSerialisable.h"
+#include "objectmodel/RegistresTypes.h"
 
 void EnregistrerObjectModel() {
   // One call per module, in the order the modules build on one another.
   EnregistrerObjetSerialisable();
+  EnregistrerComparateursEtSerialiseurs();
   EnregistrerResultats();
 }

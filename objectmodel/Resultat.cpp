@@ -1,6 +1,6 @@
 #include "objectmodel/Resultat.h"
 
-TResultat::TResultat(bool /*libererSurZero*/) : TObjetInterfacable(true) {}
+TResultat::TResultat(bool /*libererSurZero*/) : TObjetSerialisable(true) {}
 
 QString TResultat::GetTexte() { return {}; }
 bool TResultat::EstErreur() { return false; }
@@ -45,15 +45,27 @@ void TResultat::AjouterDans(IResultat* parent) {
   if (parent) parent->AjouterSousResultat(this);
 }
 
+void TResultat::Serialiser(IFormatter* formatter, TClasseFormat format) {
+  formatter->EcrireInteger(static_cast<int32_t>(FResultats.size()));
+  for (const IPtr<IResultat>& e : FResultats) formatter->EcrireObjet(e.get(), format);
+}
+
+void TResultat::Deserialiser(IFormatter* formatter, TClasseFormat format) {
+  int32_t nombre = 0;
+  if (formatter->LireInteger(nombre) < 0 || nombre <= 0) return;
+  // No allocation from the count: each object read consumes bytes, so a count beyond the
+  // stream ends with the formatter's read error.
+  for (int32_t i = 0; i < nombre; ++i) {
+    IPtr<IInterface> objet;
+    if (formatter->LireObjet(format, objet) < 0) return;
+    if (const IPtr<IResultat> r = Interroger<IResultat>(objet)) FResultats.append(r);
+  }
+}
+
 // --- EResultat ---
 
 EResultat::EResultat(IPtr<IResultat> resultat) : FResultat(std::move(resultat)) {
   if (FResultat) DefinirMessage(FResultat->GetTexte());
-}
-
-int32_t EResultat::QueryInterface(const TGUID& iid, void** obj) {
-  *obj = nullptr;
-  return ChercherInterfaces<IInterface, IExceptionAvecResultat>(this, iid, obj) ? S_OK_ : E_NOINTERFACE_;
 }
 
 void EResultat::AjouterResultatParent(const IPtr<IResultat>& parent) {
@@ -61,4 +73,17 @@ void EResultat::AjouterResultatParent(const IPtr<IResultat>& parent) {
   parent->AjouterSousResultat(FResultat.get());
   FResultat = parent;
   DefinirMessage(parent->GetTexte());
+}
+
+void EResultat::Serialiser(IFormatter* formatter, TClasseFormat format) {
+  EExceptionSerialisable::Serialiser(formatter, format);
+  formatter->EcrireObjet(FResultat.get(), format);
+}
+
+void EResultat::Deserialiser(IFormatter* formatter, TClasseFormat format) {
+  EExceptionSerialisable::Deserialiser(formatter, format);
+  IPtr<IInterface> objet;
+  if (formatter->LireObjet(format, objet) < 0) return;
+  FResultat = Interroger<IResultat>(objet);
+  if (FResultat) DefinirMessage(FResultat->GetTexte());
 }

@@ -4,17 +4,23 @@
 // A TResultat always frees itself with its last reference, whatever flag it is given: results
 // are owned by their references only. A result tree only grows: children are appended, never
 // removed. An EResultat holds a reference to its result until the exception is freed.
+//
+// Complete format (TFSComplet) of a result: the number of children as an Integer, then each
+// child written with EcrireObjet; an error adds its message as a String; an EResultat is its
+// message then its result (EcrireObjet, "NIL" when none). Nesting is capped by the
+// formatter's object depth limit.
 
 #include <QString>
 
 #include "foundation/IResultat.h"
-#include "foundation/KrExceptions.h"
-#include "foundation/ObjetInterfacable.h"
+#include "objectmodel/ObjetSerialisable.h"
 
-class TResultat : public TObjetInterfacable, public virtual IResultat {
+class TResultat : public TObjetSerialisable, public virtual IResultat {
+  KR_OBJET_SERIALISABLE(TResultat, TObjetSerialisable)
+
  public:
   explicit TResultat(bool libererSurZero = true);
-  KR_INTERFACES(TObjetInterfacable, IResultat)
+  KR_INTERFACES(TObjetSerialisable, IResultat)
 
   // Empty text, not an error, not a cancellation here.
   QString GetTexte() override;
@@ -28,26 +34,27 @@ class TResultat : public TObjetInterfacable, public virtual IResultat {
   void AjouterSousResultat(IResultat* enfant) final;
   void AjouterDans(IResultat* parent) final;
 
+  // The children; reading appends the results read to those already there (objects that
+  // are not results are read and dropped).
+  void Serialiser(IFormatter* formatter, TClasseFormat format) override;
+  void Deserialiser(IFormatter* formatter, TClasseFormat format) override;
+
  private:
   static qsizetype CompterDescendants(const IResultats& enfants);
   static void AjouterDescendants(const IResultats& enfants, IResultats& liste);
   IResultats FResultats;
 };
 
-class EResultat : public Exception, public virtual IExceptionAvecResultat {
+class EResultat : public EExceptionSerialisable, public virtual IExceptionAvecResultat {
+  KR_EXCEPTION_SERIALISABLE(EResultat, EExceptionSerialisable)
+
  public:
   // The message is the result's text (empty without a result).
-  explicit EResultat(IPtr<IResultat> resultat = {});
+  explicit EResultat(IPtr<IResultat> resultat);
   EResultat(const EResultat&) = default;
   EResultat& operator=(const EResultat&) = default;
   ~EResultat() override = default;
-
-  QString NomClasse() const override { return QStringLiteral("EResultat"); }
-
-  // Not reference counted: the exception's lifetime is the exception mechanism's.
-  int32_t QueryInterface(const TGUID& iid, void** obj) override;
-  int32_t _AddRef() override { return 1; }
-  int32_t _Release() override { return 1; }
+  KR_INTERFACES(EExceptionSerialisable, IExceptionAvecResultat)
 
   IPtr<IResultat> GetResultat() override { return FResultat; }
   [[nodiscard]] const IPtr<IResultat>& Resultat() const { return FResultat; }
@@ -55,13 +62,15 @@ class EResultat : public Exception, public virtual IExceptionAvecResultat {
   // becomes the parent's text. A null parent changes nothing.
   void AjouterResultatParent(const IPtr<IResultat>& parent);
 
+  // The message, then the result; reading takes the result's text as the message.
+  void Serialiser(IFormatter* formatter, TClasseFormat format) override;
+  void Deserialiser(IFormatter* formatter, TClasseFormat format) override;
+
  protected:
   IPtr<IResultat> FResultat;
 };
 
 // The exception raised for a cancellation.
 class EResultatAnnulation : public EResultat {
- public:
-  using EResultat::EResultat;
-  QString NomClasse() const override { return QStringLiteral("EResultatAnnulation"); }
+  KR_EXCEPTION_SERIALISABLE(EResultatAnnulation, EResultat)
 };
