@@ -1,5 +1,7 @@
 #include "foundation/ContexteApplication.h"
 
+#include "foundation/InfosApplication.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -13,7 +15,7 @@ QString AvecBarre(QString dossier) {
 QString NomExecutableParDefaut() {
   return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
-QString RepertoireExecutableParDefaut() { return AvecBarre(QCoreApplication::applicationDirPath()); }
+QString RepertoireExecutableParDefaut() { return RepertoireApplication(); }
 QString RepertoireDonneesCommunesParDefaut() { return QStringLiteral("/var/lib/"); }
 
 }  // namespace
