@@ -41,7 +41,9 @@ TResultatLectureParametres LireDocumentParametres(const QString& chemin, qint64 
     raison = LoadResString(PersistanceParametresApplicatif_RS_FichierTropGrand);
     return TResultatLectureParametres::Illisible;
   }
-  const QByteArray octets = f.read(tailleMax + 1);
+  // What the file holds, up to the limit: a buffer of the limit's size for every small file
+  // would cost more than the whole load.
+  const QByteArray octets = f.read(std::min(f.size(), tailleMax));
   if (f.error() != QFileDevice::NoError) {
     raison = f.errorString();
     return TResultatLectureParametres::Illisible;

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <cstring>
+#include <optional>
 
 #include "foundation/KrFormat.h"
 #include "objectmodel/ObjetSerialisable.h"
@@ -140,6 +141,11 @@ IInterface* TCustomFormatter::LireObjetInstance(TClasseFormat format) {
   IInterface* objet = nullptr;
   if (LireEtInstancier(false, objet) == -1 || !objet) return nullptr;
   try {
+    // An object whose class frees it at its last release holds no reference yet: the
+    // references taken and dropped while its content is read must not free it.
+    auto* compte = dynamic_cast<TObjetInterfacable*>(objet);
+    std::optional<TConstructionEnCours> garde;
+    if (compte && compte->LibererSurZero()) garde.emplace(compte);
     TNiveauObjet niveau(FProfondeurObjets);
     format.Deserialiser(objet, this);
   } catch (...) {

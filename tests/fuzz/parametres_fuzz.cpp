@@ -1,0 +1,56 @@
+// The settings-file loader over an arbitrary file: load (moving an unreadable file aside),
+// find every section, replace one, save.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+#include "FuzzCommun.h"
+#include "foundation/KrExceptions.h"
+#include "foundation/PersistanceParametresApplicatif.h"
+
+namespace {
+
+QTemporaryDir* Dossier = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  InitialiserFuzz(argc, argv);
+  Dossier = new QTemporaryDir;
+  if (!Dossier->isValid()) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
+  QDir dossier(Dossier->path());
+  for (const QString& nom : dossier.entryList(QDir::Files)) dossier.remove(nom);
+  const QString fichier = dossier.filePath(QStringLiteral("Relais.xcfg"));
+  {
+    QFile f(fichier);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+    f.write(OctetsFuzz(donnees, taille));
+  }
+  IPtr<TPersistanceParametresApplicatif> p(new TPersistanceParametresApplicatif(fichier, nullptr));
+  const QDomElement racine = p->GetRacine();
+  if (racine.isNull()) std::abort();  // a new document when the file did not load
+  int vus = 0;
+  for (QDomElement e = racine.firstChildElement(); !e.isNull() && vus < 64;
+       e = e.nextSiblingElement(), ++vus) {
+    QDomElement section;
+    bool depuisCopie = false;
+    int version = 0;
+    try {
+      (void)p->ChercherSection(e.tagName(), section, depuisCopie, version);
+    } catch (const Exception&) {
+      // a tag the path syntax cannot express
+    }
+  }
+  try {
+    (void)p->ObtenirSection(QStringLiteral("ParametresConnexionServeur"), 2, true);
+  } catch (const Exception&) {
+  }
+  (void)p->Enregistrer();
+  return 0;
+}
