@@ -8,22 +8,10 @@
 #include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/FichierReseau.h"
 #include "platform/FichierPartage.h"
+#include "support/FichiersTest.h"
 #include "support/ProcessusEnfant.h"
 
 namespace {
-
-QString CreerAvec(const QTemporaryDir& d, const QString& nom, const QByteArray& contenu) {
-  const QString chemin = d.filePath(nom);
-  QFile f(chemin);
-  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(contenu);
-  return chemin;
-}
-
-QByteArray Lire(const QString& chemin) {
-  QFile f(chemin);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
-}
 
 // No test sleeps: the pauses between attempts are counted, not waited.
 class FichierReseau : public ::testing::Test {
@@ -77,7 +65,7 @@ TEST_F(FichierReseau, CreationEcritureEtRelecture) {
     formatter->EcrireString(QStringLiteral("é"));
   }
   f->Free();
-  EXPECT_EQ(Lire(nom), QByteArray("\x07\x00\x00\x00\x02\x00\x00\x00\xC3\xA9", 10));
+  EXPECT_EQ(LireFichier(nom), QByteArray("\x07\x00\x00\x00\x02\x00\x00\x00\xC3\xA9", 10));
 
   f = TFichierReseau::CreateFichier(nom, false, false, false, KBinaire, GOF_LectureSeule);
   const auto lecteur = Interroger<IFormatter>(static_cast<IInterface*>(f));
@@ -91,27 +79,27 @@ TEST_F(FichierReseau, CreationEcritureEtRelecture) {
 }
 
 TEST_F(FichierReseau, RemplacerLaisseUnFichierVideEtAucuneCopie) {
-  const QString nom = CreerAvec(FDossier, QStringLiteral("base.dat"), "ancien contenu");
+  const QString nom = EcrireFichier(FDossier.filePath(QStringLiteral("base.dat")), "ancien contenu");
   TFichierReseau* f = TFichierReseau::CreateFichier(nom, false, true, false, KBinaire, GOF_LectureEcriture);
   EXPECT_EQ(f->Flux()->size(), 0);
   f->Free();
-  EXPECT_EQ(Lire(nom), QByteArray());
+  EXPECT_EQ(LireFichier(nom), QByteArray());
   EXPECT_EQ(QDir(FDossier.path()).entryList(QDir::Files | QDir::Hidden),
             QStringList({QStringLiteral("base.dat")}));
 }
 
 TEST_F(FichierReseau, RemplacerUnFichierTenuEchoueSansRienPerdre) {
-  const QString nom = CreerAvec(FDossier, QStringLiteral("base.dat"), "ancien contenu");
+  const QString nom = EcrireFichier(FDossier.filePath(QStringLiteral("base.dat")), "ancien contenu");
   TFichierPartage tenu(nom);
   ASSERT_EQ(tenu.OuvrirPartage(PartageDuMode(GOF_LectureEcriture)), TypeResultatOuverture::Ouvert);
   EXPECT_THROW(TFichierReseau::CreateFichier(nom, false, true, false, KBinaire, GOF_LectureEcriture),
                EFCreateError);
-  EXPECT_EQ(Lire(nom), QByteArray("ancien contenu"));
+  EXPECT_EQ(LireFichier(nom), QByteArray("ancien contenu"));
   EXPECT_EQ(QDir(FDossier.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST_F(FichierReseau, ReessaiBorne) {
-  const QString nom = CreerAvec(FDossier, QStringLiteral("base.dat"), "x");
+  const QString nom = EcrireFichier(FDossier.filePath(QStringLiteral("base.dat")), "x");
   TFichierPartage tenu(nom);
   ASSERT_EQ(tenu.OuvrirPartage(PartageDuMode(GOF_LectureEcritureExclusive)), TypeResultatOuverture::Ouvert);
 
@@ -149,7 +137,7 @@ TEST_F(FichierReseau, EnfantQuiTientLeFichier) {
 }
 
 TEST_F(FichierReseau, DeuxProcessus) {
-  const QString nom = CreerAvec(FDossier, QStringLiteral("base.dat"), "x");
+  const QString nom = EcrireFichier(FDossier.filePath(QStringLiteral("base.dat")), "x");
   struct Cas {
     TypeModeOuvertureFichier Enfant, Parent;
     bool Autorise;
@@ -190,7 +178,7 @@ TEST_F(FichierReseau, MemoireEtCopie) {
       TFichierReseau::CreateCopie(memoire, nullptr, false, false, true, GOF_LectureEcriture, nom);
   EXPECT_EQ(&copie->ClasseDuFormatter(), &ClasseFormatter<TBinaryFormatterWithSize>());
   copie->Free();
-  EXPECT_EQ(Lire(nom), QByteArray("\x04\x00\x00\x00\x02\x01\x00\x00", 8));
+  EXPECT_EQ(LireFichier(nom), QByteArray("\x04\x00\x00\x00\x02\x01\x00\x00", 8));
 
   // An empty source gives an empty copy.
   TFichierReseau vide(nullptr, KBinaire, true);
