@@ -140,8 +140,10 @@ TFichierReseau* TFichierReseau::CreateFichier(const QString& nom, bool reessayer
   reseau->CreerFormatter(fichier.release(), true);
   // 4. The file moved aside goes (a link is removed as a link).
   if (!miseDeCote.isEmpty() && !TFile::Delete(miseDeCote)) {
+    // The old content is not left under the GUID name: it goes back to its own name.
     reseau->Free();
     (void)TFile::Delete(nomEtendu);
+    (void)Renommer(miseDeCote, nomEtendu);
     ErreurCreation(nomEtendu);
   }
   return reseau;

@@ -98,6 +98,17 @@ TEST_F(FichierReseau, RemplacerUnFichierTenuEchoueSansRienPerdre) {
   EXPECT_EQ(QDir(FDossier.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+TEST_F(FichierReseau, UnAncienContenuQuiNePeutPartirRetrouveSonNom) {
+  // A folder in the way cannot be deleted as a file once moved aside: it goes back.
+  const QString nom = FDossier.filePath(QStringLiteral("base.dat"));
+  EcrireFichier(nom + QStringLiteral("/dedans.txt"), "garde");
+  EXPECT_THROW(TFichierReseau::CreateFichier(nom, false, true, false, KBinaire, GOF_LectureEcriture),
+               EFCreateError);
+  EXPECT_EQ(LireFichier(nom + QStringLiteral("/dedans.txt")), QByteArray("garde"));
+  EXPECT_EQ(QDir(FDossier.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList({QStringLiteral("base.dat")}));
+}
+
 TEST_F(FichierReseau, ReessaiBorne) {
   const QString nom = EcrireFichier(FDossier.filePath(QStringLiteral("base.dat")), "x");
   TFichierPartage tenu(nom);
