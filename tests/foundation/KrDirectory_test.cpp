@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "foundation/ContexteApplication.h"
 #include "foundation/KrDirectory.h"
 #include "foundation/ObjetInterfacable.h"
 #include "support/FichiersTest.h"
@@ -118,5 +119,6 @@ TEST(KrDirectory, CopyDirectoryNeRemplaceJamaisUneCibleExistante) {
 TEST(KrDirectory, DossiersSpeciaux) {
   EXPECT_EQ(TDirectory::SpecialFolder(CSIDL_PROFILE), QDir::homePath());
   EXPECT_FALSE(TDirectory::SpecialFolder(CSIDL_APPDATA).isEmpty());
+  EXPECT_EQ(TDirectory::SpecialFolder(CSIDL_COMMON_APPDATA) + u'/', RepertoireDonneesCommunesApplication());
   EXPECT_EQ(TDirectory::SpecialFolder(0x7F), QString());
 }
