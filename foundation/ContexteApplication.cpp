@@ -1,9 +1,9 @@
 #include "foundation/ContexteApplication.h"
 
-#include "foundation/InfosApplication.h"
-
 #include <QCoreApplication>
 #include <QFileInfo>
+
+#include "foundation/InfosApplication.h"
 
 namespace {
 
@@ -15,6 +15,7 @@ QString AvecBarre(QString dossier) {
 QString NomExecutableParDefaut() {
   return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
+// The executable's folder, or the writable folder named by VELIMAR_DATA_DIR.
 QString RepertoireExecutableParDefaut() { return RepertoireApplication(); }
 QString RepertoireDonneesCommunesParDefaut() { return QStringLiteral("/var/lib/"); }
 

@@ -1,6 +1,7 @@
 #include "objectmodel/Registration.h"
 
 #include "objectmodel/Erreur.h"
+#include "objectmodel/FSFichierCommandes.h"
 #include "objectmodel/ObjetSerialisable.h"
 #include "objectmodel/RegistresTypes.h"
 
@@ -9,4 +10,5 @@ void EnregistrerObjectModel() {
   EnregistrerObjetSerialisable();
   EnregistrerComparateursEtSerialiseurs();
   EnregistrerResultats();
+  EnregistrerFSFichierCommandes();
 }
