@@ -4,10 +4,13 @@
 
 #include "support/Registrations.h"
 
-void InitialiserFuzz(int* argc, char*** argv) {
-  // The application object keeps references to the argument count and vector: both outlive it.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // The application object keeps references to the argument count and vector, which
+  // libFuzzer's main keeps for the whole run.
   static QCoreApplication* application = nullptr;
-  if (application) return;
-  application = new QCoreApplication(*argc, *argv);
-  EnregistrerBibliotheques();
+  if (!application) {
+    application = new QCoreApplication(*argc, *argv);
+    EnregistrerBibliotheques();
+  }
+  return 0;
 }

@@ -104,11 +104,6 @@ constexpr TLecture Lectures[] = {LireObjet, LireObjetInstance, LireValeurs, Lire
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  InitialiserFuzz(argc, argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
   if (taille < 1) return 0;
   const uint8_t choix = donnees[0];

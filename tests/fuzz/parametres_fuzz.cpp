@@ -12,19 +12,20 @@
 
 namespace {
 
-QTemporaryDir* Dossier = nullptr;
+// The folder of the settings file, for the whole run.
+const QTemporaryDir& Dossier() {
+  static const QTemporaryDir* dossier = [] {
+    auto* d = new QTemporaryDir;
+    if (!d->isValid()) std::abort();
+    return d;
+  }();
+  return *dossier;
+}
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  InitialiserFuzz(argc, argv);
-  Dossier = new QTemporaryDir;
-  if (!Dossier->isValid()) std::abort();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
-  QDir dossier(Dossier->path());
+  QDir dossier(Dossier().path());
   for (const QString& nom : dossier.entryList(QDir::Files)) dossier.remove(nom);
   const QString fichier = dossier.filePath(QStringLiteral("Relais.xcfg"));
   {

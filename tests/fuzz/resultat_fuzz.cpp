@@ -48,11 +48,6 @@ void Parcourir(const IPtr<IResultat>& resultat) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  InitialiserFuzz(argc, argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
   if (taille < 1) return 0;
   const bool avecTaille = (donnees[0] & 1) != 0;

@@ -32,11 +32,6 @@ void Parcourir(const QDomElement& racine) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  InitialiserFuzz(argc, argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
   const QByteArray texte = OctetsFuzz(donnees, taille);
   QDomDocument document;
