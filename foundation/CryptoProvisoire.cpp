@@ -12,6 +12,7 @@
 #include "foundation/ResourceStrings.h"
 
 KR_RESOURCESTRING(CryptoProvisoire_RS_EchecAleatoire, "Échec du tirage d'octets aléatoires");
+KR_RESOURCESTRING(CryptoProvisoire_RS_HexaIncorrect, "Valeur héxadécimale incorrecte");
 KR_RESOURCESTRING(CryptoProvisoire_RS_EchecHachage, "Échec de l'opération de hachage");
 
 namespace CryptoProvisoire {
@@ -59,6 +60,11 @@ bool TryHexaEnOctets(const QString& texte, void* destination, int n) {
   }
   if (n > 0) std::memcpy(destination, octets.data(), static_cast<size_t>(n));
   return true;
+}
+
+void HexaEnOctets(const QString& texte, void* destination, int n) {
+  if (!TryHexaEnOctets(texte, destination, n))
+    throw EConvertError(LoadResString(CryptoProvisoire_RS_HexaIncorrect));
 }
 
 }  // namespace CryptoProvisoire

@@ -16,4 +16,6 @@ void Md5(const void* octets, size_t n, unsigned char (&digest)[16]);
 // Reads exactly 2 * n characters of "0123456789ABCDEF" into n bytes; false (destination
 // untouched) on any other text.
 [[nodiscard]] bool TryHexaEnOctets(const QString& texte, void* destination, int n);
+// Same, raising EConvertError "Valeur héxadécimale incorrecte" instead of answering false.
+void HexaEnOctets(const QString& texte, void* destination, int n);
 }  // namespace CryptoProvisoire
