@@ -199,24 +199,22 @@ QByteArray TChiffreurAES128::Dechiffrer(const QByteArray& chiffre) {
   return r;
 }
 
-void TChiffreurAES128::ChiffrerPaddingMaison(void* donnees, int n) {
+void TChiffreurAES128::BlocsEntiers(TSens sens, void* donnees, int n) {
   if (n < 0 || n % 16 != 0 || n > INT_MAX - 16) throw EExceptionChiffrement(0);
   if (n == 0) return;
   TZoneSensible travail(static_cast<size_t>(n) + 16);
   int ecrit = 0;
-  Executer(TSens::Chiffrer, false, static_cast<const unsigned char*>(donnees), n, travail.data(), ecrit);
+  Executer(sens, false, static_cast<const unsigned char*>(donnees), n, travail.data(), ecrit);
   if (ecrit != n) throw EExceptionChiffrement(0);
   std::memcpy(donnees, travail.data(), static_cast<size_t>(n));
 }
 
+void TChiffreurAES128::ChiffrerPaddingMaison(void* donnees, int n) {
+  BlocsEntiers(TSens::Chiffrer, donnees, n);
+}
+
 void TChiffreurAES128::DechiffrerPaddingMaison(void* donnees, int n) {
-  if (n < 0 || n % 16 != 0 || n > INT_MAX - 16) throw EExceptionChiffrement(0);
-  if (n == 0) return;
-  TZoneSensible travail(static_cast<size_t>(n) + 16);
-  int ecrit = 0;
-  Executer(TSens::Dechiffrer, false, static_cast<const unsigned char*>(donnees), n, travail.data(), ecrit);
-  if (ecrit != n) throw EExceptionChiffrement(0);
-  std::memcpy(donnees, travail.data(), static_cast<size_t>(n));
+  BlocsEntiers(TSens::Dechiffrer, donnees, n);
 }
 
 // ---------------------------------------------------------------------------------------------
