@@ -94,6 +94,7 @@ class TChiffreurAES128 {
   // decipherment finds bad padding. `sortie` has room for n + 16 bytes.
   bool Executer(TSens sens, bool final, const unsigned char* entree, int n, unsigned char* sortie,
                 int& ecrit);
+  void BlocsEntiers(TSens sens, void* donnees, int n);
 
   TypeCleAES128 FCle{};
   uint32_t FMode;
