@@ -116,7 +116,8 @@ bool TBufferDynamique::LireSocket(ISocketTampon& socket) {
   if (attente <= 0) return false;
   const auto taille = static_cast<uint32_t>(qMin(attente, TailleMaximaleLecture));
   TypeBufferAvecEntete* bloc = NouveauBloc(taille);
-  const int64_t recu = socket.Recevoir(reinterpret_cast<char*>(bloc->Donnees()), taille);
+  const int64_t recu =
+      qMin<int64_t>(socket.Recevoir(reinterpret_cast<char*>(bloc->Donnees()), taille), taille);
   if (recu <= 0) {
     std::free(bloc);
     return true;
@@ -137,7 +138,7 @@ bool TBufferDynamique::EcrireSocket(ISocketTampon& socket) {
     const int n = static_cast<int>(qMin<int64_t>(FTaille, TailleMorceauEcriture));
     Sauver();
     (void)Get(morceau, n);
-    const int64_t pris = socket.Envoyer(morceau, n);
+    const int64_t pris = qMin<int64_t>(socket.Envoyer(morceau, n), n);
     if (pris == n) {
       ReInitSauvegarde();
       continue;
