@@ -37,7 +37,6 @@ class Exception : public std::exception {
 KR_DECLARER_EXCEPTION(EAbort, Exception);
 KR_DECLARER_EXCEPTION(EListError, Exception);
 KR_DECLARER_EXCEPTION(EConvertError, Exception);
-KR_DECLARER_EXCEPTION(ERangeError, Exception);
 KR_DECLARER_EXCEPTION(EStreamError, Exception);
 KR_DECLARER_EXCEPTION(EReadError, EStreamError);
 KR_DECLARER_EXCEPTION(EWriteError, EStreamError);
@@ -48,3 +47,4 @@ KR_DECLARER_EXCEPTION(EArgumentException, Exception);
 KR_DECLARER_EXCEPTION(EInvalidOperation, Exception);
 KR_DECLARER_EXCEPTION(EOutOfMemory, Exception);
 KR_DECLARER_EXCEPTION(EAssertionFailed, Exception);
+KR_DECLARER_EXCEPTION(ERangeError, Exception);
