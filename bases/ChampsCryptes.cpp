@@ -3,7 +3,7 @@
 #include <QtEndian>
 #include <array>
 
-#include "foundation/CryptoProvisoire.h"
+#include "foundation/CryptographieMS.h"
 #include "foundation/Cryptage.h"
 #include "foundation/EffacementMemoire.h"
 #include "foundation/TexteAnsi.h"
@@ -43,12 +43,10 @@ void TypeLoginCrypte::AffecterValeur(const QString& texte) {
   EffacerTexte(normalise);
 }
 
-QString TypeLoginCrypte::LireHexa() const {
-  return CryptoProvisoire::OctetsEnHexa(FValeurCryptee, TailleLoginCrypte);
-}
+QString TypeLoginCrypte::LireHexa() const { return OctetsEnHexa(FValeurCryptee, TailleLoginCrypte); }
 
 void TypeLoginCrypte::AffecterHexa(const QString& hexa) {
-  CryptoProvisoire::HexaEnOctets(hexa, FValeurCryptee, TailleLoginCrypte);
+  HexaEnOctets(hexa, FValeurCryptee, TailleLoginCrypte);
 }
 
 void TypeLoginCrypte::ConvertirAncienneValeur(QByteArrayView ancien) {
@@ -82,11 +80,11 @@ void TypeMotDePasseCrypte::AffecterValeurBrute(const QString& texte) {
 }
 
 QString TypeMotDePasseCrypte::LireHexa() const {
-  return CryptoProvisoire::OctetsEnHexa(FValeurCryptee, TailleMotDePasseCrypte);
+  return OctetsEnHexa(FValeurCryptee, TailleMotDePasseCrypte);
 }
 
 void TypeMotDePasseCrypte::AffecterHexa(const QString& hexa) {
-  CryptoProvisoire::HexaEnOctets(hexa, FValeurCryptee, TailleMotDePasseCrypte);
+  HexaEnOctets(hexa, FValeurCryptee, TailleMotDePasseCrypte);
 }
 
 void TypeMotDePasseCrypte::ConvertirAncienneValeur(QByteArrayView ancien, bool brut) {

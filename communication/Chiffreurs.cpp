@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/ConstantesProtocole.h"
-#include "foundation/CryptoProvisoire.h"
+#include "foundation/CryptographieMS.h"
 #include "foundation/EffacementMemoire.h"
 #include "foundation/KrFormat.h"
 
@@ -30,18 +30,10 @@ QString MessageChiffrement(uint32_t code) {
   throw EExceptionChiffrement(code);
 }
 
-void Md5(const void* octets, int n, unsigned char (&digest)[16]) {
-  CryptoProvisoire::Md5(octets, static_cast<size_t>(n), digest);
-}
-
 // The MD5 of the text's UTF-8 bytes.
 TypeCleAES128 CleDepuisTexte(const QString& texte) {
   QByteArray utf8 = texte.toUtf8();
-  unsigned char digest[16];
-  Md5(utf8.constData(), static_cast<int>(utf8.size()), digest);
-  TypeCleAES128 cle;
-  std::memcpy(cle.data(), digest, 16);
-  EffacerMemoire(digest, sizeof digest);
+  const TypeCleAES128 cle = CalculerMD5Tampon(utf8);
   EffacerMemoire(utf8.data(), static_cast<size_t>(utf8.size()));
   return cle;
 }
@@ -84,7 +76,7 @@ TChiffreurAES128::TChiffreurAES128(const QString& texteCle, uint32_t mode)
     : FCle(CleDepuisTexte(texteCle)), FMode(mode) {}
 
 TChiffreurAES128::TChiffreurAES128(uint32_t mode) : FMode(mode) {
-  CryptoProvisoire::OctetsAleatoires(FCle.data(), FCle.size());
+  TSingletonCryptographieMS::GenererAleas(FCle.data(), FCle.size());
 }
 
 TChiffreurAES128::~TChiffreurAES128() {
@@ -98,7 +90,7 @@ void TChiffreurAES128::DefinirVecteurInitialisation(const TypeVecteurInitialisat
 }
 
 void TChiffreurAES128::GenererVecteurInitialisation(TypeVecteurInitialisation& vecteur) {
-  CryptoProvisoire::OctetsAleatoires(vecteur.data(), vecteur.size());
+  TSingletonCryptographieMS::GenererAleas(vecteur.data(), vecteur.size());
 }
 
 bool TChiffreurAES128::Executer(TSens sens, bool final, const unsigned char* entree, int n,
@@ -265,10 +257,9 @@ void TChiffreurClientServeur::Chiffrer(const void* clair, int n, int64_t longueu
   else
     TChiffreurAES128::GenererVecteurInitialisation(iv);
   auto* p = static_cast<unsigned char*>(sortie);
-  unsigned char digest[16];
-  Md5(clair, n, digest);
+  const TypeDigestMD5 digest = CalculerMD5Tampon(clair, n);
   std::memcpy(p, iv.data(), 16);
-  std::memcpy(p + 16, digest, 16);
+  std::memcpy(p + 16, digest.data(), 16);
   qToLittleEndian<int32_t>(static_cast<int32_t>(longueurAttendue), p + 32);
   qToLittleEndian<int32_t>(n, p + 36);
   FChiffreur.DefinirVecteurInitialisation(iv);
@@ -295,9 +286,8 @@ bool TChiffreurClientServeur::TryDechiffrer(const void* bloc, int longueur, int 
   int n = 0;
   if (!FChiffreur.TryDechiffrer(p + TailleEntete, travail.data(), n, chiffre) || n != longueurClaireAttendue)
     return false;
-  unsigned char digest[16];
-  Md5(travail.data(), n, digest);
-  if (!MemoireEgaleTempsConstant(digest, p + 16, 16)) return false;
+  const TypeDigestMD5 digest = CalculerMD5Tampon(travail.data(), n);
+  if (!MemoireEgaleTempsConstant(digest.data(), p + 16, 16)) return false;
   std::memcpy(sortie, travail.data(), static_cast<size_t>(n));
   return true;
 }

@@ -1,6 +1,6 @@
 #include "communication/Codage.h"
 
-#include "foundation/CryptoProvisoire.h"
+#include "foundation/CryptographieMS.h"
 
 uint32_t TCustomCodage::TirerUniforme(uint32_t borne) {
   // Rejection sampling: values at or above the largest multiple of the bound are drawn again,
@@ -8,7 +8,7 @@ uint32_t TCustomCodage::TirerUniforme(uint32_t borne) {
   const uint32_t limite = UINT32_MAX - UINT32_MAX % borne;
   for (;;) {
     uint32_t v = 0;
-    CryptoProvisoire::OctetsAleatoires(&v, sizeof v);
+    TSingletonCryptographieMS::GenererAleas(&v, sizeof v);
     if (v < limite) return v % borne;
   }
 }

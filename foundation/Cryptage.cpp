@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/ConstantesProtocole.h"
-#include "foundation/CryptoProvisoire.h"
+#include "foundation/CryptographieMS.h"
 #include "foundation/EffacementMemoire.h"
 #include "foundation/KrExceptions.h"
 #include "foundation/KrFormat.h"
@@ -80,7 +80,7 @@ void BrouillerChamp(const void* source, int longueur, void* champ, bool ansi, in
   VerifierTailles(n, TaillePrefixeBrouillage, ansi);
   std::vector<unsigned char> travail(static_cast<size_t>(n), 0);
   TEffaceurMemoire effaceur(travail.data(), travail.size());
-  CryptoProvisoire::OctetsAleatoires(travail.data(), TaillePrefixeBrouillage);
+  TSingletonCryptographieMS::GenererAleas(travail.data(), TaillePrefixeBrouillage);
   const int copie = qBound(0, longueur, n - TaillePrefixeBrouillage);
   if (copie > 0) std::memcpy(travail.data() + TaillePrefixeBrouillage, source, static_cast<size_t>(copie));
   BrouillerTampon(travail.data(), n, TaillePrefixeBrouillage, ansi);
