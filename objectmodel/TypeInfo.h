@@ -61,9 +61,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "foundation/KrDateTime.h"
 #include "foundation/KrGuid.h"
 
 class TClasse;
+struct TAttributsType;
 
 enum class TTypeKind : uint8_t {
   tkUnknown,
@@ -98,8 +100,7 @@ enum class TFloatType : uint8_t { ftSingle, ftDouble, ftExtended, ftComp, ftCurr
 
 // The 80-bit floating type of the encoding is held in memory as long double.
 using TExtended = long double;
-// Days since 30 December 1899, the fraction being the time of day.
-using TDateTime = double;
+// TDateTime (days since 30 December 1899): foundation/KrDateTime.h.
 
 struct TTypeInfo;
 using PTypeInfo = const TTypeInfo*;
@@ -152,6 +153,10 @@ struct TTypeInfo {
   TGUID Guid{};
   // Classes and class references.
   const TClasse* Classe = nullptr;
+  // Fixed arrays indexed by an enumeration: that enumeration.
+  PTypeInfo TypeIndex = nullptr;
+  // The comparer, serialiser and text form the type declares for itself (AttributsType.h).
+  const TAttributsType* Attributs = nullptr;
 
   [[nodiscard]] QString NomType() const { return QString::fromLatin1(Nom); }
   [[nodiscard]] std::span<const TChampInfo> ListeChamps() const {
