@@ -6,6 +6,7 @@
 #include "foundation/CryptographieMS.h"
 #include "foundation/Cryptage.h"
 #include "foundation/EffacementMemoire.h"
+#include "foundation/KrPath.h"
 #include "foundation/TexteAnsi.h"
 #include "foundation/TexteUtf16.h"
 

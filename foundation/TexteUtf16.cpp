@@ -11,9 +11,3 @@ qsizetype LongueurTronquee(QStringView texte, qsizetype maximum) {
 QString TronquerUtf16(const QString& texte, qsizetype maximum) {
   return texte.left(LongueurTronquee(texte, maximum));
 }
-
-QString MajusculesParUnite(const QString& texte) {
-  QString r = texte;
-  for (QChar& c : r) c = c.toUpper();
-  return r;
-}

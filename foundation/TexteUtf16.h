@@ -1,6 +1,6 @@
 #pragma once
-// UTF-16 helpers of the fixed-size text fields: cutting without splitting a surrogate pair,
-// and upper-casing unit by unit so that a text never changes length.
+// UTF-16 helper of the fixed-size text fields: cutting without splitting a surrogate pair.
+// (Upper-casing unit by unit, which never changes a length: MajusculesParUnite, KrPath.h.)
 
 #include <QString>
 
@@ -9,5 +9,3 @@
 [[nodiscard]] qsizetype LongueurTronquee(QStringView texte, qsizetype maximum);
 // The text cut to at most `maximum` code units, never inside a surrogate pair.
 [[nodiscard]] QString TronquerUtf16(const QString& texte, qsizetype maximum);
-// Each code unit upper-cased alone (QChar::toUpper): "ß" stays "ß", the length never changes.
-[[nodiscard]] QString MajusculesParUnite(const QString& texte);

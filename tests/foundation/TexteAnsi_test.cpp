@@ -27,7 +27,7 @@ TEST(TexteAnsi, Conversions) {
   EXPECT_EQ(StringVersAnsi(QString::fromUtf8("a\u0101\U0001F600b")), QByteArray("a??b"));
 }
 
-TEST(TexteUtf16, TroncatureEtMajuscules) {
+TEST(TexteUtf16, Troncature) {
   const QString paire = QString::fromUtf16(u"\U0001F600");
   struct {
     QString Texte;
@@ -38,7 +38,6 @@ TEST(TexteUtf16, TroncatureEtMajuscules) {
       {paire + "x", 2, paire}, {"abc", 0, ""},  {"abc", -1, ""},
   };
   for (const auto& c : cas) EXPECT_EQ(TronquerUtf16(c.Texte, c.Maximum), c.Attendu);
-  EXPECT_EQ(MajusculesParUnite(QString::fromUtf8("aßé z")), QString::fromUtf8("AßÉ Z"));
 }
 
 }  // namespace
