@@ -7,6 +7,7 @@
 #include "foundation/TexteAnsi.h"
 #include "foundation/TexteUtf16.h"
 #include "foundation/Version.h"
+#include "objectmodel/Formatter.h"
 
 namespace {
 
@@ -68,6 +69,31 @@ int ComparerTextesChainesCourtes(const QString& a, const QString& b) {
   int r = 0;
   ComparerChainesSansCasse(a, b, r);
   return r;
+}
+
+namespace {
+
+int SerialiserTexte(TypeModeSerialisation mode, void* contenu, IFormatterTypesSimples* formatter, int n,
+                    QString (*versString)(const void*, int),
+                    void (*depuisString)(void*, const QString&, int)) {
+  if (mode == TypeModeSerialisation::mSerialise) return formatter->EcrireString(versString(contenu, n));
+  QString texte;
+  const int r = formatter->LireString(texte);
+  if (r >= 0) depuisString(contenu, texte, n);
+  return r;
+}
+
+}  // namespace
+
+int SerialiserChaineCourteDeCapacite(TypeModeSerialisation mode, void* contenu,
+                                     IFormatterTypesSimples* formatter, int n) {
+  return SerialiserTexte(mode, contenu, formatter, n, &ChaineCourteVersString, &StringVersChaineCourte);
+}
+
+int SerialiserChaineCourteAnsiDeCapacite(TypeModeSerialisation mode, void* contenu,
+                                         IFormatterTypesSimples* formatter, int n) {
+  return SerialiserTexte(mode, contenu, formatter, n, &ChaineCourteAnsiVersString,
+                         &StringVersChaineCourteAnsi);
 }
 
 TypeVersion TypeNetVersion::VersTypeVersion() const {

@@ -22,6 +22,8 @@
 #include "foundation/ResourceStrings.h"
 #include "foundation/TexteAnsi.h"
 #include "foundation/Version.h"
+#include "objectmodel/AttributsType.h"
+#include "objectmodel/TypeInfo.h"
 
 KR_RESOURCESTRING(ChaineCourte_RS_MauvaiseTailleChaineCourte_DD,
                   "Une chaîne courte de taille %0:d ne peut être traitée en tant que TypeChaineCourte%1:d");
@@ -129,6 +131,10 @@ class TComparerChaineCourte {
     return ComparerTextesChainesCourtes(ChaineCourteVersStringBornee(a, N),
                                         ChaineCourteVersStringBornee(b, N));
   }
+  template <int N>
+  static TComparateur_ GetComparateur() {
+    return &ComparerChaineCourte<N>;
+  }
 };
 class TComparerChaineCourteAnsi {
  public:
@@ -137,7 +143,115 @@ class TComparerChaineCourteAnsi {
     return ComparerTextesChainesCourtes(ChaineCourteAnsiVersStringBornee(a, N),
                                         ChaineCourteAnsiVersStringBornee(b, N));
   }
+  template <int N>
+  static TComparateur_ GetComparateur() {
+    return &ComparerChaineCourteAnsi<N>;
+  }
 };
+
+// Serialisers: a short string travels as one ordinary string (in the binary encoding a 32-bit
+// byte count and the UTF-8 bytes). Reading cuts the text to the capacity; writing checks the
+// stored length first. The formatter's result (bytes moved, or -1; nothing changes on -1).
+int SerialiserChaineCourteDeCapacite(TypeModeSerialisation mode, void* contenu,
+                                     IFormatterTypesSimples* formatter, int n);
+int SerialiserChaineCourteAnsiDeCapacite(TypeModeSerialisation mode, void* contenu,
+                                         IFormatterTypesSimples* formatter, int n);
+
+template <int N>
+class TSerializerChaineCourte {
+ public:
+  static int SerialiserChaineCourte(TypeModeSerialisation mode, void* contenu,
+                                    IFormatterTypesSimples* formatter) {
+    return SerialiserChaineCourteDeCapacite(mode, contenu, formatter, N);
+  }
+  static TSerialiseur_ GetSerialiseur() { return &SerialiserChaineCourte; }
+};
+template <int N>
+class TSerializerChaineCourteAnsi {
+ public:
+  static int SerialiserChaineCourteAnsi(TypeModeSerialisation mode, void* contenu,
+                                        IFormatterTypesSimples* formatter) {
+    return SerialiserChaineCourteAnsiDeCapacite(mode, contenu, formatter, N);
+  }
+  static TSerialiseur_ GetSerialiseur() { return &SerialiserChaineCourteAnsi; }
+};
+
+// Text forms: the text by its stored length (bounded by the capacity); back from a text cut to
+// the capacity, always accepted.
+class TAuxStringReprChaineCourte {
+ public:
+  static QString ToStringRepr(const void* contenu, int n) { return ChaineCourteVersStringBornee(contenu, n); }
+  static bool FromStrinRepr(void* contenu, const QString& repr, int n) {
+    StringVersChaineCourte(contenu, repr, n);
+    return true;
+  }
+};
+class TAuxStringReprChaineCourteAnsi {
+ public:
+  static QString ToStringRepr(const void* contenu, int n) {
+    return ChaineCourteAnsiVersStringBornee(contenu, n);
+  }
+  static bool FromStrinRepr(void* contenu, const QString& repr, int n) {
+    StringVersChaineCourteAnsi(contenu, repr, n);
+    return true;
+  }
+};
+template <int N>
+class TStringReprChaineCourte {
+ public:
+  static QString ToStringRepr(const void* contenu) {
+    return TAuxStringReprChaineCourte::ToStringRepr(contenu, N);
+  }
+  static bool FromStrinRepr(void* contenu, const QString& repr) {
+    return TAuxStringReprChaineCourte::FromStrinRepr(contenu, repr, N);
+  }
+  static constexpr TStringReprDecl Decl{&ToStringRepr, &FromStrinRepr};
+};
+template <int N>
+class TStringReprChaineCourteAnsi {
+ public:
+  static QString ToStringRepr(const void* contenu) {
+    return TAuxStringReprChaineCourteAnsi::ToStringRepr(contenu, N);
+  }
+  static bool FromStrinRepr(void* contenu, const QString& repr) {
+    return TAuxStringReprChaineCourteAnsi::FromStrinRepr(contenu, repr, N);
+  }
+  static constexpr TStringReprDecl Decl{&ToStringRepr, &FromStrinRepr};
+};
+
+// The helpers the types with a comparer, a serialiser and a text form declare for themselves.
+template <int N>
+inline constexpr TAttributsType AttributsChaineCourte{&TComparerChaineCourte::ComparerChaineCourte<N>,
+                                                      &TSerializerChaineCourte<N>::SerialiserChaineCourte,
+                                                      &TStringReprChaineCourte<N>::Decl};
+template <int N>
+inline constexpr TAttributsType AttributsChaineCourteAnsi{
+    &TComparerChaineCourteAnsi::ComparerChaineCourteAnsi<N>,
+    &TSerializerChaineCourteAnsi<N>::SerialiserChaineCourteAnsi, &TStringReprChaineCourteAnsi<N>::Decl};
+
+// clang-format off
+#define KR_TYPEINFO_CHAINE_COURTE(Type) \
+  KR_TYPEINFO(Type, TypeInfoDeBase<Type>(TTypeKind::tkRecord, #Type))
+#define KR_TYPEINFO_CHAINE_COURTE_ATTRIBUEE(Type, attributs) \
+  KR_TYPEINFO(Type, AvecAttributs(TypeInfoDeBase<Type>(TTypeKind::tkRecord, #Type), &attributs))
+// clang-format on
+
+// Conversions only: these travel as raw bytes inside their records.
+KR_TYPEINFO_CHAINE_COURTE(TypeChaineCourte30)
+KR_TYPEINFO_CHAINE_COURTE(TypeChaineCourte32Ansi)
+KR_TYPEINFO_CHAINE_COURTE(TypeChaineCourte128)
+KR_TYPEINFO_CHAINE_COURTE(TypeChaineCourte255)
+// With a comparer, a serialiser and a text form.
+KR_TYPEINFO_CHAINE_COURTE_ATTRIBUEE(TypeChaineCourte30Ansi, AttributsChaineCourteAnsi<30>)
+KR_TYPEINFO_CHAINE_COURTE_ATTRIBUEE(TypeChaineCourte31Ansi, AttributsChaineCourteAnsi<31>)
+KR_TYPEINFO_CHAINE_COURTE_ATTRIBUEE(TypeChaineCourte32, AttributsChaineCourte<32>)
+KR_TYPEINFO_CHAINE_COURTE_ATTRIBUEE(TypeChaineCourte40Ansi, AttributsChaineCourteAnsi<40>)
+KR_TYPEINFO_CHAINE_COURTE_ATTRIBUEE(TypeChaineCourte48, AttributsChaineCourte<48>)
+KR_TYPEINFO_CHAINE_COURTE_ATTRIBUEE(TypeChaineCourte50, AttributsChaineCourte<50>)
+KR_TYPEINFO_CHAINE_COURTE_ATTRIBUEE(TypeChaineCourte50Ansi, AttributsChaineCourteAnsi<50>)
+KR_TYPEINFO_CHAINE_COURTE_ATTRIBUEE(TypeChaineCourte60, AttributsChaineCourte<60>)
+KR_TYPEINFO_CHAINE_COURTE_ATTRIBUEE(TypeChaineCourte200, AttributsChaineCourte<200>)
+KR_TYPEINFO_CHAINE_COURTE_ATTRIBUEE(TypeChaineCourte255Ansi, AttributsChaineCourteAnsi<255>)
 
 // The stored version record.
 struct TypeNetVersion {

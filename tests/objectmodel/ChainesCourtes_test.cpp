@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 #include "foundation/KrExceptions.h"
+#include "objectmodel/BinaryFormatter.h"
+#include "objectmodel/RegistresTypes.h"
 
 namespace {
 
@@ -133,6 +137,79 @@ TEST(ChainesCourtes, VersionStockee) {
   v.NoVersion = 0x1FF;
   EXPECT_EQ(v.VersTypeVersion().Numeros, QList<uint8_t>({255, 2, 3, 4}));
   EXPECT_EQ(Brut(v).mid(256, 4), QByteArray::fromHex("ff010000"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChainesCourtes, AttributsDesTypes) {
+  EXPECT_EQ(TInfosGlobalesComparateurs::GetInfo(TypeInfo<TypeChaineCourte60>(), 122),
+            &TComparerChaineCourte::ComparerChaineCourte<60>);
+  EXPECT_EQ(TInfosGlobalesSerialiseurs::GetInfo(TypeInfo<TypeChaineCourte60>(), 122),
+            TSerializerChaineCourte<60>::GetSerialiseur());
+  EXPECT_EQ(TInfosGlobalesStringRepr::GetInfo(TypeInfo<TypeChaineCourte60>(), 122),
+            &TStringReprChaineCourte<60>::Decl);
+  EXPECT_EQ(TInfosGlobalesComparateurs::GetInfo(TypeInfo<TypeChaineCourte31Ansi>(), 32),
+            TComparerChaineCourteAnsi::GetComparateur<31>());
+  // Types without helpers of their own travel as raw bytes only.
+  for (PTypeInfo sans : {TypeInfo<TypeChaineCourte30>(), TypeInfo<TypeChaineCourte32Ansi>(),
+                         TypeInfo<TypeChaineCourte128>(), TypeInfo<TypeChaineCourte255>()}) {
+    EXPECT_EQ(TInfosGlobalesComparateurs::GetInfo(sans, sans->Taille), nullptr) << sans->Nom;
+    EXPECT_EQ(TInfosGlobalesSerialiseurs::GetInfo(sans, sans->Taille), nullptr) << sans->Nom;
+    EXPECT_EQ(TInfosGlobalesStringRepr::GetInfo(sans, sans->Taille), nullptr) << sans->Nom;
+  }
+  EXPECT_EQ(TypeInfo<TypeChaineCourte200>()->Taille, 402);
+
+  TClassStringReprDecl repr = TInfosGlobalesStringRepr::GetInfo(TypeInfo<TypeChaineCourte40Ansi>(), 41);
+  ASSERT_NE(repr, nullptr);
+  TypeChaineCourte40Ansi v;
+  EXPECT_TRUE(repr->FromStrinRepr(&v, QString(50, u'é')));
+  EXPECT_EQ(repr->ToStringRepr(&v), QString(40, u'é'));
+}
+
+TEST(ChainesCourtes, SerialisationBinaire) {
+  QBuffer flux;
+  flux.open(QIODevice::ReadWrite);
+  TBinaryFormatter formatter(&flux);
+  auto soixante = TypeChaineCourte60::De("abc");
+  auto ansi = TypeChaineCourte30Ansi::De(QString::fromUtf8("é"));
+  EXPECT_EQ(TSerializerChaineCourte<60>::SerialiserChaineCourte(TypeModeSerialisation::mSerialise, &soixante,
+                                                                &formatter),
+            7);
+  EXPECT_EQ(TSerializerChaineCourteAnsi<30>::SerialiserChaineCourteAnsi(TypeModeSerialisation::mSerialise,
+                                                                        &ansi, &formatter),
+            6);
+  formatter.EcrireString(QString(70, u'z'));
+  EXPECT_EQ(flux.data().left(13), QByteArray::fromHex("0300000061626302000000c3a9"));
+
+  flux.seek(0);
+  TypeChaineCourte60 lu60{};
+  TypeChaineCourte30Ansi luAnsi{};
+  TypeChaineCourte60 tronque{};
+  TSerializerChaineCourte<60>::SerialiserChaineCourte(TypeModeSerialisation::mDeserialise, &lu60, &formatter);
+  TSerializerChaineCourteAnsi<30>::SerialiserChaineCourteAnsi(TypeModeSerialisation::mDeserialise, &luAnsi,
+                                                              &formatter);
+  TSerializerChaineCourte<60>::SerialiserChaineCourte(TypeModeSerialisation::mDeserialise, &tronque,
+                                                      &formatter);
+  EXPECT_EQ(Brut(lu60), Brut(soixante));
+  EXPECT_EQ(Brut(luAnsi), Brut(ansi));
+  EXPECT_EQ(tronque.VersString(), QString(60, u'z'));
+
+  // A failed read changes nothing; a stored length above the capacity is not written.
+  QBuffer vide;
+  vide.open(QIODevice::ReadWrite);
+  TBinaryFormatter sansLevee(QStringConverter::Utf8, nullptr, false, &vide, false);
+  EXPECT_EQ(TSerializerChaineCourte<60>::SerialiserChaineCourte(TypeModeSerialisation::mDeserialise, &lu60,
+                                                                &sansLevee),
+            -1);
+  EXPECT_EQ(Brut(lu60), Brut(soixante));
+  QByteArray trop = Brut(soixante);
+  trop[0] = 61;
+  auto faux = DepuisBrut<TypeChaineCourte60>(trop);
+  EXPECT_THROW(TSerializerChaineCourte<60>::SerialiserChaineCourte(TypeModeSerialisation::mSerialise, &faux,
+                                                                   &formatter),
+               Exception);
 }
 
 }  // namespace
