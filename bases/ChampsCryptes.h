@@ -17,6 +17,9 @@
 #include <QString>
 #include <cstdint>
 
+#include "objectmodel/AttributsType.h"
+#include "objectmodel/TypeInfo.h"
+
 inline constexpr int TailleLoginCrypte = 68;
 inline constexpr int TailleMotDePasseCrypte = 28;
 
@@ -78,8 +81,21 @@ static_assert(sizeof(TypeLoginCrypte) == 68 && sizeof(TypeMotDePasseCrypte) == 2
 class TComparerLoginCrypte {
  public:
   static int ComparerLoginsCryptes(const void* a, const void* b);
+  static TComparateur_ GetComparateur() { return &ComparerLoginsCryptes; }
 };
 class TComparerMotDePasseCrypte {
  public:
   static int ComparerMotDePasseCryptes(const void* a, const void* b);
+  static TComparateur_ GetComparateur() { return &ComparerMotDePasseCryptes; }
 };
+
+// Record comparers and indexes compare such fields through these comparers.
+inline constexpr TAttributsType AttributsLoginCrypte{&TComparerLoginCrypte::ComparerLoginsCryptes};
+inline constexpr TAttributsType AttributsMotDePasseCrypte{
+    &TComparerMotDePasseCrypte::ComparerMotDePasseCryptes};
+KR_TYPEINFO(TypeLoginCrypte,
+            AvecAttributs(TypeInfoDeBase<TypeLoginCrypte>(TTypeKind::tkRecord, "TypeLoginCrypte"),
+                          &AttributsLoginCrypte))
+KR_TYPEINFO(TypeMotDePasseCrypte,
+            AvecAttributs(TypeInfoDeBase<TypeMotDePasseCrypte>(TTypeKind::tkRecord, "TypeMotDePasseCrypte"),
+                          &AttributsMotDePasseCrypte))

@@ -7,8 +7,28 @@
 #include "foundation/Cryptage.h"
 #include "foundation/KrExceptions.h"
 #include "foundation/TexteAnsi.h"
+#include "objectmodel/InfosChamps.h"
+#include "objectmodel/RegistresTypes.h"
+
+struct TArticleUtilisateurEssai {
+  TypeLoginCrypte Login;
+  uint32_t Numero;
+};
+KR_TYPEINFO_RECORD(TArticleUtilisateurEssai, KR_CHAMP(TArticleUtilisateurEssai, Login),
+                   KR_CHAMP(TArticleUtilisateurEssai, Numero))
 
 namespace {
+
+TEST(ChampsCryptes, IndexSurLeLogin) {
+  // An index built from field names orders articles by their logins' texts, case ignored.
+  const TComparateurChamps index(QStringList{"Login", "!Numero"},
+                                 TInfosChamps::De<TArticleUtilisateurEssai>());
+  const TArticleUtilisateurEssai a{TypeLoginCrypte::De("martin"), 1}, b{TypeLoginCrypte::De("DUPONT"), 2},
+      c{TypeLoginCrypte::De(" dupont "), 3};
+  EXPECT_GT(index.ComparerArticles(&a, &b, 0), 0);
+  EXPECT_EQ(index.ComparerArticles(&b, &c, 1), 0);
+  EXPECT_GT(index.ComparerArticles(&b, &c, 0), 0);  // then by number, descending
+}
 
 const QString Paire = QString::fromUtf16(u"\U0001F600");
 
@@ -110,6 +130,12 @@ TEST(ChampsCryptes, Comparateurs) {
   q.AffecterValeurBrute("ABC");
   EXPECT_EQ(TComparerMotDePasseCrypte::ComparerMotDePasseCryptes(&p, &q), 0);
   EXPECT_FALSE(TypeMotDePasseCrypte::MotsDePasseEgaux(p, q));  // the check is exact
+
+  // Found by the comparer registry for record fields of these types.
+  EXPECT_EQ(TInfosGlobalesComparateurs::GetInfo(TypeInfo<TypeLoginCrypte>(), 68),
+            TComparerLoginCrypte::GetComparateur());
+  EXPECT_EQ(TInfosGlobalesComparateurs::GetInfo(TypeInfo<TypeMotDePasseCrypte>(), 28),
+            TComparerMotDePasseCrypte::GetComparateur());
 }
 
 TEST(ChampsCryptes, EgaliteDesMotsDePasse) {
