@@ -56,12 +56,12 @@ TDictionnaireExtensions& TSingletonDictionnaireExtensions::Dictionnaire() {
   return *d;
 }
 
-IPtr<IInterface> TSingletonDictionnaireExtensions::GetExtension(const TGUID& iid) { return Dictionnaire().Get(iid); }
+IPtr<IInterface> TSingletonDictionnaireExtensions::GetExtension(const TGUID& iid) {
+  return Dictionnaire().Get(iid);
+}
 
 void TSingletonDictionnaireExtensions::SupprimerExtension(const TGUID& iid) { Dictionnaire().Supprimer(iid); }
 
 void TSingletonDictionnaireExtensions::ViderExtensions() { Dictionnaire().Vider(); }
 
-void TSingletonDictionnaireExtensions::Finaliser() {
-  delete std::exchange(DictionnaireGlobal(), nullptr);
-}
+void TSingletonDictionnaireExtensions::Finaliser() { delete std::exchange(DictionnaireGlobal(), nullptr); }

@@ -39,7 +39,8 @@ class TSingletonDictionnaireExtensions : public TClasseFinalisable {
  public:
   template <class I>
   static void AjouterExtension(const TGUID& iid, const IPtr<I>& interface) {
-    Dictionnaire().Ajouter(iid, static_cast<IInterface*>(interface.get()), static_cast<const void*>(interface.get()));
+    Dictionnaire().Ajouter(iid, static_cast<IInterface*>(interface.get()),
+                           static_cast<const void*>(interface.get()));
   }
   // Registers the same interface under each GUID, first to last.
   template <class I>

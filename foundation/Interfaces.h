@@ -52,13 +52,12 @@ class IPtr {
   }
   IPtr(IPtr&& o) noexcept : FPtr(std::exchange(o.FPtr, nullptr)) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  IPtr(const IPtr<U>& o) : FPtr(o.get()) {  // NOLINT
+  requires std::is_convertible_v<U*, T*> IPtr(const IPtr<U>& o) : FPtr(o.get()) {  // NOLINT
     if (FPtr) Compter(FPtr);
   }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  IPtr(IPtr<U>&& o) noexcept : FPtr(o.detach()) {}  // NOLINT
+  requires std::is_convertible_v<U*, T*> IPtr(IPtr<U>&& o)
+  noexcept : FPtr(o.detach()) {}  // NOLINT
   ~IPtr() { reset(); }
 
   IPtr& operator=(const IPtr& o) {

@@ -26,11 +26,11 @@ class Exception : public std::exception {
 };
 
 // Declares an exception class deriving from a parent, with its class name.
-#define KR_DECLARER_EXCEPTION(Nom, Parent)                                   \
-  class Nom : public Parent {                                                \
-   public:                                                                   \
-    using Parent::Parent;                                                    \
-    QString NomClasse() const override { return QStringLiteral(#Nom); }      \
+#define KR_DECLARER_EXCEPTION(Nom, Parent)                              \
+  class Nom : public Parent {                                           \
+   public:                                                              \
+    using Parent::Parent;                                               \
+    QString NomClasse() const override { return QStringLiteral(#Nom); } \
   }
 
 // The aborting exception: ends an operation (or start-up) quietly, never shown.

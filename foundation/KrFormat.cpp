@@ -33,9 +33,7 @@ bool EstEntier(const QVariant& v) {
   }
 }
 
-bool EstReel(const QVariant& v) {
-  return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
-}
+bool EstReel(const QVariant& v) { return v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float; }
 
 QString AvecSeparateursMilliers(const QString& chiffres) {
   // chiffres: optional '-', integer digits, optional decimal part.

@@ -3,8 +3,8 @@
 #include "foundation/KrExceptions.h"
 
 QString TGUID::EnChaine() const {
-  return QString::asprintf("{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", D1, D2, D3, D4[0],
-                           D4[1], D4[2], D4[3], D4[4], D4[5], D4[6], D4[7]);
+  return QString::asprintf("{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", D1, D2, D3, D4[0], D4[1],
+                           D4[2], D4[3], D4[4], D4[5], D4[6], D4[7]);
 }
 
 bool TGUID::TryDepuisChaine(const QString& texte, TGUID& guid) {

@@ -37,8 +37,8 @@ bool ChercherInterfaces(Self* self, const TGUID& iid, void** obj) {
 }
 
 // In a class body: the interfaces the class answers beyond those of its base.
-#define KR_INTERFACES(Base, ...)                                                   \
-  bool ObtenirInterface(const TGUID& iid, void** obj) override {                   \
+#define KR_INTERFACES(Base, ...)                                                                \
+  bool ObtenirInterface(const TGUID& iid, void** obj) override {                                \
     return Base::ObtenirInterface(iid, obj) || ChercherInterfaces<__VA_ARGS__>(this, iid, obj); \
   }
 
@@ -73,7 +73,9 @@ class TObjetInterfacable : public virtual IInterface, public virtual IAvecConten
   // destroy the object.
   class TConstructionEnCours {
    public:
-    explicit TConstructionEnCours(TObjetInterfacable* o) : FObjet(o), FAvant(o->FConstruit) { o->FConstruit = false; }
+    explicit TConstructionEnCours(TObjetInterfacable* o) : FObjet(o), FAvant(o->FConstruit) {
+      o->FConstruit = false;
+    }
     ~TConstructionEnCours() { FObjet->FConstruit = FAvant; }
     TConstructionEnCours(const TConstructionEnCours&) = delete;
     TConstructionEnCours& operator=(const TConstructionEnCours&) = delete;
@@ -111,8 +113,8 @@ class TObjetInterfacableExtensible : public TObjetInterfacable, public virtual I
 
  private:
   struct TInterfaceAjoutee {
-    void* Interface;      // the added object's interface for the GUID, uncounted
-    IInterface* Objet;    // the added object itself, uncounted
+    void* Interface;    // the added object's interface for the GUID, uncounted
+    IInterface* Objet;  // the added object itself, uncounted
   };
   QHash<TGUID, TInterfaceAjoutee>* FInterfaces = nullptr;  // created at the first addition
 };

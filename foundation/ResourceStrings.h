@@ -14,7 +14,8 @@ struct TResourceString {
   const char* Texte;        // French text, UTF-8
 };
 
-#define KR_RESOURCESTRING(Nom, Texte) inline constexpr TResourceString Nom{#Nom, Texte}
+#define KR_RESOURCESTRING(Nom, Texte) \
+  inline constexpr TResourceString Nom { #Nom, Texte }
 
 // Translator: given the identifier and the French text, answers the text to use.
 using TTraducteurResourceString = std::function<QString(const char* identifiant, const QString& texte)>;

@@ -13,7 +13,8 @@ TypeVersion TypeVersion::Tronquer(const TypeVersion& v, int n) {
 
 QString TypeVersion::EnChaine(const TypeVersion& v, const QString& separateur, int depuis) {
   QStringList parties;
-  for (qsizetype i = qMax(depuis, 0); i < v.Numeros.size(); ++i) parties.append(QString::number(v.Numeros[i]));
+  for (qsizetype i = qMax(depuis, 0); i < v.Numeros.size(); ++i)
+    parties.append(QString::number(v.Numeros[i]));
   return parties.join(separateur);
 }
 

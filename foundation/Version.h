@@ -13,7 +13,8 @@ struct TypeVersion {
   // The first n numbers, padded with zeros up to n.
   static TypeVersion Tronquer(const TypeVersion& v, int n);
   // Numbers from position `depuis` (0-based) joined by the separator; empty past the end.
-  static QString EnChaine(const TypeVersion& v, const QString& separateur = QStringLiteral("."), int depuis = 0);
+  static QString EnChaine(const TypeVersion& v, const QString& separateur = QStringLiteral("."),
+                          int depuis = 0);
 
   // Comparisons on the numbers only (the name is ignored); a version that is a prefix of a
   // longer one is lower.

@@ -1,0 +1,27 @@
+#include "communication/GestionnaireInterlocuteurs.h"
+
+#include "foundation/KrExceptions.h"
+#include "foundation/KrFormat.h"
+#include "foundation/ResourceStrings.h"
+
+KR_RESOURCESTRING(GestionnaireInterlocuteurs_RS_DoublonIdentifiant, "Doublons non autorisés");
+
+void TGestionnaireInterlocuteurs::EnregistrerInterlocuteur(const QList<int32_t>& ids,
+                                                           const IPtr<IInterlocuteur>& interlocuteur) {
+  for (const int32_t id : ids) {
+    if (FInterlocuteurs.contains(id))
+      throw EListError(LoadResString(GestionnaireInterlocuteurs_RS_DoublonIdentifiant));
+    FInterlocuteurs.insert(id, interlocuteur);
+  }
+}
+
+bool TGestionnaireInterlocuteurs::ChercherInterlocuteur(int32_t id, IPtr<IInterlocuteur>& interlocuteur) {
+  interlocuteur = FInterlocuteurs.value(id);
+  return static_cast<bool>(interlocuteur);
+}
+
+void TGestionnaireInterlocuteurs::ViderInterlocuteurs() {
+  auto anciens = std::move(FInterlocuteurs);
+  FInterlocuteurs.clear();
+  anciens.clear();  // releases every reference after the table is already empty
+}
