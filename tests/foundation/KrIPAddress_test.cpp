@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/KrIPEndPoint.h"
-
 namespace {
 
 struct CasParse {
@@ -89,17 +87,6 @@ TEST(TIPAddress, ValeursEtOrdreDesOctets) {
   EXPECT_EQ(TIPAddress::HostToNetworkOrder(uint16_t{0xC0F8}), uint16_t{0xF8C0});
   EXPECT_EQ(TIPAddress::NetworkToHostOrder(int32_t{0x01020304}), int32_t{0x04030201});
   EXPECT_EQ(TIPAddress::HostToNetworkOrder(int64_t{0x0102030405060708}), int64_t{0x0807060504030201});
-}
-
-TEST(TIPEndPoint, TexteEtAdresseDeSocket) {
-  const TIPEndPoint p(*TIPAddress::Parse(QStringLiteral("10.1.2.3")), 49400);
-  EXPECT_EQ(p.ToString(), QStringLiteral("10.1.2.3:49400"));
-  sockaddr_in s;
-  std::memset(&s, 0xAB, sizeof s);
-  p.EnSockAddr(s);
-  const auto* o = reinterpret_cast<const unsigned char*>(&s);
-  const unsigned char attendu[16] = {2, 0, 0xC0, 0xF8, 10, 1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(std::memcmp(o, attendu, 16), 0);
 }
 
 }  // namespace

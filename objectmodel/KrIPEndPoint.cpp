@@ -1,4 +1,4 @@
-#include "foundation/KrIPEndPoint.h"
+#include "objectmodel/KrIPEndPoint.h"
 
 #include <cstring>
 
