@@ -47,3 +47,4 @@ KR_DECLARER_EXCEPTION(EArgumentException, Exception);
 KR_DECLARER_EXCEPTION(EInvalidOperation, Exception);
 KR_DECLARER_EXCEPTION(EOutOfMemory, Exception);
 KR_DECLARER_EXCEPTION(EAssertionFailed, Exception);
+KR_DECLARER_EXCEPTION(ERangeError, Exception);

@@ -1,0 +1,71 @@
+#pragma once
+// The program's view of the Qt application it runs on: a message loop driven one turn at a
+// time (HandleMessage) with an idle handler called when a turn found nothing to do, a
+// termination flag, the components the application owns (destroyed last created first),
+// the hooks the windowing layer fills (main form, pop-up windows, hints) and the routing of
+// exceptions that reach the event dispatch. Main thread only.
+
+#include <QCoreApplication>
+#include <QList>
+#include <QPointer>
+#include <exception>
+#include <functional>
+
+class TApplicationBibliotheque {
+ public:
+  // The one instance; usable only while a QCoreApplication exists (Existe()).
+  static TApplicationBibliotheque& Instance();
+  [[nodiscard]] static bool Existe() { return QCoreApplication::instance() != nullptr; }
+
+  // Idle handler: called with "done" true; setting it false asks for another call without
+  // waiting for an event.
+  using TIdleEvent = std::function<void(bool& done)>;
+  TIdleEvent OnIdle;
+
+  // Handles the pending events; when there were none, runs the idle handler and, when it
+  // is done, waits for the next event.
+  void HandleMessage();
+  // Whether the last turn found no pending event.
+  [[nodiscard]] bool DernierTourVide() const { return FDernierTourVide; }
+
+  [[nodiscard]] bool Terminated() const { return FTermine; }
+  // Asks the loop to end (wakes a turn that waits).
+  void Terminate();
+  // Back to a fresh state (a new run in the same process, tests).
+  void Reinitialiser();
+
+  bool Running = false;
+
+  // Hooks of the windowing layer; empty in a program without windows.
+  std::function<void()> MontrerFichePrincipale;      // shows (or minimises) the main form at loop start
+  std::function<void()> CacherFenetresSurgissantes;  // hides the pop-up windows
+  std::function<void(bool)> DefinirBulles;           // switches hints on or off
+
+  // Components owned by the application, destroyed last created first by DetruireComposants.
+  void AjouterComposant(QObject* composant);
+  void DetruireComposants();
+  [[nodiscard]] int NombreComposants() const { return static_cast<int>(FComposants.size()); }
+
+  // An exception that reached the event dispatch (or a loop turn): routed to the handler,
+  // by default written on standard error. Never lets it go further.
+  using TGestionException = std::function<void(std::exception_ptr)>;
+  TGestionException OnException;
+  void TraiterException(std::exception_ptr e);
+
+ private:
+  TApplicationBibliotheque() = default;
+  bool FTermine = false;
+  bool FDernierTourVide = false;
+  QList<QPointer<QObject>> FComposants;
+};
+
+// The Qt core application of a program without windows: exceptions thrown by event
+// handlers are routed to TApplicationBibliotheque::TraiterException, never through Qt.
+class TQtApplicationCore : public QCoreApplication {
+ public:
+  TQtApplicationCore(int& argc, char** argv) : QCoreApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Message of an exception for display; empty for an aborting exception.
+[[nodiscard]] QString MessageException(std::exception_ptr e, bool* estAbandon = nullptr);
