@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/KrFormat.h"
+#include "foundation/KrRegistre.h"
 #include "foundation/ObjetInterfacable.h"
 
 namespace {
@@ -177,8 +178,10 @@ void TTraceSimple::DefinirHorloge(std::function<QDateTime()> aHorloge) {
 void DefinirLecteurNiveauTrace(TLecteurNiveauTrace aLecteur) { Etat().Lecteur = std::move(aLecteur); }
 
 int32_t LireNiveauTrace(const QString& aNomValeur) {
-  const auto& l = Etat().Lecteur;
-  return l ? l(aNomValeur) : 0;
+  if (const auto& l = Etat().Lecteur) return l(aNomValeur);
+  KrRegistre::TRegistre registre;
+  registre.SetPath(CleRegistreTraces);
+  return registre.LireMachineClefInt(aNomValeur, 0);
 }
 
 namespace TracesCommunication {

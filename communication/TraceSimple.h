@@ -77,9 +77,13 @@ class TTraceSimple {
   bool FTracesControle;
 };
 
-// Where the trace levels come from: the level of a trace name (0 when unset).
+// The machine registry key holding the trace levels, one 32-bit value per trace name.
+inline const QString CleRegistreTraces = QStringLiteral("Software\\Corvane\\Traces");
+
+// The level of a trace name: read by default from the machine registry (CleRegistreTraces),
+// 0 when the value or the key is missing or unreadable.
 using TLecteurNiveauTrace = std::function<int32_t(const QString& aNomValeur)>;
-// Installs the reader (an empty function: every level is 0). Main thread only.
+// Installs another reader (an empty function restores the registry). Main thread only.
 void DefinirLecteurNiveauTrace(TLecteurNiveauTrace aLecteur);
 [[nodiscard]] int32_t LireNiveauTrace(const QString& aNomValeur);
 

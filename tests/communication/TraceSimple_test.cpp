@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "foundation/KrRegistre.h"
+#include "support/RegistreTemporaire.h"
+
 namespace {
 
 class TraceSimpleTest : public ::testing::Test {
@@ -14,6 +17,7 @@ class TraceSimpleTest : public ::testing::Test {
     ASSERT_TRUE(FDossier.isValid());
     TTraceSimple::DefinirHorloge([] { return QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9, 42)); });
     TracesCommunication::DefinirEmplacement(FDossier.path(), QStringLiteral("RelaisVELIMAR"));
+    delete TTraceSimple::Chercher(TracesCommunication::NomReseau);  // made by earlier tests elsewhere
   }
   void TearDown() override {
     TTraceSimple::DefinirHorloge({});
@@ -26,10 +30,17 @@ class TraceSimpleTest : public ::testing::Test {
     return QString::fromUtf8(f.readAll());
   }
   QString Chemin(const QString& nom) const { return QDir(FDossier.path()).filePath(nom); }
+  static void EcrireNiveau(const QString& nom, int32_t niveau) {
+    KrRegistre::TRegistre r;
+    r.SetPath(CleRegistreTraces);
+    ASSERT_TRUE(r.EcrireMachineClefInt(nom, niveau));
+  }
+  TRegistreTemporaire FRegistre;  // the machine registry, empty unless a test writes to it
   QTemporaryDir FDossier;
 };
 
-TEST_F(TraceSimpleTest, NiveauZeroNeCreeAucunFichier) {
+TEST_F(TraceSimpleTest, SansValeurDansLeRegistreAucunFichier) {
+  EcrireNiveau(QStringLiteral("Reseau"), 4);  // another trace's value
   std::unique_ptr<TTraceSimple> t = TracesCommunication::CreerDebugMEServeur();
   t->Tracer(QStringLiteral("ligne"), 1);
   t->FormatterEtTracer(QStringLiteral("%d"), {QStringLiteral("pas un nombre")}, 1);  // never formatted
@@ -37,8 +48,8 @@ TEST_F(TraceSimpleTest, NiveauZeroNeCreeAucunFichier) {
   EXPECT_TRUE(QDir(FDossier.path()).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(TraceSimpleTest, TraceReseauAuNiveauLu) {
-  DefinirLecteurNiveauTrace([](const QString& nom) { return nom == QStringLiteral("Reseau") ? 9 : 0; });
+TEST_F(TraceSimpleTest, TraceReseauAuNiveauLuDansLeRegistre) {
+  EcrireNiveau(QStringLiteral("Reseau"), 9);
   TTraceSimple& reseau = TracesCommunication::Reseau();
   EXPECT_EQ(reseau.NomFichierTrace(), Chemin(QStringLiteral("RelaisVELIMAR.Reseau.traces")));
   reseau.FormatterEtTracer(QStringLiteral("Ordre : %s(%x)"), {QStringLiteral("CM_DEMANDER_HOST"), 3}, 9);
