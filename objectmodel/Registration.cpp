@@ -1,3 +1,8 @@
 #include "objectmodel/Registration.h"
 
-void EnregistrerObjectModel() {}
+#include "objectmodel/ObjetSerialisable.h"
+
+void EnregistrerObjectModel() {
+  // One call per module, in the order the modules build on one another.
+  EnregistrerObjetSerialisable();
+}

@@ -1,0 +1,125 @@
+// The class meta-information registry: by name without regard to case, by GUID, by class.
+#include <gtest/gtest.h>
+
+#include "objectmodel/MetaInfo.h"
+
+namespace {
+
+// A chain of classes three levels below the root, used by no other test.
+class TNiveauUn : public TObjetInterfacable {
+  KR_CLASSE(TNiveauUn, ClasseTObject())
+};
+class TNiveauDeux : public TNiveauUn {
+  KR_CLASSE(TNiveauDeux, TNiveauUn::Classe())
+};
+class TNiveauTrois : public TNiveauDeux {
+  KR_CLASSE(TNiveauTrois, TNiveauDeux::Classe())
+};
+
+class TCasseMeta : public TObjetInterfacable {
+  KR_CLASSE(TCasseMeta, ClasseTObjetInterfacable())
+};
+class TAmbiguMeta : public TObjetInterfacable {
+  KR_CLASSE(TAmbiguMeta, ClasseTObjetInterfacable())
+};
+class TGuidMeta : public TObjetInterfacable {
+  KR_CLASSE(TGuidMeta, ClasseTObjetInterfacable())
+};
+
+TEST(MetaInfo, UneClasseCreeSesAncetresManquantsUneSeuleFois) {
+  const int avant = TSingletonMetaInfo::NombreCles();
+  const bool racineConnue = static_cast<bool>(TSingletonMetaInfo::GetMetaInfoParNom("TObject"));
+  const IPtr<IMetaInfoClasse> trois = TSingletonMetaInfo::GetMetaInfoClasse(&TNiveauTrois::Classe());
+  EXPECT_EQ(TSingletonMetaInfo::NombreCles() - avant, racineConnue ? 3 : 4);
+
+  ASSERT_TRUE(trois);
+  EXPECT_EQ(trois->GetNom(), "TNIVEAUTROIS");
+  EXPECT_EQ(trois->GetClasse(), &TNiveauTrois::Classe());
+  const auto deux = trois->GetMetaInfoParent();
+  ASSERT_TRUE(deux);
+  EXPECT_EQ(deux->GetClasse(), &TNiveauDeux::Classe());
+  const auto un = deux->GetMetaInfoParent();
+  ASSERT_TRUE(un);
+  const auto racine = un->GetMetaInfoParent();
+  ASSERT_TRUE(racine);
+  EXPECT_EQ(racine->GetNom(), "TOBJECT");
+  EXPECT_FALSE(racine->GetMetaInfoParent());
+
+  const int apres = TSingletonMetaInfo::NombreCles();
+  EXPECT_TRUE(TSingletonMetaInfo::GetMetaInfoClasse(&TNiveauTrois::Classe()) == trois);
+  EXPECT_TRUE(TSingletonMetaInfo::GetMetaInfoClasse(&TNiveauUn::Classe()) == un);
+  EXPECT_EQ(TSingletonMetaInfo::NombreCles(), apres);
+  EXPECT_FALSE(TSingletonMetaInfo::GetMetaInfoClasse(nullptr));
+}
+
+TEST(MetaInfo, LesNomsSontComparesSansEgardALaCasse) {
+  const auto meta = TSingletonMetaInfo::GetMetaInfoClasse(&TCasseMeta::Classe());
+  for (const char* nom : {"tcassemeta", "TCasseMeta", "TCASSEMETA"}) {
+    SCOPED_TRACE(nom);
+    EXPECT_TRUE(TSingletonMetaInfo::GetMetaInfoParNom(nom) == meta);
+  }
+}
+
+TEST(MetaInfo, UnNomInconnuNAjouteRienAuRegistre) {
+  const int cles = TSingletonMetaInfo::NombreCles();
+  for (int i = 0; i < 100; ++i)
+    EXPECT_FALSE(TSingletonMetaInfo::GetMetaInfoParNom(QString("INCONNU%1").arg(i)));
+  EXPECT_EQ(TSingletonMetaInfo::NombreCles(), cles);
+}
+
+TEST(MetaInfo, LaCleDUnNomGardeSaLongueur) {
+  // Upper-casing unit by unit: "ß" has no one-unit capital and stays as it is.
+  EXPECT_EQ(TSingletonMetaInfo::CleNom(QStringLiteral("aéßz")), QStringLiteral("AÉßZ"));
+  const QString surrogats = QString::fromUcs4(U"\U00010428x");  // a Deseret small letter, then x
+  EXPECT_EQ(TSingletonMetaInfo::CleNom(surrogats).size(), surrogats.size());
+}
+
+TEST(MetaInfo, UnGuidConnuRendLaPremiereMetaInfo) {
+  constexpr TGUID guid = GuidDe("{6E1D8A7C-2C1B-4C5E-9B0A-1D2E3F405162}");
+  const auto premiere = TSingletonMetaInfo::GetMetaInfo(guid, "TypePremierNom", {"TypeAliasPremier"});
+  ASSERT_TRUE(premiere);
+  EXPECT_EQ(premiere->GetNom(), "TypePremierNom");  // as given, not upper-cased
+  const auto seconde = TSingletonMetaInfo::GetMetaInfo(guid, "TypeSecondNom");
+  EXPECT_TRUE(seconde == premiere);
+  EXPECT_FALSE(TSingletonMetaInfo::GetMetaInfoParNom("TypeSecondNom"));
+  EXPECT_TRUE(TSingletonMetaInfo::GetMetaInfoParNom("typealiaspremier") == premiere);
+  EXPECT_EQ(TSingletonMetaInfo::GetGuidMetaInfo(premiere), guid);
+}
+
+TEST(MetaInfo, UnNomPartageEstAmbigu) {
+  constexpr TGUID guid = GuidDe("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
+  const auto type = TSingletonMetaInfo::GetMetaInfo(guid, "TAMBIGUMETA");
+  EXPECT_TRUE(TSingletonMetaInfo::GetMetaInfoParNom("TAmbiguMeta") == type);
+  // The type entry does not stand for the class: a class entry is appended beside it.
+  const auto classe = TSingletonMetaInfo::GetMetaInfoClasse(&TAmbiguMeta::Classe());
+  ASSERT_TRUE(classe);
+  EXPECT_FALSE(classe == type);
+  EXPECT_FALSE(TSingletonMetaInfo::GetMetaInfoParNom("TAmbiguMeta"));
+}
+
+TEST(MetaInfo, LeGuidDUneClasseEstAttribueALaDemande) {
+  const auto meta = TSingletonMetaInfo::GetMetaInfoClasse(&TGuidMeta::Classe());
+  const auto guidMeta = Interroger<IGuidMetaInfo>(meta);
+  ASSERT_TRUE(guidMeta);
+  EXPECT_FALSE(guidMeta->GetGuidAttribue());
+  EXPECT_TRUE(guidMeta->GetGuid().EstNul());
+
+  const TGUID guid = TSingletonMetaInfo::GetGuidMetaInfo(meta);
+  EXPECT_FALSE(guid.EstNul());
+  EXPECT_TRUE(guidMeta->GetGuidAttribue());
+  EXPECT_EQ(TSingletonMetaInfo::GetGuidMetaInfo(meta), guid);
+  // Now known by that GUID too.
+  EXPECT_TRUE(TSingletonMetaInfo::GetMetaInfo(guid, "autre nom") == IPtr<IMetaInfo>(meta));
+}
+
+TEST(MetaInfo, UneMetaInfoDecritSaPropreClasse) {
+  const auto meta = TSingletonMetaInfo::GetMetaInfoClasse(&TGuidMeta::Classe());
+  const auto avec = Interroger<IAvecMetaInfoClasse>(meta);
+  ASSERT_TRUE(avec);
+  const auto sienne = avec->GetMetaInfoClasse();
+  ASSERT_TRUE(sienne);
+  EXPECT_EQ(sienne->GetNom(), "TMETAINFOCLASSE");
+  EXPECT_EQ(sienne->GetMetaInfoParent()->GetNom(), "TMETAINFO");
+}
+
+}  // namespace
