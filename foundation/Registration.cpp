@@ -1,3 +1,5 @@
 #include "foundation/Registration.h"
 
-void EnregistrerFoundation() {}
+#include "foundation/ServicesApplication.h"
+
+void EnregistrerFoundation() { InitialiserEvenementsServices(); }

@@ -1,10 +1,14 @@
 #include "objectmodel/Registration.h"
 
+#include "objectmodel/Erreur.h"
 #include "objectmodel/KrIPEndPoint.h"
 #include "objectmodel/ObjetSerialisable.h"
+#include "objectmodel/RegistresTypes.h"
 
 void EnregistrerObjectModel() {
   // One call per module, in the order the modules build on one another.
   EnregistrerObjetSerialisable();
+  EnregistrerComparateursEtSerialiseurs();
+  EnregistrerResultats();
   TIPEndPoint::DeclarerMetaInfoClasse();
 }

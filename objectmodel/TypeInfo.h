@@ -64,6 +64,7 @@
 #include "foundation/KrGuid.h"
 
 class TClasse;
+struct TAttributsType;
 
 enum class TTypeKind : uint8_t {
   tkUnknown,
@@ -152,6 +153,10 @@ struct TTypeInfo {
   TGUID Guid{};
   // Classes and class references.
   const TClasse* Classe = nullptr;
+  // Fixed arrays indexed by an enumeration: that enumeration.
+  PTypeInfo TypeIndex = nullptr;
+  // The comparer, serialiser and text form the type declares for itself (AttributsType.h).
+  const TAttributsType* Attributs = nullptr;
 
   [[nodiscard]] QString NomType() const { return QString::fromLatin1(Nom); }
   [[nodiscard]] std::span<const TChampInfo> ListeChamps() const {
