@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "foundation/KrExceptions.h"
 #include "foundation/KrFormat.h"
 #include "foundation/ResourceStrings.h"
 
@@ -94,11 +95,19 @@ bool TIPAddress::Parse(const QString& aChaine, uint32_t& aIp_1, uint32_t& aIp_2,
   return a.has_value();
 }
 
-QString TIPAddress::TryParseTexte(const QString& aChaine, QString* aIPFormattee) {
+IPtr<IErreur> TIPAddress::TryParse(const QString& aChaine) {
+  QString formattee;
+  return TryParse(aChaine, formattee);
+}
+
+IPtr<IErreur> TIPAddress::TryParse(const QString& aChaine, QString& aIPFormattee) {
   const auto a = Parse(aChaine);
-  if (aIPFormattee) *aIPFormattee = a ? a->ToString() : QString();
+  aIPFormattee = a ? a->ToString() : QString();
   if (a) return {};
-  return Format(LoadResString(KrIPAddress_RS_AdresseInvalide_S), {aChaine});
+  const QString message = Format(LoadResString(KrIPAddress_RS_AdresseInvalide_S), {aChaine});
+  const IPtr<IFabriqueResultats> fabrique = GetFabriqueResultats();
+  if (!fabrique) throw EConvertError(message);  // the object model is not registered
+  return fabrique->CreerErreur(message);
 }
 
 bool TIPAddress::Equal(const TIPAddress* aAdresse1, const TIPAddress* aAdresse2) {

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "foundation/IResultat.h"
+
 // The four octets of an address in dotted order.
 using TypeAddressIPV4InBytes = std::array<uint8_t, 4>;
 
@@ -29,9 +31,11 @@ class TIPAddress {
   // The four octets in dotted order and true; all four 0 and false when not an address.
   static bool Parse(const QString& aChaine, uint32_t& aIp_1, uint32_t& aIp_2, uint32_t& aIp_3,
                     uint32_t& aIp_4);
-  // Empty when the text is an address, else the error text "la chaîne %s n'est pas une
-  // adresse valide"; on success `aIPFormattee` receives the dotted form, else empty.
-  [[nodiscard]] static QString TryParseTexte(const QString& aChaine, QString* aIPFormattee = nullptr);
+  // Null when the text is an address; otherwise an error whose message is "la chaîne %s
+  // n'est pas une adresse valide" (made by the object model's result factory).
+  [[nodiscard]] static IPtr<IErreur> TryParse(const QString& aChaine);
+  // As above; `aIPFormattee` receives the address in dotted form, or empty.
+  [[nodiscard]] static IPtr<IErreur> TryParse(const QString& aChaine, QString& aIPFormattee);
 
   [[nodiscard]] static bool Equal(const TIPAddress* aAdresse1, const TIPAddress* aAdresse2);
 

@@ -56,11 +56,14 @@ TEST(TIPAddress, ParseEnQuatreOctetsEtTryParse) {
   EXPECT_EQ((std::array<uint32_t, 4>{a, b, c, d}), (std::array<uint32_t, 4>{0, 0, 0, 0}));
 
   QString formattee = QStringLiteral("x");
-  EXPECT_EQ(TIPAddress::TryParseTexte(QStringLiteral("300.1.1.1"), &formattee),
-            QStringLiteral("la chaîne 300.1.1.1 n'est pas une adresse valide"));
+  const IPtr<IErreur> erreur = TIPAddress::TryParse(QStringLiteral("300.1.1.1"), formattee);
+  ASSERT_TRUE(erreur);
+  EXPECT_TRUE(erreur->EstErreur());
+  EXPECT_EQ(erreur->GetTexte(), QStringLiteral("la chaîne 300.1.1.1 n'est pas une adresse valide"));
   EXPECT_TRUE(formattee.isEmpty());
-  EXPECT_TRUE(TIPAddress::TryParseTexte(QStringLiteral("10 .1.2.3"), &formattee).isEmpty());
+  EXPECT_FALSE(TIPAddress::TryParse(QStringLiteral("10 .1.2.3"), formattee));
   EXPECT_EQ(formattee, QStringLiteral("10.1.2.3"));
+  EXPECT_FALSE(TIPAddress::TryParse(QStringLiteral("127.0.0.1")));
 }
 
 TEST(TIPAddress, ValeursEtOrdreDesOctets) {
