@@ -1,0 +1,221 @@
+#include "communication/ApplicationCommuneCorvane.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDomDocument>
+#include <unistd.h>
+
+#include "communication/GestionnaireInterlocuteurs.h"
+#include "foundation/CmdLine.h"
+#include "foundation/KrExceptions.h"
+#include "foundation/KrFormat.h"
+#include "foundation/KrMessagesAvecDelai.h"
+#include "foundation/ResourceStrings.h"
+#include "foundation/ServiceControlManager.h"
+#include "foundation/ServiceNTCorvane.h"
+
+KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_ParametreManquant, "Paramètre \"%s\" manquant");
+KR_RESOURCESTRING(
+    ApplicationCommuneCorvane_RS_CapacitesMsXmlInsuffisantes,
+    "Microsoft XML Core Services (MSXML) est introuvable ou trop ancien.\r\nVeuillez effectuer les mises "
+    "à jour Windows, y compris les mises à jour facultatives, ou téléchargez une version plus récente "
+    "de MSXML depuis https://doc.qt.io/qt-6/qtxml-index.html.");
+KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_ErreurBaseDeDonnees, "Erreur Base de données");
+KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_Detail, "Détail :");
+
+namespace {
+
+const QString kInstaller = QStringLiteral("InstallerServiceNT");
+const QString kDesinstaller = QStringLiteral("DesinstallerServiceNT");
+const QString kDesinstallerTous = QStringLiteral("DesinstallerServicesNTCorvane");
+const QStringList kSwitchesValues = {QStringLiteral("Identifiant"),    QStringLiteral("Titre"),
+                                     QStringLiteral("Descriptif"),     QStringLiteral("Groupe"),
+                                     QStringLiteral("NomApplication"), QStringLiteral("Critere")};
+
+// The value of a valued switch; raises "Paramètre manquant" when it is required and absent.
+QString LireSwitch(const QString& nom, bool requis) {
+  QString valeur;
+  if (!TCmdLine::ValeurParam(nom, valeur)) {
+    if (requis) throw Exception(Format(LoadResString(ApplicationCommuneCorvane_RS_ParametreManquant), {nom}));
+    return {};
+  }
+  return valeur;
+}
+
+bool SwitchPresent(const QString& nom) {
+  QString inutilise;
+  return TCmdLine::ValeurParam(nom, inutilise);
+}
+
+// The parameters that are not service switches, to be given to the installed service.
+QStringList ParametresSupplementaires() {
+  QStringList r;
+  const int n = TCmdLine::ParamCount();
+  for (int i = 1; i <= n; ++i) {
+    if (TCmdLine::IemeParametreEst(i, kInstaller) || TCmdLine::IemeParametreEst(i, kDesinstaller)) continue;
+    bool avecValeur = false;
+    for (const QString& s : kSwitchesValues)
+      if (TCmdLine::IemeParametreEst(i, s)) avecValeur = true;
+    if (avecValeur) {
+      ++i;  // the switch's value
+      continue;
+    }
+    r.append(TCmdLine::ParamStr(i));
+  }
+  return r;
+}
+
+QString NomAffichage(const TApplicationCorvane& a) {
+  if (auto info = GetInformationApplication()) return info->GetNomAffichage();
+  return a.NomExecutable();
+}
+
+}  // namespace
+
+TApplicationCommuneCorvane& TApplicationCommuneCorvane::ApplicationCommune() {
+  auto* a = dynamic_cast<TApplicationCommuneCorvane*>(&InstanceApplication());
+  if (!a) throw EConvertError(QStringLiteral("Transtypage de classe incorrect"));
+  return *a;
+}
+
+void TApplicationCommuneCorvane::AfficherErreur(const QString& titre, const QString& texte) {
+  ::AfficherMessage(true, texte, titre, GB_InformationOk, BM_Ok, nullptr, 0, 0, 0, true);
+}
+
+void TApplicationCommuneCorvane::AfficherMessage(const QString& titre, const QString& texte) {
+  // The message screen: captioned with the application's name, the title as its text and the
+  // message in its trace area.
+  ::AfficherMessage(true, texte + QStringLiteral("\r\n"), NomAffichage(*this) + QStringLiteral(" - ") + titre,
+                    GB_Simple, BM_Ok, nullptr, 0, 0, 0, true);
+}
+
+void TApplicationCommuneCorvane::SurErreurVerification(const IPtr<IErreur>& erreur) {
+  if (!erreur) return;
+  QString texte = erreur->GetTexte();
+  const auto details = erreur->GetResultats();
+  if (!details.isEmpty()) {
+    texte += QStringLiteral("\r\n\r\n") + LoadResString(ApplicationCommuneCorvane_RS_Detail) +
+             QStringLiteral("\r\n");
+    for (const auto& d : details)
+      if (d) texte += d->GetTexte() + QStringLiteral("\r\n");
+  }
+  AfficherMessage(LoadResString(ApplicationCommuneCorvane_RS_ErreurBaseDeDonnees), texte);
+}
+
+int TApplicationCommuneCorvane::TraiterLigneDeCommande() {
+  if (const int r = TApplicationDBCorvane::TraiterLigneDeCommande(); r != 0) return r;
+  int operation = 0;
+  if (SwitchPresent(kDesinstallerTous))
+    operation = 3;
+  else if (SwitchPresent(kDesinstaller))
+    operation = 2;
+  else if (SwitchPresent(kInstaller))
+    operation = 1;
+  if (operation == 0) return 0;
+
+  try {
+    const QString identifiant = LireSwitch(QStringLiteral("Identifiant"), operation == 1 || operation == 2);
+    if (!identifiant.isEmpty()) SetIdentifiant(identifiant);
+    const QString titre = LireSwitch(QStringLiteral("Titre"), operation == 1);
+    if (!titre.isEmpty()) SetTitre(titre);
+    const QString descriptif = LireSwitch(QStringLiteral("Descriptif"), operation == 1);
+    if (!descriptif.isEmpty()) SetDescriptif(descriptif);
+    SetGroupe(LireSwitch(QStringLiteral("Groupe"), false));
+    const QString nomApplication =
+        LireSwitch(QStringLiteral("NomApplication"), operation == 1 || operation == 2);
+    const QString critere = LireSwitch(QStringLiteral("Critere"), operation == 3);
+    SetParametresLigneDeCommande(ParametresSupplementaires());
+
+    switch (operation) {
+      case 1:
+        RapporterInstallation(true, TServiceControlManager::InstallerServiceNT(ServiceNTCorvane()),
+                              nomApplication);
+        break;
+      case 2:
+        RapporterInstallation(false, TServiceControlManager::DesinstallerServiceNT(ServiceNTCorvane()),
+                              nomApplication);
+        break;
+      default: {
+        QString rapport;
+        TServiceControlManager::DesinstallerServicesCorvane(critere, rapport);
+        if (!rapport.isEmpty()) ::AfficherMessage(true, rapport, QString(), GB_InformationOk, BM_Ok);
+        break;
+      }
+    }
+  } catch (const Exception& e) {
+    ::AfficherMessage(true, e.Message(), QString(), GB_Simple, BM_Ok);
+  } catch (const std::exception& e) {
+    ::AfficherMessage(true, QString::fromUtf8(e.what()), QString(), GB_Simple, BM_Ok);
+  }
+  return 1;
+}
+
+void TApplicationCommuneCorvane::Initialiser() {
+  TApplicationDBCorvane::Initialiser();
+  VerifierVersionWindows();
+  VerifierMSXML();
+  IPtr<IGestionnaireInterlocuteurs> g(new TGestionnaireInterlocuteurs());
+  TSingletonDictionnaireExtensions::AjouterExtension(IGestionnaireInterlocuteurs::IID, g);
+}
+
+void TApplicationCommuneCorvane::VerifierVersionWindows() {
+  // Every Linux system this program builds on is recent enough.
+}
+
+void TApplicationCommuneCorvane::VerifierMSXML() {
+  try {
+    QDomDocument doc;
+    doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"),
+                                                    QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    QDomElement racine = doc.createElement(QStringLiteral("racine"));
+    racine.appendChild(doc.createElement(QStringLiteral("noeud")));
+    doc.appendChild(racine);
+    const QByteArray xml = doc.toByteArray();
+    if (!xml.contains("<racine>") || !xml.contains("<noeud/>")) throw Exception();
+  } catch (...) {
+    throw Exception(LoadResString(ApplicationCommuneCorvane_RS_CapacitesMsXmlInsuffisantes));
+  }
+}
+
+void TApplicationCommuneCorvane::LancerApplication() {
+  TApplicationDBCorvane::LancerApplication();
+  if (!GetModeCommit()) {
+    IPtr<IModeCommit> mode(new TModeCommitApplication());
+    TSingletonDictionnaireExtensions::AjouterExtension(IModeCommit::IID, mode);
+  }
+}
+
+void TApplicationCommuneCorvane::Terminer() {
+  TSingletonDictionnaireExtensions::SupprimerExtension(IGestionnaireInterlocuteurs::IID);
+  TSingletonDictionnaireExtensions::SupprimerExtension(IModeCommit::IID);
+  TApplicationDBCorvane::Terminer();
+}
+
+bool TApplicationCommuneCorvane::EstAdministrateur() const { return ::geteuid() == 0; }
+
+bool TApplicationCommuneCorvane::LancerCopieAdministrateur(const QStringList& parametres) {
+  return LancerEnAdministrateur(QCoreApplication::applicationFilePath(), parametres, 5000);
+}
+
+bool TApplicationCommuneCorvane::InstallerServiceNT() {
+  if (EstAdministrateur()) return TApplicationDBCorvane::InstallerServiceNT();
+  QStringList p{QStringLiteral("-") + kInstaller,
+                QStringLiteral("-Identifiant"),
+                GetIdentifiant(),
+                QStringLiteral("-Titre"),
+                GetTitre(),
+                QStringLiteral("-Descriptif"),
+                GetDescriptif(),
+                QStringLiteral("-Groupe"),
+                GetGroupe()};
+  p += GetParametresLigneDeCommande();
+  p << QStringLiteral("-NomApplication") << NomAffichage(*this);
+  return LancerCopieAdministrateur(p);
+}
+
+bool TApplicationCommuneCorvane::DesinstallerServiceNT() {
+  if (EstAdministrateur()) return TApplicationDBCorvane::DesinstallerServiceNT();
+  return LancerCopieAdministrateur({QStringLiteral("-") + kDesinstaller, QStringLiteral("-Identifiant"),
+                                    GetIdentifiant(), QStringLiteral("-NomApplication"),
+                                    NomAffichage(*this)});
+}

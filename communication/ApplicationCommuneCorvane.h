@@ -1,0 +1,41 @@
+#pragma once
+// The common layer of the product line's application objects: the service switches of the
+// command line, the environment checks, the interlocutor manager, the display of errors and
+// messages through the program's message boxes, and the installation of the service with
+// administrator rights. The product's application class derives from it and overrides
+// PreparerServiceNT, Initialiser, LancerApplication and Terminer, calling the inherited step.
+
+#include "foundation/ApplicationCorvane.h"
+
+class TApplicationCommuneCorvane : public TApplicationDBCorvane {
+ public:
+  QString NomClasse() const override { return QStringLiteral("TApplicationCommuneCorvane"); }
+
+  void AfficherErreur(const QString& titre, const QString& texte) override;
+  void AfficherMessage(const QString& titre, const QString& texte) override;
+  int TraiterLigneDeCommande() override;
+  void Initialiser() override;
+  void LancerApplication() override;
+  void Terminer() override;
+  bool InstallerServiceNT() override;
+  bool DesinstallerServiceNT() override;
+
+  // The operating system is recent enough; raises otherwise.
+  virtual void VerifierVersionWindows();
+  // The XML library builds and writes a document; raises otherwise.
+  virtual void VerifierMSXML();
+  // Called by the client side around each synchronous request; null here.
+  virtual IPtr<IInterface> DebutRequete() { return {}; }
+  virtual IPtr<IInterface> FinRequete() { return {}; }
+
+  // The application as the common layer; raises when the instance is not one.
+  static TApplicationCommuneCorvane& ApplicationCommune();
+
+ protected:
+  void SurErreurVerification(const IPtr<IErreur>& erreur) override;
+  // Whether the process may install services itself (root); otherwise a second copy of the
+  // program runs with administrator rights. Tests replace it.
+  virtual bool EstAdministrateur() const;
+  // Launches the second copy; tests replace it.
+  virtual bool LancerCopieAdministrateur(const QStringList& parametres);
+};

@@ -1,0 +1,26 @@
+// Entry point of the relay: registers the libraries in layer order, creates the application
+// object, registers it as the single instance and runs it; the class finalisers run last.
+
+#include "communication/ApplicationCommuneCorvane.h"
+#include "communication/Registration.h"
+#include "foundation/ApplicationBibliotheque.h"
+#include "foundation/Registration.h"
+#include "objectmodel/Registration.h"
+
+int main(int argc, char** argv) {
+  PreparerPlateformeService(argc, argv);
+  int code = 0;
+  {
+    TQtApplicationCore qt(argc, argv);
+    EnregistrerFoundation();
+    EnregistrerObjectModel();
+    EnregistrerCommunication();
+    auto* application = new TApplicationCommuneCorvane();
+    application->EnregistrerInstance();
+    application->Executer();
+    TApplicationCorvane::LibererInstance();
+    application->Free();
+  }
+  FinaliserClasses();
+  return code;
+}

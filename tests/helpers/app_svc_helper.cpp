@@ -1,0 +1,45 @@
+// A program run by the application tests as a child process: a test application of the
+// common layer run through Executer. Prints "PRET" after the first loop turn, "TERMINER"
+// when its Terminer runs, then the Qt platform it was given; exit code 0 when Executer
+// returned.
+
+#include <cstdio>
+
+#include "communication/ApplicationCommuneCorvane.h"
+#include "foundation/ApplicationBibliotheque.h"
+#include "support/Registrations.h"
+
+namespace {
+void Ecrire(const char* texte) {
+  std::fputs(texte, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+class TApplicationEnfant : public TApplicationCommuneCorvane {
+ public:
+  void LancerApplication() override {
+    TApplicationCommuneCorvane::LancerApplication();
+    SurPremierTour().Add(
+        TMulticastEvent<TApplicationCorvane*>::Fonction(this, [](TApplicationCorvane*) { Ecrire("PRET"); }));
+  }
+  void Terminer() override {
+    Ecrire("TERMINER");
+    TApplicationCommuneCorvane::Terminer();
+  }
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  PreparerPlateformeService(argc, argv);
+  TQtApplicationCore qt(argc, argv);
+  EnregistrerBibliotheques();
+  auto* application = new TApplicationEnfant();
+  application->EnregistrerInstance();
+  application->Executer();
+  std::printf("PLATEFORME=%s\n", qgetenv("QT_QPA_PLATFORM").constData());
+  TApplicationCorvane::LibererInstance();
+  application->Free();
+  FinaliserClasses();
+  return 0;
+}

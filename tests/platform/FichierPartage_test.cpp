@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "platform/FichierPartage.h"
+#include "support/ProcessusEnfant.h"
+
+namespace {
+
+// The four opening modes of the network files, as access and sharing.
+const TPartageFichier KLecture{false, true, true};                 // read; others read and write
+const TPartageFichier KLectureEcriture{true, true, false};         // read-write; others only read
+const TPartageFichier KExclusif{true, false, false};               // read-write; nobody else
+const TPartageFichier KLectureSeuleExclusive{false, true, false};  // read; others only read
+
+QString CreerFichier(const QTemporaryDir& d) {
+  const QString nom = d.filePath(QStringLiteral("base.dat"));
+  QFile f(nom);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("contenu");
+  return nom;
+}
+
+}  // namespace
+
+// The sharing table: a first opening held, a second one allowed or refused.
+TEST(FichierPartage, TableDePartageEntreDeuxOuvertures) {
+  struct Cas {
+    const char* Nom;
+    TPartageFichier Premier, Second;
+    bool SecondAutorise;
+  };
+  const Cas cas[] = {
+      {"lecture puis lecture", KLecture, KLecture, true},
+      {"lecture puis lecture-écriture", KLecture, KLectureEcriture, true},
+      {"lecture-écriture puis lecture", KLectureEcriture, KLecture, true},
+      {"lecture-écriture puis lecture seule exclusive", KLectureEcriture, KLectureSeuleExclusive, false},
+      {"lecture seule exclusive puis lecture seule exclusive", KLectureSeuleExclusive, KLectureSeuleExclusive,
+       true},
+      {"lecture seule exclusive puis lecture-écriture", KLectureSeuleExclusive, KLectureEcriture, false},
+      {"lecture-écriture puis lecture-écriture", KLectureEcriture, KLectureEcriture, false},
+      {"exclusif puis lecture", KExclusif, KLecture, false},
+      {"lecture puis exclusif", KLecture, KExclusif, false},
+      {"exclusif puis exclusif", KExclusif, KExclusif, false},
+  };
+  QTemporaryDir d;
+  const QString nom = CreerFichier(d);
+  for (const Cas& c : cas) {
+    TFichierPartage premier(nom), second(nom);
+    ASSERT_EQ(premier.OuvrirPartage(c.Premier), TypeResultatOuverture::Ouvert) << c.Nom;
+    const TypeResultatOuverture r = second.OuvrirPartage(c.Second);
+    EXPECT_EQ(r, c.SecondAutorise ? TypeResultatOuverture::Ouvert : TypeResultatOuverture::ViolationPartage)
+        << c.Nom;
+    if (!c.SecondAutorise) {
+      EXPECT_FALSE(second.isOpen()) << c.Nom;
+      EXPECT_EQ(second.CodeErreur(), EBUSY) << c.Nom;
+    }
+    premier.close();
+    // Once the first is closed, the second opening goes through.
+    EXPECT_EQ(second.OuvrirPartage(c.Second), TypeResultatOuverture::Ouvert) << c.Nom;
+  }
+}
+
+TEST(FichierPartage, LitEtEcritLeContenuSansToucherAuxVerrous) {
+  QTemporaryDir d;
+  const QString nom = CreerFichier(d);
+  TFichierPartage f(nom);
+  ASSERT_EQ(f.OuvrirPartage(KLectureEcriture), TypeResultatOuverture::Ouvert);
+  EXPECT_EQ(f.readAll(), QByteArray("contenu"));
+  f.seek(0);
+  f.write("CONTENU");
+  f.close();
+  QFile relu(nom);
+  ASSERT_TRUE(relu.open(QIODevice::ReadOnly));
+  EXPECT_EQ(relu.readAll(), QByteArray("CONTENU"));
+  EXPECT_EQ(relu.size(), 7);
+}
+
+TEST(FichierPartage, FichierAbsent) {
+  QTemporaryDir d;
+  TFichierPartage f(d.filePath(QStringLiteral("absent")));
+  EXPECT_EQ(f.OuvrirPartage(KLecture), TypeResultatOuverture::Erreur);
+  EXPECT_EQ(f.CodeErreur(), ENOENT);
+}
+
+// Run as a child process by the test below: opens the file and holds it until its standard
+// input closes.
+TEST(FichierPartage, EnfantQuiTientLeFichier) {
+  const QString consigne = ConsigneEnfant();
+  if (consigne.isEmpty()) GTEST_SKIP() << "run by FichierPartage.DeuxProcessus";
+  const bool exclusif = consigne.startsWith(QStringLiteral("exclusif:"));
+  TFichierPartage f(consigne.section(u':', 1));
+  const bool ok = f.OuvrirPartage(exclusif ? KExclusif : KLecture) == TypeResultatOuverture::Ouvert;
+  SignalerEtAttendre(ok);
+  ASSERT_TRUE(ok);
+}
+
+TEST(FichierPartage, DeuxProcessus) {
+  QTemporaryDir d;
+  const QString nom = CreerFichier(d);
+  struct Cas {
+    const char* Consigne;
+    TPartageFichier Parent;
+    bool Autorise;
+  };
+  const Cas cas[] = {
+      {"exclusif:", KLecture, false},
+      {"lecture:", KLecture, true},
+      {"lecture:", KLectureEcriture, true},
+      {"lecture:", KExclusif, false},
+  };
+  for (const Cas& c : cas) {
+    TProcessusEnfant enfant(QStringLiteral("FichierPartage.EnfantQuiTientLeFichier"),
+                            QString::fromLatin1(c.Consigne) + nom);
+    ASSERT_TRUE(enfant.Pret()) << enfant.Sortie().constData();
+    TFichierPartage f(nom);
+    EXPECT_EQ(f.OuvrirPartage(c.Parent),
+              c.Autorise ? TypeResultatOuverture::Ouvert : TypeResultatOuverture::ViolationPartage)
+        << c.Consigne;
+    f.close();
+    EXPECT_EQ(enfant.Terminer(), 0);
+    // The child's locks went with it.
+    EXPECT_EQ(f.OuvrirPartage(KExclusif), TypeResultatOuverture::Ouvert) << c.Consigne;
+  }
+}
