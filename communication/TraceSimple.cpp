@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/InfosApplication.h"
 #include "foundation/KrFormat.h"
 #include "foundation/KrRegistre.h"
 #include "foundation/ObjetInterfacable.h"
@@ -201,7 +202,7 @@ void DefinirEmplacement(const QString& aDossier, const QString& aNomExecutable) 
 
 QString NomFichier(const QString& aSuffixe) {
   const auto& etat = Etat();
-  const QString dossier = etat.Dossier.isEmpty() ? QCoreApplication::applicationDirPath() : etat.Dossier;
+  const QString dossier = etat.Dossier.isEmpty() ? RepertoireApplication() : etat.Dossier;
   const QString nom = etat.NomExecutable.isEmpty()
                           ? QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName()
                           : etat.NomExecutable;

@@ -95,7 +95,8 @@ namespace TracesCommunication {
 inline const QString NomReseau = QStringLiteral("Reseau");
 inline const QString NomDebugME = QStringLiteral("DebugME");
 
-// The folder and base name of the trace files (default: the executable's folder and name).
+// The folder and base name of the trace files (default: the program's folder,
+// RepertoireApplication, and the executable's name without extension).
 void DefinirEmplacement(const QString& aDossier, const QString& aNomExecutable);
 [[nodiscard]] QString NomFichier(const QString& aSuffixe);
 

@@ -4,74 +4,47 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTcpServer>
 #include <QUdpSocket>
 #include <cstdio>
 
+#include "support/ProcessusEnfant.h"
+
 namespace {
 
-const char* const VariableAide = "VELIMAR_AIDE_PORTS";
-
-// Not a test of its own: the body of the helper process started by the tests below. It
-// holds a TCP and a UDP port on 127.0.0.1, writes them, and waits for its standard input to close.
-TEST(AideProcessusPorts, TenirDesPorts) {
-  if (qEnvironmentVariableIsEmpty(VariableAide)) GTEST_SKIP() << "helper process only";
+// The child process of the test below: holds a TCP and a UDP port on 127.0.0.1, writes
+// them, and keeps them until its parent closes its input.
+TEST(EActivationImpossible, EnfantTenantDesPorts) {
+  if (ConsigneEnfant().isEmpty()) GTEST_SKIP() << "child process only";
   QTcpServer serveur;
-  ASSERT_TRUE(serveur.listen(QHostAddress::LocalHost, 0));
   QUdpSocket udp;
-  ASSERT_TRUE(udp.bind(QHostAddress::LocalHost, 0));
+  const bool ok = serveur.listen(QHostAddress::LocalHost, 0) && udp.bind(QHostAddress::LocalHost, 0);
   std::printf("PORTS %u %u\n", serveur.serverPort(), udp.localPort());
   std::fflush(stdout);
-  while (std::getchar() != EOF) {
-  }
+  SignalerEtAttendre(ok);
 }
 
-class ProcessusAide {
- public:
-  ProcessusAide() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(VariableAide), QStringLiteral("1"));
-    FProcessus.setProcessEnvironment(env);
-    FProcessus.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_filter=AideProcessusPorts.TenirDesPorts")});
-    if (!FProcessus.waitForStarted(10000)) return;
-    QByteArray sortie;
-    while (!sortie.contains("PORTS") || !sortie.endsWith('\n')) {
-      if (!FProcessus.waitForReadyRead(10000)) return;
-      sortie += FProcessus.readAllStandardOutput();
-    }
-    const QList<QByteArray> champs = sortie.mid(sortie.indexOf("PORTS")).trimmed().split(' ');
-    if (champs.size() == 3) {
-      FPortTcp = static_cast<uint16_t>(champs[1].toUInt());
-      FPortUdp = static_cast<uint16_t>(champs[2].toUInt());
-    }
-  }
-  ~ProcessusAide() {
-    FProcessus.closeWriteChannel();
-    if (!FProcessus.waitForFinished(10000)) FProcessus.kill();
-  }
-  uint16_t FPortTcp = 0;
-  uint16_t FPortUdp = 0;
-
- private:
-  QProcess FProcessus;
-};
-
 TEST(EActivationImpossible, NommeLeProgrammeQuiTientLePort) {
-  ProcessusAide aide;
-  ASSERT_NE(aide.FPortTcp, 0);
+  TProcessusEnfant enfant(QStringLiteral("EActivationImpossible.EnfantTenantDesPorts"),
+                          QStringLiteral("ports"));
+  ASSERT_TRUE(enfant.Pret());
+  const QByteArray sortie = enfant.Sortie();
+  const QList<QByteArray> champs = sortie.mid(sortie.indexOf("PORTS")).split('\n').first().split(' ');
+  ASSERT_EQ(champs.size(), 3);
+  const auto portTcp = static_cast<uint16_t>(champs[1].toUInt());
+  const auto portUdp = static_cast<uint16_t>(champs[2].toUInt());
   const QString programme = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-  EXPECT_EQ(QString::fromUtf8(EActivationImpossible(TypeDefinitionProtocole::TCP, aide.FPortTcp).what()),
+  EXPECT_EQ(QString::fromUtf8(EActivationImpossible(TypeDefinitionProtocole::TCP, portTcp).what()),
             QStringLiteral(
                 "Impossible d'activer l'application sur le port TCP %1 car l'application %2 utilise ce port.")
-                .arg(aide.FPortTcp)
+                .arg(portTcp)
                 .arg(programme));
-  EXPECT_EQ(EActivationImpossible(TypeDefinitionProtocole::UDP, aide.FPortUdp).Message(),
+  EXPECT_EQ(EActivationImpossible(TypeDefinitionProtocole::UDP, portUdp).Message(),
             QStringLiteral(
                 "Impossible d'activer l'application sur le port UDP %1 car l'application %2 utilise ce port.")
-                .arg(aide.FPortUdp)
+                .arg(portUdp)
                 .arg(programme));
+  EXPECT_EQ(enfant.Terminer(), 0);
 }
 
 TEST(EActivationImpossible, SansProgrammeConnu) {
