@@ -53,9 +53,19 @@ void TApplicationCorvane::EnregistrerInstance() {
   if (Instance()) return;
   Instance() = this;
   AssurerServicePrepare();
+  // The journals and the settings file learn the folders and the identity from it.
+  if (!GetContexteApplication())
+    TSingletonDictionnaireExtensions::AjouterExtension(IContexteApplication::IID,
+                                                       IPtr<IContexteApplication>(this));
 }
 
-void TApplicationCorvane::LibererInstance() { Instance() = nullptr; }
+void TApplicationCorvane::LibererInstance() {
+  TApplicationCorvane* a = Instance();
+  if (!a) return;
+  if (auto c = GetContexteApplication(); c && c.get() == static_cast<IContexteApplication*>(a))
+    TSingletonDictionnaireExtensions::SupprimerExtension(IContexteApplication::IID);
+  Instance() = nullptr;
+}
 
 bool TApplicationCorvane::InstanceEnregistree() { return Instance() != nullptr; }
 

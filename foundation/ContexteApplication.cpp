@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "foundation/InfosApplication.h"
+
 namespace {
 
 QString AvecBarre(QString dossier) {
@@ -13,7 +15,8 @@ QString AvecBarre(QString dossier) {
 QString NomExecutableParDefaut() {
   return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
-QString RepertoireExecutableParDefaut() { return AvecBarre(QCoreApplication::applicationDirPath()); }
+// The executable's folder, or the writable folder named by VELIMAR_DATA_DIR.
+QString RepertoireExecutableParDefaut() { return RepertoireApplication(); }
 QString RepertoireDonneesCommunesParDefaut() { return QStringLiteral("/var/lib/"); }
 
 }  // namespace

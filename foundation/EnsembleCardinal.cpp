@@ -72,7 +72,7 @@ bool TypeEnsembleCardinal::Enlever(uint32_t valeur) {
 
 uint32_t TypeEnsembleCardinal::Element(int position) const {
   if (position < 0) position += FCount;
-  if (position < 0 || position >= FCount) throw ERangeError(LoadResString(EnsembleCardinal_RS_ErreurEtendue));
+  if (position < 0 || position >= FCount) throw ERangeError(LoadResString(SysConst_RS_ErreurEtendue));
   return (*FItems)[static_cast<size_t>(position)];
 }
 

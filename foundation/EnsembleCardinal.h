@@ -14,7 +14,6 @@
 
 #include "foundation/ResourceStrings.h"
 
-KR_RESOURCESTRING(EnsembleCardinal_RS_ErreurEtendue, "Erreur de vérification d'étendue");
 
 using TCardinalDynArray = std::vector<uint32_t>;
 

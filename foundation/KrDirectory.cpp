@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <cerrno>
 
+#include "foundation/ContexteApplication.h"
 #include "foundation/KrFile.h"
 #include "foundation/KrPath.h"
 
@@ -159,13 +160,11 @@ QString TDirectory::SpecialFolder(int ACSIDL_Folder, void* /*AHandle*/) {
     case CSIDL_PROFILE:
       r = premier(QStandardPaths::HomeLocation);
       break;
-    case CSIDL_COMMON_APPDATA: {
-      // Data shared by every user of the machine: the last folder of the system's
-      // configuration search path (XDG_CONFIG_DIRS, /etc/xdg by default).
-      const QStringList dossiers = QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation);
-      if (dossiers.size() > 1) r = dossiers.last();
+    case CSIDL_COMMON_APPDATA:
+      // The machine-wide data folder of the application context.
+      r = RepertoireDonneesCommunesApplication();
+      if (r.size() > 1 && r.endsWith(u'/')) r.chop(1);
       break;
-    }
     default:
       break;
   }

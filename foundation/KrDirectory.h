@@ -10,7 +10,8 @@
 #include "foundation/ObjetInterfacable.h"
 #include "foundation/Progression.h"
 
-// Special-folder numbers understood by TDirectory::SpecialFolder.
+// Special-folder numbers understood by TDirectory::SpecialFolder (the XDG folders of
+// QStandardPaths; the machine-wide data folder is that of the application context).
 constexpr int CSIDL_DESKTOP = 0x0000;
 constexpr int CSIDL_PERSONAL = 0x0005;
 constexpr int CSIDL_MYMUSIC = 0x000D;

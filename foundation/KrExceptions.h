@@ -6,6 +6,8 @@
 #include <QString>
 #include <exception>
 
+#include "foundation/ResourceStrings.h"
+
 class Exception : public std::exception {
  public:
   explicit Exception(QString message = {}) : FMessage(std::move(message)) {}
@@ -48,3 +50,5 @@ KR_DECLARER_EXCEPTION(EInvalidOperation, Exception);
 KR_DECLARER_EXCEPTION(EOutOfMemory, Exception);
 KR_DECLARER_EXCEPTION(EAssertionFailed, Exception);
 KR_DECLARER_EXCEPTION(ERangeError, Exception);
+// The message of a range error (an index or a count outside its bounds).
+KR_RESOURCESTRING(SysConst_RS_ErreurEtendue, "Erreur de vérification d'étendue");

@@ -2,6 +2,8 @@
 
 #include <QUuid>
 
+#include "foundation/CryptographieMS.h"
+
 TGUID TKrFactoryGUID::CreateTGUID() {
   const QUuid u = QUuid::createUuid();
   TGUID g;
@@ -18,8 +20,5 @@ QString TKrFactoryGUID::CreateGUIDHexa() { return GUIDEnHexa(CreateTGUID()); }
 
 QString TKrFactoryGUID::GUIDEnHexa(const TGUID& guid) {
   const auto octets = guid.EnOctets();
-  return QString::fromLatin1(
-      QByteArray(reinterpret_cast<const char*>(octets.data()), static_cast<qsizetype>(octets.size()))
-          .toHex()
-          .toUpper());
+  return OctetsEnHexa(octets.data(), static_cast<qsizetype>(octets.size()));
 }

@@ -65,7 +65,10 @@ void TObjetInterfacable::Free() {
   if (FDestruction) return;
   FDestructionDemandee = true;
   if (FConteneur) {
-    // Aggregated: its references count on the container; free it now.
+    // Aggregated: its references count on the container; free it now, unless its own release
+    // is under way (the container, ending inside that release, frees it): then at the end of
+    // that release.
+    if (FEnUsage > 0) return;
     MarquerDestruction();
     delete this;
     return;

@@ -364,7 +364,7 @@ int TBinaryFormatter::LireValeur(void* adresse, PTypeInfo info) {
       int32_t longueur = 0;
       int total = LireInteger(longueur);
       if (total == -1) return -1;
-      if (longueur < 0) throw ERangeError(LoadResString(Formatter_RS_ErreurEtendue));
+      if (longueur < 0) throw ERangeError(LoadResString(SysConst_RS_ErreurEtendue));
       // Every element takes at least one byte: a longer count cannot be honest.
       if (longueur > OctetsRestants()) throw ErreurLecture();
       info->Tableau->DefinirLongueur(adresse, longueur);

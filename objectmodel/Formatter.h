@@ -50,7 +50,6 @@ KR_RESOURCESTRING(Formatter_RS_ObjetSansMetaInfo,
                   "L'objet n'a pas de méta-informations de classe : il ne peut pas être écrit.");
 KR_RESOURCESTRING(Formatter_RS_ImbricationTropProfonde_D,
                   "Erreur de lecture du flux : plus de %d objets imbriqués.");
-KR_RESOURCESTRING(Formatter_RS_ErreurEtendue, "Erreur de vérification d'étendue");
 
 class IFormatter;
 

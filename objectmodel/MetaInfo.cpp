@@ -1,6 +1,6 @@
 #include "objectmodel/MetaInfo.h"
 
-#include <QUuid>
+#include "foundation/KrFactoryGUID.h"
 
 // --- TMetaInfo ---
 
@@ -22,15 +22,6 @@ namespace {
 TListeMetaInfo* GListe = nullptr;
 TypeSectionCritiqueGlobale GSection{};  // zero-initialised: needs no set-up call
 
-TGUID NouveauGuid() {
-  const QUuid u = QUuid::createUuid();
-  TGUID g;
-  g.D1 = u.data1;
-  g.D2 = u.data2;
-  g.D3 = u.data3;
-  for (int i = 0; i < 8; ++i) g.D4[static_cast<size_t>(i)] = u.data4[i];
-  return g;
-}
 }  // namespace
 
 TListeMetaInfo& TSingletonMetaInfo::Liste() {
@@ -96,7 +87,7 @@ TGUID TSingletonMetaInfo::GetGuidMetaInfo(const IPtr<IMetaInfo>& metaInfo) {
   const auto guidMeta = Interroger<IGuidMetaInfo>(metaInfo);
   if (!guidMeta) return {};
   if (guidMeta->GetGuidAttribue()) return guidMeta->GetGuid();
-  const TGUID guid = NouveauGuid();
+  const TGUID guid = TKrFactoryGUID::CreateTGUID();
   Liste().FAssocGuidInterface.insert(guid, metaInfo);
   guidMeta->SetGuid(guid);
   guidMeta->SetGuidAttribue(true);

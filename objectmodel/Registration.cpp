@@ -1,6 +1,7 @@
 #include "objectmodel/Registration.h"
 
 #include "objectmodel/Erreur.h"
+#include "objectmodel/FSFichierCommandes.h"
 #include "objectmodel/KrIPEndPoint.h"
 #include "objectmodel/ObjetSerialisable.h"
 #include "objectmodel/RegistresTypes.h"
@@ -10,5 +11,6 @@ void EnregistrerObjectModel() {
   EnregistrerObjetSerialisable();
   EnregistrerComparateursEtSerialiseurs();
   EnregistrerResultats();
+  EnregistrerFSFichierCommandes();
   TIPEndPoint::DeclarerMetaInfoClasse();
 }

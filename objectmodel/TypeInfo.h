@@ -61,6 +61,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "foundation/KrDateTime.h"
 #include "foundation/KrGuid.h"
 
 class TClasse;
@@ -99,8 +100,7 @@ enum class TFloatType : uint8_t { ftSingle, ftDouble, ftExtended, ftComp, ftCurr
 
 // The 80-bit floating type of the encoding is held in memory as long double.
 using TExtended = long double;
-// Days since 30 December 1899, the fraction being the time of day.
-using TDateTime = double;
+// TDateTime (days since 30 December 1899): foundation/KrDateTime.h.
 
 struct TTypeInfo;
 using PTypeInfo = const TTypeInfo*;

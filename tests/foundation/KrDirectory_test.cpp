@@ -5,22 +5,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "foundation/ContexteApplication.h"
 #include "foundation/KrDirectory.h"
 #include "foundation/ObjetInterfacable.h"
+#include "support/FichiersTest.h"
 
 namespace {
-
-void Ecrire(const QString& chemin, const QByteArray& contenu = "x") {
-  QDir().mkpath(QFileInfo(chemin).absolutePath());
-  QFile f(chemin);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(contenu);
-}
-
-QByteArray Lire(const QString& chemin) {
-  QFile f(chemin);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
-}
 
 class TProgressionComptee : public TObjetInterfacable, public virtual IProgression {
  public:
@@ -49,9 +39,9 @@ TEST(KrDirectory, CreerSupprimerEtVider) {
   ASSERT_TRUE(QDir().mkdir(vide));
   EXPECT_TRUE(TDirectory::DeleteContent(vide, QStringLiteral("*.*")));
 
-  Ecrire(d.filePath(QStringLiteral("a/f.txt")));
-  Ecrire(d.filePath(QStringLiteral("a/.cache")));
-  Ecrire(d.filePath(QStringLiteral("a/b/g.log")));
+  EcrireFichier(d.filePath(QStringLiteral("a/f.txt")));
+  EcrireFichier(d.filePath(QStringLiteral("a/.cache")));
+  EcrireFichier(d.filePath(QStringLiteral("a/b/g.log")));
   EXPECT_FALSE(TDirectory::Delete(d.filePath(QStringLiteral("a"))));  // not empty, not recursive
   EXPECT_TRUE(TDirectory::Delete(d.filePath(QStringLiteral("a")), true));
   EXPECT_FALSE(TDirectory::Exists(d.filePath(QStringLiteral("a"))));
@@ -60,7 +50,7 @@ TEST(KrDirectory, CreerSupprimerEtVider) {
 TEST(KrDirectory, SupprimerNeSuitJamaisUnLien) {
   QTemporaryDir d;
   const QString precieux = d.filePath(QStringLiteral("precieux"));
-  Ecrire(precieux + QStringLiteral("/donnee.txt"));
+  EcrireFichier(precieux + QStringLiteral("/donnee.txt"));
   const QString aVider = d.filePath(QStringLiteral("a_vider"));
   ASSERT_TRUE(QDir().mkdir(aVider));
   ASSERT_TRUE(QFile::link(precieux, aVider + QStringLiteral("/jonction")));
@@ -69,17 +59,17 @@ TEST(KrDirectory, SupprimerNeSuitJamaisUnLien) {
   EXPECT_TRUE(TDirectory::Delete(aVider, true));
   EXPECT_TRUE(TDirectory::Delete(d.filePath(QStringLiteral("lien_direct")), true));
   EXPECT_FALSE(QFileInfo(d.filePath(QStringLiteral("lien_direct"))).isSymLink());
-  EXPECT_EQ(Lire(precieux + QStringLiteral("/donnee.txt")), QByteArray("x"));
+  EXPECT_EQ(LireFichier(precieux + QStringLiteral("/donnee.txt")), QByteArray("x"));
 }
 
 TEST(KrDirectory, ListesEtComptes) {
   QTemporaryDir d;
-  Ecrire(d.filePath(QStringLiteral("b.txt")));
-  Ecrire(d.filePath(QStringLiteral("a.log")));
-  Ecrire(d.filePath(QStringLiteral(".cache")));
-  Ecrire(d.filePath(QStringLiteral("sous/c.txt")));
-  Ecrire(d.filePath(QStringLiteral("sous/d.bin")));
-  Ecrire(d.filePath(QStringLiteral(".cache_dossier/e.txt")));
+  EcrireFichier(d.filePath(QStringLiteral("b.txt")));
+  EcrireFichier(d.filePath(QStringLiteral("a.log")));
+  EcrireFichier(d.filePath(QStringLiteral(".cache")));
+  EcrireFichier(d.filePath(QStringLiteral("sous/c.txt")));
+  EcrireFichier(d.filePath(QStringLiteral("sous/d.bin")));
+  EcrireFichier(d.filePath(QStringLiteral(".cache_dossier/e.txt")));
   ASSERT_TRUE(QFile::link(d.path(), d.filePath(QStringLiteral("boucle"))));  // a link to its own parent
 
   EXPECT_EQ(TDirectory::GetDirectories(d.path()),
@@ -101,19 +91,19 @@ TEST(KrDirectory, CopyDirectoryNeRemplaceJamaisUneCibleExistante) {
   QTemporaryDir d;
   const QString src = d.filePath(QStringLiteral("src"));
   const QString dst = d.filePath(QStringLiteral("dst"));
-  Ecrire(src + QStringLiteral("/a.txt"), "source a");
-  Ecrire(src + QStringLiteral("/b.txt"), "source b");
-  Ecrire(src + QStringLiteral("/sous/c.txt"), "source c");
+  EcrireFichier(src + QStringLiteral("/a.txt"), "source a");
+  EcrireFichier(src + QStringLiteral("/b.txt"), "source b");
+  EcrireFichier(src + QStringLiteral("/sous/c.txt"), "source c");
   ASSERT_TRUE(QDir().mkpath(src + QStringLiteral("/vide/plus_vide")));
-  Ecrire(src + QStringLiteral("/.cache/x"), "cache");
+  EcrireFichier(src + QStringLiteral("/.cache/x"), "cache");
   ASSERT_TRUE(QFile::link(src, src + QStringLiteral("/boucle")));
-  Ecrire(dst + QStringLiteral("/a.txt"), "déjà là");
+  EcrireFichier(dst + QStringLiteral("/a.txt"), "déjà là");
 
   TProgressionComptee progression;
   EXPECT_TRUE(TDirectory::CopyDirectory(src, dst, false, &progression));
-  EXPECT_EQ(Lire(dst + QStringLiteral("/a.txt")), QByteArray("déjà là"));
-  EXPECT_EQ(Lire(dst + QStringLiteral("/b.txt")), QByteArray("source b"));
-  EXPECT_EQ(Lire(dst + QStringLiteral("/sous/c.txt")), QByteArray("source c"));
+  EXPECT_EQ(LireFichier(dst + QStringLiteral("/a.txt")), QByteArray("déjà là"));
+  EXPECT_EQ(LireFichier(dst + QStringLiteral("/b.txt")), QByteArray("source b"));
+  EXPECT_EQ(LireFichier(dst + QStringLiteral("/sous/c.txt")), QByteArray("source c"));
   EXPECT_FALSE(QFileInfo::exists(dst + QStringLiteral("/.cache")));
   EXPECT_FALSE(QFileInfo::exists(dst + QStringLiteral("/boucle")));
   EXPECT_FALSE(QFileInfo::exists(dst + QStringLiteral("/vide")));  // nothing copied into it
@@ -129,5 +119,6 @@ TEST(KrDirectory, CopyDirectoryNeRemplaceJamaisUneCibleExistante) {
 TEST(KrDirectory, DossiersSpeciaux) {
   EXPECT_EQ(TDirectory::SpecialFolder(CSIDL_PROFILE), QDir::homePath());
   EXPECT_FALSE(TDirectory::SpecialFolder(CSIDL_APPDATA).isEmpty());
+  EXPECT_EQ(TDirectory::SpecialFolder(CSIDL_COMMON_APPDATA) + u'/', RepertoireDonneesCommunesApplication());
   EXPECT_EQ(TDirectory::SpecialFolder(0x7F), QString());
 }

@@ -9,21 +9,12 @@
 
 #include "foundation/KrExceptions.h"
 #include "foundation/KrFile.h"
-
-namespace {
-QString Ecrire(const QTemporaryDir& d, const QString& nom, const QByteArray& contenu) {
-  const QString chemin = d.filePath(nom);
-  QFile f(chemin);
-  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(contenu);
-  return chemin;
-}
-}  // namespace
+#include "support/FichiersTest.h"
 
 TEST(KrFile, TailleSur64Bits) {
   QTemporaryDir d;
   EXPECT_EQ(TFile::GetSize(d.filePath(QStringLiteral("absent"))), 0);
-  const QString chemin = Ecrire(d, QStringLiteral("gros.bin"), {});
+  const QString chemin = EcrireFichier(d.filePath(QStringLiteral("gros.bin")), {});
   constexpr int64_t KCinqGo = 5LL * 1024 * 1024 * 1024;
   ASSERT_EQ(::truncate(QFile::encodeName(chemin).constData(), KCinqGo), 0);  // sparse: no disk used
   EXPECT_EQ(TFile::GetSize(chemin), KCinqGo);
@@ -32,10 +23,10 @@ TEST(KrFile, TailleSur64Bits) {
 
 TEST(KrFile, SupprimerUnLienSupprimeLeLienPasLaCible) {
   QTemporaryDir d;
-  const QString cible = Ecrire(d, QStringLiteral("cible.txt"), "x");
+  const QString cible = EcrireFichier(d.filePath(QStringLiteral("cible.txt")), "x");
   const QString dossierCible = d.filePath(QStringLiteral("dossier"));
   ASSERT_TRUE(QDir().mkdir(dossierCible));
-  Ecrire(d, QStringLiteral("dossier/dedans.txt"), "y");
+  EcrireFichier(d.filePath(QStringLiteral("dossier/dedans.txt")), "y");
   const QString lienFichier = d.filePath(QStringLiteral("lien"));
   const QString lienDossier = d.filePath(QStringLiteral("jonction"));
   ASSERT_TRUE(QFile::link(cible, lienFichier));
@@ -56,7 +47,7 @@ TEST(KrFile, SupprimerUnLienSupprimeLeLienPasLaCible) {
 
 TEST(KrFile, ExistsEtNoms) {
   QTemporaryDir d;
-  const QString f = Ecrire(d, QStringLiteral("Rapport.TXT"), "x");
+  const QString f = EcrireFichier(d.filePath(QStringLiteral("Rapport.TXT")), "x");
   EXPECT_TRUE(TFile::Exists(f));
   EXPECT_FALSE(TFile::Exists(d.path()));  // a folder is not a file
   EXPECT_EQ(TFile::ExactFileCase(d.filePath(QStringLiteral("rapport.txt"))), f);
@@ -73,12 +64,12 @@ TEST(KrFile, ExistsEtNoms) {
 
 TEST(KrFile, SameFile) {
   QTemporaryDir d;
-  const QString a = Ecrire(d, QStringLiteral("a"), QByteArray(100000, 'x'));
-  const QString b = Ecrire(d, QStringLiteral("b"), QByteArray(100000, 'x'));
+  const QString a = EcrireFichier(d.filePath(QStringLiteral("a")), QByteArray(100000, 'x'));
+  const QString b = EcrireFichier(d.filePath(QStringLiteral("b")), QByteArray(100000, 'x'));
   QByteArray different(100000, 'x');
   different[99999] = 'y';
-  const QString c = Ecrire(d, QStringLiteral("c"), different);
-  const QString court = Ecrire(d, QStringLiteral("court"), "x");
+  const QString c = EcrireFichier(d.filePath(QStringLiteral("c")), different);
+  const QString court = EcrireFichier(d.filePath(QStringLiteral("court")), "x");
   EXPECT_TRUE(TFile::SameFile(a, b));
   EXPECT_FALSE(TFile::SameFile(a, c));
   EXPECT_FALSE(TFile::SameFile(a, court));
@@ -89,7 +80,7 @@ TEST(KrFile, Dates) {
   QTemporaryDir d;
   EXPECT_EQ(TFile::LastWriteTime(d.filePath(QStringLiteral("absent"))), 0);
   EXPECT_EQ(TFile::CreationTime(d.filePath(QStringLiteral("absent*"))), 0);
-  const QString f = Ecrire(d, QStringLiteral("f"), "x");
+  const QString f = EcrireFichier(d.filePath(QStringLiteral("f")), "x");
   const QDateTime quand(QDate(2024, 3, 5), QTime(14, 7, 9));
   QFile fichier(f);
   ASSERT_TRUE(fichier.open(QIODevice::ReadWrite));
@@ -116,8 +107,8 @@ TEST(KrFile, DroitDEcrireEtFichierTemporaire) {
 
 TEST(KrFile, CopierFichier) {
   QTemporaryDir d;
-  const QString source = Ecrire(d, QStringLiteral("source"), "nouveau");
-  const QString cible = Ecrire(d, QStringLiteral("cible"), "ancien");
+  const QString source = EcrireFichier(d.filePath(QStringLiteral("source")), "nouveau");
+  const QString cible = EcrireFichier(d.filePath(QStringLiteral("cible")), "ancien");
   EXPECT_FALSE(CopierFichier(source, cible, false));
   QFile c(cible);
   ASSERT_TRUE(c.open(QIODevice::ReadOnly));

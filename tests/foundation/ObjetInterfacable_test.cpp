@@ -134,6 +134,37 @@ TEST(ObjetInterfacable, AggregatedFreeOnZeroObjectEndsWithItsContainer) {
   EXPECT_EQ(detruitsAgrege, 1);
 }
 
+namespace {
+// Owns an object aggregated into it and frees it when it ends.
+class TConteneurProprietaire : public TObjetInterfacable, public virtual IAutre {
+ public:
+  TConteneurProprietaire(int* detruits, int* detruitsAgrege) : TObjetInterfacable(true), FDetruits(detruits) {
+    Agrege = new TCompteur(detruitsAgrege, static_cast<IAutre*>(this), false);
+  }
+  ~TConteneurProprietaire() override {
+    MarquerDestruction();
+    Agrege->Free();
+    ++*FDetruits;
+  }
+  KR_INTERFACES(TObjetInterfacable, IAutre)
+  int Autre() override { return 7; }
+  TCompteur* Agrege;
+
+ private:
+  int* FDetruits;
+};
+}  // namespace
+
+TEST(ObjetInterfacable, AggregatedObjectFreedByItsContainerDuringItsOwnRelease) {
+  int detruitsConteneur = 0, detruitsAgrege = 0;
+  auto* conteneur = new TConteneurProprietaire(&detruitsConteneur, &detruitsAgrege);
+  IPtr<ICompteur> viaAgrege(static_cast<ICompteur*>(conteneur->Agrege));
+  EXPECT_EQ(conteneur->CompteurReferences(), 1);
+  viaAgrege.reset();  // the container ends inside the aggregated object's release and frees it
+  EXPECT_EQ(detruitsConteneur, 1);
+  EXPECT_EQ(detruitsAgrege, 1);
+}
+
 TEST(ObjetInterfacableExtensible, AddedInterfacesCountOnTheContainerAndEndWithIt) {
   int detruitsExt = 0, detruitsA = 0, detruitsB = 0;
   IPtr<IInterfaceExtensible> ext(new TExtensible(&detruitsExt));

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/FichierPartage.h"
+#include "support/FichiersTest.h"
 #include "support/ProcessusEnfant.h"
 
 namespace {
@@ -14,14 +15,6 @@ const TPartageFichier KLecture{false, true, true};                 // read; othe
 const TPartageFichier KLectureEcriture{true, true, false};         // read-write; others only read
 const TPartageFichier KExclusif{true, false, false};               // read-write; nobody else
 const TPartageFichier KLectureSeuleExclusive{false, true, false};  // read; others only read
-
-QString CreerFichier(const QTemporaryDir& d) {
-  const QString nom = d.filePath(QStringLiteral("base.dat"));
-  QFile f(nom);
-  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("contenu");
-  return nom;
-}
 
 }  // namespace
 
@@ -46,7 +39,7 @@ TEST(FichierPartage, TableDePartageEntreDeuxOuvertures) {
       {"exclusif puis exclusif", KExclusif, KExclusif, false},
   };
   QTemporaryDir d;
-  const QString nom = CreerFichier(d);
+  const QString nom = EcrireFichier(d.filePath(QStringLiteral("base.dat")), "contenu");
   for (const Cas& c : cas) {
     TFichierPartage premier(nom), second(nom);
     ASSERT_EQ(premier.OuvrirPartage(c.Premier), TypeResultatOuverture::Ouvert) << c.Nom;
@@ -65,7 +58,7 @@ TEST(FichierPartage, TableDePartageEntreDeuxOuvertures) {
 
 TEST(FichierPartage, LitEtEcritLeContenuSansToucherAuxVerrous) {
   QTemporaryDir d;
-  const QString nom = CreerFichier(d);
+  const QString nom = EcrireFichier(d.filePath(QStringLiteral("base.dat")), "contenu");
   TFichierPartage f(nom);
   ASSERT_EQ(f.OuvrirPartage(KLectureEcriture), TypeResultatOuverture::Ouvert);
   EXPECT_EQ(f.readAll(), QByteArray("contenu"));
@@ -99,7 +92,7 @@ TEST(FichierPartage, EnfantQuiTientLeFichier) {
 
 TEST(FichierPartage, DeuxProcessus) {
   QTemporaryDir d;
-  const QString nom = CreerFichier(d);
+  const QString nom = EcrireFichier(d.filePath(QStringLiteral("base.dat")), "contenu");
   struct Cas {
     const char* Consigne;
     TPartageFichier Parent;

@@ -5,7 +5,8 @@
 #include <clocale>
 #include <limits>
 
-#include "foundation/FormateurTexte.h"
+#include "foundation/KrDateTime.h"
+#include "objectmodel/FormateurTexte.h"
 #include "foundation/KrExceptions.h"
 
 namespace {
@@ -15,7 +16,7 @@ QByteArray Ecrit(const std::function<void(TCustomFormateurTexte&)>& ecrire, cons
   QBuffer tampon(&octets);
   tampon.open(QIODevice::ReadWrite);
   {
-    TCustomFormateurTexte f(QStringConverter::Utf8, entete, false, &tampon, true);
+    TCustomFormateurTexte f(QStringConverter::Utf8, nullptr, entete, false, &tampon, true);
     ecrire(f);
   }
   return octets;
@@ -24,7 +25,7 @@ QByteArray Ecrit(const std::function<void(TCustomFormateurTexte&)>& ecrire, cons
 // A reader whose text comes from the test.
 class TLecteurTexte : public TCustomFormateurTexte {
  public:
-  TLecteurTexte() : TCustomFormateurTexte(QStringConverter::Utf8, {}, true, nullptr, true) {}
+  TLecteurTexte() : TCustomFormateurTexte(QStringConverter::Utf8, nullptr, {}, true, nullptr, true) {}
   int LireTexte(QString& texte) override {
     texte = Texte;
     return static_cast<int>(Texte.toUtf8().size());
@@ -109,19 +110,39 @@ TEST(CustomFormateurTexte, EnteteSeulementEnDebutDeFlux) {
   QByteArray octets("existant");
   QBuffer tampon(&octets);
   tampon.open(QIODevice::ReadWrite | QIODevice::Append);
-  TCustomFormateurTexte f(QStringConverter::Utf8, QStringLiteral("<html>"), false, &tampon, true);
+  TCustomFormateurTexte f(QStringConverter::Utf8, nullptr, QStringLiteral("<html>"), false, &tampon, true);
   f.EcrireString(QStringLiteral("+"));
   EXPECT_EQ(octets, QByteArray("existant+"));
 }
 
 TEST(CustomFormateurTexte, EcritureRefusee) {
   TFluxPlein plein;
-  TCustomFormateurTexte leve(QStringConverter::Utf8, {}, false, &plein, true);
+  TCustomFormateurTexte leve(QStringConverter::Utf8, nullptr, {}, false, &plein, true);
   EXPECT_THROW(leve.EcrireString(QStringLiteral("x")), EWriteError);
-  TCustomFormateurTexte silencieux(QStringConverter::Utf8, {}, false, &plein, false);
+  TCustomFormateurTexte silencieux(QStringConverter::Utf8, nullptr, {}, false, &plein, false);
   EXPECT_EQ(silencieux.EcrireString(QStringLiteral("x")), -1);
-  TCustomFormateurTexte propre(QStringConverter::Utf8, {}, true, nullptr, true);  // its own buffer
+  TCustomFormateurTexte propre(QStringConverter::Utf8, nullptr, {}, true, nullptr, true);  // its own buffer
   EXPECT_EQ(propre.EcrireString(QStringLiteral("é")), 2);
+}
+
+TEST(CustomFormateurTexte, EnumerationHorsDuTypeEtLectureParNom) {
+  TCustomFormateurTexte f(QStringConverter::Utf8, nullptr, {}, true, nullptr, true);
+  const uint8_t horsType = 2;  // Boolean has the ordinals 0 and 1
+  try {
+    f.EcrireValeur(&horsType, &TTypeInfoDe<bool>::Info);
+    FAIL();
+  } catch (const ERangeError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Erreur d'écriture dans le flux"));
+  }
+  TLecteurTexte l;
+  bool b = false;
+  l.Texte = QStringLiteral("True");
+  EXPECT_EQ(l.LireValeur(&b, &TTypeInfoDe<bool>::Info), 4);
+  EXPECT_TRUE(b);
+  l.Texte = QStringLiteral("Vrai");
+  EXPECT_THROW(l.LireValeur(&b, &TTypeInfoDe<bool>::Info), ERangeError);
+  // As a formatter: the interfaces answer, class references are written by name.
+  EXPECT_TRUE(Interroger<IFormatter>(static_cast<IInterface*>(static_cast<IFormatter*>(&f))));
 }
 
 TEST(CustomFormateurTexte, Lectures) {
@@ -181,7 +202,7 @@ TEST(CustomFormateurTexte, Lectures) {
   EXPECT_EQ(g, GuidDe("{0EC02013-FAA4-4916-BCD2-556B43D6F34E}"));
 
   // The base class reads nothing: a floating-point read leaves the variable alone.
-  TCustomFormateurTexte rien(QStringConverter::Utf8, {}, true, nullptr, true);
+  TCustomFormateurTexte rien(QStringConverter::Utf8, nullptr, {}, true, nullptr, true);
   d = 7;
   EXPECT_THROW(rien.LireDouble(d), EConvertError);
   EXPECT_EQ(d, 7);

@@ -1,9 +1,9 @@
-#include "foundation/FormateurTexte.h"
+#include "objectmodel/FormateurTexte.h"
 
 TFormateurTexte::TFormateurTexte(QStringConverter::Encoding encodage, const QString& uniteIndentation,
                                  const QString& entete, bool possederFlux, QIODevice* flux,
                                  bool leverExceptions)
-    : TCustomFormateurTexte(encodage, entete, possederFlux, flux, leverExceptions),
+    : TCustomFormateurTexte(encodage, nullptr, entete, possederFlux, flux, leverExceptions),
       FUniteIndentation(uniteIndentation) {}
 
 int TFormateurTexte::EcrireTexte(const QString& texte) {

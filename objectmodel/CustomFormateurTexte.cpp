@@ -1,44 +1,78 @@
-#include "foundation/CustomFormateurTexte.h"
+#include "objectmodel/CustomFormateurTexte.h"
 
-#include <QBuffer>
 #include <QStringEncoder>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
+#include "foundation/KrDateTime.h"
 #include "foundation/KrExceptions.h"
 #include "foundation/KrFormat.h"
 
-TCustomFormateurTexte::TCustomFormateurTexte(QStringConverter::Encoding encodage, const QString& entete,
-                                             bool possederFlux, QIODevice* flux, bool leverExceptions)
-    : FFlux(flux),
-      FPossederFlux(possederFlux),
-      FLeverExceptions(leverExceptions),
-      FEncodage(encodage),
-      FEntete(entete) {
-  if (!FFlux) {
-    auto* tampon = new QBuffer();
-    tampon->open(QIODevice::ReadWrite);
-    FFlux = tampon;
-    FPossederFlux = true;
+namespace {
+
+// The ordinal stored at the address with the type's storage size.
+int64_t LireOrdinal(const void* adresse, TOrdType genre) {
+  auto lire = [adresse](auto v) {
+    std::memcpy(&v, adresse, sizeof(v));
+    return static_cast<int64_t>(v);
+  };
+  switch (genre) {
+    case TOrdType::otSByte:
+      return lire(int8_t{});
+    case TOrdType::otUByte:
+      return lire(uint8_t{});
+    case TOrdType::otSWord:
+      return lire(int16_t{});
+    case TOrdType::otUWord:
+      return lire(uint16_t{});
+    case TOrdType::otSLong:
+      return lire(int32_t{});
+    case TOrdType::otULong:
+      return lire(uint32_t{});
+  }
+  return 0;
+}
+
+void EcrireOrdinal(void* adresse, TOrdType genre, int64_t valeur) {
+  auto ecrire = [adresse](auto v) { std::memcpy(adresse, &v, sizeof(v)); };
+  switch (genre) {
+    case TOrdType::otSByte:
+      ecrire(static_cast<int8_t>(valeur));
+      break;
+    case TOrdType::otUByte:
+      ecrire(static_cast<uint8_t>(valeur));
+      break;
+    case TOrdType::otSWord:
+      ecrire(static_cast<int16_t>(valeur));
+      break;
+    case TOrdType::otUWord:
+      ecrire(static_cast<uint16_t>(valeur));
+      break;
+    case TOrdType::otSLong:
+      ecrire(static_cast<int32_t>(valeur));
+      break;
+    case TOrdType::otULong:
+      ecrire(static_cast<uint32_t>(valeur));
+      break;
   }
 }
 
-TCustomFormateurTexte::~TCustomFormateurTexte() {
-  if (FPossederFlux) delete FFlux;
-}
+}  // namespace
 
-int TCustomFormateurTexte::EchecEcriture() {
-  if (FLeverExceptions) throw EWriteError(LoadResString(CustomFormateurTexte_RS_ErreurEcriture));
-  return -1;
-}
+TCustomFormateurTexte::TCustomFormateurTexte(QStringConverter::Encoding encodage, IInterface* conteneur,
+                                             const QString& entete, bool possederFlux, QIODevice* flux,
+                                             bool leverExceptions)
+    : TCustomFormatter(encodage, conteneur, possederFlux, flux, leverExceptions), FEntete(entete) {}
 
 int TCustomFormateurTexte::EcrireTexte(const QString& texte) {
   if (texte.isEmpty()) return 0;
-  const QString complet = FFlux->pos() == 0 ? FEntete + texte : texte;
-  QStringEncoder encodeur(FEncodage);  // no byte-order mark
+  QIODevice* flux = GetFlux();
+  const QString complet = flux->pos() == 0 ? FEntete + texte : texte;
+  QStringEncoder encodeur(GetEncodage());  // no byte-order mark
   const QByteArray octets = encodeur.encode(complet);
-  const qint64 ecrits = FFlux->write(octets);
-  if (ecrits != octets.size()) return EchecEcriture();
+  const qint64 ecrits = flux->write(octets);
+  if (ecrits != octets.size()) return Echec(ErreurEcriture());
   return static_cast<int>(ecrits);
 }
 
@@ -55,7 +89,7 @@ int TCustomFormateurTexte::EcrireChar(QChar v) { return EcrireTexte(QString(v));
 
 int TCustomFormateurTexte::EcrireInt64(int64_t v) { return EcrireTexte(QString::number(v)); }
 
-QString TCustomFormateurTexte::TexteExtended(long double v) {
+QString TCustomFormateurTexte::TexteExtended(TExtended v) {
   if (std::isnan(v)) return QStringLiteral("NAN");
   if (std::isinf(v)) return v < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
   // The general form with 15 significant digits, independent of any locale.
@@ -65,7 +99,7 @@ QString TCustomFormateurTexte::TexteExtended(long double v) {
   const qsizetype e = texte.indexOf(u'e');
   if (e < 0) return texte;
   // "1.5e+20" -> "1.5E20", "1e-05" -> "1E-5".
-  QString mantisse = texte.left(e);
+  const QString mantisse = texte.left(e);
   QString exposant = texte.mid(e + 1);
   QString signe;
   if (exposant.startsWith(u'+') || exposant.startsWith(u'-')) {
@@ -76,7 +110,7 @@ QString TCustomFormateurTexte::TexteExtended(long double v) {
   return mantisse + u'E' + signe + exposant;
 }
 
-int TCustomFormateurTexte::EcrireExtended(long double v) { return EcrireTexte(TexteExtended(v)); }
+int TCustomFormateurTexte::EcrireExtended(TExtended v) { return EcrireTexte(TexteExtended(v)); }
 
 QString TCustomFormateurTexte::TexteTDateTime(TDateTime v) {
   const QDateTime d = QDateTimeDepuisTDateTime(v);
@@ -90,26 +124,28 @@ int TCustomFormateurTexte::EcrireTDateTime(TDateTime v) { return EcrireTexte(Tex
 
 int TCustomFormateurTexte::EcrireGUID(const TGUID& v) { return EcrireTexte(v.EnChaine()); }
 
-int TCustomFormateurTexte::EcrireBuffer(const void* donnees, int n) {
-  const auto* octets = static_cast<const uint8_t*>(donnees);
-  int total = 0;
-  for (int i = 0; i < n; ++i) {
-    const int r = EcrireByte(octets[i]);
-    if (r < 0) return r;
-    total += r;
-  }
-  return total;
+int TCustomFormateurTexte::EcrireValeur(const void* adresse, PTypeInfo info) {
+  if (!info || info->Kind != TTypeKind::tkEnumeration) return TCustomFormatter::EcrireValeur(adresse, info);
+  const int64_t v = LireOrdinal(adresse, info->OrdType);
+  const int64_t index = v - info->Min;
+  if (v < info->Min || v > info->Max || index >= info->NombreValeurs)
+    throw ERangeError(LoadResString(Formatter_RS_ErreurEcriture));
+  return EcrireTexte(QString::fromLatin1(info->NomsValeurs[index]));
 }
 
-int TCustomFormateurTexte::LireBuffer(void* donnees, int n) {
-  auto* octets = static_cast<uint8_t*>(donnees);
-  int total = 0;
-  for (int i = 0; i < n; ++i) {
-    const int r = LireByte(octets[i]);
-    if (r < 0) return r;
-    total += r;
+int TCustomFormateurTexte::LireValeur(void* adresse, PTypeInfo info) {
+  if (!info || info->Kind != TTypeKind::tkEnumeration) return TCustomFormatter::LireValeur(adresse, info);
+  QString nom;
+  const int r = LireTexte(nom);
+  if (r <= 0) return r;
+  const auto noms = info->ValeursEnumeration();
+  for (size_t i = 0; i < noms.size(); ++i) {
+    if (nom == QLatin1String(noms[i])) {
+      EcrireOrdinal(adresse, info->OrdType, info->Min + static_cast<int64_t>(i));
+      return r;
+    }
   }
-  return total;
+  throw ERangeError(LoadResString(Formatter_RS_ErreurLecture));
 }
 
 int TCustomFormateurTexte::LireBool(bool& v) {
@@ -148,14 +184,14 @@ int64_t TCustomFormateurTexte::EntierDepuisTexte(const QString& texte, int64_t m
   return v;
 }
 
-int TCustomFormateurTexte::LireExtended(long double& v) {
+int TCustomFormateurTexte::LireExtended(TExtended& v) {
   QString texte;
   const int r = LireTexte(texte);
   const QByteArray octets = texte.trimmed().toLatin1();
   const char* debut = octets.constData();
   const char* fin = debut + octets.size();
   if (debut != fin && *debut == '+') ++debut;
-  long double valeur = 0;
+  TExtended valeur = 0;
   const auto res = std::from_chars(debut, fin, valeur, std::chars_format::general);
   if (res.ec != std::errc() || res.ptr != fin || debut == fin)
     throw EConvertError(Format(LoadResString(CustomFormateurTexte_RS_PasFlottant_S), {texte}));
@@ -174,8 +210,7 @@ int TCustomFormateurTexte::LireTDateTime(TDateTime& v) {
   for (int c = 0; c < 6; ++c) {
     while (i < texte.size() && !texte[i].isDigit()) ++i;
     if (i >= texte.size()) throw Exception(LoadResString(CustomFormateurTexte_RS_MauvaisFormat));
-    const QString champ = texte.mid(i, KLargeurs[c]);
-    champs[c] = static_cast<int>(EntierDepuisTexte(champ, 0, 9999));
+    champs[c] = static_cast<int>(EntierDepuisTexte(texte.mid(i, KLargeurs[c]), 0, 9999));
     i += KLargeurs[c];
   }
   const QDate date(champs[0], champs[1], champs[2]);

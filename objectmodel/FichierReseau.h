@@ -1,0 +1,103 @@
+#pragma once
+// TFichierReseau: a stream with its formatter. Over a disk file opened or created with the
+// sharing of its mode, or over any stream (a memory stream in practice). It answers the
+// formatter interfaces (IFormatterTypesSimples, IFormatter, IBinaryFormatter when its
+// formatter has it) through its formatter, which is aggregated into it: the references the
+// callers take count on the network file.
+//
+// Ownership: a network file is created owned (free-on-zero false) and ended with Free();
+// it frees its formatter, which frees the stream it owns.
+//
+// Sharing between processes: see platform/FichierPartage.h (advisory locks honoured by the
+// program's own processes).
+
+#include <QIODevice>
+#include <QString>
+#include <chrono>
+#include <functional>
+
+#include "foundation/KrExceptions.h"
+#include "foundation/ObjetInterfacable.h"
+#include "foundation/ResourceStrings.h"
+#include "objectmodel/BinaryFormatter.h"
+#include "objectmodel/ModeOuvertureFichier.h"
+
+KR_RESOURCESTRING(FichierReseau_RS_CreationImpossible_S, "Impossible de créer le fichier %s");
+KR_RESOURCESTRING(FichierReseau_RS_OuvertureImpossible_SS, "Impossible d'ouvrir le fichier \"%s\". %s");
+KR_RESOURCESTRING(
+    FichierReseau_RS_ViolationPartage,
+    "Le processus ne peut pas accéder au fichier car ce fichier est utilisé par un autre processus.");
+
+// A formatter class: makes formatters of that class.
+class TClasseFormatter {
+ public:
+  virtual ~TClasseFormatter() = default;
+  [[nodiscard]] virtual TCustomFormatter* Creer(QStringConverter::Encoding encodage, IInterface* conteneur,
+                                                bool possedeFlux, QIODevice* flux,
+                                                bool leverExceptions) const = 0;
+};
+
+template <class F>
+class TClasseFormatterDe final : public TClasseFormatter {
+ public:
+  TCustomFormatter* Creer(QStringConverter::Encoding encodage, IInterface* conteneur, bool possedeFlux,
+                          QIODevice* flux, bool leverExceptions) const override {
+    return new F(encodage, conteneur, possedeFlux, flux, leverExceptions);
+  }
+};
+
+// The one descriptor of the formatter class F: ClasseFormatter<TBinaryFormatter>().
+template <class F>
+const TClasseFormatter& ClasseFormatter() {
+  static const TClasseFormatterDe<F> c;
+  return c;
+}
+
+// How often, and how far apart, a held file is tried again.
+struct TPolitiqueReessai {
+  int Essais = 20;
+  std::chrono::milliseconds Pause{250};
+  // Waits the pause (replaceable so that tests never sleep).
+  std::function<void(std::chrono::milliseconds)> Attendre;
+};
+
+class TFichierReseau : public TObjetInterfacable {
+ public:
+  // Over a stream; the formatter owns it with possederFlux.
+  TFichierReseau(QIODevice* flux, const TClasseFormatter& classe, bool possederFlux);
+  ~TFichierReseau() override;
+
+  // Over the disk file `nom`: created when missing with `creer` (else EFCreateError);
+  // with `remplacer`, an existing file is moved aside, a new empty one created and opened,
+  // then the old one deleted. When the opening fails, it is tried again with `reessayer`
+  // (TPolitiqueReessai), otherwise the error passes (EFOpenError), a file moved aside being
+  // moved back first.
+  static TFichierReseau* CreateFichier(const QString& nom, bool reessayer, bool remplacer, bool creer,
+                                       const TClasseFormatter& classe, TypeModeOuvertureFichier mode);
+  // A new disk file receiving the whole content of `source`; with no formatter class, that of
+  // the source.
+  static TFichierReseau* CreateCopie(TFichierReseau& source, const TClasseFormatter* classe, bool reessayer,
+                                     bool remplacer, bool creer, TypeModeOuvertureFichier mode,
+                                     const QString& nom);
+
+  // True when the stream is a disk file.
+  [[nodiscard]] bool EstFichierDisque() const;
+  // The disk file's name; empty over another stream.
+  [[nodiscard]] QString NomFichier() const;
+  [[nodiscard]] TCustomFormatter* Formatter() const { return FFormatter; }
+  [[nodiscard]] QIODevice* Flux() const;
+  [[nodiscard]] const TClasseFormatter& ClasseDuFormatter() const { return *FClasse; }
+
+  bool ObtenirInterface(const TGUID& iid, void** obj) override;
+
+  // The retry policy of every later opening (program-wide; main thread).
+  static void DefinirPolitiqueReessai(TPolitiqueReessai politique);
+  [[nodiscard]] static const TPolitiqueReessai& PolitiqueReessai();
+
+ private:
+  TFichierReseau(const TClasseFormatter& classe);
+  void CreerFormatter(QIODevice* flux, bool possederFlux);
+
+  const TClasseFormatter* FClasse;
+  TCustomFormatter* FFormatter = nullptr;  // aggregated, freed with the network file
+};

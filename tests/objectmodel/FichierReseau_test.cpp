@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "objectmodel/BinaryFormatter.h"
+#include "objectmodel/FichierReseau.h"
+#include "platform/FichierPartage.h"
+#include "support/FichiersTest.h"
+#include "support/ProcessusEnfant.h"
+
+namespace {
+
+// No test sleeps: the pauses between attempts are counted, not waited.
+class FichierReseau : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FAvant = TFichierReseau::PolitiqueReessai();
+    TPolitiqueReessai p;
+    p.Essais = 4;
+    p.Pause = std::chrono::milliseconds(250);
+    p.Attendre = [this](std::chrono::milliseconds ms) {
+      ++Pauses;
+      Attendu += ms;
+    };
+    TFichierReseau::DefinirPolitiqueReessai(p);
+  }
+  void TearDown() override { TFichierReseau::DefinirPolitiqueReessai(FAvant); }
+
+  int Pauses = 0;
+  std::chrono::milliseconds Attendu{0};
+  QTemporaryDir FDossier;
+
+ private:
+  TPolitiqueReessai FAvant;
+};
+
+const TClasseFormatter& KBinaire = ClasseFormatter<TBinaryFormatter>();
+
+}  // namespace
+
+TEST_F(FichierReseau, FichierAbsentSansCreation) {
+  const QString nom = FDossier.filePath(QStringLiteral("absent.dat"));
+  try {
+    TFichierReseau::CreateFichier(nom, false, false, false, KBinaire, GOF_LectureEcriture);
+    FAIL();
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Impossible de créer le fichier ") + nom);
+  }
+  EXPECT_FALSE(QFile::exists(nom));
+}
+
+TEST_F(FichierReseau, CreationEcritureEtRelecture) {
+  const QString nom = FDossier.filePath(QStringLiteral("base.dat"));
+  TFichierReseau* f = TFichierReseau::CreateFichier(nom, false, false, true, KBinaire, GOF_LectureEcriture);
+  EXPECT_TRUE(f->EstFichierDisque());
+  EXPECT_EQ(f->NomFichier(), nom);
+  {
+    const auto formatter = Interroger<IBinaryFormatter>(static_cast<IInterface*>(f));
+    ASSERT_TRUE(formatter);
+    EXPECT_EQ(f->CompteurReferences(), 1);  // references count on the network file
+    formatter->EcrireInteger(7);
+    formatter->EcrireString(QStringLiteral("é"));
+  }
+  f->Free();
+  EXPECT_EQ(LireFichier(nom), QByteArray("\x07\x00\x00\x00\x02\x00\x00\x00\xC3\xA9", 10));
+
+  f = TFichierReseau::CreateFichier(nom, false, false, false, KBinaire, GOF_LectureSeule);
+  const auto lecteur = Interroger<IFormatter>(static_cast<IInterface*>(f));
+  int32_t n = 0;
+  QString t;
+  lecteur->LireInteger(n);
+  lecteur->LireString(t);
+  EXPECT_EQ(n, 7);
+  EXPECT_EQ(t, QStringLiteral("é"));
+  f->Free();
+}
+
+TEST_F(FichierReseau, RemplacerLaisseUnFichierVideEtAucuneCopie) {
+  const QString nom = EcrireFichier(FDossier.filePath(QStringLiteral("base.dat")), "ancien contenu");
+  TFichierReseau* f = TFichierReseau::CreateFichier(nom, false, true, false, KBinaire, GOF_LectureEcriture);
+  EXPECT_EQ(f->Flux()->size(), 0);
+  f->Free();
+  EXPECT_EQ(LireFichier(nom), QByteArray());
+  EXPECT_EQ(QDir(FDossier.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({QStringLiteral("base.dat")}));
+}
+
+TEST_F(FichierReseau, RemplacerUnFichierTenuEchoueSansRienPerdre) {
+  const QString nom = EcrireFichier(FDossier.filePath(QStringLiteral("base.dat")), "ancien contenu");
+  TFichierPartage tenu(nom);
+  ASSERT_EQ(tenu.OuvrirPartage(PartageDuMode(GOF_LectureEcriture)), TypeResultatOuverture::Ouvert);
+  EXPECT_THROW(TFichierReseau::CreateFichier(nom, false, true, false, KBinaire, GOF_LectureEcriture),
+               EFCreateError);
+  EXPECT_EQ(LireFichier(nom), QByteArray("ancien contenu"));
+  EXPECT_EQ(QDir(FDossier.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(FichierReseau, UnAncienContenuQuiNePeutPartirRetrouveSonNom) {
+  // A folder in the way cannot be deleted as a file once moved aside: it goes back.
+  const QString nom = FDossier.filePath(QStringLiteral("base.dat"));
+  EcrireFichier(nom + QStringLiteral("/dedans.txt"), "garde");
+  EXPECT_THROW(TFichierReseau::CreateFichier(nom, false, true, false, KBinaire, GOF_LectureEcriture),
+               EFCreateError);
+  EXPECT_EQ(LireFichier(nom + QStringLiteral("/dedans.txt")), QByteArray("garde"));
+  EXPECT_EQ(QDir(FDossier.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList({QStringLiteral("base.dat")}));
+}
+
+TEST_F(FichierReseau, ReessaiBorne) {
+  const QString nom = EcrireFichier(FDossier.filePath(QStringLiteral("base.dat")), "x");
+  TFichierPartage tenu(nom);
+  ASSERT_EQ(tenu.OuvrirPartage(PartageDuMode(GOF_LectureEcritureExclusive)), TypeResultatOuverture::Ouvert);
+
+  EXPECT_THROW(TFichierReseau::CreateFichier(nom, false, false, false, KBinaire, GOF_LectureSeule),
+               EFOpenError);
+  EXPECT_EQ(Pauses, 0);
+  try {
+    TFichierReseau::CreateFichier(nom, true, false, false, KBinaire, GOF_LectureSeule);
+    FAIL();
+  } catch (const EFOpenError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("utilisé par un autre processus")))
+        << e.Message().toStdString();
+  }
+  EXPECT_EQ(Pauses, 3);  // four attempts
+  EXPECT_EQ(Attendu, std::chrono::milliseconds(750));
+
+  tenu.close();
+  TFichierReseau* f = TFichierReseau::CreateFichier(nom, true, false, false, KBinaire, GOF_LectureSeule);
+  EXPECT_EQ(Pauses, 3);
+  f->Free();
+}
+
+TEST_F(FichierReseau, EnfantQuiTientLeFichier) {
+  const QString consigne = ConsigneEnfant();
+  if (consigne.isEmpty()) GTEST_SKIP() << "run by FichierReseau.DeuxProcessus";
+  const auto mode = static_cast<TypeModeOuvertureFichier>(consigne.section(u':', 0, 0).toInt());
+  TFichierReseau* f = nullptr;
+  try {
+    f = TFichierReseau::CreateFichier(consigne.section(u':', 1), false, false, false, KBinaire, mode);
+  } catch (const Exception&) {
+  }
+  SignalerEtAttendre(f != nullptr);
+  ASSERT_TRUE(f);
+  f->Free();
+}
+
+TEST_F(FichierReseau, DeuxProcessus) {
+  const QString nom = EcrireFichier(FDossier.filePath(QStringLiteral("base.dat")), "x");
+  struct Cas {
+    TypeModeOuvertureFichier Enfant, Parent;
+    bool Autorise;
+  };
+  const Cas cas[] = {
+      {GOF_LectureEcritureExclusive, GOF_LectureSeule, false},
+      {GOF_LectureEcriture, GOF_LectureEcriture, false},
+      {GOF_LectureEcriture, GOF_LectureSeule, true},
+      {GOF_LectureSeule, GOF_LectureEcriture, true},
+      {GOF_LectureSeuleExclusive, GOF_LectureEcriture, false},
+      {GOF_LectureSeuleExclusive, GOF_Aucun, true},
+  };
+  for (const Cas& c : cas) {
+    TProcessusEnfant enfant(QStringLiteral("FichierReseau.EnfantQuiTientLeFichier"),
+                            QString::number(c.Enfant) + u':' + nom);
+    ASSERT_TRUE(enfant.Pret()) << enfant.Sortie().constData();
+    TFichierReseau* f = nullptr;
+    try {
+      f = TFichierReseau::CreateFichier(nom, false, false, false, KBinaire, c.Parent);
+    } catch (const EFOpenError&) {
+    }
+    EXPECT_EQ(f != nullptr, c.Autorise) << int(c.Enfant) << " puis " << int(c.Parent);
+    if (f) f->Free();
+    EXPECT_EQ(enfant.Terminer(), 0);
+  }
+}
+
+TEST_F(FichierReseau, MemoireEtCopie) {
+  auto* tampon = new QBuffer();
+  tampon->open(QIODevice::ReadWrite);
+  TFichierReseau memoire(tampon, ClasseFormatter<TBinaryFormatterWithSize>(), true);
+  EXPECT_FALSE(memoire.EstFichierDisque());
+  EXPECT_EQ(memoire.NomFichier(), QString());
+  Interroger<IFormatter>(static_cast<IInterface*>(&memoire))->EcrireInteger(258);
+
+  const QString nom = FDossier.filePath(QStringLiteral("copie.dat"));
+  TFichierReseau* copie =
+      TFichierReseau::CreateCopie(memoire, nullptr, false, false, true, GOF_LectureEcriture, nom);
+  EXPECT_EQ(&copie->ClasseDuFormatter(), &ClasseFormatter<TBinaryFormatterWithSize>());
+  copie->Free();
+  EXPECT_EQ(LireFichier(nom), QByteArray("\x04\x00\x00\x00\x02\x01\x00\x00", 8));
+
+  // An empty source gives an empty copy.
+  TFichierReseau vide(nullptr, KBinaire, true);
+  copie = TFichierReseau::CreateCopie(vide, &KBinaire, false, true, true, GOF_LectureEcriture, nom);
+  EXPECT_EQ(copie->Flux()->size(), 0);
+  copie->Free();
+}
