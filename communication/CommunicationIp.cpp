@@ -1,0 +1,190 @@
+#include "communication/CommunicationIp.h"
+
+#include <QThread>
+#include <QtEndian>
+#include <cstring>
+#include <new>
+
+#include "communication/TraceSimple.h"
+#include "foundation/KrFormat.h"
+#include "foundation/KrIPAddress.h"
+
+namespace {
+
+std::function<void(int)>& Pause() {
+  static std::function<void(int)> pause;
+  return pause;
+}
+
+QVariant Objet(const void* p) {
+  return QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<quintptr>(p)));
+}
+
+TypeTraitementOrdre Lier(TCommunicationIp* self,
+                         bool (TCommunicationIp::*m)(const sockaddr_in&, const TypeInfosEchange&, uint32_t,
+                                                     const uint8_t*, uint32_t)) {
+  return [self, m](const sockaddr_in& a, const TypeInfosEchange& i, uint32_t o, const uint8_t* p,
+                   uint32_t t) { return (self->*m)(a, i, o, p, t); };
+}
+
+}  // namespace
+
+TCommunicationIp::TCommunicationIp() : FTableOrdres(std::make_unique<TXiOrdreReseau>()) {
+  FTableOrdres->EnregistrerOrdre(CM_DEMANDER_HOST, Lier(this, &TCommunicationIp::TraiterDemanderHost));
+  FTableOrdres->EnregistrerOrdre(CM_ENVOYER_HOST, Lier(this, &TCommunicationIp::TraiterEnvoyerHost));
+  FTableOrdres->EnregistrerOrdre(CM_DECONNEXION, Lier(this, &TCommunicationIp::TraiterDeconnexion));
+}
+
+TCommunicationIp::~TCommunicationIp() = default;
+
+void TCommunicationIp::DefinirPause(std::function<void(int)> aPause) { Pause() = std::move(aPause); }
+
+QString TCommunicationIp::NomOrdre(uint32_t aOrdreId) const {
+  if (const TypeOrdreReseau* o = FTableOrdres->ChercherOrdre(aOrdreId)) return o->Nom;
+  return QString::number(aOrdreId, 16);
+}
+
+QString TCommunicationIp::TexteTrace(const QString& aOperation) const {
+  return Format(QStringLiteral("TCommunicationIp(%x %s).") + aOperation,
+                {Objet(this), TexteProtocole(Proto)});
+}
+
+// Activation ---------------------------------------------------------------------------
+
+bool TCommunicationIp::Activer(bool aForce) {
+  if (FActif) return false;
+  TTraceSimple& trace = TracesCommunication::Reseau();
+  trace.Tracer(TexteTrace(QStringLiteral("Activer () --->")), 1);
+  trace.Indenter();
+  if (aForce || !SurRequeteActivation || SurRequeteActivation(this)) FActif = ActiverCommunication();
+  if (FActif && SurActivation) SurActivation(this);
+  trace.Desindenter();
+  trace.Tracer(TexteTrace(QStringLiteral("Activer () <---")), 1);
+  return FActif;
+}
+
+bool TCommunicationIp::Desactiver(uint8_t aRaison, bool aForce) {
+  if (!FActif) return false;
+  TTraceSimple& trace = TracesCommunication::Reseau();
+  trace.Tracer(TexteTrace(QStringLiteral("Desactiver () --->")), 1);
+  trace.Indenter();
+  if (aForce || !SurRequeteDesactivation || SurRequeteDesactivation(this))
+    FActif = !DesactiverCommunication(aRaison);
+  if (!FActif && SurDesactivation) SurDesactivation(this);
+  trace.Desindenter();
+  trace.Tracer(TexteTrace(QStringLiteral("Desactiver () <---")), 1);
+  return !FActif;
+}
+
+bool TCommunicationIp::ActiverCommunication() {
+  FActif = true;
+  TracesCommunication::Reseau().Tracer(TexteTrace(QStringLiteral("ActiverCommunication () !")), 1);
+  return true;
+}
+
+bool TCommunicationIp::DesactiverCommunication(uint8_t aRaison) {
+  if (aRaison != MDA_Aucun) EnvoyerDeconnexion(DestinataireDeconnexion(), aRaison, 0);
+  FActif = false;
+  TracesCommunication::Reseau().Tracer(TexteTrace(QStringLiteral("DesactiverCommunication () !")), 1);
+  return true;
+}
+
+// Sending ------------------------------------------------------------------------------
+
+void TCommunicationIp::EnvoyerOrdre(const TypeInfosEchange& aDestinataire, uint32_t aOrdreId,
+                                    uint8_t aVersion, const void* aDonnees, uint32_t aTaille) {
+  TracesCommunication::Reseau().FormatterEtTracer(
+      QStringLiteral("TCommunicationIp(%x, %s/#%d).EnvoyerOrdre (Ordre : %s)"),
+      {Objet(this), TexteProtocole(Proto), aDestinataire.IdentConnexion, NomOrdre(aOrdreId)}, 9);
+  const QByteArray message = ConstruireMessage(aVersion == 0 ? VersionMessage : aVersion, aOrdreId,
+                                               aDestinataire, aDonnees, aTaille);
+  EnvoyerTrame(aDestinataire, ConstruireTrameClaire(message));
+}
+
+void TCommunicationIp::EnvoyerDeconnexion(const TypeInfosEchange& aDestinataire, uint8_t aRaison,
+                                          double aParametre) {
+  uint8_t avis[16] = {};
+  avis[0] = aRaison;
+  qToLittleEndian<double>(aParametre, avis + 8);
+  EnvoyerOrdre(aDestinataire, CM_DECONNEXION, 0, avis, sizeof avis);
+  if (const auto& pause = Pause())
+    pause(100);
+  else
+    QThread::msleep(100);
+}
+
+void TCommunicationIp::EnvoyerDemandeHost(const TypeInfosEchange& aDestinataire) {
+  EnvoyerOrdre(aDestinataire, CM_DEMANDER_HOST);
+}
+
+void TCommunicationIp::EnvoyerTrame(const TypeInfosEchange&, const QByteArray&) {}
+
+// Remote parties -----------------------------------------------------------------------
+
+bool TCommunicationIp::AutoriserCreationInfosDistant(const sockaddr_in& aAdresse) const {
+  return !SurDemandeCreationInfosDistant || SurDemandeCreationInfosDistant(aAdresse);
+}
+
+void TCommunicationIp::SignalerSuppressionInfosDistant(int32_t aIdentConnexion, int32_t aIdentServeur) {
+  if (SurSuppressionInfosDistant) SurSuppressionInfosDistant(aIdentConnexion, aIdentServeur);
+}
+
+// Receiving ----------------------------------------------------------------------------
+
+void TCommunicationIp::SignalerMauvaisFormat(const sockaddr_in& aAdresse, const QString& aIdentMachine,
+                                             const QString& aRaison) {
+  if (BlackListage)
+    BlackListage->EnregistrerResultatEvenement(LoadResString(CommunicationIp_RS_EvenementEchangeDonnees),
+                                               TIPAddress::EnChaine(aAdresse.sin_addr.s_addr), aIdentMachine,
+                                               true, aRaison);
+  if (SurMauvaisFormatEchangeDonnees) SurMauvaisFormatEchangeDonnees(aAdresse, aIdentMachine, aRaison);
+}
+
+void TCommunicationIp::AvantTraitementOrdre(const sockaddr_in&, const TypeInfosEchange&, uint32_t) {}
+
+bool TCommunicationIp::TraiterEnvoyerHost(const sockaddr_in&, const TypeInfosEchange&, uint32_t,
+                                          const uint8_t*, uint32_t) {
+  return true;
+}
+
+bool TCommunicationIp::TraiterDeconnexion(const sockaddr_in&, const TypeInfosEchange&, uint32_t,
+                                          const uint8_t*, uint32_t) {
+  return false;
+}
+
+bool TCommunicationIp::TraiterDemanderHost(const sockaddr_in&, const TypeInfosEchange&, uint32_t,
+                                           const uint8_t*, uint32_t) {
+  return true;
+}
+
+bool TCommunicationIp::TraiterOrdreReseau(const sockaddr_in& aAdresseDistant, const QString& aIdentMachine,
+                                          uint32_t aOrdreId, const TypeInfosEchange& aInfos,
+                                          const QByteArray& aParametre) {
+  AvantTraitementOrdre(aAdresseDistant, aInfos, aOrdreId);
+  if (aOrdreId == 0) {
+    if (!aParametre.isEmpty())
+      SignalerMauvaisFormat(aAdresseDistant, aIdentMachine,
+                            Format(LoadResString(CommunicationIp_RS_OrdreNonTrouveDecimal_D), {0}));
+    return true;  // the keep-alive
+  }
+  const TypeOrdreReseau* ordre = FTableOrdres->ChercherOrdre(aOrdreId);
+  if (!ordre) {
+    SignalerMauvaisFormat(aAdresseDistant, aIdentMachine,
+                          Format(LoadResString(CommunicationIp_RS_OrdreNonTrouve_X), {aOrdreId}));
+    return true;
+  }
+  TracesCommunication::Reseau().FormatterEtTracer(
+      QStringLiteral("TCommunicationIp(%x, %s/#%d).TraiterOrdreReseau (Ordre : %s(%x)) !"),
+      {Objet(this), TexteProtocole(Proto), aInfos.IdentConnexion, ordre->Nom, aOrdreId}, 9);
+  const auto taille = static_cast<quint64>(aParametre.size());
+  if (taille < ordre->TailleMin || taille > ordre->TailleMax) {
+    SignalerMauvaisFormat(
+        aAdresseDistant, aIdentMachine,
+        Format(LoadResString(CommunicationIp_RS_TailleErronee_DDDSX),
+               {static_cast<qlonglong>(taille), ordre->TailleMin, ordre->TailleMax, ordre->Nom, aOrdreId}));
+    return true;
+  }
+  return TXiOrdreReseau::ExecuterTraitement(*ordre, aAdresseDistant, aInfos, aOrdreId,
+                                            reinterpret_cast<const uint8_t*>(aParametre.constData()),
+                                            static_cast<uint32_t>(taille));
+}
