@@ -37,6 +37,7 @@ class Exception : public std::exception {
 KR_DECLARER_EXCEPTION(EAbort, Exception);
 KR_DECLARER_EXCEPTION(EListError, Exception);
 KR_DECLARER_EXCEPTION(EConvertError, Exception);
+KR_DECLARER_EXCEPTION(ERangeError, Exception);
 KR_DECLARER_EXCEPTION(EStreamError, Exception);
 KR_DECLARER_EXCEPTION(EReadError, EStreamError);
 KR_DECLARER_EXCEPTION(EWriteError, EStreamError);
