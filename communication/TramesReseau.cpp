@@ -8,22 +8,70 @@
 
 #include "foundation/KrFormat.h"
 
+namespace {
+
+// One deflate and one inflate stream per thread, reset for each use: creating a stream
+// allocates and clears a few hundred kilobytes, which would cost more than compressing a
+// small frame.
+class TFluxZlib {
+ public:
+  TFluxZlib() = default;
+  TFluxZlib(const TFluxZlib&) = delete;
+  TFluxZlib& operator=(const TFluxZlib&) = delete;
+  ~TFluxZlib() {
+    if (FDeflate) deflateEnd(&FCompression);
+    if (FInflate) inflateEnd(&FDecompression);
+  }
+  z_stream& Compression() {
+    if (!FDeflate) {
+      if (deflateInit(&FCompression, Z_DEFAULT_COMPRESSION) != Z_OK) throw EOutOfMemory(QStringLiteral("zlib"));
+      FDeflate = true;
+    } else if (deflateReset(&FCompression) != Z_OK) {
+      throw EOutOfMemory(QStringLiteral("zlib"));
+    }
+    return FCompression;
+  }
+  z_stream& Decompression() {
+    if (!FInflate) {
+      if (inflateInit(&FDecompression) != Z_OK) throw EOutOfMemory(QStringLiteral("zlib"));
+      FInflate = true;
+    } else if (inflateReset(&FDecompression) != Z_OK) {
+      throw EOutOfMemory(QStringLiteral("zlib"));
+    }
+    return FDecompression;
+  }
+
+ private:
+  z_stream FCompression{};
+  z_stream FDecompression{};
+  bool FDeflate = false;
+  bool FInflate = false;
+};
+
+TFluxZlib& FluxZlib() {
+  thread_local TFluxZlib flux;
+  return flux;
+}
+
+}  // namespace
+
 QByteArray CompresserZlib(const char* aDonnees, qsizetype aTaille) {
-  uLongf taille = compressBound(static_cast<uLong>(aTaille));
-  QByteArray sortie(static_cast<qsizetype>(taille), Qt::Uninitialized);
-  const int r =
-      compress2(reinterpret_cast<Bytef*>(sortie.data()), &taille, reinterpret_cast<const Bytef*>(aDonnees),
-                static_cast<uLong>(aTaille), Z_DEFAULT_COMPRESSION);
-  if (r == Z_MEM_ERROR) throw EOutOfMemory(QStringLiteral("zlib"));
-  if (r != Z_OK) throw ETrameMalformee(LoadResString(TramesReseau_RS_DecompressionImpossible));
-  sortie.truncate(static_cast<qsizetype>(taille));
+  z_stream& z = FluxZlib().Compression();
+  const uLong borne = deflateBound(&z, static_cast<uLong>(aTaille));
+  QByteArray sortie(static_cast<qsizetype>(borne), Qt::Uninitialized);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aDonnees));
+  z.avail_in = static_cast<uInt>(aTaille);
+  z.next_out = reinterpret_cast<Bytef*>(sortie.data());
+  z.avail_out = static_cast<uInt>(borne);
+  const int r = deflate(&z, Z_FINISH);  // the bound guarantees it finishes in one call
+  if (r != Z_STREAM_END) throw ETrameMalformee(LoadResString(TramesReseau_RS_DecompressionImpossible));
+  sortie.truncate(static_cast<qsizetype>(z.total_out));
   return sortie;
 }
 
 bool DecompresserZlib(const char* aDonnees, qsizetype aTaille, qsizetype aLimite, QByteArray& aSortie) {
   aSortie.clear();
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) throw EOutOfMemory(QStringLiteral("zlib"));
+  z_stream& z = FluxZlib().Decompression();
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aDonnees));
   z.avail_in = static_cast<uInt>(aTaille);
   // Grows with what really comes out, never beyond the limit plus one byte (which shows the excess).
@@ -43,10 +91,7 @@ bool DecompresserZlib(const char* aDonnees, qsizetype aTaille, qsizetype aLimite
     r = inflate(&z, Z_NO_FLUSH);
     produit += place - static_cast<qsizetype>(z.avail_out);
     if (r == Z_STREAM_END) break;
-    if (r == Z_MEM_ERROR) {
-      inflateEnd(&z);
-      throw EOutOfMemory(QStringLiteral("zlib"));
-    }
+    if (r == Z_MEM_ERROR) throw EOutOfMemory(QStringLiteral("zlib"));
     if (r != Z_OK && r != Z_BUF_ERROR) break;                // corrupt data
     if (r == Z_BUF_ERROR && z.avail_out != 0) break;         // input exhausted: truncated stream
     if (r == Z_OK && z.avail_in == 0 && z.avail_out != 0) {  // all input used, no end yet
@@ -54,7 +99,6 @@ bool DecompresserZlib(const char* aDonnees, qsizetype aTaille, qsizetype aLimite
       break;
     }
   }
-  inflateEnd(&z);
   if (r != Z_STREAM_END || produit > aLimite || z.avail_in != 0) {
     aSortie.clear();
     return false;
