@@ -105,10 +105,11 @@ void TCommunicationIp::EnvoyerOrdre(const TypeInfosEchange& aDestinataire, uint3
 
 void TCommunicationIp::EnvoyerDeconnexion(const TypeInfosEchange& aDestinataire, uint8_t aRaison,
                                           double aParametre) {
-  uint8_t avis[16] = {};
-  avis[0] = aRaison;
-  qToLittleEndian<double>(aParametre, avis + 8);
-  EnvoyerOrdre(aDestinataire, CM_DECONNEXION, 0, avis, sizeof avis);
+  TypeMessageDeconnexion avis;
+  std::memset(&avis, 0, sizeof avis);
+  avis.Raison = aRaison;
+  avis.DefinirParametre(aParametre);
+  EnvoyerOrdre(aDestinataire, CM_DECONNEXION, 0, &avis, sizeof avis);
   if (const auto& pause = Pause())
     pause(100);
   else
@@ -286,6 +287,7 @@ bool TCommunicationIp::DecoderTrame(TBufferDynamique& aBuffer, const sockaddr_in
                                     const QString& aIdentMachine, const TypeFluxDonnees& aFluxReception,
                                     TypeMessageRecu& aMessage) {
   aMessage = {};
+  QString rapport;  // the reason of a refused frame, reported once the buffer was emptied
   try {
     aBuffer.Sauver();
     uint8_t version = 0;
@@ -293,51 +295,45 @@ bool TCommunicationIp::DecoderTrame(TBufferDynamique& aBuffer, const sockaddr_in
       aBuffer.Restaurer();
       return false;
     }
-    if (version != VersionTrame) {
-      aBuffer.Clear();
-      SignalerMauvaisFormat(aAdresseDistant, aIdentMachine,
-                            Format(LoadResString(CommunicationIp_RS_VersionNonSupportee_D), {version}));
-      return false;
-    }
     uint8_t format = 0;
-    if (!aBuffer.Get(&format, 1)) {
-      aBuffer.Restaurer();
-      return false;
-    }
-    if (format != FormatTrameClairAncien && format != FormatTrameClair && format != FormatTrameChiffre) {
-      aBuffer.Clear();
-      SignalerMauvaisFormat(aAdresseDistant, aIdentMachine,
-                            Format(LoadResString(CommunicationIp_RS_FormatInconnu_D), {format}));
-      return false;
-    }
     uchar longueur[4];
-    if (!aBuffer.Get(longueur, sizeof longueur)) {
+    if (version != VersionTrame) {
+      rapport = Format(LoadResString(CommunicationIp_RS_VersionNonSupportee_D), {version});
+    } else if (!aBuffer.Get(&format, 1)) {
       aBuffer.Restaurer();
       return false;
-    }
-    const int32_t n = qFromLittleEndian<int32_t>(longueur);
-    if (n < 0 || static_cast<uint32_t>(n) > TailleMaxTrame)
-      throw ETrameMalformee(LoadResString(TramesReseau_RS_TailleErronee));
-    if (aBuffer.GetSize() < n) {  // checked before anything is allocated
+    } else if (format != FormatTrameClairAncien && format != FormatTrameClair &&
+               format != FormatTrameChiffre) {
+      rapport = Format(LoadResString(CommunicationIp_RS_FormatInconnu_D), {format});
+    } else if (!aBuffer.Get(longueur, sizeof longueur)) {
       aBuffer.Restaurer();
       return false;
-    }
-    QByteArray corps(n, Qt::Uninitialized);
-    if (!aBuffer.Get(corps.data(), n)) {
-      aBuffer.Restaurer();
-      return false;
-    }
-    aBuffer.ReInitSauvegarde();
-    if (format == FormatTrameChiffre) {
-      QByteArray trameClaire;
-      if (!DechiffrerTrame(corps, aFluxReception, trameClaire)) return true;  // dropped
-      corps.clear();
-      aMessage = LireTrameDechiffree(trameClaire);
     } else {
-      if (aFluxReception.Mode == MF_Chiffre) return true;  // a plain frame on a ciphered connection: dropped
-      aMessage = LireCorpsClair(corps.constData(), n);
+      const int32_t n = qFromLittleEndian<int32_t>(longueur);
+      if (n < 0 || static_cast<uint32_t>(n) > TailleMaxTrame)
+        throw ETrameMalformee(LoadResString(TramesReseau_RS_TailleErronee));
+      if (aBuffer.GetSize() < n) {  // checked before anything is allocated
+        aBuffer.Restaurer();
+        return false;
+      }
+      QByteArray corps(n, Qt::Uninitialized);
+      if (!aBuffer.Get(corps.data(), n)) {
+        aBuffer.Restaurer();
+        return false;
+      }
+      aBuffer.ReInitSauvegarde();
+      if (format == FormatTrameChiffre) {
+        QByteArray trameClaire;
+        if (!DechiffrerTrame(corps, aFluxReception, trameClaire)) return true;  // dropped
+        corps.clear();
+        aMessage = LireTrameDechiffree(trameClaire);
+      } else {
+        if (aFluxReception.Mode == MF_Chiffre)
+          return true;  // a plain frame on a ciphered connection: dropped
+        aMessage = LireCorpsClair(corps.constData(), n);
+      }
+      return true;
     }
-    return true;
   } catch (const EOutOfMemory&) {
     aBuffer.Clear();
     throw;
@@ -345,17 +341,21 @@ bool TCommunicationIp::DecoderTrame(TBufferDynamique& aBuffer, const sockaddr_in
     aBuffer.Clear();
     throw;
   } catch (const Exception& e) {
-    aBuffer.Clear();
     aMessage = {};
-    SignalerMauvaisFormat(aAdresseDistant, aIdentMachine,
-                          Format(LoadResString(CommunicationIp_RS_ExceptionDecodage_S), {e.Message()}));
-    return false;
+    rapport = Format(LoadResString(CommunicationIp_RS_ExceptionDecodage_S), {e.Message()});
   }
+  aBuffer.Clear();
+  SignalerMauvaisFormat(aAdresseDistant, aIdentMachine, rapport);
+  return false;
 }
 
 void TCommunicationIp::TraiterBuffer(TBufferDynamique& aBuffer, const sockaddr_in& aAdresseDistant,
                                      const QString& aIdentMachine, const TypeFluxDonnees& aFluxReception) {
-  const std::shared_ptr<bool> vivant = FVivant;  // a handler may free this transport
+  // A handler may free this transport, or release the connection's buffer.
+  const std::shared_ptr<bool> vivant = FVivant;
+  aBuffer.AddRef();
+  const std::unique_ptr<TBufferDynamique, void (*)(TBufferDynamique*)> garde(
+      &aBuffer, [](TBufferDynamique* b) { b->ReleaseRef(); });
   while (FActif) {
     TypeMessageRecu message;
     if (!DecoderTrame(aBuffer, aAdresseDistant, aIdentMachine, aFluxReception, message)) return;

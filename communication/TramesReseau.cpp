@@ -24,7 +24,8 @@ class TFluxZlib {
   }
   z_stream& Compression() {
     if (!FDeflate) {
-      if (deflateInit(&FCompression, Z_DEFAULT_COMPRESSION) != Z_OK) throw EOutOfMemory(QStringLiteral("zlib"));
+      if (deflateInit(&FCompression, Z_DEFAULT_COMPRESSION) != Z_OK)
+        throw EOutOfMemory(QStringLiteral("zlib"));
       FDeflate = true;
     } else if (deflateReset(&FCompression) != Z_OK) {
       throw EOutOfMemory(QStringLiteral("zlib"));
