@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "communication/BufferDynamique.h"
+#include "communication/Chiffreurs.h"
 #include "communication/TraceSimple.h"
 #include "foundation/KrFormat.h"
 #include "foundation/KrIPAddress.h"
@@ -35,7 +37,7 @@ TCommunicationIp::TCommunicationIp() : FTableOrdres(std::make_unique<TXiOrdreRes
   FTableOrdres->EnregistrerOrdre(CM_DECONNEXION, Lier(this, &TCommunicationIp::TraiterDeconnexion));
 }
 
-TCommunicationIp::~TCommunicationIp() = default;
+TCommunicationIp::~TCommunicationIp() { *FVivant = false; }
 
 void TCommunicationIp::DefinirPause(std::function<void(int)> aPause) { Pause() = std::move(aPause); }
 
@@ -103,10 +105,11 @@ void TCommunicationIp::EnvoyerOrdre(const TypeInfosEchange& aDestinataire, uint3
 
 void TCommunicationIp::EnvoyerDeconnexion(const TypeInfosEchange& aDestinataire, uint8_t aRaison,
                                           double aParametre) {
-  uint8_t avis[16] = {};
-  avis[0] = aRaison;
-  qToLittleEndian<double>(aParametre, avis + 8);
-  EnvoyerOrdre(aDestinataire, CM_DECONNEXION, 0, avis, sizeof avis);
+  TypeMessageDeconnexion avis;
+  std::memset(&avis, 0, sizeof avis);
+  avis.Raison = aRaison;
+  avis.DefinirParametre(aParametre);
+  EnvoyerOrdre(aDestinataire, CM_DECONNEXION, 0, &avis, sizeof avis);
   if (const auto& pause = Pause())
     pause(100);
   else
@@ -187,4 +190,177 @@ bool TCommunicationIp::TraiterOrdreReseau(const sockaddr_in& aAdresseDistant, co
   return TXiOrdreReseau::ExecuterTraitement(*ordre, aAdresseDistant, aInfos, aOrdreId,
                                             reinterpret_cast<const uint8_t*>(aParametre.constData()),
                                             static_cast<uint32_t>(taille));
+}
+
+// Host records and carriers ------------------------------------------------------------
+
+void TCommunicationIp::EnvoyerOrdreReseau(const TypeInfosEchange& aDestinataire,
+                                          const TypeChaineCourte128& aNomClasse,
+                                          int32_t aAutorisationsSpeciales, int32_t aIdentifiantInterlocuteur,
+                                          const void* aDonnees, uint32_t aTaille) {
+  TracesCommunication::Reseau().FormatterEtTracer(
+      QStringLiteral("TCommunicationIp(%x, %s/#%d).EnvoyerOrdreReseau (OrdreReseau : %s)"),
+      {Objet(this), TexteProtocole(Proto), aDestinataire.IdentConnexion, aNomClasse.VersString()}, 9);
+  if (aTaille > TailleMaxTrame - sizeof(TypeEnteteEnvoiOrdreReseau))
+    throw ETrameMalformee(LoadResString(TramesReseau_RS_TailleErronee));
+  TypeEnteteEnvoiOrdreReseau entete;
+  std::memset(&entete, 0, sizeof entete);
+  entete.Version = 1;
+  entete.IdentDestinataire = aDestinataire.IdentConnexion;
+  entete.GenreDestinataire = aDestinataire.Genre;
+  entete.NomClasse = aNomClasse;
+  entete.AutorisationsSpeciales = aAutorisationsSpeciales;
+  entete.IdentifiantInterlocuteur = aIdentifiantInterlocuteur;
+  entete.TailleDonnees = aTaille;
+  QByteArray charge = OctetsDe(entete);
+  charge.append(static_cast<const char*>(aDonnees), aTaille);
+  EnvoyerOrdre(aDestinataire, CM_ENVOYER_OrdreReseau, 0, charge.constData(),
+               static_cast<uint32_t>(charge.size()));
+}
+
+void TCommunicationIp::RepondreOrdreReseau(const TypeInfosEchange& aDestinataire,
+                                           const TypeChaineCourte128& aNomClasse, const void* aDonnees,
+                                           uint32_t aTaille) {
+  TracesCommunication::Reseau().FormatterEtTracer(
+      QStringLiteral("TCommunicationIp(%x, %s/#%d).RepondreOrdreReseau (OrdreReseau : %s)"),
+      {Objet(this), TexteProtocole(Proto), aDestinataire.IdentConnexion, aNomClasse.VersString()}, 9);
+  if (aTaille > TailleMaxTrame - sizeof(TypeEnteteReponseOrdreReseau))
+    throw ETrameMalformee(LoadResString(TramesReseau_RS_TailleErronee));
+  TypeEnteteReponseOrdreReseau entete;
+  std::memset(&entete, 0, sizeof entete);
+  entete.NomClasse = aNomClasse;
+  entete.TailleDonnees = aTaille;
+  QByteArray charge = OctetsDe(entete);
+  charge.append(static_cast<const char*>(aDonnees), aTaille);
+  EnvoyerOrdre(aDestinataire, CM_REPONDRE_OrdreReseau, 0, charge.constData(),
+               static_cast<uint32_t>(charge.size()));
+}
+
+void TCommunicationIp::EnvoyerHostClient(const TypeInfosEchange& aDestinataire) {
+  TypeEnvoiHostClient host;
+  std::memset(&host, 0, sizeof host);
+  if (RemplirHostClient) RemplirHostClient(this, aDestinataire.IdentConnexion, host);
+  EnvoyerOrdre(aDestinataire, CM_ENVOYER_HOST, 0, &host, sizeof host);
+}
+
+void TCommunicationIp::EnvoyerHostServeur(const TypeInfosEchange& aDestinataire) {
+  TypeEnvoiHostServeur host;
+  std::memset(&host, 0, sizeof host);
+  if (RemplirHostServeur) RemplirHostServeur(this, aDestinataire.IdentConnexion, host);
+  host.Host.DepuisString(NomHoteLocal());  // cut to 31 single-byte characters
+  EnvoyerOrdre(aDestinataire, CM_ENVOYER_HOST, 0, &host, sizeof host);
+}
+
+void TCommunicationIp::SignalerReceptionHostClient(int32_t aIdentConnexion,
+                                                   const TypeEnvoiHostClient& aHost) {
+  const TypeEnvoiHostClient copie = aHost;
+  if (SurReceptionHostClient) SurReceptionHostClient(this, aIdentConnexion, copie);
+}
+
+bool TCommunicationIp::SignalerReceptionHostServeur(int32_t aIdentConnexion,
+                                                    const TypeEnvoiHostServeur& aHost) {
+  const TypeEnvoiHostServeur copie = aHost;
+  return !SurReceptionHostServeur || SurReceptionHostServeur(this, aIdentConnexion, copie);
+}
+
+// Frames per connection: ciphering for a destination, decoding from a receive buffer --------
+
+QByteArray TCommunicationIp::ChiffrerTrame(const QByteArray& aTrameClaire,
+                                           const TypeFluxDonnees& aFluxEnvoi) {
+  if (aFluxEnvoi.Mode != MF_Chiffre) return aTrameClaire;
+  TChiffreurClientServeur chiffreur(aFluxEnvoi.CleSession);
+  return ConstruireTrame(FormatTrameChiffre, chiffreur.Chiffrer(aTrameClaire));
+}
+
+bool TCommunicationIp::DechiffrerTrame(const QByteArray& aCorps, const TypeFluxDonnees& aFluxReception,
+                                       QByteArray& aTrameClaire) {
+  if (aFluxReception.Mode != MF_Chiffre) return false;
+  try {
+    TChiffreurClientServeur chiffreur(aFluxReception.CleSession);
+    return chiffreur.TryDechiffrer(aCorps, aTrameClaire);
+  } catch (const EExceptionChiffrement&) {
+    return false;  // a block whose header disagrees with its length
+  }
+}
+
+bool TCommunicationIp::DecoderTrame(TBufferDynamique& aBuffer, const sockaddr_in& aAdresseDistant,
+                                    const QString& aIdentMachine, const TypeFluxDonnees& aFluxReception,
+                                    TypeMessageRecu& aMessage) {
+  aMessage = {};
+  QString rapport;  // the reason of a refused frame, reported once the buffer was emptied
+  try {
+    aBuffer.Sauver();
+    uint8_t version = 0;
+    if (!aBuffer.Get(&version, 1)) {
+      aBuffer.Restaurer();
+      return false;
+    }
+    uint8_t format = 0;
+    uchar longueur[4];
+    if (version != VersionTrame) {
+      rapport = Format(LoadResString(CommunicationIp_RS_VersionNonSupportee_D), {version});
+    } else if (!aBuffer.Get(&format, 1)) {
+      aBuffer.Restaurer();
+      return false;
+    } else if (format != FormatTrameClairAncien && format != FormatTrameClair &&
+               format != FormatTrameChiffre) {
+      rapport = Format(LoadResString(CommunicationIp_RS_FormatInconnu_D), {format});
+    } else if (!aBuffer.Get(longueur, sizeof longueur)) {
+      aBuffer.Restaurer();
+      return false;
+    } else {
+      const int32_t n = qFromLittleEndian<int32_t>(longueur);
+      if (n < 0 || static_cast<uint32_t>(n) > TailleMaxTrame)
+        throw ETrameMalformee(LoadResString(TramesReseau_RS_TailleErronee));
+      if (aBuffer.GetSize() < n) {  // checked before anything is allocated
+        aBuffer.Restaurer();
+        return false;
+      }
+      QByteArray corps(n, Qt::Uninitialized);
+      if (!aBuffer.Get(corps.data(), n)) {
+        aBuffer.Restaurer();
+        return false;
+      }
+      aBuffer.ReInitSauvegarde();
+      if (format == FormatTrameChiffre) {
+        QByteArray trameClaire;
+        if (!DechiffrerTrame(corps, aFluxReception, trameClaire)) return true;  // dropped
+        corps.clear();
+        aMessage = LireTrameDechiffree(trameClaire);
+      } else {
+        if (aFluxReception.Mode == MF_Chiffre)
+          return true;  // a plain frame on a ciphered connection: dropped
+        aMessage = LireCorpsClair(corps.constData(), n);
+      }
+      return true;
+    }
+  } catch (const EOutOfMemory&) {
+    aBuffer.Clear();
+    throw;
+  } catch (const std::bad_alloc&) {
+    aBuffer.Clear();
+    throw;
+  } catch (const Exception& e) {
+    aMessage = {};
+    rapport = Format(LoadResString(CommunicationIp_RS_ExceptionDecodage_S), {e.Message()});
+  }
+  aBuffer.Clear();
+  SignalerMauvaisFormat(aAdresseDistant, aIdentMachine, rapport);
+  return false;
+}
+
+void TCommunicationIp::TraiterBuffer(TBufferDynamique& aBuffer, const sockaddr_in& aAdresseDistant,
+                                     const QString& aIdentMachine, const TypeFluxDonnees& aFluxReception) {
+  // A handler may free this transport, or release the connection's buffer.
+  const std::shared_ptr<bool> vivant = FVivant;
+  aBuffer.AddRef();
+  const std::unique_ptr<TBufferDynamique, void (*)(TBufferDynamique*)> garde(
+      &aBuffer, [](TBufferDynamique* b) { b->ReleaseRef(); });
+  while (FActif) {
+    TypeMessageRecu message;
+    if (!DecoderTrame(aBuffer, aAdresseDistant, aIdentMachine, aFluxReception, message)) return;
+    const bool continuer =
+        TraiterOrdreReseau(aAdresseDistant, aIdentMachine, message.OrdreId, message.Infos, message.Parametre);
+    if (!*vivant || !continuer) return;
+  }
 }

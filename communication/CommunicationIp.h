@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+#include "communication/EnregistrementsReseau.h"
+#include "communication/FluxDonnees.h"
 #include "communication/ProtocoleTrames.h"
 #include "communication/TramesReseau.h"
 #include "communication/XiOrdreReseau.h"
@@ -79,6 +81,23 @@ class TCommunicationIp {
   std::function<void(TCommunicationIp* aSender)> SurDesactivation;
   std::function<bool(const sockaddr_in& aAdresse)> SurDemandeCreationInfosDistant;
   std::function<void(int32_t aIdentConnexion, int32_t aIdentServeur)> SurSuppressionInfosDistant;
+  std::function<void(TCommunicationIp* aSender, int32_t aIdentConnexion, TypeEnvoiHostClient& aHost)>
+      RemplirHostClient;
+  std::function<void(TCommunicationIp* aSender, int32_t aIdentConnexion, TypeEnvoiHostServeur& aHost)>
+      RemplirHostServeur;
+  std::function<void(TCommunicationIp* aSender, int32_t aIdentConnexion, const TypeEnvoiHostClient& aHost)>
+      SurReceptionHostClient;
+  std::function<bool(TCommunicationIp* aSender, int32_t aIdentConnexion, const TypeEnvoiHostServeur& aHost)>
+      SurReceptionHostServeur;
+  // The carriers of serialised network orders: the order (class name, special
+  // authorisations, interlocutor identifier, its bytes) and the answer (class name, bytes).
+  std::function<void(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfos,
+                     const TypeChaineCourte128& aNomClasse, int32_t aAutorisationsSpeciales,
+                     int32_t aIdentifiantInterlocuteur, const uint8_t* aDonnees, uint32_t aTaille)>
+      SurReceptionOrdreReseau;
+  std::function<void(const TypeInfosEchange& aInfos, const TypeChaineCourte128& aNomClasse,
+                     const uint8_t* aDonnees, uint32_t aTaille)>
+      SurReceptionReponseOrdreReseau;
 
   // The order table.
   [[nodiscard]] TXiOrdreReseau& TableOrdres() { return *FTableOrdres; }
@@ -101,6 +120,38 @@ class TCommunicationIp {
                     const void* aDonnees = nullptr, uint32_t aTaille = 0);
   void EnvoyerDeconnexion(const TypeInfosEchange& aDestinataire, uint8_t aRaison, double aParametre);
   void EnvoyerDemandeHost(const TypeInfosEchange& aDestinataire);
+  void EnvoyerOrdreReseau(const TypeInfosEchange& aDestinataire, const TypeChaineCourte128& aNomClasse,
+                          int32_t aAutorisationsSpeciales, int32_t aIdentifiantInterlocuteur,
+                          const void* aDonnees, uint32_t aTaille);
+  void RepondreOrdreReseau(const TypeInfosEchange& aDestinataire, const TypeChaineCourte128& aNomClasse,
+                           const void* aDonnees, uint32_t aTaille);
+  // A zeroed record filled by RemplirHostClient, sent as CM_ENVOYER_HOST.
+  void EnvoyerHostClient(const TypeInfosEchange& aDestinataire);
+  // A zeroed record filled by RemplirHostServeur, its Host the local host name, sent as CM_ENVOYER_HOST.
+  void EnvoyerHostServeur(const TypeInfosEchange& aDestinataire);
+  void SignalerReceptionHostClient(int32_t aIdentConnexion, const TypeEnvoiHostClient& aHost);
+  // The answer of SurReceptionHostServeur; true when it is not set.
+  bool SignalerReceptionHostServeur(int32_t aIdentConnexion, const TypeEnvoiHostServeur& aHost);
+
+  // A plain frame as it goes to a destination: as it is in plain mode; in ciphered mode a
+  // format-2 frame holding the whole plain frame ciphered under the session key.
+  [[nodiscard]] static QByteArray ChiffrerTrame(const QByteArray& aTrameClaire,
+                                                const TypeFluxDonnees& aFluxEnvoi);
+  // Deciphers a format-2 body into the plain frame it holds; false when the connection does
+  // not receive ciphered frames or the block cannot be deciphered (key, checksum, length).
+  [[nodiscard]] static bool DechiffrerTrame(const QByteArray& aCorps, const TypeFluxDonnees& aFluxReception,
+                                            QByteArray& aTrameClaire);
+  // Decodes one frame from the receive buffer: true when a complete frame was consumed
+  // (`aMessage` holds it; order 0 without payload for a frame dropped because of its mode or
+  // its cipher); false when more bytes are needed, or after a report that emptied the buffer.
+  bool DecoderTrame(TBufferDynamique& aBuffer, const sockaddr_in& aAdresseDistant,
+                    const QString& aIdentMachine, const TypeFluxDonnees& aFluxReception,
+                    TypeMessageRecu& aMessage);
+  // Decodes and dispatches the complete frames of the buffer while the transport is active,
+  // until none is left or a handler answers false. `aFluxReception` is the connection's
+  // receive flow record (a handler may change it: the next frame is read in the new mode).
+  void TraiterBuffer(TBufferDynamique& aBuffer, const sockaddr_in& aAdresseDistant,
+                     const QString& aIdentMachine, const TypeFluxDonnees& aFluxReception);
 
   [[nodiscard]] bool AutoriserCreationInfosDistant(const sockaddr_in& aAdresse) const;
   void SignalerSuppressionInfosDistant(int32_t aIdentConnexion, int32_t aIdentServeur);
@@ -137,4 +188,5 @@ class TCommunicationIp {
  private:
   std::unique_ptr<TXiOrdreReseau> FTableOrdres;
   bool FActif = false;
+  std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);  // false once destroyed
 };

@@ -1,7 +1,9 @@
 #pragma once
 // The table of the network orders a transport accepts: order id -> name, admissible payload
 // lengths and handler. Kept sorted on the id (unsigned); entries are only added, at the
-// construction of the transport and of the endpoint that owns it. Main thread only.
+// construction of the transport and of the endpoint that owns it, never while a handler
+// runs (an entry found by ChercherOrdre stays valid until the next registration).
+// Main thread only.
 
 #include <netinet/in.h>
 
