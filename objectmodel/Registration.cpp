@@ -2,6 +2,7 @@
 
 #include "objectmodel/Erreur.h"
 #include "objectmodel/FSFichierCommandes.h"
+#include "objectmodel/KrIPEndPoint.h"
 #include "objectmodel/ObjetSerialisable.h"
 #include "objectmodel/RegistresTypes.h"
 
@@ -11,4 +12,5 @@ void EnregistrerObjectModel() {
   EnregistrerComparateursEtSerialiseurs();
   EnregistrerResultats();
   EnregistrerFSFichierCommandes();
+  TIPEndPoint::DeclarerMetaInfoClasse();
 }

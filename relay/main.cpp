@@ -1,6 +1,7 @@
 // Entry point of the relay: registers the libraries in layer order, creates the application
 // object, registers it as the single instance and runs it; the class finalisers run last.
 
+#include "bases/Registration.h"
 #include "communication/ApplicationCommuneCorvane.h"
 #include "communication/Registration.h"
 #include "foundation/ApplicationBibliotheque.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
     EnregistrerFoundation();
     EnregistrerObjectModel();
     EnregistrerCommunication();
+    EnregistrerBases();
     auto* application = new TApplicationCommuneCorvane();
     application->EnregistrerInstance();
     application->Executer();

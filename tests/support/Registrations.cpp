@@ -1,5 +1,6 @@
 #include "support/Registrations.h"
 
+#include "bases/Registration.h"
 #include "communication/Registration.h"
 #include "foundation/Registration.h"
 #include "objectmodel/Registration.h"
@@ -8,4 +9,5 @@ void EnregistrerBibliotheques() {
   EnregistrerFoundation();
   EnregistrerObjectModel();
   EnregistrerCommunication();
+  EnregistrerBases();
 }

@@ -1,0 +1,3 @@
+#include "bases/Registration.h"
+
+void EnregistrerBases() {}

@@ -1,0 +1,313 @@
+#include "communication/Chiffreurs.h"
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+
+#include <QtEndian>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "foundation/ConstantesProtocole.h"
+#include "foundation/CryptographieMS.h"
+#include "foundation/EffacementMemoire.h"
+#include "foundation/KrFormat.h"
+
+namespace {
+
+QString MessageChiffrement(uint32_t code) {
+  if (code == 0) return LoadResString(Chiffrement_RS_Echec);
+  char texte[256] = {};
+  ERR_error_string_n(code, texte, sizeof texte);
+  return Format(LoadResString(Chiffrement_RS_EchecOperation_XS), {code, QString::fromUtf8(texte)});
+}
+
+// Raises with the library's oldest pending error, and empties its queue.
+[[noreturn]] void LeverErreurBibliotheque() {
+  const auto code = static_cast<uint32_t>(ERR_get_error());
+  ERR_clear_error();
+  throw EExceptionChiffrement(code);
+}
+
+// The MD5 of the text's UTF-8 bytes.
+TypeCleAES128 CleDepuisTexte(const QString& texte) {
+  QByteArray utf8 = texte.toUtf8();
+  const TypeCleAES128 cle = CalculerMD5Tampon(utf8);
+  EffacerMemoire(utf8.data(), static_cast<size_t>(utf8.size()));
+  return cle;
+}
+
+// The key of a key text that is wiped at once.
+TypeCleAES128 CleDepuisTexteEphemere(QString texte) {
+  const TypeCleAES128 cle = CleDepuisTexte(texte);
+  EffacerTexte(texte);
+  return cle;
+}
+
+struct TLibererContexte {
+  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+};
+
+// A work area wiped when it goes.
+class TZoneSensible {
+ public:
+  explicit TZoneSensible(size_t taille) : FOctets(taille) {}
+  ~TZoneSensible() { EffacerMemoire(FOctets.data(), FOctets.size()); }
+  TZoneSensible(const TZoneSensible&) = delete;
+  TZoneSensible& operator=(const TZoneSensible&) = delete;
+  unsigned char* data() { return FOctets.data(); }
+
+ private:
+  std::vector<unsigned char> FOctets;
+};
+
+}  // namespace
+
+EExceptionChiffrement::EExceptionChiffrement(uint32_t code)
+    : Exception(MessageChiffrement(code)), FCode(code) {}
+
+// ---------------------------------------------------------------------------------------------
+// TChiffreurAES128
+
+TChiffreurAES128::TChiffreurAES128(const TypeCleAES128& cle, uint32_t mode) : FCle(cle), FMode(mode) {}
+
+TChiffreurAES128::TChiffreurAES128(const QString& texteCle, uint32_t mode)
+    : FCle(CleDepuisTexte(texteCle)), FMode(mode) {}
+
+TChiffreurAES128::TChiffreurAES128(uint32_t mode) : FMode(mode) {
+  TSingletonCryptographieMS::GenererAleas(FCle.data(), FCle.size());
+}
+
+TChiffreurAES128::~TChiffreurAES128() {
+  EffacerMemoire(FCle.data(), FCle.size());
+  EffacerMemoire(FChainage.data(), FChainage.size());
+}
+
+void TChiffreurAES128::DefinirVecteurInitialisation(const TypeVecteurInitialisation& vecteur) {
+  FVecteur = vecteur;
+  FChainage = vecteur;
+}
+
+void TChiffreurAES128::GenererVecteurInitialisation(TypeVecteurInitialisation& vecteur) {
+  TSingletonCryptographieMS::GenererAleas(vecteur.data(), vecteur.size());
+}
+
+bool TChiffreurAES128::Executer(TSens sens, bool final, const unsigned char* entree, int n,
+                                unsigned char* sortie, int& ecrit) {
+  std::unique_ptr<EVP_CIPHER_CTX, TLibererContexte> ctx(EVP_CIPHER_CTX_new());
+  if (!ctx) LeverErreurBibliotheque();
+  const EVP_CIPHER* algorithme = FMode == ModeChiffrementECB ? EVP_aes_128_ecb() : EVP_aes_128_cbc();
+  const int chiffrer = sens == TSens::Chiffrer ? 1 : 0;
+  const unsigned char* iv = FMode == ModeChiffrementECB ? nullptr : FChainage.data();
+  if (EVP_CipherInit_ex(ctx.get(), algorithme, nullptr, FCle.data(), iv, chiffrer) != 1 ||
+      EVP_CIPHER_CTX_set_padding(ctx.get(), final ? 1 : 0) != 1)
+    LeverErreurBibliotheque();
+  // The next chaining state: the last ciphered block, read before an in-place pass changes it.
+  TypeVecteurInitialisation suite = FVecteur;
+  if (!final && n >= 16 && sens == TSens::Dechiffrer) std::memcpy(suite.data(), entree + n - 16, 16);
+  int partiel = 0, fin = 0;
+  if (EVP_CipherUpdate(ctx.get(), sortie, &partiel, entree, n) != 1) LeverErreurBibliotheque();
+  if (EVP_CipherFinal_ex(ctx.get(), sortie + partiel, &fin) != 1) {
+    if (sens == TSens::Dechiffrer && final) {
+      ERR_clear_error();  // bad padding: a wrong key or altered data
+      FChainage = FVecteur;
+      return false;
+    }
+    LeverErreurBibliotheque();
+  }
+  ecrit = partiel + fin;
+  if (!final && n >= 16 && sens == TSens::Chiffrer) std::memcpy(suite.data(), sortie + ecrit - 16, 16);
+  // A final piece starts the chaining again from the IV; whole blocks continue it.
+  if (FMode != ModeChiffrementECB) {
+    if (final)
+      FChainage = FVecteur;
+    else if (n >= 16)
+      FChainage = suite;
+  }
+  return true;
+}
+
+void TChiffreurAES128::Chiffrer(const void* clair, int n, int64_t longueurAttendue, void* sortie) {
+  if (n < 0 || longueurAttendue != TailleAvecPadding(n) || longueurAttendue > INT_MAX)
+    throw EExceptionChiffrement(0);
+  TZoneSensible travail(static_cast<size_t>(longueurAttendue) + 16);
+  int ecrit = 0;
+  Executer(TSens::Chiffrer, true, static_cast<const unsigned char*>(clair), n, travail.data(), ecrit);
+  if (ecrit != longueurAttendue) throw EExceptionChiffrement(0);
+  std::memcpy(sortie, travail.data(), static_cast<size_t>(ecrit));
+}
+
+QByteArray TChiffreurAES128::Chiffrer(const QByteArray& clair) {
+  if (clair.size() > INT_MAX - 16) throw EExceptionChiffrement(0);
+  const int n = static_cast<int>(clair.size());
+  QByteArray r(static_cast<qsizetype>(TailleAvecPadding(n)), Qt::Uninitialized);
+  Chiffrer(clair.constData(), n, r.size(), r.data());
+  return r;
+}
+
+QByteArray TChiffreurAES128::Chiffrer(const QString& texte) {
+  QByteArray utf8 = texte.toUtf8();
+  QByteArray r = Chiffrer(utf8);
+  EffacerMemoire(utf8.data(), static_cast<size_t>(utf8.size()));
+  return r;
+}
+
+bool TChiffreurAES128::TryDechiffrer(const void* chiffre, void* sortie, int& longueurClaire, int longueur) {
+  longueurClaire = 0;
+  if (longueur <= 0 || longueur % 16 != 0 || longueur > INT_MAX - 16) return false;
+  TZoneSensible travail(static_cast<size_t>(longueur) + 16);
+  int ecrit = 0;
+  if (!Executer(TSens::Dechiffrer, true, static_cast<const unsigned char*>(chiffre), longueur, travail.data(),
+                ecrit))
+    return false;
+  std::memcpy(sortie, travail.data(), static_cast<size_t>(ecrit));
+  longueurClaire = ecrit;
+  return true;
+}
+
+bool TChiffreurAES128::TryDechiffrer(const QByteArray& chiffre, QByteArray& clair) {
+  if (chiffre.size() > INT_MAX - 16) return false;
+  QByteArray r(chiffre.size(), Qt::Uninitialized);
+  int n = 0;
+  if (!TryDechiffrer(chiffre.constData(), r.data(), n, static_cast<int>(chiffre.size()))) {
+    EffacerMemoire(r.data(), static_cast<size_t>(r.size()));
+    return false;
+  }
+  r.truncate(n);
+  clair = r;
+  return true;
+}
+
+int TChiffreurAES128::Dechiffrer(const void* chiffre, void* sortie, int longueur) {
+  int n = 0;
+  if (!TryDechiffrer(chiffre, sortie, n, longueur)) throw EExceptionChiffrement(0);
+  return n;
+}
+
+QByteArray TChiffreurAES128::Dechiffrer(const QByteArray& chiffre) {
+  QByteArray r;
+  if (!TryDechiffrer(chiffre, r)) throw EExceptionChiffrement(0);
+  return r;
+}
+
+void TChiffreurAES128::BlocsEntiers(TSens sens, void* donnees, int n) {
+  if (n < 0 || n % 16 != 0 || n > INT_MAX - 16) throw EExceptionChiffrement(0);
+  if (n == 0) return;
+  TZoneSensible travail(static_cast<size_t>(n) + 16);
+  int ecrit = 0;
+  Executer(sens, false, static_cast<const unsigned char*>(donnees), n, travail.data(), ecrit);
+  if (ecrit != n) throw EExceptionChiffrement(0);
+  std::memcpy(donnees, travail.data(), static_cast<size_t>(n));
+}
+
+void TChiffreurAES128::ChiffrerPaddingMaison(void* donnees, int n) {
+  BlocsEntiers(TSens::Chiffrer, donnees, n);
+}
+
+void TChiffreurAES128::DechiffrerPaddingMaison(void* donnees, int n) {
+  BlocsEntiers(TSens::Dechiffrer, donnees, n);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TChiffreurClientServeur
+
+TChiffreurClientServeur::TChiffreurClientServeur(const QString& texteCle)
+    : FChiffreur(texteCle, ModeChiffrementCBC) {}
+
+TChiffreurClientServeur::TChiffreurClientServeur(const QString& login, const QString& loginEtendu)
+    : FChiffreur(CleDepuisTexteEphemere(TexteCleLogin(login, loginEtendu)), ModeChiffrementCBC) {}
+
+TChiffreurClientServeur::TChiffreurClientServeur(const QString& login, const QString& motDePasse,
+                                                 const QString& loginEtendu, const QString& motDePasseEtendu)
+    : FChiffreur(
+          CleDepuisTexteEphemere(TexteCleLoginMotDePasse(login, motDePasse, loginEtendu, motDePasseEtendu)),
+          ModeChiffrementCBC) {}
+
+QString TChiffreurClientServeur::TexteCleLogin(const QString& login, const QString& loginEtendu) {
+  const TConstantesProtocole& c = ConstantesProtocole();
+  return c.CleMarqueur + login + c.CleSeparateur + loginEtendu + c.CleMarqueur;
+}
+
+QString TChiffreurClientServeur::TexteCleLoginMotDePasse(const QString& login, const QString& motDePasse,
+                                                         const QString& loginEtendu,
+                                                         const QString& motDePasseEtendu) {
+  const TConstantesProtocole& c = ConstantesProtocole();
+  return c.CleMarqueur + login + c.CleSeparateurMotDePasse + motDePasse + c.CleSeparateur + loginEtendu +
+         c.CleSeparateurMotDePasse + motDePasseEtendu + c.CleMarqueur;
+}
+
+int TChiffreurClientServeur::TailleApresDechiffrement(const void* bloc, int64_t longueur) {
+  if (longueur < TailleEntete) throw EExceptionChiffrement(0);
+  const auto* p = static_cast<const unsigned char*>(bloc);
+  const int32_t total = qFromLittleEndian<int32_t>(p + 32);
+  const int32_t clair = qFromLittleEndian<int32_t>(p + 36);
+  // A negative clear length is refused: (-1 | 15) + 1 + 40 would pass for a 40-byte block.
+  if (clair < 0 || total != longueur || TailleApresChiffrement(clair) != longueur)
+    throw EExceptionChiffrement(0);
+  return clair;
+}
+
+void TChiffreurClientServeur::Chiffrer(const void* clair, int n, int64_t longueurAttendue, void* sortie) {
+  if (n < 0 || longueurAttendue != TailleApresChiffrement(n) || longueurAttendue > INT32_MAX)
+    throw EExceptionChiffrement(0);
+  TypeVecteurInitialisation iv;
+  if (FGenerateurVecteur)
+    FGenerateurVecteur(iv);
+  else
+    TChiffreurAES128::GenererVecteurInitialisation(iv);
+  auto* p = static_cast<unsigned char*>(sortie);
+  const TypeDigestMD5 digest = CalculerMD5Tampon(clair, n);
+  std::memcpy(p, iv.data(), 16);
+  std::memcpy(p + 16, digest.data(), 16);
+  qToLittleEndian<int32_t>(static_cast<int32_t>(longueurAttendue), p + 32);
+  qToLittleEndian<int32_t>(n, p + 36);
+  FChiffreur.DefinirVecteurInitialisation(iv);
+  FChiffreur.Chiffrer(clair, n, TChiffreurAES128::TailleAvecPadding(n), p + TailleEntete);
+}
+
+QByteArray TChiffreurClientServeur::Chiffrer(const QByteArray& clair) {
+  if (clair.size() > INT32_MAX - 64) throw EExceptionChiffrement(0);
+  const int n = static_cast<int>(clair.size());
+  QByteArray r(static_cast<qsizetype>(TailleApresChiffrement(n)), Qt::Uninitialized);
+  Chiffrer(clair.constData(), n, r.size(), r.data());
+  return r;
+}
+
+bool TChiffreurClientServeur::TryDechiffrer(const void* bloc, int longueur, int longueurClaireAttendue,
+                                            void* sortie) {
+  if (TailleApresDechiffrement(bloc, longueur) != longueurClaireAttendue) throw EExceptionChiffrement(0);
+  const auto* p = static_cast<const unsigned char*>(bloc);
+  TypeVecteurInitialisation iv;
+  std::memcpy(iv.data(), p, 16);
+  FChiffreur.DefinirVecteurInitialisation(iv);
+  const int chiffre = longueur - TailleEntete;
+  TZoneSensible travail(static_cast<size_t>(chiffre));
+  int n = 0;
+  if (!FChiffreur.TryDechiffrer(p + TailleEntete, travail.data(), n, chiffre) || n != longueurClaireAttendue)
+    return false;
+  const TypeDigestMD5 digest = CalculerMD5Tampon(travail.data(), n);
+  if (!MemoireEgaleTempsConstant(digest.data(), p + 16, 16)) return false;
+  std::memcpy(sortie, travail.data(), static_cast<size_t>(n));
+  return true;
+}
+
+bool TChiffreurClientServeur::TryDechiffrer(const QByteArray& bloc, QByteArray& clair) {
+  if (bloc.size() > INT32_MAX) throw EExceptionChiffrement(0);
+  const int n = TailleApresDechiffrement(bloc);
+  QByteArray r(n, Qt::Uninitialized);
+  if (!TryDechiffrer(bloc.constData(), static_cast<int>(bloc.size()), n, r.data())) return false;
+  clair = r;
+  return true;
+}
+
+void TChiffreurClientServeur::Dechiffrer(const void* bloc, int longueur, int longueurClaireAttendue,
+                                         void* sortie) {
+  if (!TryDechiffrer(bloc, longueur, longueurClaireAttendue, sortie)) throw EExceptionChiffrement(0);
+}
+
+QByteArray TChiffreurClientServeur::Dechiffrer(const QByteArray& bloc) {
+  QByteArray r;
+  if (!TryDechiffrer(bloc, r)) throw EExceptionChiffrement(0);
+  return r;
+}

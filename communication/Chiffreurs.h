@@ -1,0 +1,154 @@
+#pragma once
+// The protocol's ciphers.
+//
+// TChiffreurAES128 holds one AES-128 key in CBC (or ECB) mode, with its IV and its chaining
+// state, and ciphers either as a final piece (PKCS#7 padding) or in whole blocks that chain
+// from one call to the next.
+//
+// TChiffreurClientServeur ciphers the protocol's messages into self-describing blocks:
+//
+//   offset 0  16 bytes  IV
+//          16 16 bytes  MD5 of the clear data
+//          32  4 bytes  total length of the block, header included (signed, little-endian)
+//          36  4 bytes  clear length (signed, little-endian)
+//          40  P bytes  AES-128-CBC of the clear data with PKCS#7 padding, P = (clear | 15) + 1
+//
+// so that the receiver checks the sizes, the key and the integrity before it accepts the data.
+// Keys and clear work areas are wiped when they are no longer needed. One object serves one
+// operation at a time (the IV belongs to the key); main thread only.
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "foundation/KrExceptions.h"
+#include "foundation/ResourceStrings.h"
+
+KR_RESOURCESTRING(Chiffrement_RS_EchecOperation_XS, "Échec de l'opération de chiffrement (0x%0:.8x) : %1:s");
+KR_RESOURCESTRING(Chiffrement_RS_Echec, "Échec de l'opération de chiffrement");
+
+// Failure of a cipher operation, with the cryptographic library's error code and its text for
+// it (code 0: an inconsistency the cipher found itself).
+class EExceptionChiffrement : public Exception {
+ public:
+  explicit EExceptionChiffrement(uint32_t code = 0);
+  [[nodiscard]] uint32_t Code() const { return FCode; }
+  [[nodiscard]] QString NomClasse() const override { return QStringLiteral("EExceptionChiffrement"); }
+
+ private:
+  uint32_t FCode;
+};
+
+using TypeCleAES128 = std::array<uint8_t, 16>;
+using TypeVecteurInitialisation = std::array<uint8_t, 16>;
+
+// Cipher modes, numbered as the protocol numbers them.
+inline constexpr uint32_t ModeChiffrementCBC = 1;
+inline constexpr uint32_t ModeChiffrementECB = 2;
+
+class TChiffreurAES128 {
+ public:
+  TChiffreurAES128(const TypeCleAES128& cle, uint32_t mode);
+  // Key: the MD5 of the text's UTF-8 bytes.
+  TChiffreurAES128(const QString& texteCle, uint32_t mode);
+  // A random key.
+  explicit TChiffreurAES128(uint32_t mode);
+  ~TChiffreurAES128();
+  Q_DISABLE_COPY_MOVE(TChiffreurAES128)
+
+  [[nodiscard]] TypeCleAES128 Cle() const { return FCle; }
+  [[nodiscard]] uint32_t Mode() const { return FMode; }
+  [[nodiscard]] TypeVecteurInitialisation VecteurInitialisation() const { return FVecteur; }
+  // Sets the IV and restarts the chaining from it.
+  void DefinirVecteurInitialisation(const TypeVecteurInitialisation& vecteur);
+  static void GenererVecteurInitialisation(TypeVecteurInitialisation& vecteur);
+
+  // (n | 15) + 1: the length once padded, 1 to 16 bytes more than n.
+  [[nodiscard]] static int64_t TailleAvecPadding(int64_t n) { return (n | 15) + 1; }
+  // Ciphers n clear bytes as a final piece into `sortie`, which takes longueurAttendue bytes;
+  // longueurAttendue must be TailleAvecPadding(n).
+  void Chiffrer(const void* clair, int n, int64_t longueurAttendue, void* sortie);
+  [[nodiscard]] QByteArray Chiffrer(const QByteArray& clair);
+  // Ciphers the text's UTF-8 bytes.
+  [[nodiscard]] QByteArray Chiffrer(const QString& texte);
+  // Deciphers a final piece of `longueur` bytes into `sortie` (room for `longueur` bytes);
+  // false on a wrong length, a wrong key or damaged data (bad padding).
+  [[nodiscard]] bool TryDechiffrer(const void* chiffre, void* sortie, int& longueurClaire, int longueur);
+  [[nodiscard]] bool TryDechiffrer(const QByteArray& chiffre, QByteArray& clair);
+  // As TryDechiffrer, raising EExceptionChiffrement instead of answering false.
+  [[nodiscard]] int Dechiffrer(const void* chiffre, void* sortie, int longueur);
+  [[nodiscard]] QByteArray Dechiffrer(const QByteArray& chiffre);
+
+  // n rounded up to a multiple of 16.
+  [[nodiscard]] static int64_t TailleAvecPaddingMaison(int64_t n) { return (n + 15) / 16 * 16; }
+  // In place, n a multiple of 16, no padding; the chaining continues from the previous call.
+  void ChiffrerPaddingMaison(void* donnees, int n);
+  void DechiffrerPaddingMaison(void* donnees, int n);
+
+ private:
+  enum class TSens { Chiffrer, Dechiffrer };
+  // Runs the cipher over `n` bytes from the current chaining state; false when a final
+  // decipherment finds bad padding. `sortie` has room for n + 16 bytes.
+  bool Executer(TSens sens, bool final, const unsigned char* entree, int n, unsigned char* sortie,
+                int& ecrit);
+  void BlocsEntiers(TSens sens, void* donnees, int n);
+
+  TypeCleAES128 FCle{};
+  uint32_t FMode;
+  TypeVecteurInitialisation FVecteur{};   // the IV as set
+  TypeVecteurInitialisation FChainage{};  // where the next operation starts
+};
+
+class TChiffreurClientServeur {
+ public:
+  static constexpr int TailleEntete = 40;
+
+  explicit TChiffreurClientServeur(const QString& texteCle);
+  // The login key (identification challenge): marker, login, separator, extended login, marker.
+  TChiffreurClientServeur(const QString& login, const QString& loginEtendu);
+  // The login-and-password key (authentication block, session key): marker, login, password
+  // separator, password, separator, extended login, password separator, extended password,
+  // marker.
+  TChiffreurClientServeur(const QString& login, const QString& motDePasse, const QString& loginEtendu,
+                          const QString& motDePasseEtendu);
+  Q_DISABLE_COPY_MOVE(TChiffreurClientServeur)
+
+  // The key texts, with the marker and separators in force (ConstantesProtocole.h).
+  [[nodiscard]] static QString TexteCleLogin(const QString& login, const QString& loginEtendu);
+  [[nodiscard]] static QString TexteCleLoginMotDePasse(const QString& login, const QString& motDePasse,
+                                                       const QString& loginEtendu,
+                                                       const QString& motDePasseEtendu);
+
+  [[nodiscard]] static int64_t TailleApresChiffrement(int64_t n) {
+    return TChiffreurAES128::TailleAvecPadding(n) + TailleEntete;
+  }
+  // The clear length a block of `longueur` bytes announces; raises EExceptionChiffrement when
+  // its header does not agree with its length.
+  [[nodiscard]] static int TailleApresDechiffrement(const void* bloc, int64_t longueur);
+  [[nodiscard]] static int TailleApresDechiffrement(const QByteArray& bloc) {
+    return TailleApresDechiffrement(bloc.constData(), bloc.size());
+  }
+
+  // Ciphers n clear bytes into `sortie`, which takes longueurAttendue =
+  // TailleApresChiffrement(n) bytes.
+  void Chiffrer(const void* clair, int n, int64_t longueurAttendue, void* sortie);
+  [[nodiscard]] QByteArray Chiffrer(const QByteArray& clair);
+  // Deciphers a block into `sortie` (room for longueurClaireAttendue bytes). A header that
+  // disagrees with the length or with the expected clear length raises; a wrong key or
+  // altered data answers false and leaves `sortie` untouched.
+  [[nodiscard]] bool TryDechiffrer(const void* bloc, int longueur, int longueurClaireAttendue, void* sortie);
+  [[nodiscard]] bool TryDechiffrer(const QByteArray& bloc, QByteArray& clair);
+  void Dechiffrer(const void* bloc, int longueur, int longueurClaireAttendue, void* sortie);
+  [[nodiscard]] QByteArray Dechiffrer(const QByteArray& bloc);
+
+  // Where the IVs come from (random by default); tests fix them.
+  using TGenerateurVecteur = std::function<void(TypeVecteurInitialisation&)>;
+  void DefinirGenerateurVecteur(TGenerateurVecteur generateur) { FGenerateurVecteur = std::move(generateur); }
+
+ private:
+  TChiffreurAES128 FChiffreur;
+  TGenerateurVecteur FGenerateurVecteur;
+};

@@ -1,0 +1,170 @@
+#include "communication/Chiffreurs.h"
+
+#include <gtest/gtest.h>
+
+#include <QtEndian>
+
+namespace {
+
+QByteArray Octets(int n) {
+  QByteArray r(n, '\0');
+  for (int i = 0; i < n; ++i) r[i] = static_cast<char>(i * 13 + 5);
+  return r;
+}
+
+TEST(Chiffreurs, Tailles) {
+  const struct {
+    int64_t N, Padding, Maison, Bloc;
+  } cas[] = {{0, 16, 0, 56},   {1, 16, 16, 56},  {15, 16, 16, 56},
+             {16, 32, 16, 72}, {31, 32, 32, 72}, {32, 48, 32, 88}};
+  for (const auto& c : cas) {
+    EXPECT_EQ(TChiffreurAES128::TailleAvecPadding(c.N), c.Padding) << c.N;
+    EXPECT_EQ(TChiffreurAES128::TailleAvecPaddingMaison(c.N), c.Maison) << c.N;
+    EXPECT_EQ(TChiffreurClientServeur::TailleApresChiffrement(c.N), c.Bloc) << c.N;
+  }
+}
+
+TEST(Chiffreurs, BlocDeReference) {
+  TChiffreurClientServeur chiffreur(QStringLiteral("ABC"));
+  chiffreur.DefinirGenerateurVecteur([](TypeVecteurInitialisation& iv) {
+    for (int i = 0; i < 16; ++i) iv[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+  });
+  const QByteArray bloc = chiffreur.Chiffrer(QByteArray("hello"));
+  EXPECT_EQ(bloc.toHex().toUpper(),
+            "000102030405060708090A0B0C0D0E0F5D41402ABC4B2A76B9719D911017C5923800000005000000"
+            "851285E6623B2FAD80A6BC62A165D1E5");
+  EXPECT_EQ(TChiffreurClientServeur(QStringLiteral("ABC")).Dechiffrer(bloc), QByteArray("hello"));
+}
+
+TEST(Chiffreurs, AllerRetour) {
+  TChiffreurClientServeur chiffreur(QStringLiteral("clé de session"));
+  TChiffreurClientServeur dechiffreur(QStringLiteral("clé de session"));
+  for (int n : {0, 1, 15, 16, 17, 1000}) {
+    const QByteArray clair = Octets(n);
+    const QByteArray a = chiffreur.Chiffrer(clair), b = chiffreur.Chiffrer(clair);
+    EXPECT_EQ(a.size(), TChiffreurClientServeur::TailleApresChiffrement(n));
+    EXPECT_NE(a, b) << "a new IV each time";
+    EXPECT_EQ(TChiffreurClientServeur::TailleApresDechiffrement(a), n);
+    QByteArray lu;
+    EXPECT_TRUE(dechiffreur.TryDechiffrer(a, lu));
+    EXPECT_EQ(lu, clair);
+    EXPECT_EQ(dechiffreur.Dechiffrer(b), clair);
+  }
+}
+
+TEST(Chiffreurs, DonneesAltereesOuMauvaiseCle) {
+  const QByteArray clair = Octets(40);
+  const QByteArray bloc = TChiffreurClientServeur(QStringLiteral("cle-A")).Chiffrer(clair);
+  QByteArray lu = "intact";
+  EXPECT_FALSE(TChiffreurClientServeur(QStringLiteral("cle-B")).TryDechiffrer(bloc, lu));
+  EXPECT_EQ(lu, QByteArray("intact"));
+  // The IV, the stored MD5, the first, a middle and the last ciphered byte.
+  for (int position : {0, 16, 31, 40, 60, static_cast<int>(bloc.size()) - 1}) {
+    QByteArray altere = bloc;
+    altere[position] = static_cast<char>(altere[position] ^ 0x01);
+    EXPECT_FALSE(TChiffreurClientServeur(QStringLiteral("cle-A")).TryDechiffrer(altere, lu)) << position;
+    EXPECT_EQ(lu, QByteArray("intact"));
+  }
+  EXPECT_THROW((void)TChiffreurClientServeur(QStringLiteral("cle-B")).Dechiffrer(bloc),
+               EExceptionChiffrement);
+}
+
+TEST(Chiffreurs, EntetesIncoherentesLevent) {
+  const QByteArray bon = TChiffreurClientServeur(QStringLiteral("k")).Chiffrer(Octets(5));
+  auto avec = [&](int32_t total, int32_t clair) {
+    QByteArray b = bon;
+    qToLittleEndian<int32_t>(total, b.data() + 32);
+    qToLittleEndian<int32_t>(clair, b.data() + 36);
+    return b;
+  };
+  QByteArray quarante = bon.left(40);
+  qToLittleEndian<int32_t>(40, quarante.data() + 32);
+  qToLittleEndian<int32_t>(-1, quarante.data() + 36);  // (-1 | 15) + 1 + 40 = 40
+  const QByteArray cas[] = {bon.left(39), bon + "x", avec(57, 5), avec(56, 16), avec(56, -1), quarante};
+  for (const auto& b : cas) {
+    EXPECT_THROW((void)TChiffreurClientServeur::TailleApresDechiffrement(b), EExceptionChiffrement);
+    QByteArray lu;
+    EXPECT_THROW((void)TChiffreurClientServeur(QStringLiteral("k")).TryDechiffrer(b, lu),
+                 EExceptionChiffrement);
+  }
+  // An expected clear length other than the block's is an exception too, not a false.
+  QByteArray sortie(6, '\0');
+  TChiffreurClientServeur k(QStringLiteral("k"));
+  EXPECT_THROW((void)k.TryDechiffrer(bon.constData(), static_cast<int>(bon.size()), 6, sortie.data()),
+               EExceptionChiffrement);
+  EXPECT_TRUE(k.TryDechiffrer(bon.constData(), static_cast<int>(bon.size()), 5, sortie.data()));
+}
+
+TEST(Chiffreurs, ClesDeLoginEtMotDePasse) {
+  EXPECT_EQ(TChiffreurClientServeur::TexteCleLogin("LOG", "EXT"), QString::fromUtf16(u"\x02LOG\x1F"
+                                                                                     u"EXT\x02"));
+  EXPECT_EQ(TChiffreurClientServeur::TexteCleLoginMotDePasse("L", "P", "LE", "PE"),
+            QString::fromUtf16(u"\x02L\x1EP\x1FLE\x1EPE\x02"));
+  // The key-text constructors give the key of the text.
+  const QByteArray bloc = TChiffreurClientServeur("L", "P", "LE", "PE").Chiffrer(QByteArray("défi"));
+  EXPECT_EQ(TChiffreurClientServeur(TChiffreurClientServeur::TexteCleLoginMotDePasse("L", "P", "LE", "PE"))
+                .Dechiffrer(bloc),
+            QByteArray("défi"));
+  QByteArray lu;
+  EXPECT_FALSE(TChiffreurClientServeur("L", "LE").TryDechiffrer(bloc, lu));
+}
+
+TEST(ChiffreurAES128, CleDuTexteEtAleatoire) {
+  TChiffreurAES128 abc(QStringLiteral("ABC"), ModeChiffrementCBC);
+  EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(abc.Cle().data()), 16).toHex(),
+            "902fbdd2b1df0c4f70b4a5d23525e932");
+  EXPECT_EQ(abc.Mode(), ModeChiffrementCBC);
+  TChiffreurAES128 a(ModeChiffrementCBC), b(ModeChiffrementCBC);
+  EXPECT_NE(a.Cle(), b.Cle());
+  TChiffreurAES128 c(a.Cle(), ModeChiffrementCBC);
+  EXPECT_EQ(c.Dechiffrer(a.Chiffrer(QStringLiteral("texte é"))), QString::fromUtf8("texte é").toUtf8());
+}
+
+TEST(ChiffreurAES128, BlocsEntiersChaines) {
+  const QByteArray clair = Octets(48);
+  TChiffreurAES128 un(QStringLiteral("k"), ModeChiffrementCBC),
+      morceaux(QStringLiteral("k"), ModeChiffrementCBC);
+  QByteArray d1 = clair, d2 = clair;
+  un.ChiffrerPaddingMaison(d1.data(), 48);
+  morceaux.ChiffrerPaddingMaison(d2.data(), 16);
+  morceaux.ChiffrerPaddingMaison(d2.data() + 16, 32);
+  EXPECT_EQ(d1.size(), 48);
+  EXPECT_EQ(d1, d2) << "the chaining continues across calls";
+  EXPECT_NE(d1.left(16), d1.mid(16, 16));
+
+  TChiffreurAES128 retour(QStringLiteral("k"), ModeChiffrementCBC);
+  retour.DechiffrerPaddingMaison(d1.data(), 32);
+  retour.DechiffrerPaddingMaison(d1.data() + 32, 16);
+  EXPECT_EQ(d1, clair);
+
+  QByteArray vingt = Octets(20);
+  EXPECT_THROW(un.ChiffrerPaddingMaison(vingt.data(), 20), EExceptionChiffrement);
+  EXPECT_THROW(un.DechiffrerPaddingMaison(vingt.data(), 20), EExceptionChiffrement);
+  EXPECT_EQ(vingt, Octets(20));
+
+  // ECB: equal blocks cipher equally.
+  TChiffreurAES128 ecb(QStringLiteral("k"), ModeChiffrementECB);
+  QByteArray zeros(32, '\0');
+  ecb.ChiffrerPaddingMaison(zeros.data(), 32);
+  EXPECT_EQ(zeros.left(16), zeros.mid(16));
+}
+
+TEST(ChiffreurAES128, EchecsEtMessages) {
+  TChiffreurAES128 k(QStringLiteral("k"), ModeChiffrementCBC);
+  QByteArray lu;
+  EXPECT_FALSE(k.TryDechiffrer(QByteArray(), lu));
+  EXPECT_FALSE(k.TryDechiffrer(QByteArray(17, 'x'), lu));
+  try {
+    (void)k.Dechiffrer(QByteArray(15, 'x'));
+    FAIL();
+  } catch (const EExceptionChiffrement& e) {
+    EXPECT_EQ(e.Code(), 0u);
+    EXPECT_EQ(e.Message(), QString::fromUtf8("Échec de l'opération de chiffrement"));
+  }
+  QByteArray sortie(64, '\0');
+  EXPECT_THROW(k.Chiffrer("abc", 3, 15, sortie.data()), EExceptionChiffrement);
+  EXPECT_TRUE(EExceptionChiffrement(0x1234).Message().startsWith(
+      QString::fromUtf8("Échec de l'opération de chiffrement (0x00001234) : ")));
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QtEndian>
+#include <vector>
+
+#include "communication/BufferDynamique.h"
+#include "communication/Chiffreurs.h"
+#include "communication/CommunicationIp.h"
+#include "communication/EnregistrementsReseau.h"
+
+namespace {
+
+const QString Cle = QStringLiteral("cle de session");
+constexpr uint32_t OrdreTest = 0x100;
+constexpr uint32_t OrdreStop = 0x101;
+
+// A transport that logs what it dispatches and reports.
+class TTransportDecodage : public TCommunicationIp {
+ public:
+  TTransportDecodage() {
+    EnregistrerOrdre(OrdreTest, QStringLiteral("ORDRE_TEST"), 0, 100,
+                     [this](auto&, auto& i, uint32_t, auto* p, uint32_t n) {
+                       Journal << QStringLiteral("test #%1 %2")
+                                      .arg(i.IdentConnexion)
+                                      .arg(QString::fromLatin1(reinterpret_cast<const char*>(p), n));
+                       return true;
+                     });
+    EnregistrerOrdre(OrdreStop, QStringLiteral("ORDRE_STOP"), 0, 0,
+                     [this](auto&, auto&, uint32_t, auto*, uint32_t) {
+                       Journal << QStringLiteral("stop");
+                       return false;
+                     });
+    SurMauvaisFormatEchangeDonnees = [this](const sockaddr_in&, const QString&, const QString& raison) {
+      Journal << QStringLiteral("rapport: ") + raison;
+    };
+    Activer(true);
+  }
+  QStringList Journal;
+
+ protected:
+  void AvantTraitementOrdre(const sockaddr_in&, const TypeInfosEchange&, uint32_t aOrdreId) override {
+    if (aOrdreId == 0) Journal << QStringLiteral("ordre 0");
+  }
+  bool TraiterEnvoyerHost(const sockaddr_in&, const TypeInfosEchange&, uint32_t, const uint8_t* p,
+                          uint32_t n) override {
+    const TypeEnvoiHostServeur h = ConvertirHostServeur(p, n);
+    Journal << QStringLiteral("host %1 port %2 version %3.%4 profil %5 base '%6'")
+                   .arg(h.NomFichier.VersString())
+                   .arg(static_cast<uint16_t>(h.PortTCP))
+                   .arg(static_cast<uint32_t>(h.VersionBase.NoVersion))
+                   .arg(static_cast<uint32_t>(h.VersionBase.NoSousVersion))
+                   .arg(static_cast<uint32_t>(h.IdentProfilServeur))
+                   .arg(h.IdentifiantBase.VersString());
+    return true;
+  }
+};
+
+QByteArray Message(uint32_t ordre, const QByteArray& charge, int32_t ident = 7) {
+  return ConstruireMessage(VersionMessage, ordre, {ident, GE_Unique}, charge.constData(),
+                           static_cast<uint32_t>(charge.size()));
+}
+QByteArray Clair(uint32_t ordre, const QByteArray& charge = {}) {
+  return ConstruireTrameClaire(Message(ordre, charge));
+}
+QByteArray Chiffre(const QByteArray& trameClaire) {
+  TypeFluxDonnees f{MF_Chiffre, Cle};
+  return TCommunicationIp::ChiffrerTrame(trameClaire, f);
+}
+QByteArray Entete(uint8_t version, uint8_t format, int32_t n) {
+  QByteArray e(6, '\0');
+  e[0] = static_cast<char>(version);
+  e[1] = static_cast<char>(format);
+  qToLittleEndian<int32_t>(n, e.data() + 2);
+  return e;
+}
+// A plain frame around an inner message compressed as it is (possibly malformed).
+QByteArray ClairBrut(const QByteArray& interieur) {
+  return ConstruireTrame(FormatTrameClair, CompresserZlib(interieur.constData(), interieur.size()));
+}
+
+// Older server host records, built byte by byte at the offsets of their form.
+QByteArray HostServeurAncien(int taille) {
+  QByteArray r(taille, '\0');
+  auto* o = reinterpret_cast<uchar*>(r.data());
+  o[0] = 4;
+  std::memcpy(o + 1, "BASE", 4);  // NomFichier
+  if (taille == 360) {
+    qToLittleEndian<uint16_t>(49400, o + 84);
+    qToLittleEndian<uint32_t>(21, o + 88 + 256);
+    qToLittleEndian<uint32_t>(3, o + 88 + 260);
+  } else {  // 109
+    qToLittleEndian<uint16_t>(49401, o + 83);
+    qToLittleEndian<uint32_t>(22, o + 89);
+    qToLittleEndian<uint32_t>(4, o + 93);
+    qToLittleEndian<uint32_t>(77, o + 105);
+  }
+  return r;
+}
+
+struct CasDecodage {
+  const char* Nom;
+  std::vector<QByteArray> Lectures;  // one receive event each
+  TypeModeFlux Mode;
+  QStringList Attendu;  // dispatches and reports, in order
+  int64_t Reste;        // bytes left in the buffer at the end
+};
+
+TEST(DecodageTrames, TableDeFlux) {
+  const QByteArray a = Clair(OrdreTest, "a");
+  const QByteArray b = Clair(OrdreTest, "b");
+  const QByteArray stop = Clair(OrdreStop);
+  const QByteArray tropLong = Message(OrdreTest, QByteArray(3, 'x')).left(16);  // announces 3, holds 1
+  const QByteArray petit = Message(OrdreTest, {}).left(14);
+  QByteArray trameDechiffreeFausse = Clair(OrdreTest, "z");
+  qToLittleEndian<int32_t>(static_cast<int32_t>(trameDechiffreeFausse.size()),
+                           trameDechiffreeFausse.data() + 2);
+  const CasDecodage cas[] = {
+      {"trame coupee entre deux lectures", {a.left(3), a.mid(3, 4), a.mid(7)}, MF_Clair, {"test #7 a"}, 0},
+      {"deux trames en une lecture", {a + b}, MF_Clair, {"test #7 a", "test #7 b"}, 0},
+      {"deux trames et demie", {a + b + a.left(8)}, MF_Clair, {"test #7 a", "test #7 b"}, 8},
+      {"traitement qui rend faux", {stop + a}, MF_Clair, {"stop"}, a.size()},
+      {"keep-alive", {Clair(0)}, MF_Clair, {"ordre 0"}, 0},
+      {"ordre 0 avec donnees",
+       {Clair(0, "abc")},
+       MF_Clair,
+       {"ordre 0", "rapport: Ordre réseau (0) non trouvé"},
+       0},
+      {"version 2", {Entete(2, 1, 0) + a}, MF_Clair, {"rapport: Version 2 non supportée"}, 0},
+      {"format 7", {Entete(1, 7, 0) + a}, MF_Clair, {"rapport: Format 7 inconnu"}, 0},
+      {"N de -1",
+       {Entete(1, 1, -1) + a},
+       MF_Clair,
+       {"rapport: Exception (Taille erronée !) pendant le décodége de l'ordre"},
+       0},
+      {"N de 209715201",
+       {Entete(1, 1, 209715201)},
+       MF_Clair,
+       {"rapport: Exception (Taille erronée !) pendant le décodége de l'ordre"},
+       0},
+      {"N de -1 chiffre",
+       {Entete(1, 2, -1)},
+       MF_Chiffre,
+       {"rapport: Exception (Taille erronée !) pendant le décodége de l'ordre"},
+       0},
+      {"N de 209715201 chiffre",
+       {Entete(1, 2, 209715201)},
+       MF_Chiffre,
+       {"rapport: Exception (Taille erronée !) pendant le décodége de l'ordre"},
+       0},
+      {"entete incomplet", {Entete(1, 1, 10).left(5)}, MF_Clair, {}, 5},
+      {"corps incomplet", {Entete(1, 1, 10) + "abc"}, MF_Clair, {}, 9},
+      {"trame claire sur connexion chiffree", {a + Chiffre(b)}, MF_Chiffre, {"ordre 0", "test #7 b"}, 0},
+      {"trame chiffree sur connexion claire", {Chiffre(a) + b}, MF_Clair, {"ordre 0", "test #7 b"}, 0},
+      {"trames chiffrees", {Chiffre(a) + Chiffre(b)}, MF_Chiffre, {"test #7 a", "test #7 b"}, 0},
+      {"host serveur de 360 octets",
+       {Clair(CM_ENVOYER_HOST, HostServeurAncien(360))},
+       MF_Clair,
+       {"host BASE port 49400 version 21.3 profil 0 base ''"},
+       0},
+      {"host serveur de 109 octets",
+       {Clair(CM_ENVOYER_HOST, HostServeurAncien(109))},
+       MF_Clair,
+       {"host BASE port 49401 version 22.4 profil 77 base ''"},
+       0},
+      {"corps qui n'est pas du zlib",
+       {Entete(1, 1, 4) + "abcd" + a},
+       MF_Clair,
+       {"rapport: Exception (Décompression impossible (données corrompues, tronquées ou trop volumineuses)) "
+        "pendant le "
+        "décodége de l'ordre"},
+       0},
+      {"message de moins de 15 octets",
+       {ClairBrut(petit) + a},
+       MF_Clair,
+       {"rapport: Exception (Message malformé (14 octets décompressés, 0 octets de paramètre annoncés)) "
+        "pendant le "
+        "décodége de l'ordre"},
+       0},
+      {"parametre annonce plus long que le message",
+       {ClairBrut(tropLong) + a},
+       MF_Clair,
+       {"rapport: Exception (Message malformé (16 octets décompressés, 3 octets de paramètre annoncés)) "
+        "pendant le "
+        "décodége de l'ordre"},
+       0},
+      {"trame dechiffree dont la longueur ne correspond pas",
+       {Chiffre(trameDechiffreeFausse) + a},
+       MF_Chiffre,
+       {QStringLiteral(
+            "rapport: Exception (Trame déchiffrée malformée (%1 octets, longueur annoncée %2)) pendant le "
+            "décodége de l'ordre")
+            .arg(trameDechiffreeFausse.size())
+            .arg(trameDechiffreeFausse.size())},
+       0},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.Nom);
+    TTransportDecodage t;
+    TBufferDynamique* buffer = new TBufferDynamique();
+    TypeFluxDonnees flux{c.Mode, c.Mode == MF_Chiffre ? Cle : QString()};
+    const sockaddr_in adresse{};
+    for (const QByteArray& lecture : c.Lectures) {
+      ASSERT_TRUE(buffer->Put(lecture.constData(), static_cast<int>(lecture.size())));
+      t.TraiterBuffer(*buffer, adresse, QStringLiteral("PC"), flux);
+    }
+    EXPECT_EQ(t.Journal, c.Attendu);
+    EXPECT_EQ(buffer->GetSize(), c.Reste);
+    buffer->ReleaseRef();
+  }
+}
+
+TEST(DecodageTrames, UnTraitementQuiRendFauxLaisseLaSuitePourLaLectureSuivante) {
+  TTransportDecodage t;
+  TBufferDynamique* buffer = new TBufferDynamique();
+  const QByteArray flux = Clair(OrdreStop) + Clair(OrdreTest, "x");
+  ASSERT_TRUE(buffer->Put(flux.constData(), static_cast<int>(flux.size())));
+  TypeFluxDonnees clair;
+  t.TraiterBuffer(*buffer, {}, {}, clair);
+  t.TraiterBuffer(*buffer, {}, {}, clair);
+  EXPECT_EQ(t.Journal, (QStringList{"stop", "test #7 x"}));
+  buffer->ReleaseRef();
+}
+
+TEST(DecodageTrames, UnTransportInactifNeDecodePas) {
+  TTransportDecodage t;
+  t.Desactiver(MDA_Aucun, true);
+  TBufferDynamique* buffer = new TBufferDynamique();
+  const QByteArray a = Clair(OrdreTest, "a");
+  ASSERT_TRUE(buffer->Put(a.constData(), static_cast<int>(a.size())));
+  t.TraiterBuffer(*buffer, {}, {}, TypeFluxDonnees{});
+  EXPECT_TRUE(t.Journal.isEmpty());
+  EXPECT_EQ(buffer->GetSize(), a.size());
+  buffer->ReleaseRef();
+}
+
+TEST(DecodageTrames, ChiffrementParDestination) {
+  const QByteArray claire = Clair(OrdreTest, "secret");
+  EXPECT_EQ(TCommunicationIp::ChiffrerTrame(claire, TypeFluxDonnees{}), claire);
+  const QByteArray chiffree = Chiffre(claire);
+  ASSERT_GT(chiffree.size(), 6);
+  EXPECT_EQ(chiffree[0], 1);
+  EXPECT_EQ(chiffree[1], 2);
+  EXPECT_EQ(qFromLittleEndian<int32_t>(chiffree.constData() + 2),
+            TChiffreurClientServeur::TailleApresChiffrement(claire.size()));
+  EXPECT_FALSE(chiffree.contains("secret"));
+  QByteArray dechiffree;
+  EXPECT_TRUE(
+      TCommunicationIp::DechiffrerTrame(chiffree.mid(6), TypeFluxDonnees{MF_Chiffre, Cle}, dechiffree));
+  EXPECT_EQ(dechiffree, claire);
+  EXPECT_FALSE(
+      TCommunicationIp::DechiffrerTrame(chiffree.mid(6), TypeFluxDonnees{MF_Chiffre, "autre"}, dechiffree));
+  EXPECT_FALSE(
+      TCommunicationIp::DechiffrerTrame(chiffree.mid(6, 39), TypeFluxDonnees{MF_Chiffre, Cle}, dechiffree));
+}
+
+}  // namespace
