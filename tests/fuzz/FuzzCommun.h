@@ -10,3 +10,6 @@
 inline QByteArray OctetsFuzz(const uint8_t* donnees, size_t taille) {
   return QByteArray(reinterpret_cast<const char*>(donnees), static_cast<qsizetype>(taille));
 }
+
+// The session key of the ciphered seeds and of the targets that decipher.
+inline constexpr char CleSessionFuzz[] = "clé de session du fuzz";

@@ -9,6 +9,10 @@
 #include <functional>
 #include <vector>
 
+#include "FuzzCommun.h"
+#include "communication/Chiffreurs.h"
+#include "communication/CommunicationIp.h"
+#include "communication/EnregistrementsReseau.h"
 #include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/Erreur.h"
 #include "objectmodel/Resultat.h"
@@ -149,6 +153,45 @@ int main(int argc, char** argv) {
              f.FinEcritureBloc();
            }));
   }
+  // Frames: one byte for the receive mode (bit 0: ciphered), then frames as they arrive.
+  const TypeFluxDonnees chiffre{MF_Chiffre, QString::fromUtf8(CleSessionFuzz)};
+  TypeEnvoiHostClient hostClient{};
+  hostClient.Host.DepuisString(QStringLiteral("poste-12"));
+  TypeEnvoiHostServeur hostServeur{};
+  hostServeur.Host.DepuisString(QStringLiteral("serveur"));
+  hostServeur.NomFichier.DepuisString(QStringLiteral("base.vel"));
+  TypeMessageDeconnexion deconnexion{};
+  deconnexion.Raison = 8;
+  deconnexion.DefinirParametre(0.5);
+  const TypeInfosEchange infos{7, GE_Unique};
+  const std::vector<std::pair<const char*, QByteArray>> messages = {
+      {"vivant", ConstruireMessage(VersionMessage, 0, infos, nullptr, 0)},
+      {"demande_host", ConstruireMessage(VersionMessage, CM_DEMANDER_HOST, infos, nullptr, 0)},
+      {"host_client",
+       ConstruireMessage(VersionMessage, CM_ENVOYER_HOST, infos, &hostClient, sizeof hostClient)},
+      {"host_serveur",
+       ConstruireMessage(VersionMessage, CM_ENVOYER_HOST, infos, &hostServeur, sizeof hostServeur)},
+      {"deconnexion",
+       ConstruireMessage(VersionMessage, CM_DECONNEXION, infos, &deconnexion, sizeof deconnexion)},
+  };
+  QByteArray toutes;
+  for (const auto& [nom, message] : messages) {
+    const QByteArray trame = ConstruireTrameClaire(message);
+    toutes += trame;
+    ecrire(QStringLiteral("trames_fuzz"), QString::fromLatin1(nom), QByteArray(1, '\0') + trame);
+    const QByteArray chiffree = TCommunicationIp::ChiffrerTrame(trame, chiffre);
+    ecrire(QStringLiteral("trames_fuzz"), QString::fromLatin1(nom) + QStringLiteral("_chiffre"),
+           QByteArray(1, '\1') + chiffree);
+    ecrire(QStringLiteral("chiffre_fuzz"), QString::fromLatin1(nom),
+           chiffree.mid(TailleEnteteTrame));  // the body of a format-2 frame: one cipher block
+  }
+  ecrire(QStringLiteral("trames_fuzz"), QStringLiteral("toutes"), QByteArray(1, '\0') + toutes);
+  ecrire(QStringLiteral("hosts_fuzz"), QStringLiteral("client"), OctetsDe(hostClient));
+  ecrire(QStringLiteral("hosts_fuzz"), QStringLiteral("client_ancien"), OctetsDe(hostClient).left(53));
+  ecrire(QStringLiteral("hosts_fuzz"), QStringLiteral("serveur"), OctetsDe(hostServeur));
+  for (int n : {361, 360, 109, 108})
+    ecrire(QStringLiteral("hosts_fuzz"), QStringLiteral("serveur_%1").arg(n), OctetsDe(hostServeur).left(n));
+
   std::printf("fuzz_corpus: %d samples\n", ecrits);
   return 0;
 }
