@@ -25,9 +25,9 @@ struct TypeEnvoiHostClient {
 struct TypeEnvoiHostServeur {
   TypeChaineCourte50Ansi NomFichier;
   TypeChaineCourte31Ansi Host;
-  quint16_le PortTCP;
+  TUInt16LE PortTCP;
   TypeNetVersion VersionBase;
-  quint32_le IdentProfilServeur;
+  TUInt32LE IdentProfilServeur;
   TypeChaineCourte40Ansi IdentifiantBase;
 };
 
@@ -35,7 +35,7 @@ struct TypeEnvoiHostServeur {
 struct TypeMessageDeconnexion {
   uint8_t Raison;  // TypeModeDeconnexionApplicatif
   uint8_t Zeros[7];
-  quint64_le Parametre;  // bits of a TDateTime: the remaining black-listing delay for reason 8
+  TUInt64LE Parametre;  // bits of a TDateTime: the remaining black-listing delay for reason 8
 
   [[nodiscard]] double ParametreDateTime() const {
     return std::bit_cast<double>(static_cast<uint64_t>(Parametre));
@@ -55,14 +55,14 @@ enum TypeGenreMessage : uint8_t {
 struct TypeMessageStr {
   uint8_t Genre;  // TypeGenreMessage
   uint8_t Zeros1[3];
-  qint32_le Emetteur;
-  qint32_le Destinataire;
+  TInt32LE Emetteur;
+  TInt32LE Destinataire;
   std::array<uint8_t, 68> UtilisateurEmet;
   std::array<uint8_t, 68> UtilisateurDest;
   uint8_t Zeros2[4];
-  quint64_le Heure;  // bits of a TDateTime
+  TUInt64LE Heure;  // bits of a TDateTime
   TypeChaineCourte255Ansi Msg;
-  quint32_le PrmCard1;
+  TUInt32LE PrmCard1;
   uint8_t Zeros3[4];
 
   [[nodiscard]] double HeureDateTime() const { return std::bit_cast<double>(static_cast<uint64_t>(Heure)); }
@@ -73,18 +73,18 @@ struct TypeMessageStr {
 struct TypeEnteteEnvoiOrdreReseau {
   uint8_t Version;  // 1; the receiver reads the order only when it is 0 or 1
   uint8_t Zero;
-  qint32_le IdentDestinataire;
+  TInt32LE IdentDestinataire;
   uint8_t GenreDestinataire;  // TypeGenreEchange
   TypeChaineCourte128 NomClasse;
-  qint32_le AutorisationsSpeciales;
-  qint32_le IdentifiantInterlocuteur;
-  quint32_le TailleDonnees;
+  TInt32LE AutorisationsSpeciales;
+  TInt32LE IdentifiantInterlocuteur;
+  TUInt32LE TailleDonnees;
 };
 
 // Header of a carrier of a serialised answer (CM_REPONDRE_OrdreReseau, 262 bytes).
 struct TypeEnteteReponseOrdreReseau {
   TypeChaineCourte128 NomClasse;
-  quint32_le TailleDonnees;
+  TUInt32LE TailleDonnees;
 };
 
 #pragma pack(pop)

@@ -97,7 +97,7 @@ int SerialiserChaineCourteAnsiDeCapacite(TypeModeSerialisation mode, void* conte
 }
 
 TypeVersion TypeNetVersion::VersTypeVersion() const {
-  const auto octet = [](const quint32_le& v) { return static_cast<uint8_t>(v & 0xFF); };
+  const auto octet = [](const TUInt32LE& v) { return static_cast<uint8_t>(v & 0xFF); };
   return TypeVersion::Creer({octet(NoVersion), octet(NoSousVersion), octet(NoRelease), octet(NoSousRelease)},
                             NomApplication.VersString());
 }

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "foundation/EntierLE.h"
 #include "foundation/ResourceStrings.h"
 #include "foundation/TexteAnsi.h"
 #include "foundation/Version.h"
@@ -49,8 +50,8 @@ void StringVersChaineCourteAnsi(void* valeur, const QString& texte, int n);
 template <int N>
 struct TypeChaineCourte {
   static constexpr int Capacite = N;
-  quint16_le FLongueur;
-  quint16_le FCaracteres[N];
+  TUInt16LE FLongueur;
+  TUInt16LE FCaracteres[N];
 
   [[nodiscard]] QString VersString() const { return ChaineCourteVersString(this, N); }
   void DepuisString(const QString& texte) { StringVersChaineCourte(this, texte, N); }
@@ -256,10 +257,10 @@ KR_TYPEINFO_CHAINE_COURTE_ATTRIBUEE(TypeChaineCourte255Ansi, AttributsChaineCour
 // The stored version record.
 struct TypeNetVersion {
   TypeChaineCourte255Ansi NomApplication;
-  quint32_le NoVersion;
-  quint32_le NoSousVersion;
-  quint32_le NoRelease;
-  quint32_le NoSousRelease;
+  TUInt32LE NoVersion;
+  TUInt32LE NoSousVersion;
+  TUInt32LE NoRelease;
+  TUInt32LE NoSousRelease;
 
   // The name and the low bytes of the four numbers.
   [[nodiscard]] TypeVersion VersTypeVersion() const;
