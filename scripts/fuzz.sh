@@ -31,6 +31,8 @@ mkdir -p "$ARTEFACTS"
 "$BUILD/tests/fuzz/fuzz_corpus" "$BUILD/corpus" >/dev/null
 
 echec=0
+reussis=0
+echoues=0
 for cible in "${CIBLES[@]}"; do
   corpus="$BUILD/corpus/$cible"
   mkdir -p "$corpus"
@@ -43,10 +45,13 @@ for cible in "${CIBLES[@]}"; do
     execs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$journal" | grep -oE '[0-9]+$' || echo "?")
     vitesse=$(grep -oE 'stat::average_exec_per_sec: *[0-9]+' "$journal" | grep -oE '[0-9]+$' || echo "?")
     echo "   ok: $execs executions, $vitesse/s"
+    reussis=$((reussis + 1))
   else
     echo "   FAILED (log: $journal)"
     grep -E 'ERROR|runtime error|SUMMARY|Test unit written' "$journal" | head -20 || true
     echec=1
+    echoues=$((echoues + 1))
   fi
 done
+echo "fuzz: $reussis passed, $echoues failed"
 exit $echec
