@@ -288,11 +288,10 @@ bool TApplicationCorvane::LancerEnAdministrateur(const QString& programme, const
                                                  int attenteMs) {
   const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
   if (pkexec.isEmpty()) return false;
+  const QStringList arguments = QStringList{programme} + parametres;
+  if (attenteMs == 0) return QProcess::startDetached(pkexec, arguments);
   QProcess p;
-  p.setProgram(pkexec);
-  p.setArguments(QStringList{programme} + parametres);
-  if (attenteMs == 0) return QProcess::startDetached(pkexec, QStringList{programme} + parametres);
-  p.start();
+  p.start(pkexec, arguments);
   if (!p.waitForStarted()) return false;
   p.waitForFinished(attenteMs);
   return true;
