@@ -3,12 +3,12 @@
 #include <QtEndian>
 #include <array>
 
-#include "foundation/CryptographieMS.h"
-#include "foundation/Cryptage.h"
-#include "foundation/EffacementMemoire.h"
-#include "foundation/KrPath.h"
-#include "foundation/TexteAnsi.h"
-#include "foundation/TexteUtf16.h"
+#include "foundation/crypto/CryptographieMS.h"
+#include "foundation/crypto/Cryptage.h"
+#include "foundation/crypto/EffacementMemoire.h"
+#include "foundation/io/KrPath.h"
+#include "foundation/text/TexteAnsi.h"
+#include "foundation/text/TexteUtf16.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "bases/ChiffreursChampsCryptes.h"
 
-#include "foundation/EffacementMemoire.h"
+#include "foundation/crypto/EffacementMemoire.h"
 
 std::unique_ptr<TChiffreurClientServeur> CreerChiffreurLogin(const TypeLoginCrypte& login,
                                                              const TypeLoginCrypte& loginEtendu) {

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "foundation/EnsembleCardinal.h"
+#include "foundation/kernel/EnsembleCardinal.h"
 
 static void AjoutCroissant(benchmark::State& state) {
   const auto n = static_cast<uint32_t>(state.range(0));

@@ -6,13 +6,13 @@
 #include <unistd.h>
 
 #include "communication/GestionnaireInterlocuteurs.h"
-#include "foundation/CmdLine.h"
-#include "foundation/KrExceptions.h"
-#include "foundation/KrFormat.h"
-#include "foundation/KrMessagesAvecDelai.h"
-#include "foundation/ResourceStrings.h"
-#include "foundation/ServiceControlManager.h"
-#include "foundation/ServiceNTCorvane.h"
+#include "foundation/application/CmdLine.h"
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/text/KrFormat.h"
+#include "foundation/application/KrMessagesAvecDelai.h"
+#include "foundation/kernel/ResourceStrings.h"
+#include "foundation/service/ServiceControlManager.h"
+#include "foundation/service/ServiceNTCorvane.h"
 
 KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_ParametreManquant, "Paramètre \"%s\" manquant");
 KR_RESOURCESTRING(

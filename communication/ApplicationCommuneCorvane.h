@@ -5,7 +5,7 @@
 // administrator rights. The product's application class derives from it and overrides
 // PreparerServiceNT, Initialiser, LancerApplication and Terminer, calling the inherited step.
 
-#include "foundation/ApplicationCorvane.h"
+#include "foundation/application/ApplicationCorvane.h"
 
 class TApplicationCommuneCorvane : public TApplicationDBCorvane {
  public:

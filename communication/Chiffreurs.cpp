@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/ConstantesProtocole.h"
-#include "foundation/CryptographieMS.h"
-#include "foundation/EffacementMemoire.h"
-#include "foundation/KrFormat.h"
+#include "foundation/crypto/ConstantesProtocole.h"
+#include "foundation/crypto/CryptographieMS.h"
+#include "foundation/crypto/EffacementMemoire.h"
+#include "foundation/text/KrFormat.h"
 
 namespace {
 

@@ -24,8 +24,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "foundation/KrExceptions.h"
-#include "foundation/ResourceStrings.h"
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/kernel/ResourceStrings.h"
 
 KR_RESOURCESTRING(Chiffrement_RS_EchecOperation_XS, "Échec de l'opération de chiffrement (0x%0:.8x) : %1:s");
 KR_RESOURCESTRING(Chiffrement_RS_Echec, "Échec de l'opération de chiffrement");

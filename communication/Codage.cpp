@@ -1,6 +1,6 @@
 #include "communication/Codage.h"
 
-#include "foundation/CryptographieMS.h"
+#include "foundation/crypto/CryptographieMS.h"
 
 uint32_t TCustomCodage::TirerUniforme(uint32_t borne) {
   // Rejection sampling: values at or above the largest multiple of the bound are drawn again,

@@ -8,8 +8,8 @@
 #include "communication/BufferDynamique.h"
 #include "communication/Chiffreurs.h"
 #include "communication/TraceSimple.h"
-#include "foundation/KrFormat.h"
-#include "foundation/KrIPAddress.h"
+#include "foundation/text/KrFormat.h"
+#include "foundation/net/KrIPAddress.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "communication/ProtocoleTrames.h"
 #include "communication/TramesReseau.h"
 #include "communication/XiOrdreReseau.h"
-#include "foundation/ResourceStrings.h"
-#include "foundation/Type_CommIp.h"
+#include "foundation/kernel/ResourceStrings.h"
+#include "foundation/net/Type_CommIp.h"
 
 KR_RESOURCESTRING(CommunicationIp_RS_VersionNonSupportee_D, "Version %d non supportée");
 KR_RESOURCESTRING(CommunicationIp_RS_FormatInconnu_D, "Format %d inconnu");

@@ -1,8 +1,8 @@
 #include "communication/GestionnaireInterlocuteurs.h"
 
-#include "foundation/KrExceptions.h"
-#include "foundation/KrFormat.h"
-#include "foundation/ResourceStrings.h"
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/text/KrFormat.h"
+#include "foundation/kernel/ResourceStrings.h"
 
 KR_RESOURCESTRING(GestionnaireInterlocuteurs_RS_DoublonIdentifiant, "Doublons non autorisés");
 

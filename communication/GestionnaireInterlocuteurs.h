@@ -5,8 +5,8 @@
 #include <QHash>
 #include <QList>
 
-#include "foundation/DictionnaireExtensions.h"
-#include "foundation/ObjetInterfacable.h"
+#include "foundation/kernel/DictionnaireExtensions.h"
+#include "foundation/kernel/ObjetInterfacable.h"
 #include "objectmodel/IInterlocuteur.h"
 
 class IGestionnaireInterlocuteurs : public virtual IInterface {

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/InfosApplication.h"
-#include "foundation/KrFormat.h"
-#include "foundation/KrRegistre.h"
-#include "foundation/ObjetInterfacable.h"
+#include "foundation/application/InfosApplication.h"
+#include "foundation/text/KrFormat.h"
+#include "foundation/registry/KrRegistre.h"
+#include "foundation/kernel/ObjetInterfacable.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "foundation/ResourceStrings.h"
+#include "foundation/kernel/ResourceStrings.h"
 
 KR_RESOURCESTRING(TraceSimple_RS_CreationTrace, "Création de la trace ...");
 KR_RESOURCESTRING(TraceSimple_RS_TraceDesactivee, "Trace désactivée.");

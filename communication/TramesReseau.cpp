@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "foundation/KrFormat.h"
+#include "foundation/text/KrFormat.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "communication/ProtocoleTrames.h"
-#include "foundation/KrExceptions.h"
-#include "foundation/ResourceStrings.h"
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/kernel/ResourceStrings.h"
 
 KR_RESOURCESTRING(TramesReseau_RS_TailleErronee, "Taille erronée !");
 KR_RESOURCESTRING(TramesReseau_RS_DecompressionImpossible,

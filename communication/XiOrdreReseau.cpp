@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/KrExceptions.h"
+#include "foundation/kernel/KrExceptions.h"
 
 void TXiOrdreReseau::EnregistrerOrdre(uint32_t aOrdreId, const QString& aNom, uint32_t aTailleMin,
                                       uint32_t aTailleMax, TypeTraitementOrdre aTraitement) {

@@ -1,5 +1,5 @@
 #include "foundation/Registration.h"
 
-#include "foundation/ServicesApplication.h"
+#include "foundation/services/ServicesApplication.h"
 
 void EnregistrerFoundation() { InitialiserEvenementsServices(); }

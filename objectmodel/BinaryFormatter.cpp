@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-#include "foundation/KrFormat.h"
+#include "foundation/text/KrFormat.h"
 
 namespace {
 constexpr qint64 TailleCopie = 64 * 1024;

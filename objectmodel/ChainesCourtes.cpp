@@ -2,11 +2,11 @@
 
 #include <QtEndian>
 
-#include "foundation/KrExceptions.h"
-#include "foundation/KrFormat.h"
-#include "foundation/TexteAnsi.h"
-#include "foundation/TexteUtf16.h"
-#include "foundation/Version.h"
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/text/KrFormat.h"
+#include "foundation/text/TexteAnsi.h"
+#include "foundation/text/TexteUtf16.h"
+#include "foundation/kernel/Version.h"
 #include "objectmodel/Formatter.h"
 
 namespace {

@@ -19,10 +19,10 @@
 #include <cstring>
 #include <type_traits>
 
-#include "foundation/EntierLE.h"
-#include "foundation/ResourceStrings.h"
-#include "foundation/TexteAnsi.h"
-#include "foundation/Version.h"
+#include "foundation/kernel/EntierLE.h"
+#include "foundation/kernel/ResourceStrings.h"
+#include "foundation/text/TexteAnsi.h"
+#include "foundation/kernel/Version.h"
 #include "objectmodel/AttributsType.h"
 #include "objectmodel/TypeInfo.h"
 

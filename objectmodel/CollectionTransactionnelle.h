@@ -11,9 +11,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "foundation/KrExceptions.h"
-#include "foundation/KrFormat.h"
-#include "foundation/ResourceStrings.h"
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/text/KrFormat.h"
+#include "foundation/kernel/ResourceStrings.h"
 #include "objectmodel/JournalRollback.h"
 
 KR_RESOURCESTRING(CollectionTransactionnelle_RS_ListeNonTriee,

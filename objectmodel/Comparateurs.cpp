@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "foundation/KrGuid.h"
+#include "foundation/kernel/KrGuid.h"
 #include "objectmodel/LectureValeur_p.h"
 
 namespace {

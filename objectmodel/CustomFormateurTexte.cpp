@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "foundation/KrDateTime.h"
-#include "foundation/KrExceptions.h"
-#include "foundation/KrFormat.h"
+#include "foundation/time/KrDateTime.h"
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/text/KrFormat.h"
 
 namespace {
 

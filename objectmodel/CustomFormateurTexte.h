@@ -14,7 +14,7 @@
 #include <QString>
 #include <limits>
 
-#include "foundation/ResourceStrings.h"
+#include "foundation/kernel/ResourceStrings.h"
 #include "objectmodel/Formatter.h"
 
 KR_RESOURCESTRING(CustomFormateurTexte_RS_PasLeBonNombreDeCaracteres_S,

@@ -4,7 +4,7 @@
 // still be read, never written ("L'écriture dans un ancien format n'est pas supportée").
 // An object that does not answer the format's interface is handled as by TFSComplet.
 
-#include "foundation/ResourceStrings.h"
+#include "foundation/kernel/ResourceStrings.h"
 #include "objectmodel/ObjetSerialisable.h"
 
 KR_RESOURCESTRING(FSFichierCommandes_RS_EcritureAncienFormat,

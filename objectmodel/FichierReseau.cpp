@@ -7,10 +7,10 @@
 #include <memory>
 #include <thread>
 
-#include "foundation/KrFactoryGUID.h"
-#include "foundation/KrFile.h"
-#include "foundation/KrFormat.h"
-#include "foundation/KrPath.h"
+#include "foundation/kernel/KrFactoryGUID.h"
+#include "foundation/io/KrFile.h"
+#include "foundation/text/KrFormat.h"
+#include "foundation/io/KrPath.h"
 #include "platform/FichierPartage.h"
 
 namespace {

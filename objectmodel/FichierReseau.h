@@ -16,9 +16,9 @@
 #include <chrono>
 #include <functional>
 
-#include "foundation/KrExceptions.h"
-#include "foundation/ObjetInterfacable.h"
-#include "foundation/ResourceStrings.h"
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/kernel/ObjetInterfacable.h"
+#include "foundation/kernel/ResourceStrings.h"
 #include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/ModeOuvertureFichier.h"
 

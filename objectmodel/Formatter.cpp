@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-#include "foundation/KrFormat.h"
+#include "foundation/text/KrFormat.h"
 #include "objectmodel/ObjetSerialisable.h"
 
 namespace {

@@ -31,9 +31,9 @@
 #include <QString>
 #include <QStringConverter>
 
-#include "foundation/KrExceptions.h"
-#include "foundation/ObjetInterfacable.h"
-#include "foundation/ResourceStrings.h"
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/kernel/ObjetInterfacable.h"
+#include "foundation/kernel/ResourceStrings.h"
 #include "objectmodel/Classe.h"
 #include "objectmodel/IContexteSerialisation.h"
 #include "objectmodel/MetaInfo.h"

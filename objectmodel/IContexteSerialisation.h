@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "foundation/Interfaces.h"
+#include "foundation/kernel/Interfaces.h"
 
 class IContexteSerialisation : public virtual IInterface {
  public:

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "foundation/Interfaces.h"
+#include "foundation/kernel/Interfaces.h"
 
 class IInterlocuteur : public virtual IInterface {
  public:

@@ -1,6 +1,6 @@
 #include "objectmodel/IndexXi.h"
 
-#include "foundation/KrFormat.h"
+#include "foundation/text/KrFormat.h"
 #include "objectmodel/MergeSort.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "foundation/KrFormat.h"
+#include "foundation/text/KrFormat.h"
 #include "objectmodel/Classe.h"
 #include "objectmodel/LectureValeur_p.h"
 

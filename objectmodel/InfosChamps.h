@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "foundation/KrExceptions.h"
-#include "foundation/ResourceStrings.h"
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/kernel/ResourceStrings.h"
 #include "objectmodel/DebugStream.h"
 #include "objectmodel/RegistresTypes.h"
 #include "objectmodel/TypeInfo.h"

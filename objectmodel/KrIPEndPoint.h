@@ -8,7 +8,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "foundation/KrIPAddress.h"
+#include "foundation/net/KrIPAddress.h"
 #include "objectmodel/ObjetSerialisable.h"
 
 class TIPEndPoint : public TObjetSerialisable {

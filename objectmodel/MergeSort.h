@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "foundation/KrExceptions.h"
+#include "foundation/kernel/KrExceptions.h"
 
 template <class T>
 class TMergeSort {

@@ -1,6 +1,6 @@
 #include "objectmodel/MetaInfo.h"
 
-#include "foundation/KrFactoryGUID.h"
+#include "foundation/kernel/KrFactoryGUID.h"
 
 // --- TMetaInfo ---
 

@@ -22,7 +22,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "foundation/ObjetInterfacable.h"
+#include "foundation/kernel/ObjetInterfacable.h"
 #include "objectmodel/Classe.h"
 
 class IMetaInfoClasse;

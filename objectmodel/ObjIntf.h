@@ -3,7 +3,7 @@
 // query goes through the interfaces the class declares (KR_INTERFACES), and _AddRef / _Release
 // do nothing and answer -1. The owner frees the object.
 
-#include "foundation/ObjetInterfacable.h"
+#include "foundation/kernel/ObjetInterfacable.h"
 
 class TObjIntf : public virtual IInterface {
  public:

@@ -12,7 +12,7 @@
 
 #include <QString>
 
-#include "foundation/IResultat.h"
+#include "foundation/kernel/IResultat.h"
 #include "objectmodel/ObjetSerialisable.h"
 
 class TResultat : public TObjetSerialisable, public virtual IResultat {

@@ -61,8 +61,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "foundation/KrDateTime.h"
-#include "foundation/KrGuid.h"
+#include "foundation/time/KrDateTime.h"
+#include "foundation/kernel/KrGuid.h"
 
 class TClasse;
 struct TAttributsType;
@@ -100,7 +100,7 @@ enum class TFloatType : uint8_t { ftSingle, ftDouble, ftExtended, ftComp, ftCurr
 
 // The 80-bit floating type of the encoding is held in memory as long double.
 using TExtended = long double;
-// TDateTime (days since 30 December 1899): foundation/KrDateTime.h.
+// TDateTime (days since 30 December 1899): foundation/time/KrDateTime.h.
 
 struct TTypeInfo;
 using PTypeInfo = const TTypeInfo*;

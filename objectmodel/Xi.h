@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/KrExceptions.h"
-#include "foundation/ResourceStrings.h"
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/kernel/ResourceStrings.h"
 #include "objectmodel/AllocateurParBloc.h"
 #include "objectmodel/CollectionTransactionnelle.h"
 #include "objectmodel/InfosChamps.h"

@@ -4,7 +4,7 @@
 #include "bases/Registration.h"
 #include "communication/ApplicationCommuneCorvane.h"
 #include "communication/Registration.h"
-#include "foundation/ApplicationBibliotheque.h"
+#include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/Registration.h"
 #include "objectmodel/Registration.h"
 

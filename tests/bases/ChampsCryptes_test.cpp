@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "foundation/Cryptage.h"
-#include "foundation/KrExceptions.h"
-#include "foundation/TexteAnsi.h"
+#include "foundation/crypto/Cryptage.h"
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/text/TexteAnsi.h"
 #include "objectmodel/InfosChamps.h"
 #include "objectmodel/RegistresTypes.h"
 

@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 
 #include "communication/GestionnaireInterlocuteurs.h"
-#include "foundation/ApplicationBibliotheque.h"
-#include "foundation/CmdLine.h"
-#include "foundation/KrExceptions.h"
-#include "foundation/KrMessagesAvecDelai.h"
+#include "foundation/application/ApplicationBibliotheque.h"
+#include "foundation/application/CmdLine.h"
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/application/KrMessagesAvecDelai.h"
 #include "support/ServicesTemporaires.h"
 
 namespace {

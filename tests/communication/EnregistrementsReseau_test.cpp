@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "communication/CommunicationIp.h"
-#include "foundation/Type_CommIp.h"
+#include "foundation/net/Type_CommIp.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/KrExceptions.h"
+#include "foundation/kernel/KrExceptions.h"
 
 namespace {
 

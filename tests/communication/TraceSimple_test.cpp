@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "foundation/KrRegistre.h"
+#include "foundation/registry/KrRegistre.h"
 #include "support/RegistreTemporaire.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Host-record conversion (every length, the older forms included) and the records' texts.
 #include "FuzzCommun.h"
-#include "foundation/KrExceptions.h"
+#include "foundation/kernel/KrExceptions.h"
 #include "communication/EnregistrementsReseau.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {

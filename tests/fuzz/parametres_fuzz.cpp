@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "FuzzCommun.h"
-#include "foundation/KrExceptions.h"
-#include "foundation/PersistanceParametresApplicatif.h"
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/settings/PersistanceParametresApplicatif.h"
 
 namespace {
 

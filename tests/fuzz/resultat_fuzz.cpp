@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "FuzzCommun.h"
-#include "foundation/IResultat.h"
+#include "foundation/kernel/IResultat.h"
 #include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/Erreur.h"
 #include "objectmodel/Resultat.h"

@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "FuzzCommun.h"
-#include "foundation/DocumentXML.h"
-#include "foundation/XMLUtils.h"
+#include "foundation/xml/DocumentXML.h"
+#include "foundation/xml/XMLUtils.h"
 
 namespace {
 

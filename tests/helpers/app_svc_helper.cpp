@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "communication/ApplicationCommuneCorvane.h"
-#include "foundation/ApplicationBibliotheque.h"
+#include "foundation/application/ApplicationBibliotheque.h"
 #include "support/Registrations.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "foundation/ApplicationBibliotheque.h"
-#include "foundation/ServiceNTCorvane.h"
+#include "foundation/application/ApplicationBibliotheque.h"
+#include "foundation/service/ServiceNTCorvane.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -4,7 +4,7 @@
 
 #include <QBuffer>
 
-#include "foundation/KrExceptions.h"
+#include "foundation/kernel/KrExceptions.h"
 #include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/RegistresTypes.h"
 

@@ -4,7 +4,7 @@
 
 #include <QBuffer>
 
-#include "foundation/IResultat.h"
+#include "foundation/kernel/IResultat.h"
 #include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/ObjetSerialisable.h"
 

@@ -5,9 +5,9 @@
 #include <clocale>
 #include <limits>
 
-#include "foundation/KrDateTime.h"
+#include "foundation/time/KrDateTime.h"
 #include "objectmodel/FormateurTexte.h"
-#include "foundation/KrExceptions.h"
+#include "foundation/kernel/KrExceptions.h"
 
 namespace {
 

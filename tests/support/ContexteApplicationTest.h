@@ -4,7 +4,7 @@
 
 #include <QTemporaryDir>
 
-#include "foundation/ContexteApplication.h"
+#include "foundation/application/ContexteApplication.h"
 
 class TContexteApplicationTest {
  public:

@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 
 #include "support/Registrations.h"
-#include "foundation/ObjetInterfacable.h"
+#include "foundation/kernel/ObjetInterfacable.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -1,0 +1,91 @@
+#include "foundation/application/ApplicationBibliotheque.h"
+
+#include <QAbstractEventDispatcher>
+#include <QThread>
+#include <cstdio>
+
+#include "foundation/kernel/KrExceptions.h"
+
+TApplicationBibliotheque& TApplicationBibliotheque::Instance() {
+  static TApplicationBibliotheque instance;
+  return instance;
+}
+
+void TApplicationBibliotheque::HandleMessage() {
+  QAbstractEventDispatcher* d = QThread::currentThread()->eventDispatcher();
+  if (!d) return;
+  const bool traite = d->processEvents(QEventLoop::AllEvents);
+  FDernierTourVide = !traite;
+  if (traite || FTermine) return;
+  bool done = true;
+  if (OnIdle) {
+    try {
+      OnIdle(done);
+    } catch (...) {
+      TraiterException(std::current_exception());
+    }
+  }
+  if (done && !FTermine) d->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void TApplicationBibliotheque::Terminate() {
+  FTermine = true;
+  if (QAbstractEventDispatcher* d = QThread::currentThread()->eventDispatcher()) d->wakeUp();
+}
+
+void TApplicationBibliotheque::Reinitialiser() {
+  FTermine = false;
+  FDernierTourVide = false;
+  Running = false;
+  OnIdle = nullptr;
+}
+
+void TApplicationBibliotheque::AjouterComposant(QObject* composant) {
+  if (composant) FComposants.append(QPointer<QObject>(composant));
+}
+
+void TApplicationBibliotheque::DetruireComposants() {
+  while (!FComposants.isEmpty()) {
+    QPointer<QObject> c = FComposants.takeLast();
+    delete c.data();  // a component already gone is skipped
+  }
+}
+
+QString MessageException(std::exception_ptr e, bool* estAbandon) {
+  if (estAbandon) *estAbandon = false;
+  try {
+    std::rethrow_exception(e);
+  } catch (const EAbort&) {
+    if (estAbandon) *estAbandon = true;
+    return {};
+  } catch (const Exception& ex) {
+    return ex.Message();
+  } catch (const std::exception& ex) {
+    return QString::fromUtf8(ex.what());
+  } catch (...) {
+    return QStringLiteral("Exception inconnue");
+  }
+}
+
+void TApplicationBibliotheque::TraiterException(std::exception_ptr e) {
+  if (OnException) {
+    try {
+      OnException(e);
+      return;
+    } catch (...) {
+      e = std::current_exception();
+    }
+  }
+  bool abandon = false;
+  const QString m = MessageException(e, &abandon);
+  if (!abandon) std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
+}
+
+bool TQtApplicationCore::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QCoreApplication::notify(receiver, event);
+  } catch (...) {
+    TApplicationBibliotheque::Instance().TraiterException(std::current_exception());
+    return false;
+  }
+}

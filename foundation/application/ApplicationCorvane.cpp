@@ -1,0 +1,322 @@
+#include "foundation/application/ApplicationCorvane.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <unistd.h>
+
+#include "foundation/application/ApplicationBibliotheque.h"
+#include "foundation/application/CmdLine.h"
+#include "foundation/crypto/CryptographieMS.h"
+#include "foundation/kernel/Debug_IntercepteurAssert.h"
+#include "foundation/application/InfosApplication.h"
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/text/KrFormat.h"
+#include "foundation/application/KrMessagesAvecDelai.h"
+#include "foundation/io/KrPartition.h"
+#include "foundation/kernel/ResourceStrings.h"
+#include "foundation/service/ServiceControlManager.h"
+#include "foundation/service/ServiceNTCorvane.h"
+
+KR_RESOURCESTRING(ApplicationCorvane_RS_ApplicationNonInitialisee, "Corvane : Application non initialisée");
+
+namespace {
+TApplicationCorvane*& Instance() {
+  static TApplicationCorvane* instance = nullptr;
+  return instance;
+}
+}  // namespace
+
+TApplicationCorvane::TApplicationCorvane() : TObjetInterfacable(false) {
+  FNomExecutable = QFileInfo(TCmdLine::ParamStr(0)).completeBaseName();
+  if (FNomExecutable.isEmpty())
+    FNomExecutable = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+  IdleActif = true;
+  const QString dossier = QFileInfo(TCmdLine::ParamStr(0)).absolutePath();
+  FEstSurDisqueDistant = !dossier.isEmpty() && TKrPartition::EstDisqueDistant(dossier);
+}
+
+TApplicationCorvane::~TApplicationCorvane() {
+  if (Instance() == this) Instance() = nullptr;
+}
+
+void TApplicationCorvane::AssurerServicePrepare() {
+  // Product classes fill the identity in their override, which C++ cannot reach from the
+  // base constructor: it runs once, before anything reads the identity.
+  if (FServicePrepare) return;
+  FServicePrepare = true;
+  PreparerServiceNT();
+}
+
+void TApplicationCorvane::EnregistrerInstance() {
+  if (Instance()) return;
+  Instance() = this;
+  AssurerServicePrepare();
+  // The journals and the settings file learn the folders and the identity from it.
+  if (!GetContexteApplication())
+    TSingletonDictionnaireExtensions::AjouterExtension(IContexteApplication::IID,
+                                                       IPtr<IContexteApplication>(this));
+}
+
+void TApplicationCorvane::LibererInstance() {
+  TApplicationCorvane* a = Instance();
+  if (!a) return;
+  if (auto c = GetContexteApplication(); c && c.get() == static_cast<IContexteApplication*>(a))
+    TSingletonDictionnaireExtensions::SupprimerExtension(IContexteApplication::IID);
+  Instance() = nullptr;
+}
+
+bool TApplicationCorvane::InstanceEnregistree() { return Instance() != nullptr; }
+
+TApplicationCorvane& TApplicationCorvane::InstanceApplication() {
+  if (!Instance()) throw Exception(LoadResString(ApplicationCorvane_RS_ApplicationNonInitialisee));
+  return *Instance();
+}
+
+void TApplicationCorvane::AfficherErreur(const QString& titre, const QString& texte) {
+  ::AfficherMessage(true, texte, titre, GB_Simple, BM_Ok);
+}
+
+void TApplicationCorvane::AfficherMessage(const QString& titre, const QString& texte) {
+  ::AfficherMessage(true, texte, titre, GB_Simple, BM_Ok);
+}
+
+void TApplicationCorvane::Executer() {
+  auto& bib = TApplicationBibliotheque::Instance();
+  try {
+    AssurerServicePrepare();
+    if (TraiterLigneDeCommande() != 0) return;
+    try {
+      try {
+        Initialiser();
+        LancerApplication();
+      } catch (const EAbort&) {
+        bib.Terminate();
+      } catch (const Exception& e) {
+        if (!e.Message().isEmpty()) AfficherErreur(QString(), e.Message());
+        bib.Terminate();
+      } catch (const std::exception& e) {
+        AfficherErreur(QString(), QString::fromUtf8(e.what()));
+        bib.Terminate();
+      }
+      BoucleMessages();
+    } catch (...) {
+      try {
+        Terminer();
+      } catch (...) {
+      }
+      return;
+    }
+    Terminer();
+  } catch (...) {
+    // Executer always returns normally.
+  }
+}
+
+void TApplicationCorvane::Initialiser() {
+  ++FNiveauInitialisation;
+  if (FNiveauInitialisation != 1 || !TApplicationBibliotheque::Existe()) return;
+  auto& bib = TApplicationBibliotheque::Instance();
+  InstallerIntercepteurAssertions();
+  TSingletonCryptographieMS::Initialiser();
+  FAncienOnIdle = bib.OnIdle;
+  bib.OnIdle = [this](bool& done) { Idle(done); };
+  FIdleInstalle = true;
+  bib.OnException = [this](std::exception_ptr e) {
+    bool abandon = false;
+    const QString m = MessageException(e, &abandon);
+    if (!abandon && !m.isEmpty()) AfficherErreur(QString(), m);
+  };
+  DemarrerServiceNT();
+}
+
+void TApplicationCorvane::Idle(bool& done) {
+  if (!IdleActif) return;
+  if (FAncienOnIdle) FAncienOnIdle(done);
+  if (SurIdle) SurIdle(done);
+  TServicesApplication::Invoquer(TServicesApplication::S_OnIdle);
+}
+
+void TApplicationCorvane::BoucleMessages() {
+  auto& bib = TApplicationBibliotheque::Instance();
+  if (!TApplicationBibliotheque::Existe()) return;
+  struct TMarqueEnCours {
+    TApplicationBibliotheque& b;
+    explicit TMarqueEnCours(TApplicationBibliotheque& x) : b(x) { b.Running = true; }
+    ~TMarqueEnCours() { b.Running = false; }
+  } marque(bib);
+  if (bib.MontrerFichePrincipale && !bib.Terminated()) bib.MontrerFichePrincipale();
+  bool premierTour = true;
+  while (!bib.Terminated()) {
+    try {
+      if (premierTour || bib.DernierTourVide())
+        TServicesApplication::Invoquer(TServicesApplication::S_Defaut);
+      bib.HandleMessage();
+      if (!FPremierTourFait) {
+        FPremierTourFait = true;
+        FSurPremierTour.Invoke(this);
+      }
+    } catch (...) {
+      bib.TraiterException(std::current_exception());
+    }
+    premierTour = false;
+  }
+  TServicesApplication::Invoquer(TServicesApplication::S_Defaut);
+  TServicesApplication::Arreter();
+}
+
+void TApplicationCorvane::Terminer() {
+  auto& bib = TApplicationBibliotheque::Instance();
+  struct TFinNiveau {
+    TApplicationCorvane* a;
+    ~TFinNiveau() {
+      --a->FNiveauInitialisation;
+      if (a->EstServiceNT()) ServiceNTCorvane().ArreterThreadService();
+    }
+  } fin{this};
+  if (FNiveauInitialisation != 1 || !TApplicationBibliotheque::Existe()) return;
+  GetNotifFermeture().Invoke();
+  ArreterServiceNT();
+  if (FIdleInstalle) {
+    bib.OnIdle = nullptr;
+    bib.OnException = nullptr;
+    FIdleInstalle = false;
+  }
+  if (bib.CacherFenetresSurgissantes) bib.CacherFenetresSurgissantes();
+  if (bib.DefinirBulles) bib.DefinirBulles(false);
+  bib.DetruireComposants();
+  RetirerIntercepteurAssertions();
+}
+
+QString TApplicationCorvane::RepertoireDonneesUtilisateur() const {
+  QString base = qEnvironmentVariable("XDG_DATA_HOME");
+  if (base.isEmpty() && !qEnvironmentVariable("HOME").isEmpty())
+    base = QDir(qEnvironmentVariable("HOME")).filePath(QStringLiteral(".local/share"));
+  if (base.isEmpty()) return RepertoireApplication();
+  QString majeure = QStringLiteral("0");
+  if (auto info = GetInformationApplication()) {
+    const TypeVersion v = info->GetVersion();
+    if (!v.Numeros.isEmpty()) majeure = QString::number(v.Numeros.first());
+  }
+  QDir dossier(base);
+  const QString nom = FNomExecutable + QLatin1Char('-') + majeure + QLatin1Char('-') + NomClasse();
+  const QString chemin = dossier.filePath(QStringLiteral("Corvane/") + nom);
+  QDir().mkpath(chemin);
+  return QDir::cleanPath(chemin) + QLatin1Char('/');
+}
+
+QString TApplicationCorvane::GetRepertoireExecutable() { return RepertoireApplication(); }
+
+QString TApplicationCorvane::GetRepertoireDonneesCommunes() { return QStringLiteral("/var/lib/"); }
+
+bool TApplicationCorvane::GetIdentite(TypeVersion& version, QString& nom, QString& composant) {
+  auto info = GetInformationApplication();
+  if (!info) return false;
+  version = info->GetVersion();
+  nom = info->GetNom();
+  composant = info->GetComposant();
+  return true;
+}
+
+// --- service side ---
+
+QString TApplicationCorvane::GetIdentifiant() const { return ServiceNTCorvane().Identifiant(); }
+void TApplicationCorvane::SetIdentifiant(const QString& v) { ServiceNTCorvane().SetIdentifiant(v); }
+QString TApplicationCorvane::GetTitre() const { return ServiceNTCorvane().Titre(); }
+void TApplicationCorvane::SetTitre(const QString& v) { ServiceNTCorvane().SetTitre(v); }
+QString TApplicationCorvane::GetDescriptif() const { return ServiceNTCorvane().Description(); }
+void TApplicationCorvane::SetDescriptif(const QString& v) { ServiceNTCorvane().SetDescription(v); }
+QStringList TApplicationCorvane::GetParametresLigneDeCommande() const {
+  return ServiceNTCorvane().ParametresLigneDeCommande();
+}
+void TApplicationCorvane::SetParametresLigneDeCommande(const QStringList& v) {
+  ServiceNTCorvane().SetParametresLigneDeCommande(v);
+}
+QString TApplicationCorvane::GetGroupe() const { return ServiceNTCorvane().NomGroupe(); }
+void TApplicationCorvane::SetGroupe(const QString& v) { ServiceNTCorvane().SetGroupe(v); }
+bool TApplicationCorvane::EstServiceNT() const { return ServiceNTCorvane().EstLance(); }
+bool TApplicationCorvane::ServiceNTEstInstalle() const {
+  return TServiceControlManager::ServiceNTEstInstalle(ServiceNTCorvane());
+}
+int TApplicationCorvane::EtatDuServiceNT() const {
+  return TServiceControlManager::EtatDuServiceNT(ServiceNTCorvane());
+}
+
+void TApplicationCorvane::DemarrerServiceNT() {
+  if (EstServiceNT()) ServiceNTCorvane().Demarrer();
+}
+
+void TApplicationCorvane::ArreterServiceNT() {
+  if (EstServiceNT()) ServiceNTCorvane().Arreter();
+}
+
+void TApplicationCorvane::RapporterInstallation(bool installation, bool succes, const QString& nom) {
+  QString texte;
+  if (!succes)
+    texte = LoadResString(ServiceControlManager_RS_ErreurServicesNTIndisponibles);
+  else
+    texte = Format(LoadResString(installation ? ServiceControlManager_RS_ServiceNTInstalle_S
+                                              : ServiceControlManager_RS_ServiceNTDesinstalle_S),
+                   {nom});
+  QString inutilise;
+  const bool silencieux = TCmdLine::ValeurParam(
+      installation ? QStringLiteral("install") : QStringLiteral("uninstall"), inutilise);
+  if (!silencieux) ::AfficherMessage(true, texte, QString(), GB_InformationOk, BM_Ok);
+}
+
+namespace {
+QString NomAffichageApplication(const TApplicationCorvane& a) {
+  if (auto info = GetInformationApplication()) return info->GetNomAffichage();
+  return a.NomExecutable();
+}
+}  // namespace
+
+bool TApplicationCorvane::InstallerServiceNT() {
+  const bool ok = TServiceControlManager::InstallerServiceNT(ServiceNTCorvane());
+  RapporterInstallation(true, ok, NomAffichageApplication(*this));
+  return ok;
+}
+
+bool TApplicationCorvane::DesinstallerServiceNT() {
+  const bool ok = TServiceControlManager::DesinstallerServiceNT(ServiceNTCorvane());
+  RapporterInstallation(false, ok, NomAffichageApplication(*this));
+  return ok;
+}
+
+bool TApplicationCorvane::LancerEnAdministrateur(const QString& programme, const QStringList& parametres,
+                                                 int attenteMs) {
+  const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
+  if (pkexec.isEmpty()) return false;
+  const QStringList arguments = QStringList{programme} + parametres;
+  if (attenteMs == 0) return QProcess::startDetached(pkexec, arguments);
+  QProcess p;
+  p.start(pkexec, arguments);
+  if (!p.waitForStarted()) return false;
+  p.waitForFinished(attenteMs);
+  return true;
+}
+
+// --- TApplicationDBCorvane ---
+
+TApplicationDBCorvane::TApplicationDBCorvane() {
+  if (TMulticastEventsManager* e = EvenementsServices()) {
+    e->Event<TErreurVerificationEvent>().Add(this, &TApplicationDBCorvane::RelaisErreurVerification);
+    e->Event<TActivationServiceEvent>().Add(this, &TApplicationDBCorvane::RelaisActivationService);
+  }
+}
+
+TApplicationDBCorvane::~TApplicationDBCorvane() {
+  if (TMulticastEventsManager* e = EvenementsServices()) {
+    e->Event<TErreurVerificationEvent>().Remove(this, &TApplicationDBCorvane::RelaisErreurVerification);
+    e->Event<TActivationServiceEvent>().Remove(this, &TApplicationDBCorvane::RelaisActivationService);
+  }
+}
+
+void PreparerPlateformeService(int argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  if (!TServiceNTCorvane::ArgumentsDemandentService(arguments)) return;
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}

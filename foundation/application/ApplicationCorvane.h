@@ -1,0 +1,179 @@
+#pragma once
+// The application object: the program's root, created once by the entry point, registered
+// as the single instance, and running the whole life of the program through Executer:
+// command-line operations that replace a normal run, initialisation, the launch of the
+// product, the message loop with its idle-time services, and the shut-down.
+//
+// TApplicationCorvane holds the run sequence, the message loop, the idle hook, the service
+// side and the per-user data folder; TApplicationDBCorvane subscribes to the program-wide
+// service and verification events. The product line's common layer derives from it
+// (communication/ApplicationCommuneCorvane.h), and the product from that.
+//
+// Ownership: created with free-on-zero false; the entry point keeps it for the program's life
+// and ends it with Free() after LibererInstance(). Main thread only.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "foundation/application/ContexteApplication.h"
+#include "foundation/kernel/DictionnaireExtensions.h"
+#include "foundation/kernel/IResultat.h"
+#include "foundation/kernel/MulticastEvent.h"
+#include "foundation/kernel/ObjetInterfacable.h"
+#include "foundation/services/ServicesApplication.h"
+#include "foundation/kernel/Version.h"
+
+class TApplicationCorvane;
+
+// The application's identity, implemented and registered by the product.
+class IInformationApplication : public virtual IInterface {
+ public:
+  KR_INTERFACE("{BA438C2C-D1FB-4457-82B3-52BF1C57E4E1}");
+  virtual int GetGenre() = 0;
+  virtual TypeVersion GetVersion() = 0;
+  virtual QString GetNom() = 0;
+  virtual QString GetNomAffichage() = 0;
+  virtual QString GetNomEtAnnee() = 0;
+  virtual void GetVersionFormatee(const TypeVersion& version, int nombreNumeros, QString& texte,
+                                  const QString& suffixe) = 0;
+  virtual QString GetProduit() = 0;
+  virtual QString GetComposant() = 0;
+  virtual int GetAnnee() = 0;
+  virtual QString GetCodeLangue() = 0;
+  virtual int GetNiveau() = 0;
+};
+inline IPtr<IInformationApplication> GetInformationApplication() {
+  return GetExtensionAs<IInformationApplication>();
+}
+
+// The commit mode the transactional bases consult.
+class IModeCommit : public virtual IInterface {
+ public:
+  KR_INTERFACE("{1AA6C10B-46CB-48C3-9999-09DF1B9ED3DB}");
+  virtual int GetMode() = 0;
+};
+inline IPtr<IModeCommit> GetModeCommit() { return GetExtensionAs<IModeCommit>(); }
+
+class TModeCommitApplication : public TObjetInterfacable, public virtual IModeCommit {
+ public:
+  TModeCommitApplication() : TObjetInterfacable(true) {}
+  KR_INTERFACES(TObjetInterfacable, IModeCommit)
+  int GetMode() override { return 0; }
+};
+
+// Event types of the application object.
+struct TNotifFermetureApplication : TTypeEvenement<> {};
+using TNotifyEvent = TMulticastEvent<TApplicationCorvane*>;
+
+class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteApplication {
+ public:
+  TApplicationCorvane();
+  ~TApplicationCorvane() override;
+  KR_INTERFACES(TObjetInterfacable, IContexteApplication)
+
+  // The class name, part of the per-user data folder's name; each product class answers its own.
+  [[nodiscard]] virtual QString NomClasse() const { return QStringLiteral("TApplicationCorvane"); }
+
+  // Fills the service identity through the setters below; called once before the run.
+  virtual void PreparerServiceNT() {}
+  virtual void AfficherErreur(const QString& titre, const QString& texte);
+  virtual void AfficherMessage(const QString& titre, const QString& texte);
+  // Non-zero: the command line asked for an operation that replaces the normal run.
+  virtual int TraiterLigneDeCommande() { return 0; }
+  // The whole run; always returns.
+  void Executer();
+  virtual void Initialiser();
+  virtual void LancerApplication() {}
+  virtual void Terminer();
+  virtual void BoucleMessages();
+  virtual bool InstallerServiceNT();
+  virtual bool DesinstallerServiceNT();
+
+  // The single instance.
+  void EnregistrerInstance();
+  static void LibererInstance();
+  // The registered instance; raises "Corvane : Application non initialisée" when none.
+  static TApplicationCorvane& InstanceApplication();
+  [[nodiscard]] static bool InstanceEnregistree();
+
+  [[nodiscard]] const QString& NomExecutable() const { return FNomExecutable; }
+  [[nodiscard]] int NiveauInitialisation() const { return FNiveauInitialisation; }
+  [[nodiscard]] bool EstSurDisqueDistant() const { return FEstSurDisqueDistant; }
+  // The per-user data folder, created when missing, ending with "/".
+  [[nodiscard]] QString RepertoireDonneesUtilisateur() const;
+
+  // Service identity (the program's service object).
+  [[nodiscard]] QString GetIdentifiant() const;
+  void SetIdentifiant(const QString& v);
+  [[nodiscard]] QString GetTitre() const;
+  void SetTitre(const QString& v);
+  [[nodiscard]] QString GetDescriptif() const;
+  void SetDescriptif(const QString& v);
+  [[nodiscard]] QStringList GetParametresLigneDeCommande() const;
+  void SetParametresLigneDeCommande(const QStringList& v);
+  [[nodiscard]] QString GetGroupe() const;
+  void SetGroupe(const QString& v);
+  [[nodiscard]] bool EstServiceNT() const;
+  [[nodiscard]] bool ServiceNTEstInstalle() const;
+  [[nodiscard]] int EtatDuServiceNT() const;
+  void DemarrerServiceNT();
+  void ArreterServiceNT();
+
+  [[nodiscard]] TMulticastEvent<>& GetNotifFermeture() {
+    return FEvenements.Event<TNotifFermetureApplication>();
+  }
+  [[nodiscard]] TNotifyEvent& SurPremierTour() { return FSurPremierTour; }
+
+  // The idle handler: runs the previous handler, the product's SurIdle, then the S_OnIdle
+  // services. Does nothing while IdleActif is false.
+  bool IdleActif = true;
+  std::function<void(bool& done)> SurIdle;
+
+  // Runs `programme` with administrator rights (pkexec, an argument list), waiting at most
+  // `attenteMs` for it to end; whether it could be started.
+  static bool LancerEnAdministrateur(const QString& programme, const QStringList& parametres, int attenteMs);
+
+  // IContexteApplication
+  QString GetNomExecutable() override { return FNomExecutable; }
+  QString GetRepertoireExecutable() override;
+  QString GetRepertoireDonneesUtilisateur() override { return RepertoireDonneesUtilisateur(); }
+  QString GetRepertoireDonneesCommunes() override;
+  bool GetIdentite(TypeVersion& version, QString& nom, QString& composant) override;
+
+ protected:
+  // Handlers of the program-wide events (subscribed by TApplicationDBCorvane).
+  virtual void SurErreurVerification(const IPtr<IErreur>& erreur) { (void)erreur; }
+  virtual void SurActivationService(const IPtr<IServiceCorvane>& service) { (void)service; }
+  // Shows the installation report unless `switchSilencieux` is on the command line.
+  void RapporterInstallation(bool installation, bool succes, const QString& nom);
+
+ private:
+  void Idle(bool& done);
+  void AssurerServicePrepare();
+
+  QString FNomExecutable;
+  int FNiveauInitialisation = 0;
+  bool FEstSurDisqueDistant = false;
+  bool FServicePrepare = false;
+  bool FIdleInstalle = false;
+  bool FPremierTourFait = false;
+  TNotifyEvent FSurPremierTour;
+  std::function<void(bool&)> FAncienOnIdle;
+  TMulticastEventsManager FEvenements;
+};
+
+class TApplicationDBCorvane : public TApplicationCorvane {
+ public:
+  TApplicationDBCorvane();
+  ~TApplicationDBCorvane() override;
+  QString NomClasse() const override { return QStringLiteral("TApplicationDBCorvane"); }
+
+ private:
+  void RelaisErreurVerification(const IPtr<IErreur>& e) { SurErreurVerification(e); }
+  void RelaisActivationService(const IPtr<IServiceCorvane>& s) { SurActivationService(s); }
+};
+
+// Before the Qt application exists: a program started as a service ("svc" among the
+// arguments) runs headless, so without a display it selects Qt's offscreen platform.
+void PreparerPlateformeService(int argc, char** argv);

@@ -1,0 +1,174 @@
+#pragma once
+// Reference-counted base object of nearly every class, its extensible variant, the bases
+// of class-method-only classes and singletons, the class-finaliser list, instantiators and
+// the lazily created global critical section.
+//
+// Ownership: an object created with free-on-zero true frees itself when the last IPtr to
+// it goes. One created with free-on-zero false belongs to whoever created it, who ends it
+// with Free(); Free() on an object that is still referenced defers the freeing to the
+// release of its last reference.
+
+#include <QHash>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "foundation/kernel/Interfaces.h"
+
+class IAvecConteneur : public virtual IInterface {
+ public:
+  KR_INTERFACE("{9F05F894-1D75-4419-9290-49726A62FAA8}");
+  // Attaches the object to a container once: from then on every reference and every
+  // interface query goes to the container.
+  virtual bool DefinirConteneur(IInterface* conteneur) = 0;
+};
+
+class IInterfaceExtensible : public virtual IInterface {
+ public:
+  KR_INTERFACE("{E9500582-8844-43F5-AF12-3923B0E5892D}");
+  virtual bool AjouterInterface(const TGUID& iid, IAvecConteneur* objet) = 0;
+};
+
+// Looks iid up among the interfaces I... of self; on success stores the pointer with one
+// reference taken. Used by KR_INTERFACES.
+template <class... I, class Self>
+bool ChercherInterfaces(Self* self, const TGUID& iid, void** obj) {
+  return ((iid == I::IID ? (*obj = static_cast<I*>(self), self->_AddRef(), true) : false) || ...);
+}
+
+// In a class body: the interfaces the class answers beyond those of its base.
+#define KR_INTERFACES(Base, ...)                                                                \
+  bool ObtenirInterface(const TGUID& iid, void** obj) override {                                \
+    return Base::ObtenirInterface(iid, obj) || ChercherInterfaces<__VA_ARGS__>(this, iid, obj); \
+  }
+
+class TObjetInterfacable : public virtual IInterface, public virtual IAvecConteneur {
+ public:
+  explicit TObjetInterfacable(bool libererSurZero = true);
+  // Aggregated from the start: counting and queries go to the container (held uncounted).
+  TObjetInterfacable(IInterface* conteneur, bool libererSurZero);
+  TObjetInterfacable(const TObjetInterfacable&) = delete;
+  TObjetInterfacable& operator=(const TObjetInterfacable&) = delete;
+  ~TObjetInterfacable() override;
+
+  int32_t QueryInterface(const TGUID& iid, void** obj) final;
+  int32_t _AddRef() override;
+  int32_t _Release() override;
+  bool DefinirConteneur(IInterface* conteneur) override;
+
+  // Ends an owned object: frees it now, or at the release of its last reference.
+  void Free();
+
+  [[nodiscard]] int32_t CompteurReferences() const { return FCompteur; }
+  [[nodiscard]] IInterface* Conteneur() const { return FConteneur; }
+  [[nodiscard]] bool LibererSurZero() const { return FLibererSurZero; }
+  [[nodiscard]] bool EstConstruit() const { return FConstruit; }
+  [[nodiscard]] bool EnDestruction() const { return FDestruction; }
+
+  // The object's own interface lookup: clears *obj, then the interfaces the class declares.
+  virtual bool ObtenirInterface(const TGUID& iid, void** obj);
+
+ protected:
+  // In a constructor that hands `this` out: while a guard lives, a release to zero does not
+  // destroy the object.
+  class TConstructionEnCours {
+   public:
+    explicit TConstructionEnCours(TObjetInterfacable* o) : FObjet(o), FAvant(o->FConstruit) {
+      o->FConstruit = false;
+    }
+    ~TConstructionEnCours() { FObjet->FConstruit = FAvant; }
+    TConstructionEnCours(const TConstructionEnCours&) = delete;
+    TConstructionEnCours& operator=(const TConstructionEnCours&) = delete;
+
+   private:
+    TObjetInterfacable* FObjet;
+    bool FAvant;
+  };
+  // Called first by destructors that still release references: from here on a release
+  // never starts a second destruction.
+  void MarquerDestruction() {
+    FDestruction = true;
+    FLibererSurZero = false;
+  }
+
+ private:
+  void DetruireSiPossible();
+
+  int32_t FCompteur = 0;
+  IInterface* FConteneur = nullptr;  // uncounted
+  bool FLibererSurZero;
+  bool FConstruit = true;
+  bool FDestruction = false;
+  bool FDestructionDemandee = false;  // Free() or a release to zero while a frame still used the object
+  int32_t FEnUsage = 0;               // _Release frames of this object in progress
+};
+
+class TObjetInterfacableExtensible : public TObjetInterfacable, public virtual IInterfaceExtensible {
+ public:
+  using TObjetInterfacable::TObjetInterfacable;
+  ~TObjetInterfacableExtensible() override;
+
+  bool AjouterInterface(const TGUID& iid, IAvecConteneur* objet) override;
+  bool ObtenirInterface(const TGUID& iid, void** obj) override;
+
+ private:
+  struct TInterfaceAjoutee {
+    void* Interface;    // the added object's interface for the GUID, uncounted
+    IInterface* Objet;  // the added object itself, uncounted
+  };
+  QHash<TGUID, TInterfaceAjoutee>* FInterfaces = nullptr;  // created at the first addition
+};
+
+// Base of the classes used only through class methods.
+class TClasseNonInstanciable {
+ public:
+  using TypeClasseFinalisable = void (*)();
+  // Appends a class finaliser; each singleton calls it when it creates its state.
+  static void InscrireFinalisation(TypeClasseFinalisable finaliser);
+};
+
+// Base of the singletons that free their state through the class-finaliser list.
+// A derived class declares `static void Finaliser();` and registers it at first use.
+class TClasseFinalisable : public TClasseNonInstanciable {};
+
+// Runs the class finalisers, last registered first (program end; tests call it too).
+// A failing finaliser is skipped; a list that keeps growing is abandoned after 100 growths.
+void FinaliserClasses();
+// Number of finalisers registered and not yet run.
+[[nodiscard]] int NombreFinalisationsInscrites();
+
+class IInstanciateur : public virtual IInterface {
+ public:
+  KR_INTERFACE("{5449CB8D-ED4A-4D07-BB78-D8E2E1175E9C}");
+  virtual TObjetInterfacable* Instancier() = 0;
+  virtual IPtr<IInterface> InstancierInterface() = 0;
+};
+
+class TCustomInstanciateur : public TObjetInterfacable, public virtual IInstanciateur {
+ public:
+  TCustomInstanciateur() : TObjetInterfacable(true) {}
+  KR_INTERFACES(TObjetInterfacable, IInstanciateur)
+  IPtr<IInterface> InstancierInterface() override;
+};
+
+// Instantiator of a class T with a default constructor.
+template <class T>
+class TInstanciateur : public TCustomInstanciateur {
+ public:
+  TObjetInterfacable* Instancier() override { return new T(); }
+};
+
+// Critical section that needs no initialisation call (zero-initialised storage) and can be
+// released at program end and initialised again by a later user. Recursive.
+struct TypeSectionCritiqueGlobale {
+  alignas(std::recursive_mutex) unsigned char Section[sizeof(std::recursive_mutex)];
+  std::atomic<uint32_t> Etat;  // bit 31 release asked, bit 30 initialised, 20-29 initialising, 0-19 users
+  bool Liberee;
+};
+
+void EntrerSectionCritiqueGlobale(TypeSectionCritiqueGlobale& s);
+void SortirSectionCritiqueGlobale(TypeSectionCritiqueGlobale& s);
+void LibererSectionCritiqueGlobale(TypeSectionCritiqueGlobale& s);
+
+// The program-wide critical section the singletons use.
+TypeSectionCritiqueGlobale& SectionCritiqueGlobale();

@@ -1,0 +1,189 @@
+#include "foundation/settings/PersistanceParametresApplicatif.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "foundation/application/ContexteApplication.h"
+#include "foundation/xml/DocumentXML.h"
+#include "foundation/journal/I_JournalEvenements.h"
+#include "foundation/text/KrFormat.h"
+#include "foundation/settings/ParametresApplicatif_p.h"
+#include "foundation/xml/XMLFormateur.h"
+#include "foundation/xml/XMLUtils.h"
+
+static_assert(TPersistanceParametresApplicatif::TailleMaxFichier == TailleMaxFichierParametres);
+
+KR_RESOURCESTRING(PersistanceParametresApplicatif_RS_ErreurLecture, "Erreur Lecture Fichier XML");
+KR_RESOURCESTRING(PersistanceParametresApplicatif_RS_RootInvalide, "root invalide");
+KR_RESOURCESTRING(PersistanceParametresApplicatif_RS_FichierTropGrand, "fichier trop volumineux");
+KR_RESOURCESTRING(PersistanceParametresApplicatif_RS_FichierMisDeCote, "Fichier de paramètres illisible");
+KR_RESOURCESTRING(
+    PersistanceParametresApplicatif_RS_FichierMisDeCote_SSS,
+    "Le fichier de paramètres « %s » est illisible (%s) ; il a été mis de côté sous le nom « %s ».");
+
+namespace {
+
+const QString Racine = QStringLiteral("ROOT");
+const QString AttributVersion = QStringLiteral("VERSION");
+
+}  // namespace
+
+TResultatLectureParametres LireDocumentParametres(const QString& chemin, qint64 tailleMax,
+                                                  QDomDocument& document, QString& raison) {
+  document = QDomDocument();
+  QFile f(chemin);
+  if (!f.exists()) return TResultatLectureParametres::Absent;
+  if (!f.open(QIODevice::ReadOnly)) {
+    raison = f.errorString();
+    return TResultatLectureParametres::Illisible;
+  }
+  if (f.size() > tailleMax) {
+    raison = LoadResString(PersistanceParametresApplicatif_RS_FichierTropGrand);
+    return TResultatLectureParametres::Illisible;
+  }
+  // What the file holds, up to the limit: a buffer of the limit's size for every small file
+  // would cost more than the whole load.
+  const QByteArray octets = f.read(std::min(f.size(), tailleMax));
+  if (f.error() != QFileDevice::NoError) {
+    raison = f.errorString();
+    return TResultatLectureParametres::Illisible;
+  }
+  QDomDocument lu;
+  try {
+    lu = ChargerDocumentXML(octets);
+  } catch (const EErreurXML& e) {
+    raison =
+        LoadResString(PersistanceParametresApplicatif_RS_ErreurLecture) + QStringLiteral(" : ") + e.Message();
+    return TResultatLectureParametres::Corrompu;
+  }
+  if (lu.documentElement().tagName() != Racine) {
+    raison = LoadResString(PersistanceParametresApplicatif_RS_RootInvalide);
+    return TResultatLectureParametres::Corrompu;
+  }
+  document = lu;
+  return TResultatLectureParametres::Lu;
+}
+
+QDomDocument NouveauDocumentParametres() {
+  QDomDocument d = NouveauDocumentXML();
+  d.appendChild(d.createProcessingInstruction(QStringLiteral("xml"),
+                                              QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+  d.appendChild(d.createElement(Racine));
+  return d;
+}
+
+TPersistanceParametresApplicatif::TPersistanceParametresApplicatif(
+    const QString& fichier, IPtr<IRecuperateurConfiguration> recuperateur)
+    : TObjetInterfacable(true), FRecuperateur(std::move(recuperateur)), FFichierConfiguration(fichier) {
+  Charger();
+}
+
+QString TPersistanceParametresApplicatif::FichierConfiguration() {
+  if (FFichierConfiguration.isEmpty())
+    FFichierConfiguration =
+        RepertoireExecutableApplication() + NomExecutableApplication() + QStringLiteral(".xcfg");
+  return FFichierConfiguration;
+}
+
+void TPersistanceParametresApplicatif::Charger() {
+  QDomDocument lu;
+  QString raison;
+  switch (LireDocumentParametres(FichierConfiguration(), TailleMaxFichier, lu, raison)) {
+    case TResultatLectureParametres::Lu:
+      FDocument = lu;
+      return;
+    case TResultatLectureParametres::Corrompu:
+      MettreDeCote(raison);
+      break;
+    case TResultatLectureParametres::Absent:
+    case TResultatLectureParametres::Illisible:  // left alone: it may read again later
+      break;
+  }
+  FDocument = NouveauDocumentParametres();
+  FDocumentPrecedent = QDomDocument();
+  if (FRecuperateur) {
+    try {
+      FDocumentPrecedent = FRecuperateur->ChargerConfigurationPrecedente();
+    } catch (const Exception&) {
+      FDocumentPrecedent = QDomDocument();
+    }
+  }
+}
+
+void TPersistanceParametresApplicatif::MettreDeCote(const QString& raison) {
+  const QString fichier = FichierConfiguration();
+  const QString base = fichier + QStringLiteral(".corrompu-") +
+                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"));
+  QString cible = base;
+  for (int n = 1; QFileInfo::exists(cible) && n < 1000; ++n) cible = base + u'-' + QString::number(n);
+  if (!QFile::rename(fichier, cible)) return;
+  if (const auto journaux = GetJournauxEvenements()) {
+    journaux->AjouterEvenement(CategorieJournalInterne, LoadResString(I_JournalEvenements_RS_PrioriteWarning),
+                               LoadResString(PersistanceParametresApplicatif_RS_FichierMisDeCote),
+                               Format(LoadResString(PersistanceParametresApplicatif_RS_FichierMisDeCote_SSS),
+                                      {fichier, raison, cible}),
+                               1);
+  }
+}
+
+bool TPersistanceParametresApplicatif::Enregistrer() {
+  try {
+    TypeVersion version;
+    QString nom, composant;
+    if (IdentiteApplication(version, nom, composant))
+      ModifierAttribut(GetRacine(), AttributVersion, TypeVersion::EnChaine(version));
+    const QString fichier = FichierConfiguration();
+    if (!QDir().mkpath(QFileInfo(fichier).absolutePath())) return false;
+    if (!EnregistrerDocumentXML(FDocument, fichier)) return false;
+  } catch (const Exception&) {
+    return false;
+  }
+  if (FRecuperateur) {
+    try {
+      FRecuperateur->Sauvegarder(FDocument);
+    } catch (const Exception&) {
+      // the copy is a convenience for a later version: its failure is not the save's
+    }
+  }
+  return true;
+}
+
+QDomElement TPersistanceParametresApplicatif::GetRacine() { return FDocument.documentElement(); }
+
+bool TPersistanceParametresApplicatif::ChercherSection(const QString& tag, QDomElement& element,
+                                                       bool& depuisCopie, int& version) {
+  element = QDomElement();
+  depuisCopie = false;
+  version = 0;
+  const QDomDocument* documents[] = {&FDocument, &FDocumentPrecedent};
+  for (const QDomDocument* d : documents) {
+    const QDomElement racine = d->documentElement();
+    if (racine.isNull()) continue;
+    const QDomNode n = SelectionnerNoeud(racine, tag);
+    if (!n.isElement()) continue;
+    element = n.toElement();
+    bool ok = false;
+    version = element.attribute(AttributVersion).toInt(&ok, 10);
+    if (!ok) version = 1;
+    depuisCopie = d == &FDocumentPrecedent;
+    return true;
+  }
+  return false;
+}
+
+QDomElement TPersistanceParametresApplicatif::ObtenirSection(const QString& tag, int version,
+                                                             bool remplacer) {
+  const QDomElement racine = GetRacine();
+  QDomNode n = SelectionnerNoeud(racine, tag);
+  if (!n.isNull() && remplacer) {
+    // Removed with its layout whitespace, so that recreating it each save does not add a line.
+    TXMLFormateur::SupprimerElement(n);
+    n = QDomNode();
+  }
+  if (n.isNull()) n = TXMLFormateur::AjouterElement(racine, tag, -1);
+  QDomElement e = n.toElement();
+  if (!e.isNull() && version != 0) ModifierAttribut(e, AttributVersion, version);
+  return e;
+}

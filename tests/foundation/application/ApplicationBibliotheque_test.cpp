@@ -1,0 +1,83 @@
+#include "foundation/application/ApplicationBibliotheque.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <vector>
+
+#include "foundation/kernel/KrExceptions.h"
+
+namespace {
+
+class ApplicationBibliotheque : public ::testing::Test {
+ protected:
+  void SetUp() override { TApplicationBibliotheque::Instance().Reinitialiser(); }
+  void TearDown() override {
+    auto& a = TApplicationBibliotheque::Instance();
+    a.Reinitialiser();
+    a.OnException = nullptr;
+  }
+};
+
+TEST_F(ApplicationBibliotheque, IdleNotDoneRunsAgainWithoutAnyEvent) {
+  auto& a = TApplicationBibliotheque::Instance();
+  int appels = 0;
+  a.OnIdle = [&](bool& done) {
+    ++appels;
+    done = appels >= 5;  // not done four times: called again with nothing pending
+    if (appels == 5) a.Terminate();
+  };
+  while (!a.Terminated()) a.HandleMessage();
+  EXPECT_EQ(appels, 5);
+}
+
+TEST_F(ApplicationBibliotheque, WaitingTurnWakesForATimerAndTerminate) {
+  auto& a = TApplicationBibliotheque::Instance();
+  bool declenche = false;
+  QTimer::singleShot(0, [&] {
+    declenche = true;
+    a.Terminate();
+  });
+  int tours = 0;
+  while (!a.Terminated() && tours < 1000) {
+    a.HandleMessage();
+    ++tours;
+  }
+  EXPECT_TRUE(declenche);
+  EXPECT_TRUE(a.Terminated());
+}
+
+TEST_F(ApplicationBibliotheque, ExceptionsOfHandlersAreRoutedNotPropagated) {
+  auto& a = TApplicationBibliotheque::Instance();
+  QStringList vues;
+  a.OnException = [&](std::exception_ptr e) { vues << MessageException(e); };
+  a.OnIdle = [&](bool& done) {
+    done = false;
+    a.Terminate();
+    throw Exception(QStringLiteral("échec au repos"));
+  };
+  for (int tours = 0; !a.Terminated() && tours < 1000; ++tours) a.HandleMessage();
+  EXPECT_EQ(vues, QStringList{QStringLiteral("échec au repos")});
+  bool abandon = false;
+  EXPECT_TRUE(MessageException(std::make_exception_ptr(EAbort(QStringLiteral("x"))), &abandon).isEmpty());
+  EXPECT_TRUE(abandon);
+}
+
+TEST_F(ApplicationBibliotheque, ComponentsAreDestroyedLastCreatedFirst) {
+  auto& a = TApplicationBibliotheque::Instance();
+  std::vector<int> ordre;
+  QObject* deja = nullptr;
+  for (int i = 1; i <= 3; ++i) {
+    auto* o = new QObject();
+    QObject::connect(o, &QObject::destroyed, [&ordre, i] { ordre.push_back(i); });
+    a.AjouterComposant(o);
+    if (i == 2) deja = o;
+  }
+  delete deja;  // a component gone already is skipped
+  ordre.clear();
+  a.DetruireComposants();
+  EXPECT_EQ(ordre, (std::vector<int>{3, 1}));
+  EXPECT_EQ(a.NombreComposants(), 0);
+}
+
+}  // namespace
