@@ -1,4 +1,4 @@
-#include "bases/ChiffreursChampsCryptes.h"
+#include "communication/ChiffreursChampsCryptes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "bases/ChiffreursChampsCryptes.h"
+#include "communication/ChiffreursChampsCryptes.h"
 
 #include "foundation/crypto/EffacementMemoire.h"
 

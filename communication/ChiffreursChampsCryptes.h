@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "bases/ChampsCryptes.h"
+#include "objectmodel/ChampsCryptes.h"
 #include "communication/Chiffreurs.h"
 
 // The login key (identification challenge).
