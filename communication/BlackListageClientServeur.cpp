@@ -22,7 +22,9 @@ constexpr TDateTime Secondes(int s) { return s / 86400.0; }
 // Durations and date differences are compared in whole milliseconds: TDateTime fractions of a
 // day do not add up exactly.
 int64_t EnMillisecondes(TDateTime t) { return std::llround(t * 86400000.0); }
-int64_t Ecart(TDateTime maintenant, TDateTime date) { return EnMillisecondes(maintenant) - EnMillisecondes(date); }
+int64_t Ecart(TDateTime maintenant, TDateTime date) {
+  return EnMillisecondes(maintenant) - EnMillisecondes(date);
+}
 
 TypeIP IPDe(const TypeBlackListageCSIP& e) { return {e.IP_1, e.IP_2, e.IP_3, e.IP_4}; }
 TypeIP IPDe(const TypeBlackListageCSPrivilegeIP& e) { return {e.IP_1, e.IP_2, e.IP_3, e.IP_4}; }
@@ -41,8 +43,8 @@ int Comparer(T a, T b) {
 
 // Compares the first `nbChamps` of the given comparisons (all when nbChamps <= 0).
 template <size_t N>
-int ComparerChamps(const std::array<int (*)(const void*, const void*), N>& champs, const void* a, const void* b,
-                   int nbChamps) {
+int ComparerChamps(const std::array<int (*)(const void*, const void*), N>& champs, const void* a,
+                   const void* b, int nbChamps) {
   const size_t n = nbChamps <= 0 ? N : std::min(N, static_cast<size_t>(nbChamps));
   for (size_t i = 0; i < n; ++i)
     if (const int c = champs[i](a, b)) return c;
@@ -70,7 +72,7 @@ QString HeureAffichee(TDateTime date) {
 uint32_t AjouterBorne(uint32_t a, uint32_t b) {
   const uint64_t s = static_cast<uint64_t>(a) + b;
   return s > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                   : static_cast<uint32_t>(s);
+                                                  : static_cast<uint32_t>(s);
 }
 uint32_t RetirerBorne(uint32_t a, uint32_t b) { return a > b ? a - b : 0; }
 
@@ -124,7 +126,9 @@ namespace {
 using TRegle = TypeBlackListageCSPrivilegeIP;
 const TRegle& R(const void* p) { return *static_cast<const TRegle*>(p); }
 int ComparerPrivilege(const void* a, const void* b) { return Comparer(R(a).Privilege, R(b).Privilege); }
-int ComparerInterdiction(const void* a, const void* b) { return Comparer(R(a).Interdiction, R(b).Interdiction); }
+int ComparerInterdiction(const void* a, const void* b) {
+  return Comparer(R(a).Interdiction, R(b).Interdiction);
+}
 int ComparerDebut(const void* a, const void* b) { return Comparer(R(a).Debut, R(b).Debut); }
 int ComparerFin(const void* a, const void* b) { return Comparer(R(a).Fin, R(b).Fin); }
 int ComparerIP1(const void* a, const void* b) { return Comparer(R(a).IP_1, R(b).IP_1); }
@@ -133,7 +137,8 @@ int ComparerIP3(const void* a, const void* b) { return Comparer(R(a).IP_3, R(b).
 int ComparerIP4(const void* a, const void* b) { return Comparer(R(a).IP_4, R(b).IP_4); }
 
 constexpr std::array<int (*)(const void*, const void*), 7> ChampsRegles{
-    ComparerPrivilege, ComparerInterdiction, ComparerDebut, ComparerIP1, ComparerIP2, ComparerIP3, ComparerIP4};
+    ComparerPrivilege, ComparerInterdiction, ComparerDebut, ComparerIP1,
+    ComparerIP2,       ComparerIP3,          ComparerIP4};
 constexpr std::array<int (*)(const void*, const void*), 7> ChampsReglesFin{
     ComparerPrivilege, ComparerInterdiction, ComparerFin, ComparerIP1, ComparerIP2, ComparerIP3, ComparerIP4};
 constexpr std::array<int (*)(const void*, const void*), 1> ChampsPrivilege{ComparerPrivilege};
@@ -143,19 +148,26 @@ constexpr std::array<int (*)(const void*, const void*), 6> ChampsInterdictions{
 
 TXiBlackListageCSPrivilegeIP::TXiBlackListageCSPrivilegeIP() {
   IndexRegles = CreerIndexComparaison(
-      false, [](void*, const TRegle& a, const TRegle& b, int n) { return ComparerChamps(ChampsRegles, &a, &b, n); },
+      false,
+      [](void*, const TRegle& a, const TRegle& b, int n) { return ComparerChamps(ChampsRegles, &a, &b, n); },
       nullptr);
   IndexReglesFin = CreerIndexComparaison(
       false,
-      [](void*, const TRegle& a, const TRegle& b, int n) { return ComparerChamps(ChampsReglesFin, &a, &b, n); },
+      [](void*, const TRegle& a, const TRegle& b, int n) {
+        return ComparerChamps(ChampsReglesFin, &a, &b, n);
+      },
       nullptr);
   IndexPrivilege = CreerIndexComparaison(
       false,
-      [](void*, const TRegle& a, const TRegle& b, int n) { return ComparerChamps(ChampsPrivilege, &a, &b, n); },
+      [](void*, const TRegle& a, const TRegle& b, int n) {
+        return ComparerChamps(ChampsPrivilege, &a, &b, n);
+      },
       nullptr);
   IndexInterdictions = CreerIndexComparaison(
       false,
-      [](void*, const TRegle& a, const TRegle& b, int n) { return ComparerChamps(ChampsInterdictions, &a, &b, n); },
+      [](void*, const TRegle& a, const TRegle& b, int n) {
+        return ComparerChamps(ChampsInterdictions, &a, &b, n);
+      },
       nullptr);
 }
 
@@ -181,10 +193,11 @@ void TClassBlackListageClientServeur::AppliquerValeursInitiales() {
   ValeurSortieBlacklistage = {200, 200};
   DelaiSortieBlackList = {Secondes(59), Secondes(59)};
   DeclarerEvenement(LoadResString(BlackListageClientServeur_RS_EvenementConnexion), false, true, 20, 0);
-  DeclarerEvenement(LoadResString(BlackListageClientServeur_RS_EvenementIdentificationMachine), true, false, 20,
-                    0);
+  DeclarerEvenement(LoadResString(BlackListageClientServeur_RS_EvenementIdentificationMachine), true, false,
+                    20, 0);
   DeclarerEvenement(LoadResString(BlackListageClientServeur_RS_EvenementIdentification), true, true, 100, 0);
-  DeclarerEvenement(LoadResString(BlackListageClientServeur_RS_EvenementAuthentification), true, true, 100, 20);
+  DeclarerEvenement(LoadResString(BlackListageClientServeur_RS_EvenementAuthentification), true, true, 100,
+                    20);
   DeclarerEvenement(LoadResString(CommunicationIp_RS_EvenementEchangeDonnees), true, true, 500, 0);
 }
 
@@ -204,19 +217,24 @@ void TClassBlackListageClientServeur::DeclarerEvenement(const QString& aNomEvene
   TXiBlackListageCSEvenement& t = *FTableBlackListageCSEvenement;
   TypeBlackListageCSEvenement e;
   const uint32_t numero = t.ChercherEvenement(aNomEvenement);
-  if (numero != 0) (void)t.LireArticle(numero, e);
-  else e.NomEvenement = aNomEvenement;
+  if (numero != 0)
+    (void)t.LireArticle(numero, e);
+  else
+    e.NomEvenement = aNomEvenement;
   e.Machine = aMachine;
   e.Ip = aIp;
   e.Malus = aMalus;
   e.Bonus = aBonus;
-  if (numero != 0) (void)t.ModifierArticle(numero, e);
-  else (void)t.CreerArticle(e);
+  if (numero != 0)
+    (void)t.ModifierArticle(numero, e);
+  else
+    (void)t.CreerArticle(e);
 }
 
-void TClassBlackListageClientServeur::EnregistrerResultatEvenement(const QString& aNomEvenement, const QString& aIp,
-                                                                   const QString& aIdentifiantMachine, bool aEchec,
-                                                                   const QString& aRaison) {
+void TClassBlackListageClientServeur::EnregistrerResultatEvenement(const QString& aNomEvenement,
+                                                                   const QString& aIp,
+                                                                   const QString& aIdentifiantMachine,
+                                                                   bool aEchec, const QString& aRaison) {
   const uint32_t numero = FTableBlackListageCSEvenement->ChercherEvenement(aNomEvenement);
   if (numero == 0) return;
   const TypeBlackListageCSEvenement e = FTableBlackListageCSEvenement->Enregistrement(numero);
@@ -232,7 +250,8 @@ void TClassBlackListageClientServeur::EnregistrerResultatEvenement(const QString
   }
 }
 
-bool TClassBlackListageClientServeur::AutoriserEvenement(const QString& aIp, const QString& aIdentifiantMachine,
+bool TClassBlackListageClientServeur::AutoriserEvenement(const QString& aIp,
+                                                         const QString& aIdentifiantMachine,
                                                          TDateTime& aDelaiSortie) {
   aDelaiSortie = DelaiSortieBlackList[aIdentifiantMachine.isEmpty() ? IndexIP : IndexMachine];
   const QString machine = BLackListageUniquementParIP ? QString() : aIdentifiantMachine;
@@ -240,9 +259,12 @@ bool TClassBlackListageClientServeur::AutoriserEvenement(const QString& aIp, con
   const auto machineAdmise = [&] { return machine.isEmpty() || !EstEnBlacklist(ip, machine, IndexMachine); };
   if (GererParInterdiction) {
     bool admis;
-    if (EstAdressePrivilegiee(ip)) admis = true;
-    else if (EstAdresseInterdite(ip)) admis = false;
-    else admis = !EstEnBlacklist(ip, QString(), IndexIP);
+    if (EstAdressePrivilegiee(ip))
+      admis = true;
+    else if (EstAdresseInterdite(ip))
+      admis = false;
+    else
+      admis = !EstEnBlacklist(ip, QString(), IndexIP);
     return admis && machineAdmise();
   }
   if (EstAdressePrivilegiee(ip)) return true;
@@ -252,7 +274,8 @@ bool TClassBlackListageClientServeur::AutoriserEvenement(const QString& aIp, con
 
 // --- rules ---
 
-void TClassBlackListageClientServeur::MarquerFiltre(int aPosition, uint32_t aDe, uint32_t aA, uint32_t aGenre) {
+void TClassBlackListageClientServeur::MarquerFiltre(int aPosition, uint32_t aDe, uint32_t aA,
+                                                    uint32_t aGenre) {
   if (aGenre >= NombreGenres) return;  // a kind beyond the filter: no address passes it
   const uint32_t bas = std::min({aDe, aA, 255u});
   const uint32_t haut = std::min(std::max(aDe, aA), 255u);
@@ -302,8 +325,8 @@ void TClassBlackListageClientServeur::AutorisationPlageIP(const QString& aIPDebu
   for (int p = 0; p < 4; ++p) MarquerFiltre(p, debut[p], fin[p], aPrivilege);
 }
 
-void TClassBlackListageClientServeur::InterdictionApplication(TypeParametreSecuriteClientServeur aPrivilege,
-                                                              TypeParametreSecuriteClientServeur aInterdiction) {
+void TClassBlackListageClientServeur::InterdictionApplication(
+    TypeParametreSecuriteClientServeur aPrivilege, TypeParametreSecuriteClientServeur aInterdiction) {
   TRegle r;
   r.Privilege = aPrivilege;
   r.Interdiction = aInterdiction;
@@ -397,7 +420,8 @@ bool TClassBlackListageClientServeur::EstEnBlacklist(const TypeIP& aIp, const QS
   TypeBlackListageCSIP e = t.Enregistrement(numero);
   if (!e.EnBlacklist) return false;
   const TDateTime maintenant = MaintenantDateTime();
-  if (Ecart(maintenant, e.DateDeDernierEvenement) <= EnMillisecondes(DelaiSortieBlackList[aIndex])) return true;
+  if (Ecart(maintenant, e.DateDeDernierEvenement) <= EnMillisecondes(DelaiSortieBlackList[aIndex]))
+    return true;
   // The exit delay has passed: the entry leaves the list with the exit value.
   const uint32_t ancienScore = e.PointBlackList;
   e.EnBlacklist = false;
@@ -415,15 +439,19 @@ bool TClassBlackListageClientServeur::EstEnBlacklist(const TypeIP& aIp, const QS
 void TClassBlackListageClientServeur::AjouterPoints(const TypeIP& aIp, const QString& aIdentifiantMachine,
                                                     uint32_t aPoints, int aIndex, bool aRafraichirDate,
                                                     const QString& aRaison) {
-  if (BLackListageUniquementParIP) ModifierPoints(aIp, QString(), aPoints, true, IndexIP, aRafraichirDate, aRaison);
-  else ModifierPoints(aIp, aIdentifiantMachine, aPoints, true, aIndex, aRafraichirDate, aRaison);
+  if (BLackListageUniquementParIP)
+    ModifierPoints(aIp, QString(), aPoints, true, IndexIP, aRafraichirDate, aRaison);
+  else
+    ModifierPoints(aIp, aIdentifiantMachine, aPoints, true, aIndex, aRafraichirDate, aRaison);
 }
 
 void TClassBlackListageClientServeur::RetirerPoints(const TypeIP& aIp, const QString& aIdentifiantMachine,
                                                     uint32_t aPoints, int aIndex, bool aRafraichirDate,
                                                     const QString& aRaison) {
-  if (BLackListageUniquementParIP) ModifierPoints(aIp, QString(), aPoints, false, IndexIP, aRafraichirDate, aRaison);
-  else ModifierPoints(aIp, aIdentifiantMachine, aPoints, false, aIndex, aRafraichirDate, aRaison);
+  if (BLackListageUniquementParIP)
+    ModifierPoints(aIp, QString(), aPoints, false, IndexIP, aRafraichirDate, aRaison);
+  else
+    ModifierPoints(aIp, aIdentifiantMachine, aPoints, false, aIndex, aRafraichirDate, aRaison);
 }
 
 void TClassBlackListageClientServeur::ModifierPoints(const TypeIP& aIp, const QString& aIdentifiantMachine,
@@ -437,7 +465,8 @@ void TClassBlackListageClientServeur::ModifierPoints(const TypeIP& aIp, const QS
   if (EstAdressePrivilegiee(aIp) || DesactiverLaBlackListe) {
     // Never scored: the entry is reset.
     TypeBlackListageCSIP e;
-    if (numero != 0) e = t.Enregistrement(numero);
+    if (numero != 0)
+      e = t.Enregistrement(numero);
     else {
       PlacerIP(e, aIp);
       e.IdentifiantMachine = identifiant;
@@ -445,15 +474,18 @@ void TClassBlackListageClientServeur::ModifierPoints(const TypeIP& aIp, const QS
     e.PointBlackList = 0;
     e.EnBlacklist = false;
     if (aRafraichirDate) e.DateDeDernierEvenement = maintenant;
-    if (numero != 0) (void)t.ModifierArticle(numero, e);
-    else if (t.CreerArticle(e) != 0) AppliquerLimiteNombre();
+    if (numero != 0)
+      (void)t.ModifierArticle(numero, e);
+    else if (t.CreerArticle(e) != 0)
+      AppliquerLimiteNombre();
     return;
   }
 
   if (numero != 0) {
     TypeBlackListageCSIP e = t.Enregistrement(numero);
     if (e.EnBlacklist) return;  // a black-listed entry waits for its exit delay
-    e.PointBlackList = aAjouter ? AjouterBorne(e.PointBlackList, aPoints) : RetirerBorne(e.PointBlackList, aPoints);
+    e.PointBlackList =
+        aAjouter ? AjouterBorne(e.PointBlackList, aPoints) : RetirerBorne(e.PointBlackList, aPoints);
     const bool entre = e.PointBlackList >= LimiteBlackListage[aIndex];
     if (entre) {
       e.EnBlacklist = true;
@@ -473,12 +505,14 @@ void TClassBlackListageClientServeur::ModifierPoints(const TypeIP& aIp, const QS
   e.NombreEntreeEnBlackList = e.EnBlacklist ? 1 : 0;
   if (aRafraichirDate) e.DateDeDernierEvenement = maintenant;
   if (t.CreerArticle(e) == 0) return;
-  if (e.EnBlacklist) JournaliserEvenement(e, LoadResString(BlackListageClientServeur_RS_Blacklistage), aRaison);
+  if (e.EnBlacklist)
+    JournaliserEvenement(e, LoadResString(BlackListageClientServeur_RS_Blacklistage), aRaison);
   AppliquerLimiteNombre();
 }
 
 void TClassBlackListageClientServeur::AppliquerLimiteNombre() {
-  while (FTableBlackListageCSIP->NbArticles() > LimiteNombreEnregistrementBlackList) SupprimerPlusAncien(true);
+  while (FTableBlackListageCSIP->NbArticles() > LimiteNombreEnregistrementBlackList)
+    SupprimerPlusAncien(true);
 }
 
 void TClassBlackListageClientServeur::RendrePointsAdresse(const TypeBlackListageCSIP& aMachine) {
@@ -554,8 +588,8 @@ void TClassBlackListageClientServeur::ProduireChainePourAffichageBlackListIP(QSt
     const TypeBlackListageCSIP& e = t.Enregistrement(numero);
     aChaine += LoadResString(e.EnBlacklist ? BlackListageClientServeur_RS_EnBlackListe
                                            : BlackListageClientServeur_RS_PasEnBlackListe) +
-               s + TexteIP(IPDe(e)) + s + e.IdentifiantMachine + s + HeureAffichee(e.DateDeDernierEvenement) + s +
-               QString::number(e.NombreEntreeEnBlackList) + s + QString::number(e.PointBlackList) + s;
+               s + TexteIP(IPDe(e)) + s + e.IdentifiantMachine + s + HeureAffichee(e.DateDeDernierEvenement) +
+               s + QString::number(e.NombreEntreeEnBlackList) + s + QString::number(e.PointBlackList) + s;
   }
 }
 
@@ -583,13 +617,16 @@ void TClassBlackListageClientServeur::ProduireChainePourAffichageHTMLBlackListIP
     QString adresse = TexteIP(IPDe(e));
     if (!e.IdentifiantMachine.isEmpty()) adresse += QStringLiteral(" - ") + e.IdentifiantMachine;
     h += QLatin1String("<TR>");
-    h += cellule(QStringLiteral("<TD class=contenubordgauche>"), EchapperHtml(HeureAffichee(e.DateDeDernierEvenement)));
+    h += cellule(QStringLiteral("<TD class=contenubordgauche>"),
+                 EchapperHtml(HeureAffichee(e.DateDeDernierEvenement)));
     h += cellule(QStringLiteral("<TD class=contenu>"), EchapperHtml(adresse));
     h += e.EnBlacklist ? cellule(QStringLiteral("<TD align=\"center\" bgcolor=\"#FF0000\" class=contenu>"),
                                  QStringLiteral("S"))
                        : cellule(QStringLiteral("<TD class=contenu>"), QStringLiteral("&nbsp;"));
-    h += cellule(QStringLiteral("<TD align=\"center\" class=contenu>"), QString::number(e.NombreEntreeEnBlackList));
-    h += cellule(QStringLiteral("<TD align=\"center\" class=contenuborddroit>"), QString::number(e.PointBlackList));
+    h += cellule(QStringLiteral("<TD align=\"center\" class=contenu>"),
+                 QString::number(e.NombreEntreeEnBlackList));
+    h += cellule(QStringLiteral("<TD align=\"center\" class=contenuborddroit>"),
+                 QString::number(e.PointBlackList));
     h += QLatin1String("</TR>");
   }
   h += QLatin1String("</TABLE>");

@@ -57,16 +57,13 @@ enum TypeParametreSecuriteClientServeur : uint8_t {
   ParametreSecuriteClientServeur_AdresseServiceWeb = 8,
   ParametreSecuriteClientServeur_AdresseClient = 9,
 };
-KR_TYPEINFO_ENUMERATION(TypeParametreSecuriteClientServeur, "ParametreSecuriteClientServeur_Erreur",
-                        "ParametreSecuriteClientServeur_Aucune",
-                        "ParametreSecuriteClientServeur_AdresseControlee",
-                        "ParametreSecuriteClientServeur_AdressePrivilegiee",
-                        "ParametreSecuriteClientServeur_AdresseInderdite",
-                        "ParametreSecuriteClientServeur_AdresseServeur",
-                        "ParametreSecuriteClientServeur_AdresseServeurHttp",
-                        "ParametreSecuriteClientServeur_AdresseRelais",
-                        "ParametreSecuriteClientServeur_AdresseServiceWeb",
-                        "ParametreSecuriteClientServeur_AdresseClient")
+KR_TYPEINFO_ENUMERATION(
+    TypeParametreSecuriteClientServeur, "ParametreSecuriteClientServeur_Erreur",
+    "ParametreSecuriteClientServeur_Aucune", "ParametreSecuriteClientServeur_AdresseControlee",
+    "ParametreSecuriteClientServeur_AdressePrivilegiee", "ParametreSecuriteClientServeur_AdresseInderdite",
+    "ParametreSecuriteClientServeur_AdresseServeur", "ParametreSecuriteClientServeur_AdresseServeurHttp",
+    "ParametreSecuriteClientServeur_AdresseRelais", "ParametreSecuriteClientServeur_AdresseServiceWeb",
+    "ParametreSecuriteClientServeur_AdresseClient")
 
 // An event kind: its name (the key, compared without regard to case), which entries it scores,
 // the points a failure adds and a success removes.
@@ -120,7 +117,8 @@ class TXiBlackListageCSIP : public XiType::TXi<TypeBlackListageCSIP> {
  public:
   TXiBlackListageCSIP();
   // The article of the entry, 0 when none.
-  [[nodiscard]] uint32_t ChercherEntree(const std::array<uint32_t, 4>& aIp, const QString& aIdentifiantMachine);
+  [[nodiscard]] uint32_t ChercherEntree(const std::array<uint32_t, 4>& aIp,
+                                        const QString& aIdentifiantMachine);
 
   XiType::TIndexComparaison<TypeBlackListageCSIP>* IndexEntree = nullptr;  // owned by the table
   XiType::TIndexComparaison<TypeBlackListageCSIP>* IndexAge = nullptr;     // owned by the table
@@ -159,7 +157,8 @@ class TClassBlackListageClientServeur : public IBlackListageEvenements {
   TClassBlackListageClientServeur& operator=(const TClassBlackListageClientServeur&) = delete;
 
   // Creates the event, or replaces the flags and weights of the event of that name.
-  void DeclarerEvenement(const QString& aNomEvenement, bool aMachine, bool aIp, uint32_t aMalus, uint32_t aBonus);
+  void DeclarerEvenement(const QString& aNomEvenement, bool aMachine, bool aIp, uint32_t aMalus,
+                         uint32_t aBonus);
   // Scores a failure or a success of a declared event; an undeclared event does nothing.
   void EnregistrerResultatEvenement(const QString& aNomEvenement, const QString& aIp,
                                     const QString& aIdentifiantMachine, bool aEchec,
@@ -248,7 +247,8 @@ class TClassBlackListageClientServeur : public IBlackListageEvenements {
   void RendrePointsAdresse(const TypeBlackListageCSIP& aMachine);
   void SupprimerPlusAncien(bool aForce);
   void AppliquerLimiteNombre();
-  void JournaliserEvenement(const TypeBlackListageCSIP& aEntree, const QString& aTitre, const QString& aRaison);
+  void JournaliserEvenement(const TypeBlackListageCSIP& aEntree, const QString& aTitre,
+                            const QString& aRaison);
 
   std::unique_ptr<TypeTableHashCodingIP> FTableHashCodingIP;
   std::unique_ptr<TXiBlackListageCSEvenement> FTableBlackListageCSEvenement;

@@ -80,7 +80,8 @@ TEST_F(BlackListage, FifteenUnauthenticatedConnectionsBlackListTheAddressUntilTh
   ASSERT_EQ(entrees.size(), 1u);
   EXPECT_EQ(entrees[0].Categorie, QStringLiteral("Sécurité"));
   EXPECT_EQ(entrees[0].Genre, QStringLiteral("Informations"));
-  EXPECT_EQ(entrees[0].Detail, QStringLiteral("Connexion Client (ceci concerne le poste  d'adresse IP 10.0.0.7"));
+  EXPECT_EQ(entrees[0].Detail,
+            QStringLiteral("Connexion Client (ceci concerne le poste  d'adresse IP 10.0.0.7"));
   EXPECT_EQ(entrees[0].Niveau, 1);
 
   // Failures while listed change neither the score nor the date: the exit still comes 59 s
@@ -272,7 +273,8 @@ TEST_F(BlackListage, IdleEntriesAreForgottenAfterThePermanenceDelay) {
 TEST_F(BlackListage, ByAddressOnlyNoMachineEntryAndTheMachineDelayIsAnswered) {
   B.DelaiSortieBlackList = {120.0 / 86400, 30.0 / 86400};
   const QString ip = QStringLiteral("10.4.4.4");
-  for (const QString& e : {Connexion, QStringLiteral("IdentificationMachine"), Identification, Authentification})
+  for (const QString& e :
+       {Connexion, QStringLiteral("IdentificationMachine"), Identification, Authentification})
     Echec(e, ip, QStringLiteral("poste"));
   EXPECT_EQ(B.TableIP().NbArticles(), 1u);
   EXPECT_EQ(Entree(ip).PointBlackList, 220u);  // the machine-only event scores nothing
@@ -297,7 +299,8 @@ TEST_F(BlackListage, MachineEntriesGiveTheirScoreBackToTheirAddress) {
   EXPECT_TRUE(Autoriser(ip));
   const auto entree = Journaux->EntreesDeTitre(QStringLiteral("Blacklistage"));
   ASSERT_EQ(entree.size(), 1u);
-  EXPECT_EQ(entree[0].Detail, QStringLiteral("Identification (ceci concerne le poste Poste-12 d'adresse IP 10.6.6.6"));
+  EXPECT_EQ(entree[0].Detail,
+            QStringLiteral("Identification (ceci concerne le poste Poste-12 d'adresse IP 10.6.6.6"));
 
   // Leaving the list: the machine keeps the exit value, its address loses the difference.
   Horloge->Avancer(59 * Seconde + 1);
@@ -312,7 +315,7 @@ TEST_F(BlackListage, MachineEntriesGiveTheirScoreBackToTheirAddress) {
   Horloge->Avancer(10 * Minute);
   Echec(Connexion, ip, poste);  // the address only: 220
   Horloge->Avancer(21 * Minute + 1);
-  B.PurgerBlackList();
+  EXPECT_TRUE(Autoriser(QStringLiteral("10.9.9.9")));  // any check forgets the oldest idle entry
   EXPECT_FALSE(Existe(ip, poste));
   EXPECT_EQ(Entree(ip).PointBlackList, 20u);
 }
@@ -331,6 +334,13 @@ TEST_F(BlackListage, PurgeReleasesListedMachinesWithoutRefreshingTheAddress) {
   const auto sortie = Journaux->EntreesDeTitre(QStringLiteral("Déblacklistage"));
   ASSERT_EQ(sortie.size(), 1u);
   EXPECT_TRUE(sortie[0].Detail.startsWith(QStringLiteral("Purge de la blacklist (")));
+
+  // Forgotten by the purge, the machine gives its score back to its address.
+  Echec(Connexion, ip, QStringLiteral("m"));  // the address only: 220
+  Horloge->Avancer(30 * Minute + 1);
+  B.PurgerBlackList();
+  EXPECT_FALSE(Existe(ip, QStringLiteral("m")));
+  EXPECT_EQ(Entree(ip).PointBlackList, 20u);
   B.EffacerBlacklist();
   EXPECT_EQ(B.TableIP().NbArticles(), 0u);
 }
@@ -380,20 +390,21 @@ TEST_F(BlackListage, HtmlTableEscapesEveryPeerText) {
   QString html;
   B.ProduireChainePourAffichageHTMLBlackListIP(html);
   EXPECT_FALSE(html.contains(QStringLiteral("<img")));
-  EXPECT_EQ(html,
-            QStringLiteral(
-                "<TABLE cellspacing=\"0\" cellpadding=\"0\"><TR align=center>"
-                "<TD class=titre width=74px>Heure</TD><TD class=titre width=240px>IP</TD>"
-                "<TD class=titre width=34px>Etat</TD><TD class=titre width=48px>Nb. sus.</TD>"
-                "<TD class=titreborddroit width=48px>Points</TD></TR>"
-                "<TR><TD class=contenubordgauche>08:00:00</TD>"
-                "<TD class=contenu>10.0.0.3 - &lt;img src=x onerror=alert(1)&gt;</TD>"
-                "<TD align=\"center\" bgcolor=\"#FF0000\" class=contenu>S</TD>"
-                "<TD align=\"center\" class=contenu>1</TD><TD align=\"center\" class=contenuborddroit>500</TD></TR>"
-                "<TR><TD class=contenubordgauche>08:00:00</TD><TD class=contenu>10.0.0.3</TD>"
-                "<TD class=contenu>&nbsp;</TD>"
-                "<TD align=\"center\" class=contenu>0</TD><TD align=\"center\" class=contenuborddroit>500</TD></TR>"
-                "</TABLE>"));
+  EXPECT_EQ(
+      html,
+      QStringLiteral(
+          "<TABLE cellspacing=\"0\" cellpadding=\"0\"><TR align=center>"
+          "<TD class=titre width=74px>Heure</TD><TD class=titre width=240px>IP</TD>"
+          "<TD class=titre width=34px>Etat</TD><TD class=titre width=48px>Nb. sus.</TD>"
+          "<TD class=titreborddroit width=48px>Points</TD></TR>"
+          "<TR><TD class=contenubordgauche>08:00:00</TD>"
+          "<TD class=contenu>10.0.0.3 - &lt;img src=x onerror=alert(1)&gt;</TD>"
+          "<TD align=\"center\" bgcolor=\"#FF0000\" class=contenu>S</TD>"
+          "<TD align=\"center\" class=contenu>1</TD><TD align=\"center\" class=contenuborddroit>500</TD></TR>"
+          "<TR><TD class=contenubordgauche>08:00:00</TD><TD class=contenu>10.0.0.3</TD>"
+          "<TD class=contenu>&nbsp;</TD>"
+          "<TD align=\"center\" class=contenu>0</TD><TD align=\"center\" class=contenuborddroit>500</TD></TR>"
+          "</TABLE>"));
 }
 
 }  // namespace
