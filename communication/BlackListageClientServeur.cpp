@@ -173,6 +173,14 @@ TXiBlackListageCSPrivilegeIP::TXiBlackListageCSPrivilegeIP() {
 
 // --- the black list ---
 
+TDateTime TClassBlackListageClientServeur::TMaintenant::operator()() {
+  if (!FLu) {
+    FValeur = MaintenantDateTime();
+    FLu = true;
+  }
+  return FValeur;
+}
+
 TClassBlackListageClientServeur::TClassBlackListageClientServeur()
     : FTableHashCodingIP(std::make_unique<TypeTableHashCodingIP>()),
       FTableBlackListageCSEvenement(std::make_unique<TXiBlackListageCSEvenement>()),
@@ -239,14 +247,15 @@ void TClassBlackListageClientServeur::EnregistrerResultatEvenement(const QString
   if (numero == 0) return;
   const TypeBlackListageCSEvenement e = FTableBlackListageCSEvenement->Enregistrement(numero);
   const TypeIP ip = DecomposerIP(aIp);
+  TMaintenant maintenant;
   if (aEchec) {
     if (e.Machine && !BLackListageUniquementParIP)
-      AjouterPoints(ip, aIdentifiantMachine, e.Malus, IndexMachine, true, aRaison);
-    if (e.Ip) AjouterPoints(ip, QString(), e.Malus, IndexIP, true, aRaison);
+      AjouterPoints(ip, aIdentifiantMachine, e.Malus, IndexMachine, true, aRaison, maintenant);
+    if (e.Ip) AjouterPoints(ip, QString(), e.Malus, IndexIP, true, aRaison, maintenant);
   } else {
     if (e.Machine && !BLackListageUniquementParIP)
-      RetirerPoints(ip, aIdentifiantMachine, e.Bonus, IndexMachine, true, aRaison);
-    if (e.Ip) RetirerPoints(ip, QString(), e.Bonus, IndexIP, true, aRaison);
+      RetirerPoints(ip, aIdentifiantMachine, e.Bonus, IndexMachine, true, aRaison, maintenant);
+    if (e.Ip) RetirerPoints(ip, QString(), e.Bonus, IndexIP, true, aRaison, maintenant);
   }
 }
 
@@ -256,7 +265,10 @@ bool TClassBlackListageClientServeur::AutoriserEvenement(const QString& aIp,
   aDelaiSortie = DelaiSortieBlackList[aIdentifiantMachine.isEmpty() ? IndexIP : IndexMachine];
   const QString machine = BLackListageUniquementParIP ? QString() : aIdentifiantMachine;
   const TypeIP ip = DecomposerIP(aIp);
-  const auto machineAdmise = [&] { return machine.isEmpty() || !EstEnBlacklist(ip, machine, IndexMachine); };
+  TMaintenant maintenant;
+  const auto machineAdmise = [&] {
+    return machine.isEmpty() || !EstEnBlacklist(ip, machine, IndexMachine, maintenant);
+  };
   if (GererParInterdiction) {
     bool admis;
     if (EstAdressePrivilegiee(ip))
@@ -264,11 +276,11 @@ bool TClassBlackListageClientServeur::AutoriserEvenement(const QString& aIp,
     else if (EstAdresseInterdite(ip))
       admis = false;
     else
-      admis = !EstEnBlacklist(ip, QString(), IndexIP);
+      admis = !EstEnBlacklist(ip, QString(), IndexIP, maintenant);
     return admis && machineAdmise();
   }
   if (EstAdressePrivilegiee(ip)) return true;
-  if (EstAdresseControlee(ip)) return !EstEnBlacklist(ip, QString(), IndexIP) && machineAdmise();
+  if (EstAdresseControlee(ip)) return !EstEnBlacklist(ip, QString(), IndexIP, maintenant) && machineAdmise();
   return false;
 }
 
@@ -411,15 +423,15 @@ bool TClassBlackListageClientServeur::EstUneIPClientAutorise(const QString& aIp)
 // --- scores ---
 
 bool TClassBlackListageClientServeur::EstEnBlacklist(const TypeIP& aIp, const QString& aIdentifiantMachine,
-                                                     int aIndex) {
+                                                     int aIndex, TMaintenant& aMaintenant) {
   if (DesactiverLaBlackListe) return false;
-  SupprimerPlusAncien(false);
+  SupprimerPlusAncien(false, aMaintenant);
   TXiBlackListageCSIP& t = *FTableBlackListageCSIP;
   const uint32_t numero = t.ChercherEntree(aIp, aIndex == IndexIP ? QString() : aIdentifiantMachine);
   if (numero == 0) return false;
   TypeBlackListageCSIP e = t.Enregistrement(numero);
   if (!e.EnBlacklist) return false;
-  const TDateTime maintenant = MaintenantDateTime();
+  const TDateTime maintenant = aMaintenant();
   if (Ecart(maintenant, e.DateDeDernierEvenement) <= EnMillisecondes(DelaiSortieBlackList[aIndex]))
     return true;
   // The exit delay has passed: the entry leaves the list with the exit value.
@@ -432,36 +444,35 @@ bool TClassBlackListageClientServeur::EstEnBlacklist(const TypeIP& aIp, const QS
   JournaliserEvenement(e, LoadResString(BlackListageClientServeur_RS_Deblacklistage), raison);
   if (aIndex == IndexMachine)
     RetirerPoints(aIp, QString(), RetirerBorne(ancienScore, ValeurSortieBlacklistage[aIndex]), IndexIP, true,
-                  raison);
+                  raison, aMaintenant);
   return false;
 }
 
 void TClassBlackListageClientServeur::AjouterPoints(const TypeIP& aIp, const QString& aIdentifiantMachine,
                                                     uint32_t aPoints, int aIndex, bool aRafraichirDate,
-                                                    const QString& aRaison) {
+                                                    const QString& aRaison, TMaintenant& aMaintenant) {
   if (BLackListageUniquementParIP)
-    ModifierPoints(aIp, QString(), aPoints, true, IndexIP, aRafraichirDate, aRaison);
+    ModifierPoints(aIp, QString(), aPoints, true, IndexIP, aRafraichirDate, aRaison, aMaintenant);
   else
-    ModifierPoints(aIp, aIdentifiantMachine, aPoints, true, aIndex, aRafraichirDate, aRaison);
+    ModifierPoints(aIp, aIdentifiantMachine, aPoints, true, aIndex, aRafraichirDate, aRaison, aMaintenant);
 }
 
 void TClassBlackListageClientServeur::RetirerPoints(const TypeIP& aIp, const QString& aIdentifiantMachine,
                                                     uint32_t aPoints, int aIndex, bool aRafraichirDate,
-                                                    const QString& aRaison) {
+                                                    const QString& aRaison, TMaintenant& aMaintenant) {
   if (BLackListageUniquementParIP)
-    ModifierPoints(aIp, QString(), aPoints, false, IndexIP, aRafraichirDate, aRaison);
+    ModifierPoints(aIp, QString(), aPoints, false, IndexIP, aRafraichirDate, aRaison, aMaintenant);
   else
-    ModifierPoints(aIp, aIdentifiantMachine, aPoints, false, aIndex, aRafraichirDate, aRaison);
+    ModifierPoints(aIp, aIdentifiantMachine, aPoints, false, aIndex, aRafraichirDate, aRaison, aMaintenant);
 }
 
 void TClassBlackListageClientServeur::ModifierPoints(const TypeIP& aIp, const QString& aIdentifiantMachine,
                                                      uint32_t aPoints, bool aAjouter, int aIndex,
-                                                     bool aRafraichirDate, const QString& aRaison) {
+                                                     bool aRafraichirDate, const QString& aRaison,
+                                                     TMaintenant& aMaintenant) {
   TXiBlackListageCSIP& t = *FTableBlackListageCSIP;
   const QString identifiant = aIndex == IndexMachine ? aIdentifiantMachine : QString();
   const uint32_t numero = t.ChercherEntree(aIp, identifiant);
-  const TDateTime maintenant = MaintenantDateTime();
-
   if (EstAdressePrivilegiee(aIp) || DesactiverLaBlackListe) {
     // Never scored: the entry is reset.
     TypeBlackListageCSIP e;
@@ -473,7 +484,7 @@ void TClassBlackListageClientServeur::ModifierPoints(const TypeIP& aIp, const QS
     }
     e.PointBlackList = 0;
     e.EnBlacklist = false;
-    if (aRafraichirDate) e.DateDeDernierEvenement = maintenant;
+    if (aRafraichirDate) e.DateDeDernierEvenement = aMaintenant();
     if (numero != 0)
       (void)t.ModifierArticle(numero, e);
     else if (t.CreerArticle(e) != 0)
@@ -491,7 +502,7 @@ void TClassBlackListageClientServeur::ModifierPoints(const TypeIP& aIp, const QS
       e.EnBlacklist = true;
       e.NombreEntreeEnBlackList = AjouterBorne(e.NombreEntreeEnBlackList, 1);
     }
-    if (aRafraichirDate) e.DateDeDernierEvenement = maintenant;
+    if (aRafraichirDate) e.DateDeDernierEvenement = aMaintenant();
     (void)t.ModifierArticle(numero, e);
     if (entre) JournaliserEvenement(e, LoadResString(BlackListageClientServeur_RS_Blacklistage), aRaison);
     return;
@@ -503,7 +514,7 @@ void TClassBlackListageClientServeur::ModifierPoints(const TypeIP& aIp, const QS
   e.PointBlackList = aAjouter ? aPoints : 0;
   e.EnBlacklist = e.PointBlackList >= LimiteBlackListage[aIndex];
   e.NombreEntreeEnBlackList = e.EnBlacklist ? 1 : 0;
-  if (aRafraichirDate) e.DateDeDernierEvenement = maintenant;
+  if (aRafraichirDate) e.DateDeDernierEvenement = aMaintenant();
   if (t.CreerArticle(e) == 0) return;
   if (e.EnBlacklist)
     JournaliserEvenement(e, LoadResString(BlackListageClientServeur_RS_Blacklistage), aRaison);
@@ -511,8 +522,13 @@ void TClassBlackListageClientServeur::ModifierPoints(const TypeIP& aIp, const QS
 }
 
 void TClassBlackListageClientServeur::AppliquerLimiteNombre() {
-  while (FTableBlackListageCSIP->NbArticles() > LimiteNombreEnregistrementBlackList)
-    SupprimerPlusAncien(true);
+  TMaintenant maintenant;  // not read by a forced removal
+  for (uint32_t n = FTableBlackListageCSIP->NbArticles(); n > LimiteNombreEnregistrementBlackList;) {
+    SupprimerPlusAncien(true, maintenant);
+    const uint32_t apres = FTableBlackListageCSIP->NbArticles();
+    if (apres >= n) break;  // nothing could be removed
+    n = apres;
+  }
 }
 
 void TClassBlackListageClientServeur::RendrePointsAdresse(const TypeBlackListageCSIP& aMachine) {
@@ -525,13 +541,13 @@ void TClassBlackListageClientServeur::RendrePointsAdresse(const TypeBlackListage
   (void)t.ModifierArticle(numero, adresse);
 }
 
-void TClassBlackListageClientServeur::SupprimerPlusAncien(bool aForce) {
+void TClassBlackListageClientServeur::SupprimerPlusAncien(bool aForce, TMaintenant& aMaintenant) {
   TXiBlackListageCSIP& t = *FTableBlackListageCSIP;
   const uint32_t numero = t.IndexAge->NumeroDeRang(1);
   if (numero == 0) return;
   const TypeBlackListageCSIP e = t.Enregistrement(numero);
-  if (!aForce && Ecart(MaintenantDateTime(), e.DateDeDernierEvenement) <=
-                     EnMillisecondes(DelaiDePermanenceDansLaBlackListe))
+  if (!aForce &&
+      Ecart(aMaintenant(), e.DateDeDernierEvenement) <= EnMillisecondes(DelaiDePermanenceDansLaBlackListe))
     return;
   RendrePointsAdresse(e);
   (void)t.SupprimerArticle(numero);
@@ -539,7 +555,8 @@ void TClassBlackListageClientServeur::SupprimerPlusAncien(bool aForce) {
 
 void TClassBlackListageClientServeur::PurgerBlackList() {
   TXiBlackListageCSIP& t = *FTableBlackListageCSIP;
-  const TDateTime maintenant = MaintenantDateTime();
+  TMaintenant lecture;
+  const TDateTime maintenant = lecture();
   const QString raison = LoadResString(BlackListageClientServeur_RS_PurgeBlacklist);
   for (const uint32_t numero : t.IndexAge->ListeNumeros()) {
     if (!t.ArticleExiste(numero)) continue;
@@ -558,7 +575,8 @@ void TClassBlackListageClientServeur::PurgerBlackList() {
     (void)t.ModifierArticle(numero, e);
     JournaliserEvenement(e, LoadResString(BlackListageClientServeur_RS_Deblacklistage), raison);
     if (index == IndexMachine)
-      RetirerPoints(IPDe(e), QString(), RetirerBorne(ancienScore, e.PointBlackList), IndexIP, false, raison);
+      RetirerPoints(IPDe(e), QString(), RetirerBorne(ancienScore, e.PointBlackList), IndexIP, false, raison,
+                    lecture);
   }
 }
 

@@ -220,6 +220,15 @@ class TClassBlackListageClientServeur : public IBlackListageEvenements {
 
  private:
   using TypeIP = std::array<uint32_t, 4>;
+  // The clock, read at the first use within one operation (reading the local time is costly).
+  class TMaintenant {
+   public:
+    TDateTime operator()();
+
+   private:
+    bool FLu = false;
+    TDateTime FValeur = 0;
+  };
 
   void AppliquerValeursInitiales();
   [[nodiscard]] bool PasseFiltre(const TypeIP& aIp, uint32_t aGenre) const;
@@ -236,16 +245,17 @@ class TClassBlackListageClientServeur : public IBlackListageEvenements {
     return EstAdresseDuGenre(aIp, ParametreSecuriteClientServeur_AdresseInderdite);
   }
   [[nodiscard]] bool EstApplicationAutorisee(const QString& aIp, uint32_t aGenre);
-  [[nodiscard]] bool EstEnBlacklist(const TypeIP& aIp, const QString& aIdentifiantMachine, int aIndex);
+  [[nodiscard]] bool EstEnBlacklist(const TypeIP& aIp, const QString& aIdentifiantMachine, int aIndex,
+                                    TMaintenant& aMaintenant);
   void ModifierPoints(const TypeIP& aIp, const QString& aIdentifiantMachine, uint32_t aPoints, bool aAjouter,
-                      int aIndex, bool aRafraichirDate, const QString& aRaison);
+                      int aIndex, bool aRafraichirDate, const QString& aRaison, TMaintenant& aMaintenant);
   void AjouterPoints(const TypeIP& aIp, const QString& aIdentifiantMachine, uint32_t aPoints, int aIndex,
-                     bool aRafraichirDate, const QString& aRaison);
+                     bool aRafraichirDate, const QString& aRaison, TMaintenant& aMaintenant);
   void RetirerPoints(const TypeIP& aIp, const QString& aIdentifiantMachine, uint32_t aPoints, int aIndex,
-                     bool aRafraichirDate, const QString& aRaison);
+                     bool aRafraichirDate, const QString& aRaison, TMaintenant& aMaintenant);
   // A machine's entry gives its score back to its address's entry (down to 0 at least).
   void RendrePointsAdresse(const TypeBlackListageCSIP& aMachine);
-  void SupprimerPlusAncien(bool aForce);
+  void SupprimerPlusAncien(bool aForce, TMaintenant& aMaintenant);
   void AppliquerLimiteNombre();
   void JournaliserEvenement(const TypeBlackListageCSIP& aEntree, const QString& aTitre,
                             const QString& aRaison);
