@@ -22,8 +22,9 @@ extern "C" const char* __asan_default_options() { return "quarantine_size_mb=64"
 
 namespace {
 
-// The loader's memory budget per input: the largest input (64 KiB) of the costliest shape,
-// elements with an attribute, takes about 17 MB.
+// The loader's memory budget per input. The largest inputs (64 KiB) of the costliest shape,
+// elements with an attribute, would take about 17 MB: they are refused, which fuzzes the
+// refusal too.
 constexpr qint64 MemoireMaxFuzz = 8 * 1024 * 1024;
 
 // Searches, from the root, each element's tag path and its attributes, as the settings code does.
