@@ -141,7 +141,6 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
 
   // The program's exit status: 0 unless an operation of the command line failed.
   [[nodiscard]] int CodeSortie() const { return FCodeSortie; }
-  void SetCodeSortie(int code) { FCodeSortie = code; }
 
   // IContexteApplication
   QString GetNomExecutable() override { return FNomExecutable; }
@@ -158,6 +157,7 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   // command line; a failure's report is followed by its reason. A silenced failure still
   // writes its reason on the standard error output.
   void RapporterInstallation(bool installation, bool succes, const QString& nom, const QString& raison = {});
+  void SetCodeSortie(int code) { FCodeSortie = code; }
 
  private:
   void Idle(bool& done);
