@@ -166,8 +166,9 @@ int TApplicationCommuneCorvane::TraiterLigneDeCommande() {
       case 1:
       case 2: {
         TEchecServiceNT echec;
-        const bool ok = operation == 1 ? TServiceControlManager::InstallerServiceNT(ServiceNTCorvane(), echec)
-                                       : TServiceControlManager::DesinstallerServiceNT(ServiceNTCorvane(), echec);
+        const bool ok = operation == 1
+                            ? TServiceControlManager::InstallerServiceNT(ServiceNTCorvane(), echec)
+                            : TServiceControlManager::DesinstallerServiceNT(ServiceNTCorvane(), echec);
         QString raison = echec.Raison;
         if (!ok && echec.DroitsInsuffisants && !EstAdministrateur())
           raison += QStringLiteral("\r\n") +
@@ -238,7 +239,7 @@ void TApplicationCommuneCorvane::Terminer() {
 bool TApplicationCommuneCorvane::EstAdministrateur() const { return ::geteuid() == 0; }
 
 bool TApplicationCommuneCorvane::LancerCopieAdministrateur(const QStringList& parametres,
-                                                          TResultatCommande& resultat) {
+                                                           TResultatCommande& resultat) {
   // Any wait but 0 lasts until the copy ends.
   return LancerEnAdministrateur(QCoreApplication::applicationFilePath(), parametres, -1, &resultat);
 }
@@ -260,9 +261,11 @@ bool TApplicationCommuneCorvane::OperationParCopieAdministrateur(bool installati
     } else {
       raison = QString::fromUtf8(r.Erreurs).trimmed();
       if (raison.isEmpty())
-        raison = Format(LoadResString(ApplicationCommuneCorvane_RS_CopieEchouee), {QString::number(r.CodeSortie)});
+        raison =
+            Format(LoadResString(ApplicationCommuneCorvane_RS_CopieEchouee), {QString::number(r.CodeSortie)});
       if (r.CodeSortie == CodePkexecRefuse || r.CodeSortie == CodePkexecSansAgent)
-        raison += QStringLiteral("\r\n") + Format(LoadResString(ApplicationCommuneCorvane_RS_LancerEnRoot), {root});
+        raison +=
+            QStringLiteral("\r\n") + Format(LoadResString(ApplicationCommuneCorvane_RS_LancerEnRoot), {root});
     }
   }
   RapporterInstallation(installation, ok, NomAffichage(*this), raison);

@@ -55,7 +55,9 @@ QChar TUniteSystemd::CaractereControle(const QString& texte) {
   return QChar();
 }
 
-bool TUniteSystemd::ContientCaractereControle(const QString& texte) { return !CaractereControle(texte).isNull(); }
+bool TUniteSystemd::ContientCaractereControle(const QString& texte) {
+  return !CaractereControle(texte).isNull();
+}
 
 QString TUniteSystemd::EchapperValeur(const QString& valeur) {
   return QString(valeur).replace(QLatin1Char('%'), QStringLiteral("%%"));

@@ -213,7 +213,8 @@ bool TServiceControlManager::DesinstallerServicesCorvane(const QString& critere,
     } else {
       // The state would not tell: systemd may not know the unit it failed to remove.
       tous = false;
-      ligne = Format(LoadResString(ServiceControlManager_RS_NTServiceNonSupprime), {nomsAffichage[i], echec.Raison});
+      ligne = Format(LoadResString(ServiceControlManager_RS_NTServiceNonSupprime),
+                     {nomsAffichage[i], echec.Raison});
     }
     if (ligne.isEmpty()) continue;
     if (!rapport.isEmpty()) rapport += QStringLiteral("\r\n");

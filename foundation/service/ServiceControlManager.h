@@ -40,9 +40,10 @@ KR_RESOURCESTRING(ServiceControlManager_RS_ErreurServiceLance,
 KR_RESOURCESTRING(ServiceControlManager_RS_ErreurTitreVide, "Le titre du service est vide.");
 KR_RESOURCESTRING(ServiceControlManager_RS_ErreurTitreTropLong,
                   "Le titre du service compte %s caractères (au plus %s).");
-KR_RESOURCESTRING(ServiceControlManager_RS_ErreurIdentifiant,
-                  "Identifiant de service refusé : \"%s\" (lettres, chiffres et « : _ . \\ - », sans « . » ni "
-                  "« - » au début, au plus 200 caractères).");
+KR_RESOURCESTRING(
+    ServiceControlManager_RS_ErreurIdentifiant,
+    "Identifiant de service refusé : \"%s\" (lettres, chiffres et « : _ . \\ - », sans « . » ni "
+    "« - » au début, au plus 200 caractères).");
 KR_RESOURCESTRING(ServiceControlManager_RS_ErreurCaractere, "Caractère %s refusé dans %s.");
 KR_RESOURCESTRING(ServiceControlManager_RS_ErreurBarreObliqueFinale,
                   "Une barre oblique inverse « \\ » ne peut pas terminer %s.");
@@ -62,7 +63,8 @@ KR_RESOURCESTRING(ServiceControlManager_RS_ErreurSecret, "Nom de secret refusé 
 KR_RESOURCESTRING(ServiceControlManager_RS_ErreurUniteTropGrande,
                   "L'unité du service ferait %s octets (au plus %s) : raccourcissez la description ou les "
                   "paramètres.");
-KR_RESOURCESTRING(ServiceControlManager_RS_ErreurServiceExistant, "Le service est déjà installé : %s existe.");
+KR_RESOURCESTRING(ServiceControlManager_RS_ErreurServiceExistant,
+                  "Le service est déjà installé : %s existe.");
 KR_RESOURCESTRING(ServiceControlManager_RS_ErreurServiceAbsent,
                   "Le service n'est pas installé : %s n'existe pas.");
 KR_RESOURCESTRING(ServiceControlManager_RS_ErreurEcriture, "Écriture impossible dans %s : %s");
@@ -71,9 +73,11 @@ KR_RESOURCESTRING(ServiceControlManager_RS_ErreurCommandeIntrouvable,
                   "Commande introuvable : %s (systemd est-il installé ?)");
 KR_RESOURCESTRING(ServiceControlManager_RS_ErreurCommandeNonLancee,
                   "La commande « %s » n'a pas pu être exécutée : %s");
-KR_RESOURCESTRING(ServiceControlManager_RS_ErreurCommandeEchouee, "La commande « %s » a échoué (code %s) : %s");
+KR_RESOURCESTRING(ServiceControlManager_RS_ErreurCommandeEchouee,
+                  "La commande « %s » a échoué (code %s) : %s");
 // A line of the report of DesinstallerServicesCorvane for a service that stays.
-KR_RESOURCESTRING(ServiceControlManager_RS_NTServiceNonSupprime, "Le service %s n'a pas pu être supprimé : %s");
+KR_RESOURCESTRING(ServiceControlManager_RS_NTServiceNonSupprime,
+                  "Le service %s n'a pas pu être supprimé : %s");
 
 // Why an installation or a removal failed.
 struct TEchecServiceNT {

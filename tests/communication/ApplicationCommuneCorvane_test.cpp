@@ -310,29 +310,40 @@ TEST_F(ApplicationLigneDeCommande, FailedOperationSaysWhyAndEndsNonZero) {
   };
   const Cas cas[] = {
       {"compte absent", installer, "compte_inexistant_velimar", true, false,
-       renouveler + "Le compte du service \"compte_inexistant_velimar\" n'existe pas : créez-le (useradd "
-                    "--system compte_inexistant_velimar) ou nommez-en un autre avec VELIMAR_UTILISATEUR_SERVICE.",
+       renouveler +
+           "Le compte du service \"compte_inexistant_velimar\" n'existe pas : créez-le (useradd "
+           "--system compte_inexistant_velimar) ou nommez-en un autre avec VELIMAR_UTILISATEUR_SERVICE.",
        1},
       {"installé", installer, "daemon", true, false,
        "Au prochain démarrage de l'ordinateur Relais VELIMAR sera exécuté comme un service Windows.", 0},
       {"déjà installé", installer, "daemon", true, false,
        renouveler + QStringLiteral("Le service est déjà installé : %1 existe.").arg(unite), 1},
-      {"désinstallé", {"-DesinstallerServiceNT", "-Identifiant", "RelaisTestService", "-NomApplication", "N"},
-       "daemon", true, false,
-       "Au prochain démarrage de l'ordinateur N ne sera plus exécuté comme un service Windows.", 0},
-      {"absent", {"-DesinstallerServiceNT", "-Identifiant", "RelaisTestService", "-NomApplication", "N"},
-       "daemon", true, false,
-       renouveler + QStringLiteral("Le service n'est pas installé : %1 n'existe pas.").arg(unite), 1},
+      {"désinstallé",
+       {"-DesinstallerServiceNT", "-Identifiant", "RelaisTestService", "-NomApplication", "N"},
+       "daemon",
+       true,
+       false,
+       "Au prochain démarrage de l'ordinateur N ne sera plus exécuté comme un service Windows.",
+       0},
+      {"absent",
+       {"-DesinstallerServiceNT", "-Identifiant", "RelaisTestService", "-NomApplication", "N"},
+       "daemon",
+       true,
+       false,
+       renouveler + QStringLiteral("Le service n'est pas installé : %1 n'existe pas.").arg(unite),
+       1},
       // Without root, a failure for want of rights gives the command to run as root.
       {"sans droits", installer, "daemon", false, true,
-       renouveler +
-           "La commande « systemctl daemon-reload » a échoué (code 1) : Failed to reload daemon: Access denied\r\n"
-           "Lancez la commande en tant que root : sudo /opt/velimar/RelaisTest -InstallerServiceNT -Identifiant "
-           "RelaisTestService -Titre 'Relais de test' -Descriptif 'Un relais' -NomApplication 'Relais VELIMAR'",
+       renouveler + "La commande « systemctl daemon-reload » a échoué (code 1) : Failed to reload daemon: "
+                    "Access denied\r\n"
+                    "Lancez la commande en tant que root : sudo /opt/velimar/RelaisTest -InstallerServiceNT "
+                    "-Identifiant "
+                    "RelaisTestService -Titre 'Relais de test' -Descriptif 'Un relais' -NomApplication "
+                    "'Relais VELIMAR'",
        1},
       {"root sans systemd", installer, "daemon", true, true,
-       renouveler +
-           "La commande « systemctl daemon-reload » a échoué (code 1) : Failed to reload daemon: Access denied",
+       renouveler + "La commande « systemctl daemon-reload » a échoué (code 1) : Failed to reload daemon: "
+                    "Access denied",
        1},
   };
   for (const Cas& c : cas) {
@@ -345,7 +356,8 @@ TEST_F(ApplicationLigneDeCommande, FailedOperationSaysWhyAndEndsNonZero) {
     gMessages.clear();
     TCmdLine::DefinirParametres(QStringList{"/opt/velimar/RelaisTest"} + c.arguments);
     FApplication->Executer();
-    EXPECT_EQ(gMessages, QStringList{c.message}) << c.nom << " : " << gMessages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(gMessages, QStringList{c.message})
+        << c.nom << " : " << gMessages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(FApplication->CodeSortie(), c.code) << c.nom;
   }
 
@@ -373,11 +385,13 @@ TEST_F(ApplicationLigneDeCommande, FailedOperationSaysWhyAndEndsNonZero) {
   FServices.Executeur->Repondre(QStringLiteral("disable"), refus);
   FApplication->SetCodeSortie(0);
   gMessages.clear();
-  TCmdLine::DefinirParametres({"/opt/velimar/RelaisTest", "-DesinstallerServicesNTCorvane", "-Critere", "relais"});
+  TCmdLine::DefinirParametres(
+      {"/opt/velimar/RelaisTest", "-DesinstallerServicesNTCorvane", "-Critere", "relais"});
   FApplication->Executer();
   EXPECT_EQ(FApplication->CodeSortie(), 1);
   ASSERT_EQ(gMessages.size(), 1);
-  EXPECT_TRUE(gMessages[0].startsWith(QStringLiteral("Le service Corvane - Autre relais n'a pas pu être supprimé")));
+  EXPECT_TRUE(
+      gMessages[0].startsWith(QStringLiteral("Le service Corvane - Autre relais n'a pas pu être supprimé")));
 }
 
 class ApplicationAdministrateur : public Application {
@@ -395,9 +409,10 @@ class ApplicationAdministrateur : public Application {
 
 TEST_F(ApplicationAdministrateur, SecondCopyThroughPkexecReportsItsOutcome) {
   const QString renouveler = QStringLiteral("Veuillez renouveler l'opération plus tard.\r\n");
-  const QString racine = QStringLiteral("sudo %1 -InstallerServiceNT -Identifiant RelaisTestService -Titre "
-                                        "'Relais de test' -Descriptif 'Un relais' -Groupe '' -NomApplication "
-                                        "RelaisTest")
+  const QString racine = QStringLiteral(
+                             "sudo %1 -InstallerServiceNT -Identifiant RelaisTestService -Titre "
+                             "'Relais de test' -Descriptif 'Un relais' -Groupe '' -NomApplication "
+                             "RelaisTest")
                              .arg(Programme());
   struct Cas {
     const char* nom;
@@ -408,15 +423,26 @@ TEST_F(ApplicationAdministrateur, SecondCopyThroughPkexecReportsItsOutcome) {
     QString message;
   };
   const Cas cas[] = {
-      {"installé", true, 0, {}, true,
+      {"installé",
+       true,
+       0,
+       {},
+       true,
        "Au prochain démarrage de l'ordinateur RelaisTest sera exécuté comme un service Windows."},
       {"échec de la copie", true, 1, "Le compte du service \"velimar\" n'existe pas.\n", false,
        renouveler + "Le compte du service \"velimar\" n'existe pas."},
       {"échec muet", true, 2, {}, false, renouveler + "Le programme lancé avec pkexec a échoué (code 2)."},
-      {"authentification refusée", true, 126, "Error executing command as another user: Not authorized\n", false,
-       renouveler + "Error executing command as another user: Not authorized\r\nLancez la commande en tant que "
-                    "root : " + racine},
-      {"pkexec absent", false, 0, {}, false,
+      {"authentification refusée", true, 126, "Error executing command as another user: Not authorized\n",
+       false,
+       renouveler +
+           "Error executing command as another user: Not authorized\r\nLancez la commande en tant que "
+           "root : " +
+           racine},
+      {"pkexec absent",
+       false,
+       0,
+       {},
+       false,
        renouveler + "pkexec est introuvable : lancez la commande en tant que root : " + racine},
   };
   for (const Cas& c : cas) {
@@ -424,13 +450,15 @@ TEST_F(ApplicationAdministrateur, SecondCopyThroughPkexecReportsItsOutcome) {
     if (c.pkexec) commandes.Pkexec(c.code, c.erreurs);
     gMessages.clear();
     EXPECT_EQ(FApplication->InstallerServiceNT(), c.succes) << c.nom;
-    EXPECT_EQ(gMessages, QStringList{c.message}) << c.nom << " : " << gMessages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(gMessages, QStringList{c.message})
+        << c.nom << " : " << gMessages.join(QLatin1Char('|')).toStdString();
     if (c.pkexec) {
-      EXPECT_EQ(commandes.Lire(QStringLiteral("pkexec.arguments")),
-                QStringLiteral("[%1][-InstallerServiceNT][-Identifiant][RelaisTestService][-Titre][Relais de test]"
-                               "[-Descriptif][Un relais][-Groupe][][-NomApplication][RelaisTest][-install]")
-                    .arg(Programme())
-                    .toUtf8())
+      EXPECT_EQ(
+          commandes.Lire(QStringLiteral("pkexec.arguments")),
+          QStringLiteral("[%1][-InstallerServiceNT][-Identifiant][RelaisTestService][-Titre][Relais de test]"
+                         "[-Descriptif][Un relais][-Groupe][][-NomApplication][RelaisTest][-install]")
+              .arg(Programme())
+              .toUtf8())
           << c.nom;
     }
   }
@@ -439,8 +467,9 @@ TEST_F(ApplicationAdministrateur, SecondCopyThroughPkexecReportsItsOutcome) {
   commandes.Pkexec(0);
   gMessages.clear();
   EXPECT_TRUE(FApplication->DesinstallerServiceNT());
-  EXPECT_EQ(gMessages, QStringList{"Au prochain démarrage de l'ordinateur RelaisTest ne sera plus exécuté comme "
-                                   "un service Windows."});
+  EXPECT_EQ(gMessages,
+            QStringList{"Au prochain démarrage de l'ordinateur RelaisTest ne sera plus exécuté comme "
+                        "un service Windows."});
   EXPECT_EQ(commandes.Lire(QStringLiteral("pkexec.arguments")),
             QStringLiteral("[%1][-DesinstallerServiceNT][-Identifiant][RelaisTestService][-NomApplication]"
                            "[RelaisTest][-uninstall]")
@@ -452,10 +481,11 @@ TEST(LancerEnAdministrateur, WaitsForTheProgramInsteadOfKillingIt) {
   // pkexec still runs after the wait given (here the user would be typing the password): it
   // is waited for, and its exit code and error output come back.
   TCommandesFactices commandes;
-  commandes.Script(QStringLiteral("pkexec"), "sleep 0.2\n"
-                                             "echo \"$@\" > \"$0.fini\"\n"
-                                             "echo 'raison' >&2\n"
-                                             "exit 3\n");
+  commandes.Script(QStringLiteral("pkexec"),
+                   "sleep 0.2\n"
+                   "echo \"$@\" > \"$0.fini\"\n"
+                   "echo 'raison' >&2\n"
+                   "exit 3\n");
   TResultatCommande r;
   EXPECT_FALSE(TApplicationCorvane::LancerEnAdministrateur(QStringLiteral("/opt/velimar/Relais"),
                                                            {QStringLiteral("-a")}, 1, &r));

@@ -19,7 +19,8 @@ QByteArray Lire(const QString& fichier) {
 TEST(ExecuteurProcessus, CodeSortieErreursEtProgrammeIntrouvable) {
   TExecuteurProcessus e;
   const TResultatCommande r =
-      e.Executer(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo sortie; echo erreur >&2; exit 4")});
+      e.Executer(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("echo sortie; echo erreur >&2; exit 4")});
   EXPECT_TRUE(r.Lance);
   EXPECT_EQ(r.Echec, TEchecCommande::Aucun);
   EXPECT_EQ(r.CodeSortie, 4);
@@ -41,12 +42,14 @@ TEST(ExecuteurProcessus, CodeSortieErreursEtProgrammeIntrouvable) {
 TEST(LancerAvecPkexec, AttendLaFinEtRapporteCodeEtErreurs) {
   TCommandesFactices chemin(true);
   // A pkexec that outlives a short wait: it must be waited for, never killed.
-  chemin.Script(QStringLiteral("pkexec"), "sleep 0.2\n"
-                                          "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$0.arguments\"\n"
-                                          "echo 'Le compte manque' >&2\n"
-                                          "exit 3\n");
-  const TResultatCommande r = LancerAvecPkexec(
-      QStringLiteral("/opt/velimar/Relais"), {QStringLiteral("-Titre"), QStringLiteral("a b \"c\" $HOME")}, true);
+  chemin.Script(QStringLiteral("pkexec"),
+                "sleep 0.2\n"
+                "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$0.arguments\"\n"
+                "echo 'Le compte manque' >&2\n"
+                "exit 3\n");
+  const TResultatCommande r =
+      LancerAvecPkexec(QStringLiteral("/opt/velimar/Relais"),
+                       {QStringLiteral("-Titre"), QStringLiteral("a b \"c\" $HOME")}, true);
   EXPECT_TRUE(r.Lance);
   EXPECT_EQ(r.CodeSortie, 3);
   EXPECT_EQ(r.Erreurs, "Le compte manque\n");

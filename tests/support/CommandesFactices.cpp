@@ -27,7 +27,9 @@ void TCommandesFactices::Pkexec(int code, const QByteArray& erreurs) const {
   QFile messages(FDossier.filePath(QStringLiteral("pkexec.erreurs")));
   if (messages.open(QIODevice::WriteOnly)) messages.write(erreurs);
   messages.close();
-  Script(QStringLiteral("pkexec"), "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$0.arguments\"\n"
-                                   "cat \"$0.erreurs\" >&2\n"
-                                   "exit " + QByteArray::number(code) + "\n");
+  Script(QStringLiteral("pkexec"),
+         "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$0.arguments\"\n"
+         "cat \"$0.erreurs\" >&2\n"
+         "exit " +
+             QByteArray::number(code) + "\n");
 }

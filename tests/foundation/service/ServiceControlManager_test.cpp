@@ -145,33 +145,85 @@ TEST_F(ServiceControlManager, InstallationRefuseeDitPourquoi) {
     QString raison;
   };
   const QString id = QStringLiteral("RelaisVELIMAR210Service");
-  const QString identifiantRefuse =
-      QStringLiteral("Identifiant de service refusé : \"%1\" (lettres, chiffres et « : _ . \\ - », sans « . » ni "
-                     "« - » au début, au plus 200 caractères).");
+  const QString identifiantRefuse = QStringLiteral(
+      "Identifiant de service refusé : \"%1\" (lettres, chiffres et « : _ . \\ - », sans « . » ni "
+      "« - » au début, au plus 200 caractères).");
   const Cas cas[] = {
-      {"saut de ligne dans le titre", id, QStringLiteral("A\nExecStartPre=/bin/sh"), {}, {}, {},
+      {"saut de ligne dans le titre",
+       id,
+       QStringLiteral("A\nExecStartPre=/bin/sh"),
+       {},
+       {},
+       {},
        QStringLiteral("Caractère U+000A refusé dans le titre.")},
-      {"retour chariot dans la description", id, QStringLiteral("A"), QStringLiteral("x\ry"), {}, {},
+      {"retour chariot dans la description",
+       id,
+       QStringLiteral("A"),
+       QStringLiteral("x\ry"),
+       {},
+       {},
        QStringLiteral("Caractère U+000D refusé dans la description.")},
-      {"caractère de contrôle en paramètre", id, QStringLiteral("A"), {}, {QStringLiteral("a\x01")}, {},
+      {"caractère de contrôle en paramètre",
+       id,
+       QStringLiteral("A"),
+       {},
+       {QStringLiteral("a\x01")},
+       {},
        QStringLiteral("Caractère U+0001 refusé dans un paramètre du service.")},
-      {"séparateur de ligne Unicode", id, QString(QStringLiteral("A")) + QChar(0x2028), {}, {}, {},
+      {"séparateur de ligne Unicode",
+       id,
+       QString(QStringLiteral("A")) + QChar(0x2028),
+       {},
+       {},
+       {},
        QStringLiteral("Caractère U+2028 refusé dans le titre.")},
-      {"barre oblique inverse finale", id, QStringLiteral("A\\"), {}, {}, {},
+      {"barre oblique inverse finale",
+       id,
+       QStringLiteral("A\\"),
+       {},
+       {},
+       {},
        QStringLiteral("Une barre oblique inverse « \\ » ne peut pas terminer le titre.")},
-      {"identifiant avec un chemin", QStringLiteral("../x"), QStringLiteral("A"), {}, {}, {},
+      {"identifiant avec un chemin",
+       QStringLiteral("../x"),
+       QStringLiteral("A"),
+       {},
+       {},
+       {},
        identifiantRefuse.arg(QStringLiteral("../x"))},
       {"identifiant vide", QString(), QStringLiteral("A"), {}, {}, {}, identifiantRefuse.arg(QString())},
-      {"nom de secret avec un chemin", id, QStringLiteral("A"), {}, {}, QStringLiteral("../motdepasse"),
+      {"nom de secret avec un chemin",
+       id,
+       QStringLiteral("A"),
+       {},
+       {},
+       QStringLiteral("../motdepasse"),
        QStringLiteral("Nom de secret refusé : \"../motdepasse\".")},
       // Neither an empty title nor a very long one could be found again by its display name.
       {"titre vide", id, QString(), {}, {}, {}, QStringLiteral("Le titre du service est vide.")},
-      {"titre blanc", id, QStringLiteral("  \t"), {}, {}, {}, QStringLiteral("Le titre du service est vide.")},
-      {"titre trop long", id, QString(257, QLatin1Char('T')), {}, {}, {},
+      {"titre blanc",
+       id,
+       QStringLiteral("  \t"),
+       {},
+       {},
+       {},
+       QStringLiteral("Le titre du service est vide.")},
+      {"titre trop long",
+       id,
+       QString(257, QLatin1Char('T')),
+       {},
+       {},
+       {},
        QStringLiteral("Le titre du service compte 257 caractères (au plus 256).")},
-      {"unité trop grande", id, QStringLiteral("A"), QString(70000, QLatin1Char('d')), {}, {},
+      {"unité trop grande",
+       id,
+       QStringLiteral("A"),
+       QString(70000, QLatin1Char('d')),
+       {},
+       {},
        QStringLiteral("L'unité du service ferait %1 octets (au plus 65536) : raccourcissez la description ou "
                       "les paramètres.")
+           // the description, the executable's path and the 269 bytes of the rest of the unit
            .arg(70000 + 269 + QCoreApplication::applicationFilePath().toUtf8().size())},
   };
   for (const Cas& c : cas) {
@@ -268,13 +320,15 @@ TEST_F(ServiceControlManager, EchecDeSystemctlDitPourquoiEtNeLaisseRien) {
        QStringLiteral("La commande « systemctl daemon-reload » n'a pas pu être exécutée : Permission denied"),
        false},
       {"systemd absent", QStringLiteral("daemon-reload"), sansSystemd,
-       QStringLiteral("La commande « systemctl daemon-reload » a échoué (code 1) : System has not been booted "
-                      "with systemd as init system (PID 1). Can't operate.\nFailed to connect to bus: Host is "
-                      "down"),
+       QStringLiteral(
+           "La commande « systemctl daemon-reload » a échoué (code 1) : System has not been booted "
+           "with systemd as init system (PID 1). Can't operate.\nFailed to connect to bus: Host is "
+           "down"),
        true},
       {"activation refusée", QStringLiteral("enable"), refus,
-       QStringLiteral("La commande « systemctl enable -- RelaisVELIMAR210Service.service » a échoué (code 1) : "
-                      "Failed to enable unit: Access denied"),
+       QStringLiteral(
+           "La commande « systemctl enable -- RelaisVELIMAR210Service.service » a échoué (code 1) : "
+           "Failed to enable unit: Access denied"),
        true},
   };
   FService.DefinirSecret(QStringLiteral("motdepasse"), "x");
@@ -285,7 +339,8 @@ TEST_F(ServiceControlManager, EchecDeSystemctlDitPourquoiEtNeLaisseRien) {
     EXPECT_FALSE(TServiceControlManager::InstallerServiceNT(FService, echec)) << c.nom;
     EXPECT_EQ(echec.Raison, c.raison) << c.nom;
     EXPECT_EQ(echec.DroitsInsuffisants, c.droits) << c.nom;
-    EXPECT_FALSE(QFileInfo::exists(services.DossierUnites() + QStringLiteral("/RelaisVELIMAR210Service.service")))
+    EXPECT_FALSE(
+        QFileInfo::exists(services.DossierUnites() + QStringLiteral("/RelaisVELIMAR210Service.service")))
         << c.nom;
     EXPECT_TRUE(QDir(services.DossierCredentials()).entryList(QDir::Files).isEmpty()) << c.nom;
     EXPECT_EQ(services.Executeur->Appels.last(), Systemctl({"daemon-reload"})) << c.nom;
@@ -300,7 +355,8 @@ TEST_F(ServiceControlManager, DossierInaccessibleDitPourquoi) {
   TEchecServiceNT echec;
   TServicesSystemd::DefinirDossierUnites(fichier + QStringLiteral("/unites"));
   EXPECT_FALSE(TServiceControlManager::InstallerServiceNT(FService, echec));
-  EXPECT_EQ(echec.Raison, QStringLiteral("Écriture impossible dans %1/unites : Not a directory").arg(fichier));
+  EXPECT_EQ(echec.Raison,
+            QStringLiteral("Écriture impossible dans %1/unites : Not a directory").arg(fichier));
   EXPECT_FALSE(echec.DroitsInsuffisants);
 
   TServicesSystemd::DefinirDossierUnites(FServices.DossierUnites());
@@ -387,8 +443,9 @@ TEST_F(ServiceControlManager, DesinstallerSupprimeUniteEtCredentials) {
   refus.Erreurs = "Failed to disable unit: Access denied\n";
   FServices.Executeur->Repondre(QStringLiteral("disable"), refus);
   EXPECT_FALSE(TServiceControlManager::DesinstallerServiceNT(FService, echec));
-  EXPECT_EQ(echec.Raison, QStringLiteral("La commande « systemctl disable -- RelaisVELIMAR210Service.service » a "
-                                         "échoué (code 1) : Failed to disable unit: Access denied"));
+  EXPECT_EQ(echec.Raison,
+            QStringLiteral("La commande « systemctl disable -- RelaisVELIMAR210Service.service » a "
+                           "échoué (code 1) : Failed to disable unit: Access denied"));
   EXPECT_TRUE(echec.DroitsInsuffisants);
   EXPECT_TRUE(QFileInfo::exists(Unite()));
 }
