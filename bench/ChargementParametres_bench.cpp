@@ -8,12 +8,14 @@
 // peak over the file's size ("pic_par_octet"). A file the loader refuses as too costly
 // (EErreurXMLTropVolumineux, left alone like a file over the size limit) reports "refuse" = 1.
 //
-// Measured (RelWithDebInfo, Qt 6.4, 15 MiB files), peak above the start:
-//   shape         before the bound          with the bound
-//   elements      ~1.1 GB (75 B per byte)   refused at ~ the budget
-//   entries       ~0.6 GB                   see the run
-//   text          ~0.1 GB                   ~0.1 GB
-//   references    ~0.1 GB                   ~0.1 GB
+// Measured (RelWithDebInfo, Qt 6.4, glibc, 15 MiB files), peak above the start and time:
+//   shape        before the bound              with it (budget MemoireMaxXML = 128 MiB)
+//   elements     1066 MB (71 B per byte) 11.8 s  136 MB, refused (too costly)     0.8 s
+//   entries       847 MB (56 B per byte)  6.0 s  142 MB, refused (too costly)     0.3 s
+//   text           91 MB                  0.8 s   76 MB                          0.07 s
+//   references     31 MB                  1.1 s   38 MB                          0.3 s
+// What is left under the budget is the file's bytes, the reader's current text and the
+// document's copy of it.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>

@@ -9,7 +9,6 @@
 
 #include "foundation/application/ContexteApplication.h"
 #include "foundation/journal/PageJournalHTML_p.h"
-#include "foundation/text/EchappementHtml.h"
 #include "foundation/time/Horloge.h"
 #include "platform/OuvertureDocument.h"
 #include "platform/ProprietesFichier.h"
@@ -45,20 +44,17 @@ TJournalEvenementsHTML::~TJournalEvenementsHTML() {
 }
 
 QString TJournalEvenementsHTML::Echapper(const QString& texte) {
-  // Markup first: the value then holds neither quote nor "<" (so no "</SCRIPT>"), and the
-  // page turns the references back into text before showing it as text.
-  const QString html = EchapperHtml(texte);
   QString r;
-  r.reserve(html.size() + 16);
-  for (qsizetype i = 0; i < html.size(); ++i) {
-    const char16_t c = html[i].unicode();
+  r.reserve(texte.size() + 16);
+  for (qsizetype i = 0; i < texte.size(); ++i) {
+    const char16_t c = texte[i].unicode();
     switch (c) {
       case u'\\':
         r += QLatin1String("\\\\");
         break;
       case u'\r':
-        if (i + 1 < html.size() && html[i + 1] == u'\n') ++i;
-        r += html[i] == u'\n' ? QLatin1String("\\n") : QLatin1String("\\r");
+        if (i + 1 < texte.size() && texte[i + 1] == u'\n') ++i;
+        r += texte[i] == u'\n' ? QLatin1String("\\n") : QLatin1String("\\r");
         break;
       case u'\n':
         r += QLatin1String("\\n");
@@ -66,9 +62,16 @@ QString TJournalEvenementsHTML::Echapper(const QString& texte) {
       case u'\t':
         r += QLatin1String("\\t");
         break;
+      case u'"':
+        r += QLatin1String("\\\"");
+        break;
+      case u'\'':
+        r += QLatin1String("\\'");
+        break;
       default:
-        // Other control characters, and the two line separators JavaScript ends a line at.
-        if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029) {
+        // "<" and ">" (so no "</SCRIPT>"), the other control characters, and the two line
+        // separators JavaScript ends a line at.
+        if (c < 0x20 || c == 0x7F || c == u'<' || c == u'>' || c == 0x2028 || c == 0x2029) {
           static const char Hex[] = "0123456789ABCDEF";
           r += QLatin1String("\\u");
           for (int decalage = 12; decalage >= 0; decalage -= 4) r += QLatin1Char(Hex[(c >> decalage) & 0xF]);

@@ -1,7 +1,6 @@
 // The page template at the head of the HTML event journal. Each entry that follows it is a
 // line "<SCRIPT>AjouterEvenement (...);</SCRIPT>"; the page records them and, once loaded,
-// builds a filter form and the table of events. Values arrive HTML-escaped (EchapperHtml); the
-// page decodes them and inserts them as text, never as markup.
+// builds a filter form and the table of events. Values are inserted as text, never as markup.
 #include "foundation/journal/PageJournalHTML_p.h"
 
 namespace {
@@ -22,17 +21,12 @@ td { padding: 2px 6px; vertical-align: top; white-space: pre-wrap; }
 <SCRIPT>
 var Evenements = [];
 function Nombre(texte) { var n = parseInt(texte, 10); return isNaN(n) ? 0 : n; }
-var Entites = { "&amp;": "&", "&lt;": "<", "&gt;": ">", "&quot;": "\"", "&#39;": "'" };
-function Texte(valeur) {
-  return String(valeur).replace(/&(?:amp|lt|gt|quot|#39);/g, function (e) { return Entites[e]; });
-}
 function AjouterEvenement(AProcessID, ACategorie, APriorite, AInfos, ADetail, AStringDate, AStringTime) {
-  var date = Texte(AStringDate), heure = Texte(AStringTime);
-  var d = date.split("/"), t = heure.split(":");
+  var d = String(AStringDate).split("/"), t = String(AStringTime).split(":");
   var an = Nombre(d[2]); if (an < 100) an += 2000;
   var instant = new Date(an, Nombre(d[1]) - 1, Nombre(d[0]), Nombre(t[0]), Nombre(t[1]), Nombre(t[2]), Nombre(t[3])).getTime();
-  Evenements.push({ pid: Texte(AProcessID), categorie: Texte(ACategorie), priorite: Texte(APriorite),
-    infos: Texte(AInfos), detail: Texte(ADetail), date: date, heure: heure,
+  Evenements.push({ pid: String(AProcessID), categorie: String(ACategorie), priorite: String(APriorite),
+    infos: String(AInfos), detail: String(ADetail), date: String(AStringDate), heure: String(AStringTime),
     instant: instant, ordre: Evenements.length });
 }
 function Element(parent, balise, texte) {

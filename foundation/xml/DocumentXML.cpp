@@ -59,7 +59,10 @@ class TChargeur {
           Compter(CoutElement);
           QDomElement e = FDocument.createElement(Partage(r.qualifiedName()));
           bool premier = true;
-          for (const QXmlStreamAttribute& a : r.attributes()) {
+          // Walked as const: a range over the returned list itself would detach it from the
+          // reader's, copying its whole reserved block (about 2 KB) at every element.
+          const QXmlStreamAttributes attributs = r.attributes();
+          for (const QXmlStreamAttribute& a : attributs) {
             Compter(premier ? CoutPremierAttribut : CoutAttribut);
             premier = false;
             e.setAttribute(Partage(a.qualifiedName()), Texte(a.value()));

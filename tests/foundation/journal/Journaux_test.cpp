@@ -64,10 +64,9 @@ TEST_F(Journaux, FirstEntryCreatesFolderTemplateAndEscapedLine) {
                        "AStringDate, AStringTime)"));
   EXPECT_FALSE(contenu.contains("</BODY>"));
   EXPECT_EQ(contenu.count("\n"), contenu.count("\r\n"));
-  // Markup as character references (the page decodes them), then as a JavaScript string.
   const QString attendue = "<SCRIPT>AjouterEvenement (\"" + Pid() +
                            "\", \"Base de données\", \"Informations\", "
-                           "\"Titre &quot;cité&quot; l&#39;&lt;/SCRIPT&gt;&lt;b&gt;\", "
+                           "\"Titre \\\"cité\\\" l\\'\\u003C/SCRIPT\\u003E\\u003Cb\\u003E\", "
                            "\"a\\\\b\\nc\\nd\\re\\u2028\\u2029\", \"05/03/2026\", \"14:07:09:005\");</SCRIPT>";
   EXPECT_EQ(Lignes(), QStringList{attendue});
   EXPECT_TRUE(QString::fromUtf8(contenu).endsWith(attendue + "\r\n"));
@@ -82,7 +81,7 @@ TEST_F(Journaux, FirstEntryCreatesFolderTemplateAndEscapedLine) {
   EXPECT_EQ(FJournaux->GetFlux(1), nullptr);
 }
 
-TEST(JournalEvenementsHTML, EveryControlCharacterIsEscapedAndNoValueCanHoldMarkup) {
+TEST(JournalEvenementsHTML, EveryControlCharacterIsEscapedAndNoValueCanEndItsString) {
   QString controles;
   for (char16_t c = 0; c < 0x20; ++c) controles += QChar(c);
   controles += QChar(0x7F);
@@ -96,13 +95,19 @@ TEST(JournalEvenementsHTML, EveryControlCharacterIsEscapedAndNoValueCanHoldMarku
        "\\u001A\\u001B\\u001C\\u001D\\u001E\\u001F\\u007F"},
       {"\r\n\r\r\n\n", "\\n\\r\\n\\n"},
       {"é\u00A0€ \U0001F600", "é\u00A0€ \U0001F600"},  // printable text passes as it is
-      {"<SCRIPT>&\"'\\", "&lt;SCRIPT&gt;&amp;&quot;&#39;\\\\"},
+      {"<SCRIPT>&\"'\\", "\\u003CSCRIPT\\u003E&\\\"\\'\\\\"},
   };
   for (const auto& c : cas) EXPECT_EQ(TJournalEvenementsHTML::Echapper(c.Texte), c.Attendu) << c.Texte.toStdString();
   // Nothing in a value can end the string or the script element, nor break the line.
   for (char16_t c = 0; c < 0x80; ++c) {
     const QString e = TJournalEvenementsHTML::Echapper(QString(QChar(c)));
-    for (const QChar interdit : {u'"', u'\'', u'<', u'>', u'\r', u'\n'}) EXPECT_FALSE(e.contains(interdit)) << int(c);
+    for (const QChar interdit : {u'<', u'>', u'\r', u'\n'}) EXPECT_FALSE(e.contains(interdit)) << int(c);
+    // A quote only ever stands escaped.
+    for (qsizetype i = 0; i < e.size(); ++i) {
+      if (e[i] == u'"' || e[i] == u'\'') {
+        EXPECT_TRUE(i > 0 && e[i - 1] == u'\\') << int(c);
+      }
+    }
   }
 }
 
