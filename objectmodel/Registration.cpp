@@ -3,8 +3,12 @@
 #include "objectmodel/Erreur.h"
 #include "objectmodel/FSFichierCommandes.h"
 #include "objectmodel/KrIPEndPoint.h"
+#include "objectmodel/ModesSerialisation.h"
+#include "objectmodel/NetException.h"
 #include "objectmodel/ObjetSerialisable.h"
+#include "objectmodel/Parametres.h"
 #include "objectmodel/RegistresTypes.h"
+#include "objectmodel/Serializable.h"
 
 void EnregistrerObjectModel() {
   // One call per module, in the order the modules build on one another.
@@ -13,4 +17,8 @@ void EnregistrerObjectModel() {
   EnregistrerResultats();
   EnregistrerFSFichierCommandes();
   TIPEndPoint::DeclarerMetaInfoClasse();
+  EnregistrerModesSerialisation();
+  EnregistrerParametres();
+  EnregistrerNetException();
+  EnregistrerSerializable();
 }
