@@ -1,0 +1,26 @@
+#pragma once
+// A serialisable object with a property of every kind, read by parametres_types_fuzz and
+// written into its seeds by fuzz_corpus.
+
+#include "objectmodel/Serializable.h"
+
+class TObjetParametresFuzz : public TSerializable {
+  KR_SERIALIZABLE(TObjetParametresFuzz, TSerializable, ProprieteDe<QString>("Texte", 0),
+                  ProprieteDe<uint32_t>("Nombre", 1), ProprieteDe<int32_t>("Entier", 2),
+                  ProprieteDe<int64_t>("Grand", 3), ProprieteDe<bool>("Drapeau", 4), ProprieteDe<float>("Simple", 5),
+                  ProprieteDe<double>("Reel", 6), ProprieteNommee("Quand", TTypeKind::tkFloat, "TDateTime", 7),
+                  ProprieteDe<TObjetSerialisable*>("Objet", 8), ProprieteDe<IPtr<IInterface>>("Service", 9))
+ public:
+  using TSerializable::TSerializable;
+  using TSerializable::Parametre;
+};
+
+// The readers of parametres_types_fuzz, selected by bits 2-7 of the input's first byte (modulo
+// their number): the parameter kinds in this order, then TObjetParametresFuzz read as an object.
+inline const TClasseObjetSerialisable* const KClassesParametresFuzz[] = {
+    &TParametreBooleen::Classe(), &TParametreCardinal::Classe(),  &TParametreDateTime::Classe(),
+    &TParametreInt64::Classe(),   &TParametreInteger::Classe(),   &TParametreReal::Classe(),
+    &TParametreString::Classe(),  &TParametreInterface::Classe(), &TParametreObject::Classe(),
+    &TParametreSingle::Classe(),
+};
+inline constexpr int KNombreLecteursParametresFuzz = static_cast<int>(std::size(KClassesParametresFuzz)) + 1;
