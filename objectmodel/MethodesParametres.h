@@ -12,6 +12,8 @@
 //   Comparer(v1, v2, mode, param)  -1, 0 or 1; mode 1 negates (descending order) except for
 //                                durations; `param` is used by no kind
 //   Libelle(), Texte(v)          the trace label and the value's text
+//   Tracer(v, complet, traceur)  the value's trace: the paragraph "Donnee" named after the
+//                                label with the attribute "Valeur" (TracageObjets.h)
 //   Serialiser(v, f, format), Deserialiser(f, format, v)   the kind's encoding; a failed
 //                                read leaves v unchanged
 //
@@ -23,6 +25,7 @@
 
 #include "objectmodel/Formatter.h"
 #include "objectmodel/MetaInfo.h"
+#include "objectmodel/TracageObjets.h"
 
 // -2..2; the operations answer -1, 0 and 1.
 using TypeResultatComparaison = int8_t;
@@ -68,6 +71,9 @@ struct TMethodesBooleen : TMethodes<bool> {
   static TypeResultatComparaison Comparer(bool a, bool b, int mode, const void* param = nullptr);
   static QString Libelle() { return QStringLiteral("BOOLEAN"); }
   static QString Texte(bool v) { return v ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+  static QString Tracer(bool v, bool, TCustomTraceur* t) {
+    return TracageObjets::TracerDonnee(t, Libelle(), Texte(v));
+  }
   static void Serialiser(bool v, IFormatter* f, TClasseFormat format);
   static void Deserialiser(IFormatter* f, TClasseFormat format, bool& v);
 };
@@ -77,6 +83,9 @@ struct TMethodesCardinal : TMethodes<uint32_t> {
   static TypeResultatComparaison Comparer(uint32_t a, uint32_t b, int mode, const void* param = nullptr);
   static QString Libelle() { return QStringLiteral("CARDINAL"); }
   static QString Texte(uint32_t v) { return QString::number(v); }
+  static QString Tracer(uint32_t v, bool, TCustomTraceur* t) {
+    return TracageObjets::TracerDonnee(t, Libelle(), Texte(v));
+  }
   static void Serialiser(uint32_t v, IFormatter* f, TClasseFormat format);
   static void Deserialiser(IFormatter* f, TClasseFormat format, uint32_t& v);
 };
@@ -91,6 +100,9 @@ struct TMethodesDateTime : TMethodes<TDateTime> {
   // The date and time in the default locale's short format (the number itself when it is no
   // date of years 1 to 9999).
   static QString Texte(TDateTime v);
+  static QString Tracer(TDateTime v, bool, TCustomTraceur* t) {
+    return TracageObjets::TracerDonnee(t, Libelle(), Texte(v));
+  }
   static void Serialiser(TDateTime v, IFormatter* f, TClasseFormat format);
   static void Deserialiser(IFormatter* f, TClasseFormat format, TDateTime& v);
 };
@@ -104,6 +116,9 @@ struct TMethodesInt64 {
   static TypeResultatComparaison Comparer(int64_t a, int64_t b, int mode, const void* param = nullptr);
   static QString Libelle() { return QStringLiteral("INT64"); }
   static QString Texte(int64_t v) { return QString::number(v); }
+  static QString Tracer(int64_t v, bool, TCustomTraceur* t) {
+    return TracageObjets::TracerDonnee(t, Libelle(), Texte(v));
+  }
   static void Serialiser(int64_t v, IFormatter* f, TClasseFormat format);
   static void Deserialiser(IFormatter* f, TClasseFormat format, int64_t& v);
 };
@@ -117,6 +132,9 @@ struct TMethodesInteger {
   static TypeResultatComparaison Comparer(int32_t a, int32_t b, int mode, const void* param = nullptr);
   static QString Libelle() { return QStringLiteral("INTEGER"); }
   static QString Texte(int32_t v) { return QString::number(v); }
+  static QString Tracer(int32_t v, bool, TCustomTraceur* t) {
+    return TracageObjets::TracerDonnee(t, Libelle(), Texte(v));
+  }
   static void Serialiser(int32_t v, IFormatter* f, TClasseFormat format);
   static void Deserialiser(IFormatter* f, TClasseFormat format, int32_t& v);
 };
@@ -131,6 +149,9 @@ struct TMethodesReal {
   static TypeResultatComparaison Comparer(double a, double b, int mode, const void* param = nullptr);
   static QString Libelle() { return QStringLiteral("REAL"); }
   static QString Texte(double v) { return kr_detail::TexteFlottant(v); }
+  static QString Tracer(double v, bool, TCustomTraceur* t) {
+    return TracageObjets::TracerDonnee(t, Libelle(), Texte(v));
+  }
   static void Serialiser(double v, IFormatter* f, TClasseFormat format);
   static void Deserialiser(IFormatter* f, TClasseFormat format, double& v);
 };
@@ -146,6 +167,9 @@ struct TMethodesString {
                                           const void* param = nullptr);
   static QString Libelle() { return QStringLiteral("STRING"); }
   static QString Texte(const QString& v) { return v; }
+  static QString Tracer(const QString& v, bool, TCustomTraceur* t) {
+    return TracageObjets::TracerDonnee(t, Libelle(), Texte(v));
+  }
   static void Serialiser(const QString& v, IFormatter* f, TClasseFormat format);
   static void Deserialiser(IFormatter* f, TClasseFormat format, QString& v);
 };
@@ -163,6 +187,10 @@ struct TMethodesInterface {
   static QString Libelle() { return QStringLiteral("IINTERFACE"); }
   // "$" and the reference in upper-case hexadecimal (at least 8 digits).
   static QString Texte(const IPtr<IInterface>& v);
+  // The reference, holding the referenced object's own trace.
+  static QString Tracer(const IPtr<IInterface>& v, bool complet, TCustomTraceur* t) {
+    return TracageObjets::TracerReference(t, Libelle(), v.get(), complet, QStringLiteral("Interface non traçable"));
+  }
   static void Serialiser(const IPtr<IInterface>& v, IFormatter* f, TClasseFormat format);
   static void Deserialiser(IFormatter* f, TClasseFormat format, IPtr<IInterface>& v);
 };
@@ -182,6 +210,10 @@ struct TMethodesObject {
                                           const void* param = nullptr);
   static QString Libelle() { return QStringLiteral("TOBJECT"); }
   static QString Texte(const IPtr<IInterface>& v) { return TMethodesInterface::Texte(v); }
+  // The reference, holding the referenced object's own trace.
+  static QString Tracer(const IPtr<IInterface>& v, bool complet, TCustomTraceur* t) {
+    return TracageObjets::TracerReference(t, Libelle(), v.get(), complet, QStringLiteral("Objet non traçable"));
+  }
   static void Serialiser(const IPtr<IInterface>& v, IFormatter* f, TClasseFormat format);
   static void Deserialiser(IFormatter* f, TClasseFormat format, IPtr<IInterface>& v);
 };
@@ -197,6 +229,9 @@ struct TMethodesSingle {
   static TypeResultatComparaison Comparer(float a, float b, int mode, const void* param = nullptr);
   static QString Libelle() { return QStringLiteral("SINGLE"); }
   static QString Texte(float v) { return kr_detail::TexteFlottant(v); }
+  static QString Tracer(float v, bool, TCustomTraceur* t) {
+    return TracageObjets::TracerDonnee(t, Libelle(), Texte(v));
+  }
   static void Serialiser(float v, IFormatter* f, TClasseFormat format);
   static void Deserialiser(IFormatter* f, TClasseFormat format, float& v);
   // The double narrowed to single precision, an infinity beyond its range.

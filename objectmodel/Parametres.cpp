@@ -45,6 +45,13 @@ void TCustomParametre::Deserialiser(IFormatter* formatter, TClasseFormat format)
   DeserialiserValeur(formatter, format);
 }
 
+QString TCustomParametre::Tracer(bool complet, TCustomTraceur* traceur) {
+  if (!GetTracageActif()) return {};
+  return TracageObjets::TracerClasse(traceur, ClasseType().Nom(), [this, complet](TCustomTraceur* t) {
+    return TracerEntete(t) + TracerDetail(complet, t);
+  });
+}
+
 void TCustomParametre::Assigner(TCustomParametre* source) {
   if (!source) LeverTranstypageInvalide();
   AssignerNomEtDrapeau(*source);

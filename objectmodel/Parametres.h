@@ -79,11 +79,12 @@ class IAvecClasseParametre : public virtual IInterface {
 
 class TCustomParametre : public TObjetSerialisable,
                          public virtual ICustomParametre,
-                         public virtual IFSElements {
+                         public virtual IFSElements,
+                         public virtual ITracable {
  public:
   explicit TCustomParametre(bool libererSurZero = true) : TObjetSerialisable(libererSurZero) {}
   TCustomParametre(const QString& nom, bool libererSurZero) : TObjetSerialisable(libererSurZero), FNom(nom) {}
-  KR_INTERFACES(TObjetSerialisable, ICustomParametre, IFSElements)
+  KR_INTERFACES(TObjetSerialisable, ICustomParametre, IFSElements, ITracable)
 
   static const TClasseObjetSerialisable& Classe();
   const TClasseObjetSerialisable& ClasseType() const override { return Classe(); }
@@ -114,6 +115,15 @@ class TCustomParametre : public TObjetSerialisable,
   // The meta-information of the kind's data type.
   [[nodiscard]] virtual IPtr<IMetaInfo> MetaInfoTypeDonneeObjet() const = 0;
 
+  // Tracing (on at creation). Tracer: nothing when off; otherwise the paragraph "classe" named
+  // after the class, holding the header (the value's trace) and the detail (empty here).
+  bool GetTracageActif() override { return FTracage.Actif(); }
+  void SetTracageActif(bool actif) override { FTracage.Definir(actif); }
+  QString TracerEntete(TCustomTraceur*) override { return {}; }
+  QString TracerDetail(bool, TCustomTraceur*) override { return {}; }
+  QString Tracer(bool complet, TCustomTraceur* traceur) override;
+  QString TexteTrace() override { return Tracer(false, nullptr); }
+
  protected:
   void AssignerNomEtDrapeau(const TCustomParametre& source) {
     FNom = source.FNom;
@@ -122,6 +132,7 @@ class TCustomParametre : public TObjetSerialisable,
 
  private:
   friend class TInstanciateurParametre;
+  TDrapeauTracage FTracage;
   QString FNom;
   bool FLibererValeur = false;
   int32_t FTag = 0;
@@ -227,6 +238,10 @@ class TParametreDe : public TCustomParametre {
   }
   void DeserialiserValeur(IFormatter* formatter, TClasseFormat format) override {
     M::Deserialiser(formatter, format, FValeur);
+  }
+
+  QString TracerEntete(TCustomTraceur* traceur) override {
+    return GetTracageActif() ? M::Tracer(FValeur, false, traceur) : QString();
   }
 
   [[nodiscard]] static IPtr<IMetaInfo> MetaInfoTypeDonnee() { return M::DeclarerMetaInfo(); }

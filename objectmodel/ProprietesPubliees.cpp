@@ -36,6 +36,25 @@ IPtr<IMetaInfoClasse> TProprietePubliee::MetaInfoClasse() const {
   return TSingletonMetaInfo::GetMetaInfoClasse(FClasse);
 }
 
+QString TProprietePubliee::TracerEntete(TCustomTraceur* traceur) {
+  QString texte = Traceur::TracerAttribut(traceur, QStringLiteral("Libelle"), FLibelle) +
+                  Traceur::TracerAttribut(traceur, QStringLiteral("NomDuType"), FNomDuType) +
+                  Traceur::TracerAttribut(traceur, QStringLiteral("Type"), NomTypeKind(FType));
+  if (FType == TTypeKind::tkClass) texte += Traceur::TracerAttribut(traceur, QStringLiteral("Classe"), FClasse->Nom());
+  return texte;
+}
+
+QString TProprietePubliee::Tracer(bool complet, TCustomTraceur* traceur) {
+  if (!GetTracageActif()) return {};
+  return TracageObjets::TracerClasse(traceur, NomClasse(), [this, complet](TCustomTraceur* t) {
+    return TracerEntete(t) + TracerDetail(complet, t);
+  });
+}
+
+QString TProprietePubliee::Texte(TProprietePubliee* propriete) {
+  return propriete ? propriete->TexteTrace() : QStringLiteral("NULL");
+}
+
 TListeProprietesPubliees::TListeProprietesPubliees(const TClasseAvecProprietes* classeParente,
                                                    TCreateurProprietePubliee classeElements)
     : FClasseParente(classeParente),

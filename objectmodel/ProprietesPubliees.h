@@ -26,6 +26,7 @@
 #include "foundation/kernel/ObjetInterfacable.h"
 #include "objectmodel/Classe.h"
 #include "objectmodel/MetaInfo.h"
+#include "objectmodel/TracageObjets.h"
 #include "objectmodel/TypeInfo.h"
 
 // The number of a property declared without one (the smallest Integer).
@@ -105,8 +106,10 @@ class TClasseAvecProprietes {
   ~TClasseAvecProprietes() = default;
 };
 
-// One published property. Owned (free-on-zero false) by its list.
-class TProprietePubliee : public TObjetInterfacable {
+// One published property. Owned (free-on-zero false) by its list. Traceable (on at creation):
+// the paragraph "classe" holding the attributes "Libelle", "NomDuType", "Type" and, for a class
+// kind, "Classe".
+class TProprietePubliee : public TObjetInterfacable, public virtual ITracable {
  public:
   // An empty property: no name, kind unknown, the root object class, not stored.
   TProprietePubliee();
@@ -115,6 +118,18 @@ class TProprietePubliee : public TObjetInterfacable {
   // The element of the list built from a declaration.
   static TProprietePubliee* CreerDepuisPropriete(const TClasseAvecProprietes* classeParente,
                                                  const TDeclarationPropriete& propriete);
+  KR_INTERFACES(TObjetInterfacable, ITracable)
+
+  bool GetTracageActif() override { return FTracage.Actif(); }
+  void SetTracageActif(bool actif) override { FTracage.Definir(actif); }
+  QString TracerEntete(TCustomTraceur* traceur) override;
+  QString TracerDetail(bool, TCustomTraceur*) override { return {}; }
+  QString Tracer(bool complet, TCustomTraceur* traceur) override;
+  QString TexteTrace() override { return Tracer(false, nullptr); }
+  // The class name the trace carries.
+  [[nodiscard]] virtual QString NomClasse() const { return QStringLiteral("TProprietePubliee"); }
+  // "NULL" for no property, else its whole trace ("" when tracing is off).
+  [[nodiscard]] static QString Texte(TProprietePubliee* propriete);
 
   [[nodiscard]] const TClasseAvecProprietes* ClasseParente() const { return FClasseParente; }
   [[nodiscard]] const QString& Libelle() const { return FLibelle; }
@@ -137,6 +152,7 @@ class TProprietePubliee : public TObjetInterfacable {
   const TClasse* FClasse;
   bool FStockee = false;
   IPtr<IMetaInfoClasse> (*FMetaInfoClasse)() = nullptr;
+  TDrapeauTracage FTracage;
 };
 
 // The element constructor of a list: a TProprietePubliee or a descendant built from a

@@ -94,7 +94,7 @@ void TSerializable::DeclarerParametres(const TClasseSerializable& classe, IInsta
 
 TSerializable::~TSerializable() {
   MarquerDestruction();
-  FParametres.clear();
+  FParametres.clear();  // then the tracing flag, with the members
 }
 
 const QList<IPtr<ICustomParametre>>& TSerializable::Parametres() {
@@ -112,6 +112,21 @@ TCustomParametre* TSerializable::Parametre(qsizetype i) {
   const auto& parametres = Parametres();
   if (i < 0 || i >= parametres.size()) throw ERangeError(LoadResString(SysConst_RS_ErreurEtendue));
   return parametres.at(i) ? parametres.at(i)->Objet() : nullptr;
+}
+
+QString TSerializable::TracerDetail(bool complet, TCustomTraceur* traceur) {
+  if (!GetTracageActif()) return {};
+  QString texte;
+  for (const IPtr<ICustomParametre>& p : Parametres())
+    if (p) texte += p->Objet()->Tracer(complet, traceur);
+  return texte;
+}
+
+QString TSerializable::Tracer(bool complet, TCustomTraceur* traceur) {
+  if (!GetTracageActif()) return {};
+  return TracageObjets::TracerClasse(traceur, ClasseType().Nom(), [this, complet](TCustomTraceur* t) {
+    return TracerEntete(t) + TracerDetail(complet, t);
+  });
 }
 
 void TSerializable::Serialiser(IFormatter* formatter, TClasseFormat format) {

@@ -108,10 +108,11 @@ constexpr std::array<TDeclarationPropriete, sizeof...(P)> TableProprietes(P... p
                                                                                                       \
  private:
 
-class TSerializable : public TObjetSerialisable {
+class TSerializable : public TObjetSerialisable, public virtual ITracable {
  public:
   explicit TSerializable(bool libererSurZero = true) : TObjetSerialisable(libererSurZero) {}
   ~TSerializable() override;
+  KR_INTERFACES(TObjetSerialisable, ITracable)
 
   static const TClasseSerializable& Classe();
   const TClasseSerializable& ClasseType() const override { return Classe(); }
@@ -132,6 +133,15 @@ class TSerializable : public TObjetSerialisable {
   [[nodiscard]] const QList<IPtr<ICustomParametre>>& Parametres();
   // Entry i; ERangeError outside the array.
   [[nodiscard]] TCustomParametre* Parametre(qsizetype i);
+
+  // Tracing (on at creation): the paragraph "classe" named after the class, holding the
+  // parameters' traces in array order; nothing when off.
+  bool GetTracageActif() override { return FTracage.Actif(); }
+  void SetTracageActif(bool actif) override { FTracage.Definir(actif); }
+  QString TracerEntete(TCustomTraceur*) override { return {}; }
+  QString TracerDetail(bool complet, TCustomTraceur* traceur) override;
+  QString Tracer(bool complet, TCustomTraceur* traceur) override;
+  QString TexteTrace() override { return Tracer(false, nullptr); }
 
  protected:
   // Positional accessors: entry i as the kind class P (EInvalidCast for another kind).
@@ -156,6 +166,7 @@ class TSerializable : public TObjetSerialisable {
   }
 
  private:
+  TDrapeauTracage FTracage;
   QList<IPtr<ICustomParametre>> FParametres;
   bool FParametresCrees = false;
 };

@@ -13,6 +13,7 @@
 #include "objectmodel/Erreur.h"
 #include "objectmodel/NetException.h"
 #include "objectmodel/Parametres.h"
+#include "foundation/trace/Trace.h"
 
 namespace {
 
@@ -390,6 +391,49 @@ TEST_F(Parametres, Dictionnaire) {
     EXPECT_TRUE(e.Resultat()->EstErreur());
     EXPECT_EQ(e.Resultat()->GetTexte(), QStringLiteral("Nom de paramètres inconnu"));
   }
+}
+
+// The trace of a parameter: its class paragraph holding its value's; references hold the
+// referenced object's own trace.
+TEST_F(Parametres, Traces) {
+  TCustomTraceur t;
+  IPtr<TParametreCardinal> c(new TParametreCardinal(QStringLiteral("N"), true));
+  c->SetValeur(5);
+  EXPECT_EQ(c->Tracer(true, &t), QStringLiteral("TParametreCardinal\r\n  CARDINAL\r\n  Valeur = 5\r\n"));
+  EXPECT_EQ(t.Indentation(), 0);
+  IPtr<TParametreBooleen> b(new TParametreBooleen(true));
+  b->SetValeur(true);
+  EXPECT_EQ(b->Tracer(false, &t), QStringLiteral("TParametreBooleen\r\n  BOOLEAN\r\n  Valeur = TRUE\r\n"));
+
+  IPtr<TParametreInterface> i(new TParametreInterface(true));
+  EXPECT_EQ(i->Tracer(false, &t), QStringLiteral("TParametreInterface\r\n  IINTERFACE\r\n  Valeur = $00000000\r\n  NIL\r\n"));
+  i->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(c.get())));
+  const QString adresse = TMethodesInterface::Texte(i->GetValeur());
+  EXPECT_TRUE(adresse.startsWith(u'$'));
+  EXPECT_EQ(i->Tracer(false, &t), QStringLiteral("TParametreInterface\r\n  IINTERFACE\r\n  Valeur = ") + adresse +
+                                      QStringLiteral("\r\n  TParametreCardinal\r\n    CARDINAL\r\n    Valeur = 5\r\n"));
+  IPtr<TParametreObject> o(new TParametreObject(true));
+  o->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(new TObjetValeur(true))));
+  EXPECT_TRUE(o->Tracer(false, &t).endsWith(QStringLiteral("\r\n  Objet non traçable\r\n")));
+
+  // Off: nothing, and a parameter traced inside another follows its own flag.
+  c->SetTracageActif(false);
+  EXPECT_FALSE(c->GetTracageActif());
+  EXPECT_EQ(c->Tracer(true, &t), QString());
+  EXPECT_EQ(c->TexteTrace(), QString());
+  EXPECT_FALSE(i->Tracer(false, &t).contains(QStringLiteral("CARDINAL")));
+  const int lignes = t.LigneCourante();
+  EXPECT_EQ(c->TracerEntete(&t), QString());
+  EXPECT_EQ(t.LigneCourante(), lignes);
+  // No tracer: the program-wide one.
+  EXPECT_EQ(b->TexteTrace(), QStringLiteral("TParametreBooleen\r\n  BOOLEAN\r\n  Valeur = TRUE\r\n"));
+  // A reference cycle ends.
+  IPtr<TParametreInterface> boucle(new TParametreInterface(true));
+  boucle->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(boucle.get())));
+  TCustomTraceur silencieux;
+  silencieux.SetActif(false);
+  EXPECT_EQ(boucle->Tracer(false, &silencieux), QString());
+  boucle->SetValeur(nullptr);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "objectmodel/Erreur.h"
 #include "objectmodel/ModesSerialisation.h"
 #include "objectmodel/Serializable.h"
+#include "foundation/trace/Trace.h"
 
 namespace {
 
@@ -275,6 +276,30 @@ TEST_F(Serializable, ModesRequeteEtReponseChoisissentLesProprietes) {
   TFSModeReponse::Classe().Deserialiser(static_cast<IFSComplet*>(r), &f);
   EXPECT_EQ(r->GetChaine(0), QStringLiteral("Q?"));
   EXPECT_EQ(r->GetValeur<TParametreCardinal>(1), 7u);
+}
+
+TEST_F(Serializable, Traces) {
+  TCustomTraceur t;
+  IPtr<TObjetTrou> o(new TObjetTrou());
+  dynamic_cast<TParametreCardinal*>(o->Parametre(0))->SetValeur(5);
+  dynamic_cast<TParametreString*>(o->Parametre(2))->SetValeur(QStringLiteral("é"));
+  EXPECT_EQ(o->Tracer(true, &t), QStringLiteral("TObjetTrou\r\n"
+                                                "  TParametreCardinal\r\n    CARDINAL\r\n    Valeur = 5\r\n"
+                                                "  TParametreObject\r\n    TOBJECT\r\n    Valeur = $00000000\r\n    NIL\r\n"
+                                                "  TParametreString\r\n    STRING\r\n    Valeur = é\r\n"));
+  o->SetTracageActif(false);
+  EXPECT_EQ(o->TexteTrace(), QString());
+
+  const TListeProprietesPubliees liste(&TObjetDerive::Classe());
+  EXPECT_EQ(liste.Item(4)->Tracer(false, &t), QStringLiteral("TProprietePubliee\r\n  Libelle = Cinquieme\r\n"
+                                                             "  NomDuType = TOBJETSANSPARAMETRE\r\n  Type = tkClass\r\n"
+                                                             "  Classe = TObjetSansParametre\r\n"));
+  EXPECT_EQ(liste.Item(0)->Tracer(false, &t), QStringLiteral("TProprietePubliee\r\n  Libelle = Premier\r\n"
+                                                             "  NomDuType = CARDINAL\r\n  Type = tkInteger\r\n"));
+  EXPECT_EQ(TProprietePubliee::Texte(nullptr), QStringLiteral("NULL"));
+  liste.Item(0)->SetTracageActif(false);
+  EXPECT_EQ(TProprietePubliee::Texte(liste.Item(0)), QString());
+  EXPECT_TRUE(Interroger<ITracable>(static_cast<IInterface*>(liste.Item(1))));
 }
 
 }  // namespace
