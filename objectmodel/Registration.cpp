@@ -2,6 +2,7 @@
 
 #include "objectmodel/Erreur.h"
 #include "objectmodel/FSFichierCommandes.h"
+#include "objectmodel/FormateurDuree.h"
 #include "objectmodel/KrIPEndPoint.h"
 #include "objectmodel/ObjetSerialisable.h"
 #include "objectmodel/RegistresTypes.h"
@@ -11,6 +12,7 @@ void EnregistrerObjectModel() {
   EnregistrerObjetSerialisable();
   EnregistrerComparateursEtSerialiseurs();
   EnregistrerResultats();
+  EnregistrerDurees();
   EnregistrerFSFichierCommandes();
   TIPEndPoint::DeclarerMetaInfoClasse();
 }
