@@ -2,6 +2,7 @@
 
 #include "objectmodel/Erreur.h"
 #include "objectmodel/FSFichierCommandes.h"
+#include "objectmodel/FormateurDuree.h"
 #include "objectmodel/KrIPEndPoint.h"
 #include "objectmodel/ModesSerialisation.h"
 #include "objectmodel/NetException.h"
@@ -15,6 +16,7 @@ void EnregistrerObjectModel() {
   EnregistrerObjetSerialisable();
   EnregistrerComparateursEtSerialiseurs();
   EnregistrerResultats();
+  EnregistrerDurees();
   EnregistrerFSFichierCommandes();
   TIPEndPoint::DeclarerMetaInfoClasse();
   EnregistrerModesSerialisation();

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "FuzzCommun.h"
+#include "foundation/trace/Trace.h"
 #include "objectmodel/BinaryFormatter.h"
 #include "ObjetParametresFuzz.h"
 #include "objectmodel/Serializable.h"
@@ -73,6 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     return 0;  // refused
   }
   if (!lu) return 0;
+  if (const auto tracable = Interroger<ITracable>(lu)) {
+    static TCustomTraceur traceur;  // in memory, emptied after each input
+    (void)tracable->Tracer(true, &traceur);
+    traceur.Effacer();
+  }
 
   // What was read writes, and reads back to the same bytes.
   const QByteArray une = Ecrire(lecteur, avecTaille, format, lu.get());
