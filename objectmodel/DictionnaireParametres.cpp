@@ -23,6 +23,7 @@ QString TDictionnaireParametres::GetChaine(const QString& n) const { return Get<
 double TDictionnaireParametres::GetReal(const QString& n) const { return Get<TParametreReal>(n); }
 TDateTime TDictionnaireParametres::GetDateTime(const QString& n) const { return Get<TParametreDateTime>(n); }
 int64_t TDictionnaireParametres::GetInt64(const QString& n) const { return Get<TParametreInt64>(n); }
+TypeDomaine TDictionnaireParametres::GetDomaine(const QString& n) const { return Get<TParametreDomaine>(n); }
 
 bool TDictionnaireParametres::TryGetBoolean(const QString& n, bool& v) const { return TryGet<TParametreBooleen>(n, v); }
 bool TDictionnaireParametres::TryGetInteger(const QString& n, int32_t& v) const {
@@ -37,3 +38,6 @@ bool TDictionnaireParametres::TryGetDateTime(const QString& n, TDateTime& v) con
   return TryGet<TParametreDateTime>(n, v);
 }
 bool TDictionnaireParametres::TryGetInt64(const QString& n, int64_t& v) const { return TryGet<TParametreInt64>(n, v); }
+bool TDictionnaireParametres::TryGetDomaine(const QString& n, TypeDomaine& v) const {
+  return TryGet<TParametreDomaine>(n, v);
+}

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "objectmodel/Parametres.h"
+#include "objectmodel/ParametresCalendrier.h"
 
 KR_RESOURCESTRING(Parametres_RS_NomParametreInconnu, "Nom de paramètres inconnu");
 
@@ -32,6 +33,7 @@ class TDictionnaireParametres {
   [[nodiscard]] double GetReal(const QString& nomParametre) const;
   [[nodiscard]] TDateTime GetDateTime(const QString& nomParametre) const;
   [[nodiscard]] int64_t GetInt64(const QString& nomParametre) const;
+  [[nodiscard]] TypeDomaine GetDomaine(const QString& nomParametre) const;
 
   bool TryGetBoolean(const QString& nomParametre, bool& valeur) const;
   bool TryGetInteger(const QString& nomParametre, int32_t& valeur) const;
@@ -40,6 +42,7 @@ class TDictionnaireParametres {
   bool TryGetReal(const QString& nomParametre, double& valeur) const;
   bool TryGetDateTime(const QString& nomParametre, TDateTime& valeur) const;
   bool TryGetInt64(const QString& nomParametre, int64_t& valeur) const;
+  bool TryGetDomaine(const QString& nomParametre, TypeDomaine& valeur) const;
 
   // The value of the parameter of kind class P (TParametreCardinal…): TryGet / Get.
   template <class P>

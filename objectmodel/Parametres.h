@@ -204,8 +204,10 @@ class TParametreDe : public TCustomParametre {
   using TMethodes = M;
   using TValeur = typename M::TValeur;
 
-  explicit TParametreDe(bool libererSurZero = true) : TCustomParametre(libererSurZero) {}
-  TParametreDe(const QString& nom, bool libererSurZero) : TCustomParametre(nom, libererSurZero) {}
+  explicit TParametreDe(bool libererSurZero = true) : TCustomParametre(libererSurZero) { M::Vider(FValeur, false); }
+  TParametreDe(const QString& nom, bool libererSurZero) : TCustomParametre(nom, libererSurZero) {
+    M::Vider(FValeur, false);
+  }
   ~TParametreDe() override {
     MarquerDestruction();
     M::Vider(FValeur, LibererValeur());

@@ -1,6 +1,7 @@
 #include "objectmodel/Serializable.h"
 
 #include "foundation/text/KrFormat.h"
+#include "objectmodel/ParametresCalendrier.h"
 
 // --- TInstanciateurParametres ---
 
@@ -73,6 +74,7 @@ void TSerializable::DeclarerTypesParametres() {
   TParametreBooleen::DeclarerMetaInfoClasse();
   TParametreSingle::DeclarerMetaInfoClasse();
   TParametreReal::DeclarerMetaInfoClasse();
+  TParametreDuree::DeclarerMetaInfoClasse();
   TParametreString::DeclarerMetaInfoClasse();
   TParametreDateTime::DeclarerMetaInfoClasse();
   TParametreObject::DeclarerMetaInfoClasse();

@@ -17,7 +17,7 @@
 // and TMonOrdre::DeclarerMetaInfoClasse() from the module's registration, so that the class can
 // be read by name. A property's type must have a declared parameter class: the eleven kinds
 // DeclarerTypesParametres declares, any object type (stored by TParametreObject), or one
-// declared beforehand (week sets: TParametreDomaine); otherwise the class's declaration raises
+// declared beforehand (week sets: TParametreDomaine, ParametresCalendrier.h); otherwise the class's declaration raises
 // "Les méta-informations de nom "%s" sont incomplètes ou manquantes.".
 //
 // The parameter array is created at the object's first use (C++ constructors do not know the
@@ -120,7 +120,7 @@ class TSerializable : public TObjetSerialisable, public virtual ITracable {
   // The class's meta-information with its IInstanciateurParametres extension, filled on the
   // first call (an error leaves the declaration incomplete).
   static IPtr<IMetaInfoClasse> DeclarerClasseSerializable(const TClasseSerializable& classe);
-  // Declares the parameter classes of the eleven kinds a property may have.
+  // Declares the parameter classes of the eleven kinds a property may have (not week sets).
   static void DeclarerTypesParametres();
   // Adds to `instanciateurs` one parameter per published property of the class.
   static void DeclarerParametres(const TClasseSerializable& classe, IInstanciateurParametres* instanciateurs);

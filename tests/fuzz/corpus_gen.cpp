@@ -90,6 +90,7 @@ void EcrireSimples(TBinaryFormatter& f) {
 // parametres_types_fuzz: every reader in both forms and both formatters, a value in each.
 template <class Ecrire>
 void EcrireGrainesParametres(Ecrire&& ecrire) {
+  TParametreDomaine::DeclarerMetaInfoClasse();
   TObjetParametresFuzz::DeclarerMetaInfoClasse();
   IPtr<TObjetParametresFuzz> objet(new TObjetParametresFuzz());
   auto valeur = [&](int i) { return objet->Parametre(i); };
@@ -102,12 +103,14 @@ void EcrireGrainesParametres(Ecrire&& ecrire) {
   dynamic_cast<TParametreReal*>(valeur(6))->SetValeur(-3.5);
   dynamic_cast<TParametreDateTime*>(valeur(7))->SetValeur(46000.25);
   dynamic_cast<TParametreObject*>(valeur(8))->SetValeur(IPtr<IInterface>(Arbre()));
+  dynamic_cast<TParametreDuree*>(valeur(10))->SetValeur(TypeDuree::De(1.5));
+  dynamic_cast<TParametreDomaine*>(valeur(11))->SetValeur(TypeDomaine::DepuisListe({1, 2, 3, 40}));
   IPtr<TParametreCardinal> interieur(new TParametreCardinal(QStringLiteral("X"), true));
   interieur->SetValeur(7);
   dynamic_cast<TParametreInterface*>(valeur(9))->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(interieur.get())));
 
   // Reader i of the kinds reads property value j of the same class.
-  const int proprieteDuLecteur[] = {4, 1, 7, 3, 2, 6, 0, 9, 8, 5};
+  const int proprieteDuLecteur[] = {4, 1, 7, 3, 2, 6, 0, 9, 8, 5, 10, 11};
   for (int lecteur = 0; lecteur < KNombreLecteursParametresFuzz; ++lecteur)
     for (uint8_t choix = 0; choix < 4; ++choix) {
       const bool elements = (choix & 2) != 0;

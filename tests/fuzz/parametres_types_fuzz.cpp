@@ -59,6 +59,7 @@ QByteArray Ecrire(int lecteur, bool avecTaille, TClasseFormat format, IInterface
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
   if (taille < 1) return 0;
   static const bool declare = [] {
+    TParametreDomaine::DeclarerMetaInfoClasse();
     TObjetParametresFuzz::DeclarerMetaInfoClasse();
     return true;
   }();

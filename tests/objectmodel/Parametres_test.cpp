@@ -13,7 +13,9 @@
 #include "objectmodel/Erreur.h"
 #include "objectmodel/NetException.h"
 #include "objectmodel/Parametres.h"
+#include "objectmodel/ParametresCalendrier.h"
 #include "foundation/trace/Trace.h"
+#include "objectmodel/FormateurDuree.h"
 
 namespace {
 
@@ -48,7 +50,8 @@ class Parametres : public ::testing::Test {
           &TParametreDateTime::DeclarerMetaInfoClasse, &TParametreInt64::DeclarerMetaInfoClasse,
           &TParametreInteger::DeclarerMetaInfoClasse, &TParametreReal::DeclarerMetaInfoClasse,
           &TParametreString::DeclarerMetaInfoClasse, &TParametreInterface::DeclarerMetaInfoClasse,
-          &TParametreObject::DeclarerMetaInfoClasse, &TParametreSingle::DeclarerMetaInfoClasse})
+          &TParametreObject::DeclarerMetaInfoClasse, &TParametreSingle::DeclarerMetaInfoClasse,
+          &TParametreDuree::DeclarerMetaInfoClasse, &TParametreDomaine::DeclarerMetaInfoClasse})
       declarer();
     FVivantsAvant = GVivants;
   }
@@ -102,6 +105,11 @@ TEST_F(Parametres, OctetsDeChaqueGenreDansLesDeuxFormes) {
        Octets("030000004e494c")},
       {"Object nil", [&] { return creer(new TParametreObject(QStringLiteral("N"), true), IPtr<IInterface>()); },
        Octets("030000004e494c")},
+      {"Duree", [&] { return creer(new TParametreDuree(QStringLiteral("N"), true), TypeDuree::De(1.5)); },
+       Octets("000000000000f83f")},
+      {"Domaine (week 1, week 52, empty-flag byte last)",
+       [&] { return creer(new TParametreDomaine(QStringLiteral("N"), true), TypeDomaine::DepuisImage(0x0110000000000002)); },
+       Octets("0200000000001001")},
   };
   for (const TCas& c : cas) {
     SCOPED_TRACE(c.Nom);
@@ -184,6 +192,11 @@ TEST_F(Parametres, SingleRetreciEtFlottantsNuls) {
   EXPECT_TRUE(TMethodesString::EstValeurNulle(QString()));
   EXPECT_FALSE(TMethodesCardinal::EstValeurNulle(0));
   EXPECT_TRUE(TMethodesObject::EstValeurNulle(nullptr));
+  EXPECT_TRUE(TMethodesDuree::EstValeurNulle(TypeDuree::Aucune()));
+  EXPECT_FALSE(IPtr<TParametreDuree>(new TParametreDuree(true))->EstValeurNulle()) << "0 days on creation";
+  // A week set with no week but the empty-flag byte set is null; a week makes it not.
+  EXPECT_TRUE(TMethodesParametreDomaine::EstValeurNulle(TypeDomaine::DepuisImage(0x0100000000000000)));
+  EXPECT_FALSE(TMethodesParametreDomaine::EstValeurNulle(TypeDomaine::DepuisListe({52})));
 }
 
 TEST_F(Parametres, LectureEchoueeLaisseLaValeur) {
@@ -296,6 +309,7 @@ TEST_F(Parametres, LienTypeEtClasseParametre) {
       {"IInterface", &TParametreInterface::Classe()}, {"TObject", &TParametreObject::Classe()},
       {"Single", &TParametreSingle::Classe()},     {"Boolean", &TParametreBooleen::Classe()},
       {"String", &TParametreString::Classe()},     {"Int64", &TParametreInt64::Classe()},
+      {"TypeDuree", &TParametreDuree::Classe()},   {"typedomaine", &TParametreDomaine::Classe()},
   };
   for (const TCas& c : cas) {
     SCOPED_TRACE(c.Nom);
@@ -337,6 +351,14 @@ TEST_F(Parametres, Comparaisons) {
   EXPECT_EQ(TMethodesDateTime::Comparer(2.0, 1.0, 1), -1);
   EXPECT_EQ(TMethodesSingle::Comparer(std::nanf(""), 0.f, 0), -1);
   EXPECT_EQ(TMethodesReal::Comparer(std::nan(""), std::nan(""), 0), 0);
+  // Durations ignore the mode; week sets put the larger image first.
+  EXPECT_EQ(TMethodesDuree::Comparer(TypeDuree::De(1), TypeDuree::De(2), 0), -1);
+  EXPECT_EQ(TMethodesDuree::Comparer(TypeDuree::De(1), TypeDuree::De(2), 1), -1);
+  EXPECT_EQ(TMethodesDuree::Comparer(TypeDuree::De(1), TypeDuree::De(1 + 1e-14), 0), 0);
+  EXPECT_EQ(TMethodesParametreDomaine::Comparer(TypeDomaine::DepuisListe({3}), TypeDomaine::DepuisListe({1}), 0), -1);
+  EXPECT_EQ(TMethodesParametreDomaine::Comparer(TypeDomaine::DepuisListe({3}), TypeDomaine::DepuisListe({1}), 1), 1);
+  EXPECT_EQ(TMethodesParametreDomaine::Comparer(TypeDomaine::DepuisImage(INT64_MIN), TypeDomaine::DepuisImage(0), 0), 1)
+      << "images compared as signed integers";
 
   // Objects: IComparable first, then addresses.
   class TComparable : public TCustomComparable {
@@ -374,6 +396,13 @@ TEST_F(Parametres, Dictionnaire) {
   EXPECT_TRUE(d.TryGetCardinal(QStringLiteral("Nombre"), n));
   EXPECT_EQ(n, 12u);
   EXPECT_EQ(d.GetChaine(QStringLiteral("Texte")), QStringLiteral("abc"));
+  IPtr<TParametreDomaine> semaines(new TParametreDomaine(QStringLiteral("Semaines"), true));
+  semaines->SetValeur(TypeDomaine::Plage(2, 4));
+  d.AddOrSetValue(QStringLiteral("Semaines"), IPtr<ICustomParametre>(semaines.get()));
+  TypeDomaine lu;
+  EXPECT_TRUE(d.TryGetDomaine(QStringLiteral("Semaines"), lu));
+  EXPECT_EQ(lu, TypeDomaine::Plage(2, 4));
+  EXPECT_EQ(d.GetDomaine(QStringLiteral("Semaines")), TypeDomaine::Plage(2, 4));
   EXPECT_EQ(d.GetParametre(QStringLiteral("Texte")), s.get());
   EXPECT_EQ(d.GetParametre(QStringLiteral("texte")), nullptr) << "names are case-sensitive";
   QString t = QStringLiteral("inchangé");
@@ -404,6 +433,14 @@ TEST_F(Parametres, Traces) {
   IPtr<TParametreBooleen> b(new TParametreBooleen(true));
   b->SetValeur(true);
   EXPECT_EQ(b->Tracer(false, &t), QStringLiteral("TParametreBooleen\r\n  BOOLEAN\r\n  Valeur = TRUE\r\n"));
+  IPtr<TParametreDomaine> d(new TParametreDomaine(true));
+  d->SetValeur(TypeDomaine::DepuisListe({1, 2, 3, 5}));
+  EXPECT_EQ(d->Tracer(false, &t), QStringLiteral("TParametreDomaine\r\n  TypeDomaine\r\n  Valeur = [1..3,5]\r\n"));
+  IPtr<TParametreDuree> duree(new TParametreDuree(true));
+  duree->SetValeur(TypeDuree::De(1.5));
+  EXPECT_EQ(duree->Tracer(false, &t), QStringLiteral("TParametreDuree\r\n  TypeDuree\r\n  Valeur = ") +
+                                          TFormateurDureePourDebogage().DureeEnChaine(TypeDuree::De(1.5)) +
+                                          QStringLiteral("\r\n"));
 
   IPtr<TParametreInterface> i(new TParametreInterface(true));
   EXPECT_EQ(i->Tracer(false, &t), QStringLiteral("TParametreInterface\r\n  IINTERFACE\r\n  Valeur = $00000000\r\n  NIL\r\n"));

@@ -8,6 +8,7 @@
 #include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/Erreur.h"
 #include "objectmodel/ModesSerialisation.h"
+#include "objectmodel/ParametresCalendrier.h"
 #include "objectmodel/Serializable.h"
 #include "foundation/trace/Trace.h"
 
@@ -35,6 +36,16 @@ class TObjetComplet : public TSerializable {
   using TSerializable::GetInterface;
   using TSerializable::GetValeur;
   using TSerializable::SetInterface;
+  using TSerializable::SetValeur;
+};
+
+// Calendar kinds: durations are declared with TSerializable, week sets by their users.
+class TObjetCalendrier : public TSerializable {
+  KR_SERIALIZABLE(TObjetCalendrier, TSerializable, ProprieteDe<TypeDuree>("Duree", 0),
+                  ProprieteDe<TypeDomaine>("Semaines", 1))
+ public:
+  using TSerializable::TSerializable;
+  using TSerializable::GetValeur;
   using TSerializable::SetValeur;
 };
 
@@ -180,6 +191,21 @@ TEST_F(Serializable, ParametresSelonLesTypes) {
   IPtr<TObjetInterfaceSeule> seule(new TObjetInterfaceSeule());
   ASSERT_EQ(seule->Parametres().size(), 1);
   EXPECT_EQ(&seule->Parametre(0)->ClasseType(), &TParametreInterface::Classe());
+}
+
+TEST_F(Serializable, GenresDuCalendrier) {
+  TParametreDomaine::DeclarerMetaInfoClasse();
+  TObjetCalendrier::DeclarerMetaInfoClasse();
+  IPtr<TObjetCalendrier> o(new TObjetCalendrier());
+  o->SetValeur<TParametreDuree>(0, TypeDuree::De(0.25));
+  o->SetValeur<TParametreDomaine>(1, TypeDomaine::DepuisListe({1, 52}));
+  const QByteArray octets = Ecrire(static_cast<IFSComplet*>(o.get()), TFSElements::Classe());
+  EXPECT_EQ(octets.toHex(), (Texte("TOBJETCALENDRIER") + Octets("000000000000d03f" "0200000000001000")).toHex());
+  const IPtr<IInterface> lu = Lire(octets, TFSElements::Classe());
+  auto* relu = dynamic_cast<TObjetCalendrier*>(lu.get());
+  ASSERT_NE(relu, nullptr);
+  EXPECT_EQ(relu->GetValeur<TParametreDuree>(0).FValeur, 0.25);
+  EXPECT_EQ(relu->GetValeur<TParametreDomaine>(1), TypeDomaine::DepuisListe({1, 52}));
 }
 
 TEST_F(Serializable, TypeSansClasseDeParametre) {
