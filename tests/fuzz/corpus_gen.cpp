@@ -114,7 +114,7 @@ void EcrireGrainesParametres(Ecrire&& ecrire) {
   for (int lecteur = 0; lecteur < KNombreLecteursParametresFuzz; ++lecteur)
     for (uint8_t choix = 0; choix < 4; ++choix) {
       const bool elements = (choix & 2) != 0;
-      const TClasseFormat format =
+      TClasseFormat format =
           elements ? static_cast<TClasseFormat>(TFSElements::Classe()) : TFSComplet::Classe();
       const uint8_t premier = static_cast<uint8_t>((lecteur << 2) | choix);
       const QByteArray octets = Echantillon(premier, [&](TBinaryFormatter& f) {

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
   }();
   (void)declare;
   const bool avecTaille = (donnees[0] & 1) != 0;
-  const TClasseFormat format =
+  TClasseFormat format =
       (donnees[0] & 2) != 0 ? static_cast<TClasseFormat>(TFSElements::Classe()) : TFSComplet::Classe();
   const int lecteur = (donnees[0] >> 2) % KNombreLecteurs;
   IPtr<IInterface> lu;
