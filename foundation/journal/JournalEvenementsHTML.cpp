@@ -9,6 +9,7 @@
 
 #include "foundation/application/ContexteApplication.h"
 #include "foundation/journal/PageJournalHTML_p.h"
+#include "foundation/time/Horloge.h"
 #include "platform/OuvertureDocument.h"
 #include "platform/ProprietesFichier.h"
 
@@ -29,8 +30,7 @@ bool EcrireModele(const QString& chemin) {
 TJournalEvenementsHTML::TJournalEvenementsHTML(const QString& dossier, const QString& sousDossier,
                                                const QString& nomFichier)
     : TObjetInterfacable(true),
-      FDossierTemporaire(QDir::tempPath()),
-      FHorloge([] { return QDateTime::currentDateTime(); }) {
+      FDossierTemporaire(QDir::tempPath()) {
   const QString base = dossier.isEmpty() ? RepertoireDonneesUtilisateurApplication() : dossier;
   const QString sous = sousDossier.isEmpty() ? QStringLiteral("JournalEvenements") : sousDossier;
   FDossier = QDir::cleanPath(QDir(base).absoluteFilePath(sous));
@@ -156,7 +156,7 @@ void TJournalEvenementsHTML::AjouterEvenement(const QString& categorie, const QS
     const auto it = FCategories.constFind(categorie);
     if (it == FCategories.constEnd() || it->FNiveauActivation < niveau) return;
     if (!PreparerFichier() || !Ouvrir()) return;
-    const QDateTime instant = FHorloge();
+    const QDateTime instant = Maintenant();
     if (FFichier->size() > FTailleMax) Tourner(instant);
     EcrireLigne(Ligne(it->FNom, genre, titre, detail, instant));
   } catch (...) {

@@ -10,6 +10,7 @@
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/text/KrFormat.h"
 #include "foundation/settings/ParametresApplicatif_p.h"
+#include "foundation/time/Horloge.h"
 #include "foundation/xml/XMLFormateur.h"
 #include "foundation/xml/XMLUtils.h"
 
@@ -115,7 +116,7 @@ void TPersistanceParametresApplicatif::Charger() {
 void TPersistanceParametresApplicatif::MettreDeCote(const QString& raison) {
   const QString fichier = FichierConfiguration();
   const QString base = fichier + QStringLiteral(".corrompu-") +
-                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"));
+                       Maintenant().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"));
   QString cible = base;
   for (int n = 1; QFileInfo::exists(cible) && n < 1000; ++n) cible = base + u'-' + QString::number(n);
   if (!QFile::rename(fichier, cible)) return;

@@ -11,6 +11,7 @@
 #include "platform/OuvertureDocument.h"
 #include "support/ContexteApplicationTest.h"
 #include "support/EcouteSyslog.h"
+#include "support/HorlogeManuelle.h"
 
 namespace {
 
@@ -21,22 +22,12 @@ QByteArray Lire(const QString& chemin) {
 
 QString Pid() { return QString::number(QCoreApplication::applicationPid()); }
 
-// A clock that moves one millisecond at each reading.
-struct THorlogeTest {
-  QDateTime Instant = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9, 5));
-  QDateTime operator()() {
-    const QDateTime t = Instant;
-    Instant = Instant.addMSecs(1);
-    return t;
-  }
-};
-
 class Journaux : public ::testing::Test {
  protected:
   void SetUp() override {
     FJournaux = IPtr<TJournaux>(new TJournaux);
     FJournaux->Preparer();
-    Html().DefinirHorloge(std::ref(Horloge));
+    Horloge->DefinirPasParLecture(1);  // each entry of each journal one millisecond later
   }
 
   TJournalEvenementsHTML& Html() { return dynamic_cast<TJournalEvenementsHTML&>(*FJournaux->GetJournal(0)); }
@@ -56,7 +47,7 @@ class Journaux : public ::testing::Test {
 
   TContexteApplicationTest Contexte;
   TEcouteSyslog Ecoute;
-  THorlogeTest Horloge;
+  THorlogeManuelleInstallee Horloge{QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9, 5))};
   IPtr<TJournaux> FJournaux;
 };
 
@@ -143,15 +134,16 @@ TEST_F(Journaux, RotationRenamesTheFullFileAndKeepsTenBackups) {
     FJournaux->AjouterEvenement("Interne", "Informations", QString("e%1").arg(i), "", 1);
   const QStringList restantes = Sauvegardes();
   ASSERT_EQ(restantes.size(), 10);
-  EXPECT_EQ(restantes.first(), "Backup_05_03_26__14_07_09_007.log");  // the two oldest went
-  EXPECT_EQ(restantes.last(), "Backup_05_03_26__14_07_09_016.log");
+  // The HTML journal and syslog each read the clock once per entry.
+  EXPECT_EQ(restantes.first(), "Backup_05_03_26__14_07_09_009.log");  // the two oldest went
+  EXPECT_EQ(restantes.last(), "Backup_05_03_26__14_07_09_027.log");
 }
 
 TEST_F(Journaux, FailedRenameKeepsTheJournal) {
   FJournaux->AjouterEvenement("Interne", "Informations", "avant", "", 1);
   Html().DefinirTailleMax(0);
   // A non-empty folder where the backup would go: the rename fails.
-  QDir().mkpath(Contexte.Dossier("utilisateur/JournalEvenements/Backup_05_03_26__14_07_09_006.log/x"));
+  QDir().mkpath(Contexte.Dossier("utilisateur/JournalEvenements/Backup_05_03_26__14_07_09_007.log/x"));
   FJournaux->AjouterEvenement("Interne", "Informations", "apres", "", 1);
   const QStringList lignes = Lignes();
   ASSERT_EQ(lignes.size(), 2);
@@ -161,7 +153,6 @@ TEST_F(Journaux, FailedRenameKeepsTheJournal) {
 
 TEST_F(Journaux, ASecondWriterFollowsTheRotatedFile) {
   IPtr<TJournalEvenementsHTML> autre(new TJournalEvenementsHTML());
-  autre->DefinirHorloge(std::ref(Horloge));
   FJournaux->AjouterEvenement("Interne", "Informations", "premier", "", 1);
   autre->AjouterEvenement("Interne", "Informations", "autre 1", "", 1);
   Html().DefinirTailleMax(0);
