@@ -17,7 +17,9 @@ void TContexteSerialisation::DefinirObjet(const QString& nom, IInterface* objet)
     FObjets.remove(nom);
 }
 
-IPtr<IInterface> TContexteSerialisation::InterfaceNommee(const QString& nom) { return FInterfaces.value(nom); }
+IPtr<IInterface> TContexteSerialisation::InterfaceNommee(const QString& nom) {
+  return FInterfaces.value(nom);
+}
 
 void TContexteSerialisation::DefinirInterface(const QString& nom, const IPtr<IInterface>& interface) {
   // The previous interface is released after the table is changed, so that its release may

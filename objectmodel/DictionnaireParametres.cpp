@@ -13,7 +13,8 @@ TCustomParametre* TDictionnaireParametres::GetParametre(const QString& nomParame
 }
 
 void TDictionnaireParametres::LeverNomInconnu() {
-  throw EExceptionLectureFichier(IPtr<IResultat>(new TErreur(LoadResString(Parametres_RS_NomParametreInconnu))));
+  throw EExceptionLectureFichier(
+      IPtr<IResultat>(new TErreur(LoadResString(Parametres_RS_NomParametreInconnu))));
 }
 
 bool TDictionnaireParametres::GetBoolean(const QString& n) const { return Get<TParametreBooleen>(n); }
@@ -25,19 +26,27 @@ TDateTime TDictionnaireParametres::GetDateTime(const QString& n) const { return 
 int64_t TDictionnaireParametres::GetInt64(const QString& n) const { return Get<TParametreInt64>(n); }
 TypeDomaine TDictionnaireParametres::GetDomaine(const QString& n) const { return Get<TParametreDomaine>(n); }
 
-bool TDictionnaireParametres::TryGetBoolean(const QString& n, bool& v) const { return TryGet<TParametreBooleen>(n, v); }
+bool TDictionnaireParametres::TryGetBoolean(const QString& n, bool& v) const {
+  return TryGet<TParametreBooleen>(n, v);
+}
 bool TDictionnaireParametres::TryGetInteger(const QString& n, int32_t& v) const {
   return TryGet<TParametreInteger>(n, v);
 }
 bool TDictionnaireParametres::TryGetCardinal(const QString& n, uint32_t& v) const {
   return TryGet<TParametreCardinal>(n, v);
 }
-bool TDictionnaireParametres::TryGetChaine(const QString& n, QString& v) const { return TryGet<TParametreString>(n, v); }
-bool TDictionnaireParametres::TryGetReal(const QString& n, double& v) const { return TryGet<TParametreReal>(n, v); }
+bool TDictionnaireParametres::TryGetChaine(const QString& n, QString& v) const {
+  return TryGet<TParametreString>(n, v);
+}
+bool TDictionnaireParametres::TryGetReal(const QString& n, double& v) const {
+  return TryGet<TParametreReal>(n, v);
+}
 bool TDictionnaireParametres::TryGetDateTime(const QString& n, TDateTime& v) const {
   return TryGet<TParametreDateTime>(n, v);
 }
-bool TDictionnaireParametres::TryGetInt64(const QString& n, int64_t& v) const { return TryGet<TParametreInt64>(n, v); }
+bool TDictionnaireParametres::TryGetInt64(const QString& n, int64_t& v) const {
+  return TryGet<TParametreInt64>(n, v);
+}
 bool TDictionnaireParametres::TryGetDomaine(const QString& n, TypeDomaine& v) const {
   return TryGet<TParametreDomaine>(n, v);
 }

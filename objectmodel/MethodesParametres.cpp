@@ -32,8 +32,8 @@ TypeResultatComparaison TCustomComparable::Comparer(IInterface* objet1, IInterfa
   if (objet2)
     if (const auto c = Interroger<IComparable>(objet2))
       return static_cast<TypeResultatComparaison>(-c->ComparerAvec(objet1, mode));
-  return kr_detail::SelonMode(
-      Ordre(reinterpret_cast<uintptr_t>(objet1), reinterpret_cast<uintptr_t>(objet2)), mode);
+  return kr_detail::SelonMode(Ordre(reinterpret_cast<uintptr_t>(objet1), reinterpret_cast<uintptr_t>(objet2)),
+                              mode);
 }
 
 TypeResultatComparaison kr_detail::ComparerFlottants(double a, double b) {
@@ -51,7 +51,8 @@ QString kr_detail::TexteFlottant(double v) { return QLocale().toString(v, 'g', 1
 // --- Boolean ---
 
 IPtr<IMetaInfo> TMethodesBooleen::DeclarerMetaInfo() {
-  return TSingletonMetaInfo::GetMetaInfo(GuidDe("{D5381AE6-CC50-4DE4-A078-91796D74706F}"), QStringLiteral("BOOLEAN"));
+  return TSingletonMetaInfo::GetMetaInfo(GuidDe("{D5381AE6-CC50-4DE4-A078-91796D74706F}"),
+                                         QStringLiteral("BOOLEAN"));
 }
 TypeResultatComparaison TMethodesBooleen::Comparer(bool a, bool b, int mode, const void*) {
   return kr_detail::SelonMode(Ordre(a, b), mode);
@@ -64,8 +65,9 @@ void TMethodesBooleen::Deserialiser(IFormatter* f, TClasseFormat, bool& v) {
 // --- Cardinal ---
 
 IPtr<IMetaInfo> TMethodesCardinal::DeclarerMetaInfo() {
-  return TSingletonMetaInfo::GetMetaInfo(GuidDe("{D4B4E294-DF27-413D-9616-D75D69765B60}"), QStringLiteral("CARDINAL"),
-                                         {QStringLiteral("LONGWORD"), QStringLiteral("LONGCARD"), QStringLiteral("UINT32")});
+  return TSingletonMetaInfo::GetMetaInfo(
+      GuidDe("{D4B4E294-DF27-413D-9616-D75D69765B60}"), QStringLiteral("CARDINAL"),
+      {QStringLiteral("LONGWORD"), QStringLiteral("LONGCARD"), QStringLiteral("UINT32")});
 }
 TypeResultatComparaison TMethodesCardinal::Comparer(uint32_t a, uint32_t b, int mode, const void*) {
   return kr_detail::SelonMode(Ordre(a, b), mode);
@@ -78,7 +80,8 @@ void TMethodesCardinal::Deserialiser(IFormatter* f, TClasseFormat, uint32_t& v) 
 // --- date-time ---
 
 IPtr<IMetaInfo> TMethodesDateTime::DeclarerMetaInfo() {
-  return TSingletonMetaInfo::GetMetaInfo(GuidDe("{C975B4F3-007D-4FC7-BC86-0EF14028FD5D}"), QStringLiteral("TDateTime"));
+  return TSingletonMetaInfo::GetMetaInfo(GuidDe("{C975B4F3-007D-4FC7-BC86-0EF14028FD5D}"),
+                                         QStringLiteral("TDateTime"));
 }
 bool TMethodesDateTime::EstValeurNulle(TDateTime v) { return std::isnan(v); }
 TypeResultatComparaison TMethodesDateTime::Comparer(TDateTime a, TDateTime b, int mode, const void*) {
@@ -96,7 +99,8 @@ void TMethodesDateTime::Deserialiser(IFormatter* f, TClasseFormat, TDateTime& v)
 // --- Int64 ---
 
 IPtr<IMetaInfo> TMethodesInt64::DeclarerMetaInfo() {
-  return TSingletonMetaInfo::GetMetaInfo(GuidDe("{D15B85B0-D6DE-4430-BC7C-300B6B69116C}"), QStringLiteral("INT64"));
+  return TSingletonMetaInfo::GetMetaInfo(GuidDe("{D15B85B0-D6DE-4430-BC7C-300B6B69116C}"),
+                                         QStringLiteral("INT64"));
 }
 TypeResultatComparaison TMethodesInt64::Comparer(int64_t a, int64_t b, int mode, const void*) {
   return kr_detail::SelonMode(Ordre(a, b), mode);
@@ -109,8 +113,8 @@ void TMethodesInt64::Deserialiser(IFormatter* f, TClasseFormat, int64_t& v) {
 // --- Integer ---
 
 IPtr<IMetaInfo> TMethodesInteger::DeclarerMetaInfo() {
-  return TSingletonMetaInfo::GetMetaInfo(GuidDe("{E1964C5D-A1DE-4C43-B074-B4E5071FCDA2}"), QStringLiteral("INTEGER"),
-                                         {QStringLiteral("LONGINT")});
+  return TSingletonMetaInfo::GetMetaInfo(GuidDe("{E1964C5D-A1DE-4C43-B074-B4E5071FCDA2}"),
+                                         QStringLiteral("INTEGER"), {QStringLiteral("LONGINT")});
 }
 TypeResultatComparaison TMethodesInteger::Comparer(int32_t a, int32_t b, int mode, const void*) {
   return kr_detail::SelonMode(Ordre(a, b), mode);
@@ -123,8 +127,8 @@ void TMethodesInteger::Deserialiser(IFormatter* f, TClasseFormat, int32_t& v) {
 // --- Real ---
 
 IPtr<IMetaInfo> TMethodesReal::DeclarerMetaInfo() {
-  return TSingletonMetaInfo::GetMetaInfo(GuidDe("{D7216D02-09B3-4B38-9C83-F7435A77B025}"), QStringLiteral("REAL"),
-                                         {QStringLiteral("DOUBLE")});
+  return TSingletonMetaInfo::GetMetaInfo(GuidDe("{D7216D02-09B3-4B38-9C83-F7435A77B025}"),
+                                         QStringLiteral("REAL"), {QStringLiteral("DOUBLE")});
 }
 bool TMethodesReal::EstValeurNulle(double v) { return std::isnan(v); }
 TypeResultatComparaison TMethodesReal::Comparer(double a, double b, int mode, const void*) {
@@ -138,7 +142,8 @@ void TMethodesReal::Deserialiser(IFormatter* f, TClasseFormat, double& v) {
 // --- String ---
 
 IPtr<IMetaInfo> TMethodesString::DeclarerMetaInfo() {
-  return TSingletonMetaInfo::GetMetaInfo(GuidDe("{D1A6AC12-502B-45F7-ACB9-66CBE41680B7}"), QStringLiteral("STRING"));
+  return TSingletonMetaInfo::GetMetaInfo(GuidDe("{D1A6AC12-502B-45F7-ACB9-66CBE41680B7}"),
+                                         QStringLiteral("STRING"));
 }
 TypeResultatComparaison TMethodesString::Comparer(const QString& a, const QString& b, int mode, const void*) {
   return kr_detail::SelonMode(CompareTexteLocale(a, b, true), mode);
@@ -153,10 +158,10 @@ void TMethodesString::Deserialiser(IFormatter* f, TClasseFormat, QString& v) {
 IPtr<IMetaInfo> TMethodesInterface::DeclarerMetaInfo() {
   return TSingletonMetaInfo::GetMetaInfo(IInterface::IID, QStringLiteral("IINTERFACE"));
 }
-TypeResultatComparaison TMethodesInterface::Comparer(const IPtr<IInterface>& a, const IPtr<IInterface>& b, int mode,
-                                                     const void*) {
-  return kr_detail::SelonMode(Ordre(reinterpret_cast<uintptr_t>(a.get()), reinterpret_cast<uintptr_t>(b.get())),
-                              mode);
+TypeResultatComparaison TMethodesInterface::Comparer(const IPtr<IInterface>& a, const IPtr<IInterface>& b,
+                                                     int mode, const void*) {
+  return kr_detail::SelonMode(
+      Ordre(reinterpret_cast<uintptr_t>(a.get()), reinterpret_cast<uintptr_t>(b.get())), mode);
 }
 QString TMethodesInterface::Texte(const IPtr<IInterface>& v) {
   return u'$' + QString::number(reinterpret_cast<uintptr_t>(v.get()), 16).toUpper().rightJustified(8, u'0');
@@ -182,8 +187,8 @@ void TMethodesObject::Vider(IPtr<IInterface>& v, bool liberer) {
   if (liberer && ancien)
     if (auto* o = dynamic_cast<TObjetInterfacable*>(ancien.get())) o->Free();
 }
-TypeResultatComparaison TMethodesObject::Comparer(const IPtr<IInterface>& a, const IPtr<IInterface>& b, int mode,
-                                                  const void*) {
+TypeResultatComparaison TMethodesObject::Comparer(const IPtr<IInterface>& a, const IPtr<IInterface>& b,
+                                                  int mode, const void*) {
   return TCustomComparable::Comparer(a.get(), b.get(), mode);
 }
 void TMethodesObject::Serialiser(const IPtr<IInterface>& v, IFormatter* f, TClasseFormat format) {
@@ -199,7 +204,8 @@ void TMethodesObject::Deserialiser(IFormatter* f, TClasseFormat format, IPtr<IIn
 // --- Single ---
 
 IPtr<IMetaInfo> TMethodesSingle::DeclarerMetaInfo() {
-  return TSingletonMetaInfo::GetMetaInfo(GuidDe("{0201C41D-0A02-4722-A7D9-EC276EA5E949}"), QStringLiteral("SINGLE"));
+  return TSingletonMetaInfo::GetMetaInfo(GuidDe("{0201C41D-0A02-4722-A7D9-EC276EA5E949}"),
+                                         QStringLiteral("SINGLE"));
 }
 bool TMethodesSingle::EstValeurNulle(float v) { return std::isnan(v); }
 TypeResultatComparaison TMethodesSingle::Comparer(float a, float b, int mode, const void*) {

@@ -189,7 +189,8 @@ struct TMethodesInterface {
   static QString Texte(const IPtr<IInterface>& v);
   // The reference, holding the referenced object's own trace.
   static QString Tracer(const IPtr<IInterface>& v, bool complet, TCustomTraceur* t) {
-    return TracageObjets::TracerReference(t, Libelle(), v.get(), complet, QStringLiteral("Interface non traçable"));
+    return TracageObjets::TracerReference(t, Libelle(), v.get(), complet,
+                                          QStringLiteral("Interface non traçable"));
   }
   static void Serialiser(const IPtr<IInterface>& v, IFormatter* f, TClasseFormat format);
   static void Deserialiser(IFormatter* f, TClasseFormat format, IPtr<IInterface>& v);
@@ -212,7 +213,8 @@ struct TMethodesObject {
   static QString Texte(const IPtr<IInterface>& v) { return TMethodesInterface::Texte(v); }
   // The reference, holding the referenced object's own trace.
   static QString Tracer(const IPtr<IInterface>& v, bool complet, TCustomTraceur* t) {
-    return TracageObjets::TracerReference(t, Libelle(), v.get(), complet, QStringLiteral("Objet non traçable"));
+    return TracageObjets::TracerReference(t, Libelle(), v.get(), complet,
+                                          QStringLiteral("Objet non traçable"));
   }
   static void Serialiser(const IPtr<IInterface>& v, IFormatter* f, TClasseFormat format);
   static void Deserialiser(IFormatter* f, TClasseFormat format, IPtr<IInterface>& v);

@@ -3,11 +3,13 @@
 // --- TCustomParametre ---
 
 const TClasseObjetSerialisable& TCustomParametre::Classe() {
-  static const TClasseObjetSerialisableDe<TCustomParametre> c("TCustomParametre", &TObjetSerialisable::Classe());
+  static const TClasseObjetSerialisableDe<TCustomParametre> c("TCustomParametre",
+                                                              &TObjetSerialisable::Classe());
   return c;
 }
 
-void TCustomParametre::DeclarerInstanciateurs(const TClasseObjetSerialisable& classe, IInterfaceExtensible* meta) {
+void TCustomParametre::DeclarerInstanciateurs(const TClasseObjetSerialisable& classe,
+                                              IInterfaceExtensible* meta) {
   IPtr<TInstanciateurParametre> general(new TInstanciateurParametre(classe));
   meta->AjouterInterface(IInstanciateur::IID, general.get());
   IPtr<TInstanciateurParametre> parametre(new TInstanciateurParametre(classe));
@@ -97,7 +99,8 @@ TAvecMetaInfoTypeDonnee::~TAvecMetaInfoTypeDonnee() {
   MarquerDestruction();
   if (FMetaInfo)
     if (const auto lien = Interroger<IAvecClasseParametre>(FMetaInfo))
-      if (lien->Objet()->ClasseParametreNonCompte() == FClasseParametre) lien->SetMetaInfoClasseParametre(nullptr);
+      if (lien->Objet()->ClasseParametreNonCompte() == FClasseParametre)
+        lien->SetMetaInfoClasseParametre(nullptr);
   FMetaInfo = nullptr;
 }
 

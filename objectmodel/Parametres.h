@@ -94,7 +94,7 @@ class TCustomParametre : public TObjetSerialisable,
   // Declares a parameter class: its meta-information with its instantiators, linked to the
   // meta-information of its data type (see the header).
   static IPtr<IMetaInfoClasse> DeclarerClasseParametre(const TClasseObjetSerialisable& classe,
-                                                        const IPtr<IMetaInfo>& metaInfoTypeDonnee);
+                                                       const IPtr<IMetaInfo>& metaInfoTypeDonnee);
 
   QString GetNom() override { return FNom; }
   TCustomParametre* Objet() override { return this; }
@@ -169,7 +169,9 @@ class TAvecMetaInfoTypeDonnee : public TObjetInterfacable, public virtual IAvecM
  public:
   // `classeParametre`: the meta-information this extension is added to (uncounted).
   TAvecMetaInfoTypeDonnee(IPtr<IMetaInfo> metaInfoTypeDonnee, IMetaInfoClasse* classeParametre)
-      : TObjetInterfacable(true), FMetaInfo(std::move(metaInfoTypeDonnee)), FClasseParametre(classeParametre) {}
+      : TObjetInterfacable(true),
+        FMetaInfo(std::move(metaInfoTypeDonnee)),
+        FClasseParametre(classeParametre) {}
   // Clears the type's back-link when it still names this parameter class.
   ~TAvecMetaInfoTypeDonnee() override;
   KR_INTERFACES(TObjetInterfacable, IAvecMetaInfoTypeDonnee)
@@ -188,7 +190,9 @@ class TAvecClasseParametre : public TObjetInterfacable, public virtual IAvecClas
       : TObjetInterfacable(true), FClasseParametre(classeParametre) {}
   KR_INTERFACES(TObjetInterfacable, IAvecClasseParametre)
 
-  IPtr<IMetaInfoClasse> GetMetaInfoClasseParametre() override { return IPtr<IMetaInfoClasse>(FClasseParametre); }
+  IPtr<IMetaInfoClasse> GetMetaInfoClasseParametre() override {
+    return IPtr<IMetaInfoClasse>(FClasseParametre);
+  }
   void SetMetaInfoClasseParametre(IMetaInfoClasse* metaInfo) override { FClasseParametre = metaInfo; }
   TAvecClasseParametre* Objet() override { return this; }
   [[nodiscard]] IMetaInfoClasse* ClasseParametreNonCompte() const { return FClasseParametre; }
@@ -204,7 +208,9 @@ class TParametreDe : public TCustomParametre {
   using TMethodes = M;
   using TValeur = typename M::TValeur;
 
-  explicit TParametreDe(bool libererSurZero = true) : TCustomParametre(libererSurZero) { M::Vider(FValeur, false); }
+  explicit TParametreDe(bool libererSurZero = true) : TCustomParametre(libererSurZero) {
+    M::Vider(FValeur, false);
+  }
   TParametreDe(const QString& nom, bool libererSurZero) : TCustomParametre(nom, libererSurZero) {
     M::Vider(FValeur, false);
   }
@@ -254,18 +260,18 @@ class TParametreDe : public TCustomParametre {
 };
 
 // In a named kind class's body: its descriptor (parent TCustomParametre) and its declaration.
-#define KR_PARAMETRE(Classe_)                                                                      \
- public:                                                                                           \
-  using TParametreDe::TParametreDe;                                                                \
-  static const TClasseObjetSerialisable& Classe() {                                                \
-    static const TClasseObjetSerialisableDe<Classe_> c(#Classe_, &TCustomParametre::Classe());     \
-    return c;                                                                                      \
-  }                                                                                                \
-  const TClasseObjetSerialisable& ClasseType() const override { return Classe(); }                 \
-  static IPtr<IMetaInfoClasse> DeclarerMetaInfoClasse() {                                          \
-    return TCustomParametre::DeclarerClasseParametre(Classe(), MetaInfoTypeDonnee());              \
-  }                                                                                                \
-                                                                                                   \
+#define KR_PARAMETRE(Classe_)                                                                  \
+ public:                                                                                       \
+  using TParametreDe::TParametreDe;                                                            \
+  static const TClasseObjetSerialisable& Classe() {                                            \
+    static const TClasseObjetSerialisableDe<Classe_> c(#Classe_, &TCustomParametre::Classe()); \
+    return c;                                                                                  \
+  }                                                                                            \
+  const TClasseObjetSerialisable& ClasseType() const override { return Classe(); }             \
+  static IPtr<IMetaInfoClasse> DeclarerMetaInfoClasse() {                                      \
+    return TCustomParametre::DeclarerClasseParametre(Classe(), MetaInfoTypeDonnee());          \
+  }                                                                                            \
+                                                                                               \
  private:
 
 class TParametreBooleen final : public TParametreDe<TMethodesBooleen> {

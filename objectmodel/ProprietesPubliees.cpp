@@ -40,7 +40,8 @@ QString TProprietePubliee::TracerEntete(TCustomTraceur* traceur) {
   QString texte = Traceur::TracerAttribut(traceur, QStringLiteral("Libelle"), FLibelle) +
                   Traceur::TracerAttribut(traceur, QStringLiteral("NomDuType"), FNomDuType) +
                   Traceur::TracerAttribut(traceur, QStringLiteral("Type"), NomTypeKind(FType));
-  if (FType == TTypeKind::tkClass) texte += Traceur::TracerAttribut(traceur, QStringLiteral("Classe"), FClasse->Nom());
+  if (FType == TTypeKind::tkClass)
+    texte += Traceur::TracerAttribut(traceur, QStringLiteral("Classe"), FClasse->Nom());
   return texte;
 }
 
@@ -62,7 +63,8 @@ TListeProprietesPubliees::TListeProprietesPubliees(const TClasseAvecProprietes* 
   if (!FClasseParente) return;
   // Ancestors' properties first, then each class's in declaration order.
   std::vector<const TClasseAvecProprietes*> lignee;
-  for (const TClasseAvecProprietes* c = FClasseParente; c; c = c->ClassePublianteParente()) lignee.push_back(c);
+  for (const TClasseAvecProprietes* c = FClasseParente; c; c = c->ClassePublianteParente())
+    lignee.push_back(c);
   int64_t p = 0;
   for (auto it = lignee.rbegin(); it != lignee.rend(); ++it) {
     for (const TDeclarationPropriete& propriete : (*it)->ProprietesPropres()) {

@@ -158,7 +158,7 @@ class TProprietePubliee : public TObjetInterfacable, public virtual ITracable {
 // The element constructor of a list: a TProprietePubliee or a descendant built from a
 // declaration.
 using TCreateurProprietePubliee = TProprietePubliee* (*)(const TClasseAvecProprietes* classeParente,
-                                                          const TDeclarationPropriete& propriete);
+                                                         const TDeclarationPropriete& propriete);
 
 // A class's published properties, ancestors' first, each at the position declared with it;
 // gaps hold empty properties and properties declared without a number follow one another.

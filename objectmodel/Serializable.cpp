@@ -52,7 +52,8 @@ IPtr<IInstanciateurParametre> InstanciateurPour(const IPtr<IMetaInfo>& typeMeta)
 }  // namespace
 
 const TClasseSerializable& TSerializable::Classe() {
-  static const TClasseSerializableDe<TSerializable> c("TSerializable", &TObjetSerialisable::Classe(), nullptr, {});
+  static const TClasseSerializableDe<TSerializable> c("TSerializable", &TObjetSerialisable::Classe(), nullptr,
+                                                      {});
   return c;
 }
 
@@ -81,7 +82,8 @@ void TSerializable::DeclarerTypesParametres() {
   TParametreInterface::DeclarerMetaInfoClasse();
 }
 
-void TSerializable::DeclarerParametres(const TClasseSerializable& classe, IInstanciateurParametres* instanciateurs) {
+void TSerializable::DeclarerParametres(const TClasseSerializable& classe,
+                                       IInstanciateurParametres* instanciateurs) {
   const TListeProprietesPubliees proprietes(&classe);
   for (qsizetype i = 0; i < proprietes.Count(); ++i) {
     const TProprietePubliee& propriete = *proprietes.Item(i);

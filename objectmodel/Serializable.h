@@ -17,8 +17,8 @@
 // and TMonOrdre::DeclarerMetaInfoClasse() from the module's registration, so that the class can
 // be read by name. A property's type must have a declared parameter class: the eleven kinds
 // DeclarerTypesParametres declares, any object type (stored by TParametreObject), or one
-// declared beforehand (week sets: TParametreDomaine, ParametresCalendrier.h); otherwise the class's declaration raises
-// "Les méta-informations de nom "%s" sont incomplètes ou manquantes.".
+// declared beforehand (week sets: TParametreDomaine, ParametresCalendrier.h); otherwise the class's
+// declaration raises "Les méta-informations de nom "%s" sont incomplètes ou manquantes.".
 //
 // The parameter array is created at the object's first use (C++ constructors do not know the
 // class being built), under the meta-information registry's section.
@@ -86,7 +86,9 @@ class TClasseSerializableDe final : public TClasseSerializable {
       return new T(libererSurZero);
     }
   }
-  void DeclarerInstanciateurs(IInterfaceExtensible* meta) const override { T::DeclarerInstanciateurs(*this, meta); }
+  void DeclarerInstanciateurs(IInterfaceExtensible* meta) const override {
+    T::DeclarerInstanciateurs(*this, meta);
+  }
 };
 
 // The constant table of a class's own published properties.
@@ -95,17 +97,17 @@ constexpr std::array<TDeclarationPropriete, sizeof...(P)> TableProprietes(P... p
   return {proprietes...};
 }
 
-#define KR_SERIALIZABLE(Classe_, Parent_, ...)                                                        \
- public:                                                                                              \
-  static const TClasseSerializable& Classe() {                                                        \
-    static constexpr auto proprietes = TableProprietes(__VA_ARGS__);                                  \
-    static const TClasseSerializableDe<Classe_> c(#Classe_, &Parent_::Classe(), &Parent_::Classe(),   \
-                                                  proprietes);                                        \
-    return c;                                                                                         \
-  }                                                                                                   \
-  const TClasseSerializable& ClasseType() const override { return Classe(); }                         \
+#define KR_SERIALIZABLE(Classe_, Parent_, ...)                                                           \
+ public:                                                                                                 \
+  static const TClasseSerializable& Classe() {                                                           \
+    static constexpr auto proprietes = TableProprietes(__VA_ARGS__);                                     \
+    static const TClasseSerializableDe<Classe_> c(#Classe_, &Parent_::Classe(), &Parent_::Classe(),      \
+                                                  proprietes);                                           \
+    return c;                                                                                            \
+  }                                                                                                      \
+  const TClasseSerializable& ClasseType() const override { return Classe(); }                            \
   static IPtr<IMetaInfoClasse> DeclarerMetaInfoClasse() { return DeclarerClasseSerializable(Classe()); } \
-                                                                                                      \
+                                                                                                         \
  private:
 
 class TSerializable : public TObjetSerialisable, public virtual ITracable {
@@ -156,7 +158,9 @@ class TSerializable : public TObjetSerialisable, public virtual ITracable {
   [[nodiscard]] QString GetChaine(qsizetype i) { return GetValeur<TParametreString>(i); }
   void SetChaine(qsizetype i, const QString& valeur) { SetValeur<TParametreString>(i, valeur); }
   [[nodiscard]] IPtr<IInterface> GetInterface(qsizetype i) { return GetValeur<TParametreInterface>(i); }
-  void SetInterface(qsizetype i, const IPtr<IInterface>& valeur) { SetValeur<TParametreInterface>(i, valeur); }
+  void SetInterface(qsizetype i, const IPtr<IInterface>& valeur) {
+    SetValeur<TParametreInterface>(i, valeur);
+  }
 
   template <class P>
   [[nodiscard]] P* ParametreDe(qsizetype i) {

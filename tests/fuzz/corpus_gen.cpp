@@ -107,7 +107,8 @@ void EcrireGrainesParametres(Ecrire&& ecrire) {
   dynamic_cast<TParametreDomaine*>(valeur(11))->SetValeur(TypeDomaine::DepuisListe({1, 2, 3, 40}));
   IPtr<TParametreCardinal> interieur(new TParametreCardinal(QStringLiteral("X"), true));
   interieur->SetValeur(7);
-  dynamic_cast<TParametreInterface*>(valeur(9))->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(interieur.get())));
+  dynamic_cast<TParametreInterface*>(valeur(9))->SetValeur(
+      IPtr<IInterface>(static_cast<IFSComplet*>(interieur.get())));
 
   // Reader i of the kinds reads property value j of the same class.
   const int proprieteDuLecteur[] = {4, 1, 7, 3, 2, 6, 0, 9, 8, 5, 10, 11};
@@ -123,7 +124,8 @@ void EcrireGrainesParametres(Ecrire&& ecrire) {
         else
           format.Serialiser(static_cast<IFSComplet*>(valeur(proprieteDuLecteur[lecteur])), &f);
       });
-      ecrire(QStringLiteral("parametres_types_fuzz"), QStringLiteral("lecteur%1_%2").arg(lecteur).arg(choix), octets);
+      ecrire(QStringLiteral("parametres_types_fuzz"), QStringLiteral("lecteur%1_%2").arg(lecteur).arg(choix),
+             octets);
     }
 }
 

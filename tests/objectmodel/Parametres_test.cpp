@@ -39,7 +39,14 @@ class TParametreCardinalBis final : public TParametreDe<TMethodesCardinal> {
 QByteArray Octets(const char* hex) { return QByteArray::fromHex(hex); }
 
 // The complete-form header of a parameter named "N" (owns-value flag false, tag 0).
-QByteArray EnteteN() { return Octets("00" "01000000" "4e" "00" "00000000"); }
+QByteArray EnteteN() {
+  return Octets(
+      "00"
+      "01000000"
+      "4e"
+      "00"
+      "00000000");
+}
 
 class Parametres : public ::testing::Test {
  protected:
@@ -55,7 +62,9 @@ class Parametres : public ::testing::Test {
       declarer();
     FVivantsAvant = GVivants;
   }
-  void TearDown() override { EXPECT_EQ(GVivants, FVivantsAvant) << "an object value leaked or was freed early"; }
+  void TearDown() override {
+    EXPECT_EQ(GVivants, FVivantsAvant) << "an object value leaked or was freed early";
+  }
 
   static QByteArray Ecrire(TCustomParametre* p, TClasseFormat format) {
     QBuffer flux;
@@ -89,26 +98,35 @@ TEST_F(Parametres, OctetsDeChaqueGenreDansLesDeuxFormes) {
     return IPtr<TCustomParametre>(p);
   };
   const TCas cas[] = {
-      {"Booleen", [&] { return creer(new TParametreBooleen(QStringLiteral("N"), true), true); }, Octets("01")},
-      {"Cardinal", [&] { return creer(new TParametreCardinal(QStringLiteral("N"), true), 5u); }, Octets("05000000")},
+      {"Booleen", [&] { return creer(new TParametreBooleen(QStringLiteral("N"), true), true); },
+       Octets("01")},
+      {"Cardinal", [&] { return creer(new TParametreCardinal(QStringLiteral("N"), true), 5u); },
+       Octets("05000000")},
       {"DateTime", [&] { return creer(new TParametreDateTime(QStringLiteral("N"), true), 1.5); },
        Octets("000000000000f83f")},
       {"Int64", [&] { return creer(new TParametreInt64(QStringLiteral("N"), true), int64_t{-2}); },
        Octets("feffffffffffffff")},
-      {"Integer", [&] { return creer(new TParametreInteger(QStringLiteral("N"), true), -2); }, Octets("feffffff")},
-      {"Real", [&] { return creer(new TParametreReal(QStringLiteral("N"), true), 2.5); }, Octets("0000000000000440")},
+      {"Integer", [&] { return creer(new TParametreInteger(QStringLiteral("N"), true), -2); },
+       Octets("feffffff")},
+      {"Real", [&] { return creer(new TParametreReal(QStringLiteral("N"), true), 2.5); },
+       Octets("0000000000000440")},
       {"String", [&] { return creer(new TParametreString(QStringLiteral("N"), true), QStringLiteral("é")); },
        Octets("02000000c3a9")},
       {"Single (as a double)", [&] { return creer(new TParametreSingle(QStringLiteral("N"), true), 0.5f); },
        Octets("000000000000e03f")},
-      {"Interface nil", [&] { return creer(new TParametreInterface(QStringLiteral("N"), true), IPtr<IInterface>()); },
+      {"Interface nil",
+       [&] { return creer(new TParametreInterface(QStringLiteral("N"), true), IPtr<IInterface>()); },
        Octets("030000004e494c")},
-      {"Object nil", [&] { return creer(new TParametreObject(QStringLiteral("N"), true), IPtr<IInterface>()); },
+      {"Object nil",
+       [&] { return creer(new TParametreObject(QStringLiteral("N"), true), IPtr<IInterface>()); },
        Octets("030000004e494c")},
       {"Duree", [&] { return creer(new TParametreDuree(QStringLiteral("N"), true), TypeDuree::De(1.5)); },
        Octets("000000000000f83f")},
       {"Domaine (week 1, week 52, empty-flag byte last)",
-       [&] { return creer(new TParametreDomaine(QStringLiteral("N"), true), TypeDomaine::DepuisImage(0x0110000000000002)); },
+       [&] {
+         return creer(new TParametreDomaine(QStringLiteral("N"), true),
+                      TypeDomaine::DepuisImage(0x0110000000000002));
+       },
        Octets("0200000000001001")},
   };
   for (const TCas& c : cas) {
@@ -138,8 +156,14 @@ TEST_F(Parametres, ValeurObjetDansLeFormatDeLAppelant) {
   p->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(interieur.get())));
   const QByteArray nom = Octets("12000000") + "TPARAMETRECARDINAL";
   EXPECT_EQ(Ecrire(p.get(), TFSElements::Classe()).toHex(), (nom + Octets("07000000")).toHex());
-  EXPECT_EQ(Ecrire(p.get(), TFSComplet::Classe()).toHex(),
-            (EnteteN() + nom + Octets("00" "01000000" "58" "00" "00000000" "07000000")).toHex());
+  EXPECT_EQ(Ecrire(p.get(), TFSComplet::Classe()).toHex(), (EnteteN() + nom +
+                                                            Octets("00"
+                                                                   "01000000"
+                                                                   "58"
+                                                                   "00"
+                                                                   "00000000"
+                                                                   "07000000"))
+                                                               .toHex());
 
   IPtr<TParametreInterface> relu(new TParametreInterface(true));
   Lire(relu.get(), TFSComplet::Classe(), Ecrire(p.get(), TFSComplet::Classe()));
@@ -159,8 +183,14 @@ TEST_F(Parametres, CardinalCompletAllerRetour) {
   flux.open(QIODevice::ReadWrite);
   TBinaryFormatter f(&flux);
   f.EcrireObjet(static_cast<IFSComplet*>(p.get()), TFSComplet::Classe());
-  EXPECT_EQ(flux.data().toHex(),
-            (Octets("12000000") + "TPARAMETRECARDINAL" + Octets("00" "01000000" "4e" "01" "fdffffff" "05000000")).toHex());
+  EXPECT_EQ(flux.data().toHex(), (Octets("12000000") + "TPARAMETRECARDINAL" +
+                                  Octets("00"
+                                         "01000000"
+                                         "4e"
+                                         "01"
+                                         "fdffffff"
+                                         "05000000"))
+                                     .toHex());
   flux.seek(0);
   IPtr<IInterface> lu;
   f.LireObjet(TFSComplet::Classe(), lu);
@@ -251,8 +281,15 @@ TEST_F(Parametres, ValeursObjetPartagees) {
 TEST_F(Parametres, DrapeauLuDuFluxSansDanger) {
   for (const char* drapeau : {"00", "01"}) {
     SCOPED_TRACE(drapeau);
-    const QByteArray octets =
-        Octets("00" "01000000" "4e") + Octets(drapeau) + Octets("00000000" "0c000000") + "TOBJETVALEUR" + Octets("05000000");
+    const QByteArray octets = Octets(
+                                  "00"
+                                  "01000000"
+                                  "4e") +
+                              Octets(drapeau) +
+                              Octets(
+                                  "00000000"
+                                  "0c000000") +
+                              "TOBJETVALEUR" + Octets("05000000");
     IPtr<TParametreObject> p(new TParametreObject(true));
     Lire(p.get(), TFSComplet::Classe(), octets);
     EXPECT_EQ(p->LibererValeur(), drapeau[1] == '1');
@@ -303,13 +340,13 @@ TEST_F(Parametres, LienTypeEtClasseParametre) {
     const TClasse* Classe;
   };
   const TCas cas[] = {
-      {"cardinal", &TParametreCardinal::Classe()}, {"LongWord", &TParametreCardinal::Classe()},
-      {"UINT32", &TParametreCardinal::Classe()},   {"LongInt", &TParametreInteger::Classe()},
-      {"Double", &TParametreReal::Classe()},       {"tdatetime", &TParametreDateTime::Classe()},
+      {"cardinal", &TParametreCardinal::Classe()},    {"LongWord", &TParametreCardinal::Classe()},
+      {"UINT32", &TParametreCardinal::Classe()},      {"LongInt", &TParametreInteger::Classe()},
+      {"Double", &TParametreReal::Classe()},          {"tdatetime", &TParametreDateTime::Classe()},
       {"IInterface", &TParametreInterface::Classe()}, {"TObject", &TParametreObject::Classe()},
-      {"Single", &TParametreSingle::Classe()},     {"Boolean", &TParametreBooleen::Classe()},
-      {"String", &TParametreString::Classe()},     {"Int64", &TParametreInt64::Classe()},
-      {"TypeDuree", &TParametreDuree::Classe()},   {"typedomaine", &TParametreDomaine::Classe()},
+      {"Single", &TParametreSingle::Classe()},        {"Boolean", &TParametreBooleen::Classe()},
+      {"String", &TParametreString::Classe()},        {"Int64", &TParametreInt64::Classe()},
+      {"TypeDuree", &TParametreDuree::Classe()},      {"typedomaine", &TParametreDomaine::Classe()},
   };
   for (const TCas& c : cas) {
     SCOPED_TRACE(c.Nom);
@@ -355,9 +392,15 @@ TEST_F(Parametres, Comparaisons) {
   EXPECT_EQ(TMethodesDuree::Comparer(TypeDuree::De(1), TypeDuree::De(2), 0), -1);
   EXPECT_EQ(TMethodesDuree::Comparer(TypeDuree::De(1), TypeDuree::De(2), 1), -1);
   EXPECT_EQ(TMethodesDuree::Comparer(TypeDuree::De(1), TypeDuree::De(1 + 1e-14), 0), 0);
-  EXPECT_EQ(TMethodesParametreDomaine::Comparer(TypeDomaine::DepuisListe({3}), TypeDomaine::DepuisListe({1}), 0), -1);
-  EXPECT_EQ(TMethodesParametreDomaine::Comparer(TypeDomaine::DepuisListe({3}), TypeDomaine::DepuisListe({1}), 1), 1);
-  EXPECT_EQ(TMethodesParametreDomaine::Comparer(TypeDomaine::DepuisImage(INT64_MIN), TypeDomaine::DepuisImage(0), 0), 1)
+  EXPECT_EQ(
+      TMethodesParametreDomaine::Comparer(TypeDomaine::DepuisListe({3}), TypeDomaine::DepuisListe({1}), 0),
+      -1);
+  EXPECT_EQ(
+      TMethodesParametreDomaine::Comparer(TypeDomaine::DepuisListe({3}), TypeDomaine::DepuisListe({1}), 1),
+      1);
+  EXPECT_EQ(TMethodesParametreDomaine::Comparer(TypeDomaine::DepuisImage(INT64_MIN),
+                                                TypeDomaine::DepuisImage(0), 0),
+            1)
       << "images compared as signed integers";
 
   // Objects: IComparable first, then addresses.
@@ -435,7 +478,8 @@ TEST_F(Parametres, Traces) {
   EXPECT_EQ(b->Tracer(false, &t), QStringLiteral("TParametreBooleen\r\n  BOOLEAN\r\n  Valeur = TRUE\r\n"));
   IPtr<TParametreDomaine> d(new TParametreDomaine(true));
   d->SetValeur(TypeDomaine::DepuisListe({1, 2, 3, 5}));
-  EXPECT_EQ(d->Tracer(false, &t), QStringLiteral("TParametreDomaine\r\n  TypeDomaine\r\n  Valeur = [1..3,5]\r\n"));
+  EXPECT_EQ(d->Tracer(false, &t),
+            QStringLiteral("TParametreDomaine\r\n  TypeDomaine\r\n  Valeur = [1..3,5]\r\n"));
   IPtr<TParametreDuree> duree(new TParametreDuree(true));
   duree->SetValeur(TypeDuree::De(1.5));
   EXPECT_EQ(duree->Tracer(false, &t), QStringLiteral("TParametreDuree\r\n  TypeDuree\r\n  Valeur = ") +
@@ -443,12 +487,14 @@ TEST_F(Parametres, Traces) {
                                           QStringLiteral("\r\n"));
 
   IPtr<TParametreInterface> i(new TParametreInterface(true));
-  EXPECT_EQ(i->Tracer(false, &t), QStringLiteral("TParametreInterface\r\n  IINTERFACE\r\n  Valeur = $00000000\r\n  NIL\r\n"));
+  EXPECT_EQ(i->Tracer(false, &t),
+            QStringLiteral("TParametreInterface\r\n  IINTERFACE\r\n  Valeur = $00000000\r\n  NIL\r\n"));
   i->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(c.get())));
   const QString adresse = TMethodesInterface::Texte(i->GetValeur());
   EXPECT_TRUE(adresse.startsWith(u'$'));
-  EXPECT_EQ(i->Tracer(false, &t), QStringLiteral("TParametreInterface\r\n  IINTERFACE\r\n  Valeur = ") + adresse +
-                                      QStringLiteral("\r\n  TParametreCardinal\r\n    CARDINAL\r\n    Valeur = 5\r\n"));
+  EXPECT_EQ(i->Tracer(false, &t),
+            QStringLiteral("TParametreInterface\r\n  IINTERFACE\r\n  Valeur = ") + adresse +
+                QStringLiteral("\r\n  TParametreCardinal\r\n    CARDINAL\r\n    Valeur = 5\r\n"));
   IPtr<TParametreObject> o(new TParametreObject(true));
   o->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(new TObjetValeur(true))));
   EXPECT_TRUE(o->Tracer(false, &t).endsWith(QStringLiteral("\r\n  Objet non traçable\r\n")));

@@ -22,11 +22,13 @@ class TObjetSansParametre : public TObjetSerialisable {
 
 // Properties of every kind a TSerializable declares, numbered 0..9.
 class TObjetComplet : public TSerializable {
-  KR_SERIALIZABLE(TObjetComplet, TSerializable, ProprieteDe<QString>("Texte", 0), ProprieteDe<uint32_t>("Nombre", 1),
-                  ProprieteDe<int32_t>("Entier", 2), ProprieteDe<int64_t>("Grand", 3),
-                  ProprieteDe<bool>("Drapeau", 4), ProprieteDe<float>("Simple", 5), ProprieteDe<double>("Reel", 6),
+  KR_SERIALIZABLE(TObjetComplet, TSerializable, ProprieteDe<QString>("Texte", 0),
+                  ProprieteDe<uint32_t>("Nombre", 1), ProprieteDe<int32_t>("Entier", 2),
+                  ProprieteDe<int64_t>("Grand", 3), ProprieteDe<bool>("Drapeau", 4),
+                  ProprieteDe<float>("Simple", 5), ProprieteDe<double>("Reel", 6),
                   ProprieteNommee("Quand", TTypeKind::tkFloat, "TDateTime", 7),
-                  ProprieteDe<TErreur*>("Erreur", 8), ProprieteDe<IPtr<IResultat>>("Resultat", 9, true, "IResultat"))
+                  ProprieteDe<TErreur*>("Erreur", 8),
+                  ProprieteDe<IPtr<IResultat>>("Resultat", 9, true, "IResultat"))
  public:
   using TSerializable::TSerializable;
   QString Texte() { return GetChaine(0); }
@@ -44,14 +46,15 @@ class TObjetCalendrier : public TSerializable {
   KR_SERIALIZABLE(TObjetCalendrier, TSerializable, ProprieteDe<TypeDuree>("Duree", 0),
                   ProprieteDe<TypeDomaine>("Semaines", 1))
  public:
-  using TSerializable::TSerializable;
   using TSerializable::GetValeur;
   using TSerializable::SetValeur;
+  using TSerializable::TSerializable;
 };
 
 // Numbers 0 and 2: a gap at 1.
 class TObjetTrou : public TSerializable {
-  KR_SERIALIZABLE(TObjetTrou, TSerializable, ProprieteDe<uint32_t>("Premier", 0), ProprieteDe<QString>("Troisieme", 2))
+  KR_SERIALIZABLE(TObjetTrou, TSerializable, ProprieteDe<uint32_t>("Premier", 0),
+                  ProprieteDe<QString>("Troisieme", 2))
  public:
   using TSerializable::TSerializable;
 };
@@ -80,15 +83,20 @@ class TObjetTypeInconnu : public TSerializable {
 
 // An order: request = Question (0), response = Reponse (1); the complete form holds both.
 class TOrdreTest : public TSerializable, public virtual IFSModeRequete, public virtual IFSModeReponse {
-  KR_SERIALIZABLE(TOrdreTest, TSerializable, ProprieteDe<QString>("Question", 0), ProprieteDe<uint32_t>("Reponse", 1))
+  KR_SERIALIZABLE(TOrdreTest, TSerializable, ProprieteDe<QString>("Question", 0),
+                  ProprieteDe<uint32_t>("Reponse", 1))
  public:
   using TSerializable::TSerializable;
   KR_INTERFACES(TSerializable, IFSModeRequete, IFSModeReponse)
-  void SerialiserRequete(IFormatter* f, TClasseFormat format) override { format.Serialiser(Parametres().at(0).get(), f); }
+  void SerialiserRequete(IFormatter* f, TClasseFormat format) override {
+    format.Serialiser(Parametres().at(0).get(), f);
+  }
   void DeserialiserRequete(IFormatter* f, TClasseFormat format) override {
     format.Deserialiser(Parametres().at(0).get(), f);
   }
-  void SerialiserReponse(IFormatter* f, TClasseFormat format) override { format.Serialiser(Parametres().at(1).get(), f); }
+  void SerialiserReponse(IFormatter* f, TClasseFormat format) override {
+    format.Serialiser(Parametres().at(1).get(), f);
+  }
   void DeserialiserReponse(IFormatter* f, TClasseFormat format) override {
     format.Deserialiser(Parametres().at(1).get(), f);
   }
@@ -169,9 +177,9 @@ TEST_F(Serializable, ListeDesProprietesPubliees) {
 TEST_F(Serializable, ParametresSelonLesTypes) {
   IPtr<TObjetComplet> o(new TObjetComplet());
   const TClasse* attendues[] = {
-      &TParametreString::Classe(), &TParametreCardinal::Classe(), &TParametreInteger::Classe(),
-      &TParametreInt64::Classe(),  &TParametreBooleen::Classe(),  &TParametreSingle::Classe(),
-      &TParametreReal::Classe(),   &TParametreDateTime::Classe(), &TParametreObject::Classe(),
+      &TParametreString::Classe(),    &TParametreCardinal::Classe(), &TParametreInteger::Classe(),
+      &TParametreInt64::Classe(),     &TParametreBooleen::Classe(),  &TParametreSingle::Classe(),
+      &TParametreReal::Classe(),      &TParametreDateTime::Classe(), &TParametreObject::Classe(),
       &TParametreInterface::Classe(),
   };
   ASSERT_EQ(o->Parametres().size(), 10);
@@ -200,7 +208,9 @@ TEST_F(Serializable, GenresDuCalendrier) {
   o->SetValeur<TParametreDuree>(0, TypeDuree::De(0.25));
   o->SetValeur<TParametreDomaine>(1, TypeDomaine::DepuisListe({1, 52}));
   const QByteArray octets = Ecrire(static_cast<IFSComplet*>(o.get()), TFSElements::Classe());
-  EXPECT_EQ(octets.toHex(), (Texte("TOBJETCALENDRIER") + Octets("000000000000d03f" "0200000000001000")).toHex());
+  EXPECT_EQ(octets.toHex(), (Texte("TOBJETCALENDRIER") + Octets("000000000000d03f"
+                                                                "0200000000001000"))
+                                .toHex());
   const IPtr<IInterface> lu = Lire(octets, TFSElements::Classe());
   auto* relu = dynamic_cast<TObjetCalendrier*>(lu.get());
   ASSERT_NE(relu, nullptr);
@@ -213,8 +223,9 @@ TEST_F(Serializable, TypeSansClasseDeParametre) {
     TObjetTypeInconnu::DeclarerMetaInfoClasse();
     FAIL() << "no exception";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(),
-              QStringLiteral("Les méta-informations de nom \"TYPESANSPARAMETRE\" sont incomplètes ou manquantes."));
+    EXPECT_EQ(
+        e.Message(),
+        QStringLiteral("Les méta-informations de nom \"TYPESANSPARAMETRE\" sont incomplètes ou manquantes."));
   }
   // The declaration stays incomplete: the properties before the faulty one only.
   IPtr<TObjetTypeInconnu> o(new TObjetTypeInconnu());
@@ -231,7 +242,8 @@ TEST_F(Serializable, AllerRetourParLeFormatterBinaire) {
   o->SetValeur<TParametreSingle>(5, 1.25f);
   o->SetValeur<TParametreReal>(6, -3.5);
   o->SetValeur<TParametreDateTime>(7, 46000.25);
-  o->SetValeur<TParametreObject>(8, IPtr<IInterface>(static_cast<IFSComplet*>(new TErreur(QStringLiteral("panne")))));
+  o->SetValeur<TParametreObject>(
+      8, IPtr<IInterface>(static_cast<IFSComplet*>(new TErreur(QStringLiteral("panne")))));
   o->SetInterface(9, IPtr<IInterface>(static_cast<IFSComplet*>(new TErreur(QStringLiteral("résultat")))));
 
   for (const TCustomFormatSerialisation* format :
@@ -269,9 +281,19 @@ TEST_F(Serializable, OctetsDesDeuxFormes) {
   EXPECT_EQ(Ecrire(static_cast<IFSComplet*>(o.get()), TFSElements::Classe()).toHex(),
             (nom + Octets("05000000") + Texte("NIL") + Octets("02000000c3a9")).toHex());
   EXPECT_EQ(Ecrire(static_cast<IFSComplet*>(o.get()), TFSComplet::Classe()).toHex(),
-            (nom + Octets("00") + Texte("Premier") + Octets("00" "00000000" "05000000") +  //
-             Octets("00") + Texte("") + Octets("00" "00000000") + Texte("NIL") +             //
-             Octets("00") + Texte("Troisieme") + Octets("00" "00000000" "02000000c3a9"))
+            (nom + Octets("00") + Texte("Premier") +
+             Octets("00"
+                    "00000000"
+                    "05000000") +  //
+             Octets("00") +
+             Texte("") +
+             Octets("00"
+                    "00000000") +
+             Texte("NIL") +  //
+             Octets("00") + Texte("Troisieme") +
+             Octets("00"
+                    "00000000"
+                    "02000000c3a9"))
                 .toHex());
 }
 
@@ -282,8 +304,16 @@ TEST_F(Serializable, ModesRequeteEtReponseChoisissentLesProprietes) {
   ordre->SetChaine(0, QStringLiteral("Q?"));
   ordre->SetValeur<TParametreCardinal>(1, 7);
   const QByteArray nom = Texte("TORDRETEST");
-  const QByteArray question = Octets("00") + Texte("Question") + Octets("00" "00000000") + Texte("Q?");
-  const QByteArray reponse = Octets("00") + Texte("Reponse") + Octets("00" "00000000" "07000000");
+  const QByteArray question = Octets("00") + Texte("Question") +
+                              Octets(
+                                  "00"
+                                  "00000000") +
+                              Texte("Q?");
+  const QByteArray reponse = Octets("00") + Texte("Reponse") +
+                             Octets(
+                                 "00"
+                                 "00000000"
+                                 "07000000");
 
   EXPECT_EQ(Ecrire(static_cast<IFSComplet*>(ordre.get()), TFSModeRequete::Classe()), nom + question);
   EXPECT_EQ(Ecrire(static_cast<IFSComplet*>(ordre.get()), TFSModeReponse::Classe()), nom + reponse);
@@ -309,19 +339,22 @@ TEST_F(Serializable, Traces) {
   IPtr<TObjetTrou> o(new TObjetTrou());
   dynamic_cast<TParametreCardinal*>(o->Parametre(0))->SetValeur(5);
   dynamic_cast<TParametreString*>(o->Parametre(2))->SetValeur(QStringLiteral("é"));
-  EXPECT_EQ(o->Tracer(true, &t), QStringLiteral("TObjetTrou\r\n"
-                                                "  TParametreCardinal\r\n    CARDINAL\r\n    Valeur = 5\r\n"
-                                                "  TParametreObject\r\n    TOBJECT\r\n    Valeur = $00000000\r\n    NIL\r\n"
-                                                "  TParametreString\r\n    STRING\r\n    Valeur = é\r\n"));
+  EXPECT_EQ(o->Tracer(true, &t),
+            QStringLiteral("TObjetTrou\r\n"
+                           "  TParametreCardinal\r\n    CARDINAL\r\n    Valeur = 5\r\n"
+                           "  TParametreObject\r\n    TOBJECT\r\n    Valeur = $00000000\r\n    NIL\r\n"
+                           "  TParametreString\r\n    STRING\r\n    Valeur = é\r\n"));
   o->SetTracageActif(false);
   EXPECT_EQ(o->TexteTrace(), QString());
 
   const TListeProprietesPubliees liste(&TObjetDerive::Classe());
-  EXPECT_EQ(liste.Item(4)->Tracer(false, &t), QStringLiteral("TProprietePubliee\r\n  Libelle = Cinquieme\r\n"
-                                                             "  NomDuType = TOBJETSANSPARAMETRE\r\n  Type = tkClass\r\n"
-                                                             "  Classe = TObjetSansParametre\r\n"));
-  EXPECT_EQ(liste.Item(0)->Tracer(false, &t), QStringLiteral("TProprietePubliee\r\n  Libelle = Premier\r\n"
-                                                             "  NomDuType = CARDINAL\r\n  Type = tkInteger\r\n"));
+  EXPECT_EQ(liste.Item(4)->Tracer(false, &t),
+            QStringLiteral("TProprietePubliee\r\n  Libelle = Cinquieme\r\n"
+                           "  NomDuType = TOBJETSANSPARAMETRE\r\n  Type = tkClass\r\n"
+                           "  Classe = TObjetSansParametre\r\n"));
+  EXPECT_EQ(liste.Item(0)->Tracer(false, &t),
+            QStringLiteral("TProprietePubliee\r\n  Libelle = Premier\r\n"
+                           "  NomDuType = CARDINAL\r\n  Type = tkInteger\r\n"));
   EXPECT_EQ(TProprietePubliee::Texte(nullptr), QStringLiteral("NULL"));
   liste.Item(0)->SetTracageActif(false);
   EXPECT_EQ(TProprietePubliee::Texte(liste.Item(0)), QString());
