@@ -27,7 +27,7 @@ int64_t DivisionPlancher(int64_t a, int64_t b) {
 
 QDate PremierDuMoisDeRang(TDateTime APremiereDate, int ARang) {
   const QDate p = DateDuJour(APremiereDate);
-  return QDate(p.year(), p.month(), 1).addMonths(ARang - 1);
+  return QDate(p.year(), p.month(), 1).addMonths(qBound(-100000, ARang, 100000) - 1);
 }
 
 int JourQt(int numeroJour) { return numeroJour == 1 ? 7 : numeroJour - 1; }
@@ -75,11 +75,11 @@ TDateTime TMethodesCalendrier::LundiLePlusProche(TDateTime ADate) {
 }
 
 TDateTime TMethodesCalendrier::PremierJourSemaineLePlusProche(int APremierJourSemaine, TDateTime ADate) {
-  return static_cast<TDateTime>(Jour(ADate) + ((APremierJourSemaine - NumeroJour(ADate) + 10) % 7) - 3);
+  return static_cast<TDateTime>(Jour(ADate) + ((static_cast<int64_t>(APremierJourSemaine) - NumeroJour(ADate) + 10) % 7) - 3);
 }
 
 TDateTime TMethodesCalendrier::DernierJourSemaineLePlusProche(int APremierJourSemaine, TDateTime ADate) {
-  return static_cast<TDateTime>(Jour(ADate) + ((APremierJourSemaine - NumeroJour(ADate) + 9) % 7) - 3);
+  return static_cast<TDateTime>(Jour(ADate) + ((static_cast<int64_t>(APremierJourSemaine) - NumeroJour(ADate) + 9) % 7) - 3);
 }
 
 TDateTime TMethodesCalendrier::PremierJourAnneeScolaireParDefaut(TDateTime ADate) {
@@ -98,7 +98,7 @@ QString TMethodesCalendrier::StrAnneeScolaire(TDateTime ADate) {
 
 QString TMethodesCalendrier::NumeroSemaineEnChaine(int ANumeroSemaine, TDateTime APremiereDate, bool ACalendaire) {
   if (!ACalendaire) return QString::number(ANumeroSemaine);
-  return QString::number(DateDuJour(APremiereDate).addDays(7 * static_cast<qint64>(ANumeroSemaine - 1)).weekNumber());
+  return QString::number(DateDuJour(APremiereDate).addDays(7 * (static_cast<qint64>(ANumeroSemaine) - 1)).weekNumber());
 }
 
 QString TMethodesCalendrier::PlusXSemainesEnChaine(TDateTime ADate, int ANombreSemaines) {
@@ -121,7 +121,7 @@ TDateTime TMethodesCalendrier::PremierJourDuMois(TDateTime APremiereDate, int AR
 
 TDateTime TMethodesCalendrier::Date(int ANumeroSemaine, int AJourSemaine, TDateTime APremiereDate) {
   const int p = NumeroJour(APremiereDate);
-  TDateTime r = APremiereDate + 7.0 * (ANumeroSemaine - 1) + (AJourSemaine - p);
+  TDateTime r = APremiereDate + 7.0 * (static_cast<double>(ANumeroSemaine) - 1) + (static_cast<double>(AJourSemaine) - p);
   if (AJourSemaine < p) r += 7;
   return r;
 }
@@ -168,7 +168,7 @@ void TMethodesCalendrier::CalculerSemainesEtMoisPourLaSemaineNumero(int ANumeroS
                                                                     int& ADebut, int& AFin, int& AMois,
                                                                     int& ANumeroMois) {
   const QDate p = DateDuJour(APremiereDate);
-  const QDate debut = p.addDays(7 * static_cast<qint64>(ANumeroSemaine - 1));
+  const QDate debut = p.addDays(7 * (static_cast<qint64>(ANumeroSemaine) - 1));
   const QDate fin = debut.addDays(6);
   // The later month when it holds at least 4 of the week's days.
   const bool moisSuivant = (debut.month() != fin.month() || debut.year() != fin.year()) && fin.day() >= 4;

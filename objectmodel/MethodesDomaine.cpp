@@ -139,11 +139,10 @@ bool TMethodesDomaine::Etendre(int ANombreSemainesAvant, int ANombreSemainesApre
     bool tout = false;
     PremiereSuite(copie, a, b, tout);
     const TypeDomaine suite = TypeDomaine::Plage(a, b);
-    int debut = a - ANombreSemainesAvant;
-    if (debut < 1) debut = 1;
-    int fin = b + ANombreSemainesApres;
-    if (fin > NombreSemainesAnnee) fin = NombreSemainesAnnee;
-    ADomaineEtendu += TypeDomaine::Plage(debut, fin);
+    const int64_t debut = qMax<int64_t>(static_cast<int64_t>(a) - ANombreSemainesAvant, 1);
+    const int64_t fin = qMin<int64_t>(static_cast<int64_t>(b) + ANombreSemainesApres, NombreSemainesAnnee);
+    ADomaineEtendu += TypeDomaine::Plage(static_cast<int>(qMin<int64_t>(debut, NombreSemainesAnnee + 1)),
+                                         static_cast<int>(qMax<int64_t>(fin, 0)));
     // The run itself always leaves the copy, whatever the widening gave.
     copie -= ADomaineEtendu + suite;
     if (tout) break;

@@ -27,6 +27,8 @@ class TCustomTraceur;
 // Called after each written line with that line (without the byte-order mark).
 using TTraceChangeEvent = std::function<void(TCustomTraceur* ASender, const QString& AChaine)>;
 
+// A descendant overriding one TracerChaine brings the other in with
+// `using TCustomTraceur::TracerChaine;`.
 class TCustomTraceur {
  public:
   // An empty name writes to memory. A named file is opened for writing at its end (created

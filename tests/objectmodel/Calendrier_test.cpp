@@ -162,4 +162,32 @@ TEST(Calendrier, NomsEtTextesDeLaLocale) {
   EXPECT_EQ(TMethodesCalendrier::ChaineEnDate(QStringLiteral("30/02/2012")), -1);
 }
 
+// Out-of-range numbers and dates that are no dates give some answer, never a crash or a hang.
+TEST(Calendrier, EntreesExtremes) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infini = std::numeric_limits<double>::infinity();
+  for (const int n : {std::numeric_limits<int>::min(), -1, 0, 14, 60, std::numeric_limits<int>::max()}) {
+    for (const TDateTime date : {P, nan, infini, -1e300}) {
+      int a = 0, b = 0, c = 0, d = 0;
+      (void)TMethodesCalendrier::NumeroSemaine(date, P, true);
+      (void)TMethodesCalendrier::NumeroSemaineEnChaine(n, date, true);
+      (void)TMethodesCalendrier::PlusXSemainesEnChaine(date, n);
+      (void)TMethodesCalendrier::PremierJourDuMois(date, n, true);
+      (void)TMethodesCalendrier::Date(n, n, date);
+      (void)TMethodesCalendrier::PremierJourSemaineLePlusProche(n, date);
+      (void)TMethodesCalendrier::DernierJourSemaineLePlusProche(n, date);
+      (void)TMethodesCalendrier::NomDuJour(n, true);
+      (void)TMethodesCalendrier::StrNumeroMoisEnFrancais(n, true, true);
+      TMethodesCalendrier::CalculerSemainesDuMoisNumero(n, date, a, b, true);
+      TMethodesCalendrier::CalculerSemainesEtMoisPourLaSemaineNumero(n, date, a, b, c, d);
+      TMethodesCalendrier::AnalyserMois(n, date, a, b, c, d);
+      (void)TMethodesCalendrier::NumeroDuMoisDeRang(date, n);
+      (void)TMethodesCalendrier::StrAnneeScolaire(date);
+      (void)TMethodesCalendrier::PremierJourAnneeScolaireParDefaut(date);
+    }
+  }
+  EXPECT_FALSE(DateDuJour(infini).isValid());
+  EXPECT_EQ(TMethodesCalendrier::NumeroSemaine(nan, P, false), TMethodesCalendrier::NumeroSemaine(0, P, false));
+}
+
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "objectmodel/Calendrier.h"
 #include "support/LocaleTest.h"
 
@@ -65,8 +67,13 @@ TEST(MethodesDomaine, QuinzainesEtExtensions) {
   EXPECT_TRUE(TMethodesDomaine::Etendre(2, 0, Semaines({1, 10}), etendu));
   EXPECT_EQ(etendu, Semaines({1, 8, 9, 10}));
   EXPECT_FALSE(TMethodesDomaine::Etendre(0, 0, Semaines({1, 10}), etendu));
-  // A negative widening still ends.
+  // A negative or extreme widening still ends.
   TMethodesDomaine::Etendre(-3, -3, Semaines({5, 6, 20}), etendu);
+  EXPECT_TRUE(etendu.EstVide());
+  const int extreme = std::numeric_limits<int>::max();
+  TMethodesDomaine::Etendre(extreme, extreme, Semaines({5, 20}), etendu);
+  EXPECT_EQ(etendu, DomainePlein());
+  TMethodesDomaine::Etendre(-extreme - 1, -extreme - 1, Semaines({5, 20}), etendu);
   EXPECT_TRUE(etendu.EstVide());
 }
 
