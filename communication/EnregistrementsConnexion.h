@@ -44,7 +44,9 @@ class TRefBufferDynamique {
   TRefBufferDynamique(const TRefBufferDynamique& autre) : FBuffer(autre.FBuffer) {
     if (FBuffer) FBuffer->AddRef();
   }
-  TRefBufferDynamique(TRefBufferDynamique&& autre) noexcept : FBuffer(autre.FBuffer) { autre.FBuffer = nullptr; }
+  TRefBufferDynamique(TRefBufferDynamique&& autre) noexcept : FBuffer(autre.FBuffer) {
+    autre.FBuffer = nullptr;
+  }
   TRefBufferDynamique& operator=(TRefBufferDynamique autre) noexcept {
     std::swap(FBuffer, autre.FBuffer);
     return *this;
@@ -95,8 +97,8 @@ struct TypeClientIP {
   TypeIdentSocket SocketClient = AucunSocket;  // none behind an intermediary and for UDP parties
   // When the socket closes while this is false, the record stays, without socket.
   bool ConnexionPrete = true;
-  int32_t IdentConnexion = 0;        // unique in the table, from the transport's counter (from 1)
-  int32_t IdentConnexionParent = 0;  // itself when direct, else its intermediary's ident
+  int32_t IdentConnexion = 0;         // unique in the table, from the transport's counter (from 1)
+  int32_t IdentConnexionParent = 0;   // itself when direct, else its intermediary's ident
   int32_t IdentConnexionServeur = 0;  // the ident the upstream server gave it
   uint32_t IdentEtendu = 0;
   uint32_t IdentProfilServeur = 0;  // a child inherits its intermediary's
@@ -167,9 +169,9 @@ struct TypeClientAContacter {
   QString Port;     // number or service name, at most 32 characters
   QString Nom;      // at most 48 characters
   uint32_t IdentConnexion = 0;
-  bool CnxEnCours = false;                   // a connection attempt is under way
-  TypeIdentSocket Socket = AucunSocket;      // the client socket used to connect
-  TypeIdentSocket WinSocket = AucunSocket;   // the connected socket, none while not connected
+  bool CnxEnCours = false;                  // a connection attempt is under way
+  TypeIdentSocket Socket = AucunSocket;     // the client socket used to connect
+  TypeIdentSocket WinSocket = AucunSocket;  // the connected socket, none while not connected
 };
 
 // The 16 bytes of a socket address compared as unsigned bytes, its padding ignored.

@@ -62,6 +62,13 @@ TypeModeIndexation DeclWinSocket(void*, const void* enregistrement) {
              : TypeModeIndexation::modeNonIndexe;
 }
 
+// Search keys start from a copy of an empty record, made once (an empty record scrambles its
+// four empty login fields).
+TypeClientIP CleClient() {
+  static const TypeClientIP vide;
+  return vide;
+}
+
 }  // namespace
 
 // TXiClientConnecte
@@ -84,25 +91,27 @@ bool TXiClientConnecte::Chercher(TIndex& index, const TypeClientIP& cle, int nbC
 }
 
 uint32_t TXiClientConnecte::ArticleParIdent(int32_t ident) {
-  TypeClientIP cle;
+  TypeClientIP cle = CleClient();
   cle.IdentConnexion = ident;
   return FIndexIdent->ChercherNumero(cle);
 }
 
 bool TXiClientConnecte::ChercherParIdent(int32_t ident, uint32_t& article, TypeClientIP& client) {
-  TypeClientIP cle;
+  TypeClientIP cle = CleClient();
   cle.IdentConnexion = ident;
   return Chercher(*FIndexIdent, cle, 0, article, client);
 }
 
-bool TXiClientConnecte::ChercherParIdentServeur(int32_t identServeur, uint32_t& article, TypeClientIP& client) {
-  TypeClientIP cle;
+bool TXiClientConnecte::ChercherParIdentServeur(int32_t identServeur, uint32_t& article,
+                                                TypeClientIP& client) {
+  TypeClientIP cle = CleClient();
   cle.IdentConnexionServeur = identServeur;
   return Chercher(*FIndexIdentServeur, cle, 0, article, client);
 }
 
-bool TXiClientConnecte::ChercherParAdresse(const sockaddr_in& adresse, uint32_t& article, TypeClientIP& client) {
-  TypeClientIP cle;
+bool TXiClientConnecte::ChercherParAdresse(const sockaddr_in& adresse, uint32_t& article,
+                                           TypeClientIP& client) {
+  TypeClientIP cle = CleClient();
   cle.Adresse = adresse;
   return Chercher(*FIndexAdresse, cle, 0, article, client);
 }
@@ -110,13 +119,13 @@ bool TXiClientConnecte::ChercherParAdresse(const sockaddr_in& adresse, uint32_t&
 bool TXiClientConnecte::ChercherParSocket(TypeIdentSocket socket, uint32_t& article, TypeClientIP& client) {
   article = 0;
   if (socket == AucunSocket) return false;
-  TypeClientIP cle;
+  TypeClientIP cle = CleClient();
   cle.SocketClient = socket;
   return Chercher(*FIndexSocket, cle, 1, article, client);
 }
 
 std::vector<uint32_t> TXiClientConnecte::ListerEnfants(int32_t ident) {
-  TypeClientIP cle;
+  TypeClientIP cle = CleClient();
   cle.IdentConnexionParent = ident;
   std::vector<uint32_t> enfants;
   for (uint32_t numero : FIndexParent->NumerosDeCle(cle, 1))
@@ -131,13 +140,13 @@ TXiClientPresent::TXiClientPresent()
       FIndexIdent(CreerIndexComparaison(true, &ParIdent, nullptr)) {}
 
 uint32_t TXiClientPresent::ArticleParAdresse(const sockaddr_in& adresse) {
-  TypeClientIP cle;
+  TypeClientIP cle = CleClient();
   cle.Adresse = adresse;
   return FIndexAdresse->ChercherNumero(cle);
 }
 
 uint32_t TXiClientPresent::ArticleParIdent(int32_t ident) {
-  TypeClientIP cle;
+  TypeClientIP cle = CleClient();
   cle.IdentConnexion = ident;
   return FIndexIdent->ChercherNumero(cle);
 }

@@ -75,7 +75,8 @@ class TXiClientConnecte : public TXiAvecMinuterie<TypeClientIP> {
   [[nodiscard]] TIndex& IndexProfil() const { return *FIndexProfil; }
 
  private:
-  bool Chercher(TIndex& index, const TypeClientIP& cle, int nbChamps, uint32_t& article, TypeClientIP& client);
+  bool Chercher(TIndex& index, const TypeClientIP& cle, int nbChamps, uint32_t& article,
+                TypeClientIP& client);
 
   TIndex* FIndexIdent;
   TIndex* FIndexUtilisateur;

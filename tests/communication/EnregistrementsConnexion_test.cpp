@@ -34,7 +34,8 @@ TEST(EnregistrementsConnexion, UnClientCreeEstPretNonLogueEtEnClair) {
   EXPECT_EQ(c.SocketClient, AucunSocket);
   EXPECT_EQ(QDateTimeDepuisTDateTime(c.HeureConnexion), maintenant);
   for (const TypeLoginCrypte* l : {&c.Login, &c.LoginEtendu}) EXPECT_TRUE(l->LireValeur().isEmpty());
-  for (const TypeMotDePasseCrypte* m : {&c.MotDePasse, &c.MotDePasseEtendu}) EXPECT_TRUE(m->LireValeur().isEmpty());
+  for (const TypeMotDePasseCrypte* m : {&c.MotDePasse, &c.MotDePasseEtendu})
+    EXPECT_TRUE(m->LireValeur().isEmpty());
   for (const TypeFluxDonnees& f : c.InfosFluxDonnees.Format) {
     EXPECT_EQ(f.Mode, MF_Clair);
     EXPECT_TRUE(f.CleSession.isEmpty());
@@ -50,7 +51,8 @@ TEST(EnregistrementsConnexion, UnClientCreeEstPretNonLogueEtEnClair) {
 
   // The empty record (a table's cleared record) holds nothing.
   const TypeClientIP vide{};
-  EXPECT_FALSE(vide.BuffersCommunication.Envoi || vide.BuffersCommunication.Reception || vide.TimerInactivite);
+  EXPECT_FALSE(vide.BuffersCommunication.Envoi || vide.BuffersCommunication.Reception ||
+               vide.TimerInactivite);
   EXPECT_TRUE(vide.Login.LireValeur().isEmpty());
 }
 

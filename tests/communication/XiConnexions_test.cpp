@@ -84,7 +84,8 @@ class CycleDeVie : public testing::Test {
   uint32_t Creer(TTable& table, int32_t ident) {
     const uint32_t article = table.CreerArticle(F::Nouveau(ident));
     const auto& minuterie = table.Enregistrement(article).TimerInactivite;
-    minuterie->SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(this, [this](TMinuterie*) { ++Echeances; }));
+    minuterie->SurEcheance.Add(
+        TMulticastEvent<TMinuterie*>::Fonction(this, [this](TMinuterie*) { ++Echeances; }));
     minuterie->Demarrer(F::Delai, false);
     return article;
   }
@@ -186,7 +187,8 @@ class ClientsConnectes : public testing::Test {
       TypeGenreProcess Genre;
       uint32_t Profil;
     } const connexions[] = {
-        {1, 1, 0x100, "10.0.0.1", 2, 7, 101, GP_Client, 3}, {2, 2, 0x200, "10.0.0.2", 0, 0, 102, GP_Relais, 1},
+        {1, 1, 0x100, "10.0.0.1", 2, 7, 101, GP_Client, 3},
+        {2, 2, 0x200, "10.0.0.2", 0, 0, 102, GP_Relais, 1},
         {3, 2, AucunSocket, "10.0.0.2", 2, 4, 103, GP_Client, 1},
         {4, 2, AucunSocket, "10.0.0.2", 1, 9, 104, GP_Client, 1},
         {5, 5, 0x300, "10.0.0.1", 2, 1, 101, GP_Client, 3},
@@ -255,7 +257,9 @@ TEST_F(ClientsConnectes, RecherchesParChaqueCle) {
       return Trouve(ok, a, c);
     };
   };
-  const auto enfants = [this](int32_t i) -> TRecherche { return [this, i] { return Idents(Table.ListerEnfants(i)); }; };
+  const auto enfants = [this](int32_t i) -> TRecherche {
+    return [this, i] { return Idents(Table.ListerEnfants(i)); };
+  };
   // Every article with the key's first field (one-field search) or whole key.
   const auto cle = [this](TXiClientConnecte::TIndex& index, std::function<void(TypeClientIP&)> remplir,
                           int nbChamps) -> TRecherche {
@@ -285,22 +289,61 @@ TEST_F(ClientsConnectes, RecherchesParChaqueCle) {
       {"enfants de l'intermédiaire", enfants(2), {3, 4}},
       {"enfants d'une connexion directe", enfants(1), {}},
       {"enfants d'une connexion enfant", enfants(3), {}},
-      {"genre d'utilisateur 2", cle(Table.IndexUtilisateur(), [](TypeClientIP& k) { k.GenreUtilisateur = 2; }, 1),
+      {"genre d'utilisateur 2",
+       cle(
+           Table.IndexUtilisateur(), [](TypeClientIP& k) { k.GenreUtilisateur = 2; }, 1),
        {5, 3, 1}},
       {"utilisateur (2, 4)",
-       cle(Table.IndexUtilisateur(), [](TypeClientIP& k) { k.GenreUtilisateur = 2; k.IdentUtilisateur = 4; }, 0),
+       cle(
+           Table.IndexUtilisateur(),
+           [](TypeClientIP& k) {
+             k.GenreUtilisateur = 2;
+             k.IdentUtilisateur = 4;
+           },
+           0),
        {3}},
-      {"socket puis ident", cle(Table.IndexSocket(), [](TypeClientIP& k) { k.SocketClient = 0x300; k.IdentConnexion = 5; }, 0),
+      {"socket puis ident",
+       cle(
+           Table.IndexSocket(),
+           [](TypeClientIP& k) {
+             k.SocketClient = 0x300;
+             k.IdentConnexion = 5;
+           },
+           0),
        {5}},
-      {"socket puis autre ident", cle(Table.IndexSocket(), [](TypeClientIP& k) { k.SocketClient = 0x300; k.IdentConnexion = 1; }, 0),
+      {"socket puis autre ident",
+       cle(
+           Table.IndexSocket(),
+           [](TypeClientIP& k) {
+             k.SocketClient = 0x300;
+             k.IdentConnexion = 1;
+           },
+           0),
        {}},
-      {"sans socket par la clé", cle(Table.IndexSocket(), [](TypeClientIP&) {}, 1), {3, 4}},
-      {"parent 2", cle(Table.IndexParent(), [](TypeClientIP& k) { k.IdentConnexionParent = 2; }, 1), {2, 3, 4}},
-      {"adresse par la clé", cle(Table.IndexAdresse(), [](TypeClientIP& k) { k.Adresse = Adresse("10.0.0.2", 5000); }, 0),
+      {"sans socket par la clé",
+       cle(
+           Table.IndexSocket(), [](TypeClientIP&) {}, 1),
+       {3, 4}},
+      {"parent 2",
+       cle(
+           Table.IndexParent(), [](TypeClientIP& k) { k.IdentConnexionParent = 2; }, 1),
        {2, 3, 4}},
-      {"genre client", cle(Table.IndexProfil(), [](TypeClientIP& k) { k.GenreClient = GP_Client; }, 1), {3, 4, 1, 5}},
+      {"adresse par la clé",
+       cle(
+           Table.IndexAdresse(), [](TypeClientIP& k) { k.Adresse = Adresse("10.0.0.2", 5000); }, 0),
+       {2, 3, 4}},
+      {"genre client",
+       cle(
+           Table.IndexProfil(), [](TypeClientIP& k) { k.GenreClient = GP_Client; }, 1),
+       {3, 4, 1, 5}},
       {"genre client et profil 3",
-       cle(Table.IndexProfil(), [](TypeClientIP& k) { k.GenreClient = GP_Client; k.IdentProfilServeur = 3; }, 0),
+       cle(
+           Table.IndexProfil(),
+           [](TypeClientIP& k) {
+             k.GenreClient = GP_Client;
+             k.IdentProfilServeur = 3;
+           },
+           0),
        {1, 5}},
   };
   for (const auto& c : cas) EXPECT_EQ(c.Recherche(), c.Attendus) << c.Nom;
@@ -345,7 +388,8 @@ TEST_F(ClientsConnectes, LesClesSuiventLesModificationsEtLIdentResteUnique) {
 
   // Two connections never share an ident.
   const uint32_t avant = Table.NbArticles();
-  EXPECT_EQ(Table.CreerArticle(TypeClientIP::Nouveau(3, Adresse("10.0.0.8", 1), TypeDefinitionProtocole::TCP)), 0u);
+  EXPECT_EQ(
+      Table.CreerArticle(TypeClientIP::Nouveau(3, Adresse("10.0.0.8", 1), TypeDefinitionProtocole::TCP)), 0u);
   EXPECT_EQ(Table.Statut(), KStatutXiCreationRefusee);
   EXPECT_EQ(Table.NbArticles(), avant);
 }
@@ -396,11 +440,13 @@ TEST(ServeursPresents, RecherchesEtServeursVisiblesDAbordParFichier) {
   const struct {
     const char* Fichier;
     bool Visible;
-  } serveurs[] = {{"beta", true}, {"Alpha", false}, {"alpha2", true}, {"ALPHA", true}, {"Gamma", false}, {"", false}};
+  } serveurs[] = {{"beta", true},  {"Alpha", false}, {"alpha2", true},
+                  {"ALPHA", true}, {"Gamma", false}, {"", false}};
   int32_t ident = 0;
   for (const auto& s : serveurs) {
     ++ident;
-    TypeServeurIP r = TypeServeurIP::Nouveau(ident, Adresse("127.0.0.1", static_cast<uint16_t>(55000 + ident)));
+    TypeServeurIP r =
+        TypeServeurIP::Nouveau(ident, Adresse("127.0.0.1", static_cast<uint16_t>(55000 + ident)));
     r.Fichier = QString::fromUtf8(s.Fichier);
     r.Visible = s.Visible;
     ASSERT_NE(table.CreerArticle(r), 0u);
@@ -459,7 +505,10 @@ TEST(ClientsAContacter, ParSocketConnecteSeulement) {
     const char* Nom;
     TypeIdentSocket Socket;
     uint32_t Attendu;
-  } cas[] = {{"socket de c", 0x10, c}, {"socket de b", 0x20, b}, {"socket inconnu", 0x30, 0}, {"aucun", AucunSocket, 0}};
+  } cas[] = {{"socket de c", 0x10, c},
+             {"socket de b", 0x20, b},
+             {"socket inconnu", 0x30, 0},
+             {"aucun", AucunSocket, 0}};
   for (const auto& k : cas) EXPECT_EQ(table.ArticleParWinSocket(k.Socket), k.Attendu) << k.Nom;
 
   // One connected socket is one client.
