@@ -55,8 +55,10 @@ class TJournalEvenementsHTML : public TObjetInterfacable, public virtual IJourna
   [[nodiscard]] qint64 TailleMax() const { return FTailleMax; }
   void DefinirTailleMax(qint64 taille) { FTailleMax = taille; }
 
-  // A text as the content of a JavaScript string between double quotes, safe inside a
-  // <SCRIPT> element: backslash, quotes, line breaks, U+2028/U+2029, "<" and ">" escaped.
+  // A value of an entry line, as the content of a JavaScript string between double quotes, safe
+  // inside a <SCRIPT> element: backslash, quotes, line breaks (CR LF as one "\n"), every other
+  // control character (U+0000-U+001F, U+007F), "<", ">" and U+2028/U+2029 escaped. The page
+  // inserts the values as text, never as markup.
   [[nodiscard]] static QString Echapper(const QString& texte);
 
  private:

@@ -67,7 +67,7 @@ TEST_F(Journaux, FirstEntryCreatesFolderTemplateAndEscapedLine) {
   const QString attendue = "<SCRIPT>AjouterEvenement (\"" + Pid() +
                            "\", \"Base de données\", \"Informations\", "
                            "\"Titre \\\"cité\\\" l\\'\\u003C/SCRIPT\\u003E\\u003Cb\\u003E\", "
-                           "\"a\\\\b\\nc\\nd\\re\\u2028\\u2029\", \"05/03/2026\", \"14:07:09:5\");</SCRIPT>";
+                           "\"a\\\\b\\nc\\nd\\re\\u2028\\u2029\", \"05/03/2026\", \"14:07:09:005\");</SCRIPT>";
   EXPECT_EQ(Lignes(), QStringList{attendue});
   EXPECT_TRUE(QString::fromUtf8(contenu).endsWith(attendue + "\r\n"));
 
@@ -79,6 +79,36 @@ TEST_F(Journaux, FirstEntryCreatesFolderTemplateAndEscapedLine) {
   EXPECT_EQ(FJournaux->GetNomFichier(1), "");
   EXPECT_NE(FJournaux->GetFlux(0), nullptr);
   EXPECT_EQ(FJournaux->GetFlux(1), nullptr);
+}
+
+TEST(JournalEvenementsHTML, EveryControlCharacterIsEscapedAndNoValueCanEndItsString) {
+  QString controles;
+  for (char16_t c = 0; c < 0x20; ++c) controles += QChar(c);
+  controles += QChar(0x7F);
+  struct {
+    QString Texte;
+    QString Attendu;
+  } const cas[] = {
+      {controles,
+       "\\u0000\\u0001\\u0002\\u0003\\u0004\\u0005\\u0006\\u0007\\u0008\\t\\n\\u000B\\u000C\\r"
+       "\\u000E\\u000F\\u0010\\u0011\\u0012\\u0013\\u0014\\u0015\\u0016\\u0017\\u0018\\u0019"
+       "\\u001A\\u001B\\u001C\\u001D\\u001E\\u001F\\u007F"},
+      {"\r\n\r\r\n\n", "\\n\\r\\n\\n"},
+      {"é\u00A0€ \U0001F600", "é\u00A0€ \U0001F600"},  // printable text passes as it is
+      {"<SCRIPT>&\"'\\", "\\u003CSCRIPT\\u003E&\\\"\\'\\\\"},
+  };
+  for (const auto& c : cas) EXPECT_EQ(TJournalEvenementsHTML::Echapper(c.Texte), c.Attendu) << c.Texte.toStdString();
+  // Nothing in a value can end the string or the script element, nor break the line.
+  for (char16_t c = 0; c < 0x80; ++c) {
+    const QString e = TJournalEvenementsHTML::Echapper(QString(QChar(c)));
+    for (const QChar interdit : {u'<', u'>', u'\r', u'\n'}) EXPECT_FALSE(e.contains(interdit)) << int(c);
+    // A quote only ever stands escaped.
+    for (qsizetype i = 0; i < e.size(); ++i) {
+      if (e[i] == u'"' || e[i] == u'\'') {
+        EXPECT_TRUE(i > 0 && e[i - 1] == u'\\') << int(c);
+      }
+    }
+  }
 }
 
 TEST_F(Journaux, KindsMapToSyslogPrioritiesAndUndeclaredCategoriesReachOnlySyslog) {
