@@ -4,8 +4,12 @@
 #include "objectmodel/FSFichierCommandes.h"
 #include "objectmodel/FormateurDuree.h"
 #include "objectmodel/KrIPEndPoint.h"
+#include "objectmodel/ModesSerialisation.h"
+#include "objectmodel/NetException.h"
 #include "objectmodel/ObjetSerialisable.h"
+#include "objectmodel/Parametres.h"
 #include "objectmodel/RegistresTypes.h"
+#include "objectmodel/Serializable.h"
 
 void EnregistrerObjectModel() {
   // One call per module, in the order the modules build on one another.
@@ -15,4 +19,8 @@ void EnregistrerObjectModel() {
   EnregistrerDurees();
   EnregistrerFSFichierCommandes();
   TIPEndPoint::DeclarerMetaInfoClasse();
+  EnregistrerModesSerialisation();
+  EnregistrerParametres();
+  EnregistrerNetException();
+  EnregistrerSerializable();
 }
