@@ -234,6 +234,13 @@ TEST(ClientHttp, FailureMessages) {
             QStringLiteral("https://hote:8443/m/fr.rcc?a=b"));
   EXPECT_EQ(UrlSansIdentifiants(QUrl(QStringLiteral("http://jean@hote/"))), QStringLiteral("http://hote/"));
   EXPECT_EQ(UrlSansIdentifiants(QStringLiteral("http://hote/a@b")), QStringLiteral("http://hote/a@b"));
+
+  // Credentials slipped into the server name make an invalid address, named without them.
+  TClientHttp client(QStringLiteral("jean:secret@127.0.0.1"), 80);
+  TRequeteHttp requete(client, QStringLiteral("GET"), QStringLiteral("/"), false);
+  QString message;
+  EXPECT_EQ(CodeEchec([&] { requete.Executer(); }, &message), ErreurHttpUrlInvalide);
+  EXPECT_FALSE(message.contains(QStringLiteral("secret"))) << message.toStdString();
 }
 
 TEST(ClientHttp, RefusedConnectionIsAFailure) {
