@@ -216,6 +216,9 @@ void TCommunicationUdp::LireDatagrammes() {
       TracesCommunication::Reseau().FormatterEtTracer(
           QStringLiteral("TCommunicationUdp(%x).LireDatagrammes () : %s"),
           {Objet(this), QString::fromLocal8Bit(e.what())}, 1);
+    } catch (...) {
+      TracesCommunication::Reseau().FormatterEtTracer(QStringLiteral("TCommunicationUdp(%x).LireDatagrammes () : ?"),
+                                                      {Objet(this)}, 1);
     }
     if (!Actif() || FSocket.get() != socket) return;
   }
@@ -242,9 +245,13 @@ void TCommunicationUdp::TraiterDatagramme(const QByteArray& aDatagramme, const Q
   if (!ContexteReception(adresse, reception, flux) || !reception) return;
   // One datagram holds whole frames: what a datagram leaves unfinished is not kept for the
   // next one.
-  reception->Clear();
   if (!reception->Put(aDatagramme.constData(), static_cast<int>(aDatagramme.size()))) return;
-  TraiterBuffer(*reception, adresse, QString(), flux);
+  try {
+    TraiterBuffer(*reception, adresse, QString(), flux);
+  } catch (...) {
+    reception->Clear();
+    throw;
+  }
   reception->Clear();
 }
 

@@ -344,9 +344,30 @@ TEST_F(CommunicationUdpTest, UnAncienHostServeurDe360Octets) {
   EXPECT_EQ(static_cast<uint32_t>(s.VersionBase.NoVersion), 7u);
   EXPECT_TRUE(s.IdentifiantBase.isEmpty());
 
-  // Every 5 s on the clock, one more request.
+  // Every 5 s on the clock, one more request; each datagram of the server restarts its
+  // 20 s of presence.
   Horloge->Avancer(PeriodeDemandePresence);
   EXPECT_TRUE(serveurBrut.AttendreOrdre(CM_DEMANDER_PRESENCE, 2));
+  Horloge->Avancer(10000);
+  serveurBrut.Envoyer(CM_SIGNALER_PRESENCE, client.PortLie());
+  ASSERT_TRUE(serveurBrut.AttendreOrdre(CM_DEMANDER_HOST, 2));
+  Horloge->Avancer(19999);
+  EXPECT_EQ(client.TableServeursPresents().NbArticles(), 1u);
+  Horloge->Avancer(1);
+  EXPECT_EQ(client.TableServeursPresents().NbArticles(), 0u);
+}
+
+TEST_F(CommunicationUdpTest, UneTrameCoupeeEntreDeuxDatagrammesNEstPasLue) {
+  TCommunicationUdpServeur serveur;
+  ConfigurerServeur(serveur);
+  ASSERT_TRUE(serveur.Activer(true));
+  TPairBrut pair;
+  const QByteArray demande = Trame(CM_DEMANDER_PRESENCE, ChargeDemandePresence(GP_Client, NomAppli));
+  pair.EnvoyerDatagramme(demande.left(10), serveur.PortLie());
+  pair.EnvoyerDatagramme(demande.mid(10), serveur.PortLie());
+  pair.Envoyer(CM_DEMANDER_HOST, serveur.PortLie());
+  ASSERT_TRUE(pair.AttendreOrdre(CM_ENVOYER_HOST));
+  EXPECT_EQ(pair.Nombre(CM_SIGNALER_PRESENCE), 0);
 }
 
 TEST_F(CommunicationUdpTest, UnOrdreReseauSurUdpNEstJamaisExecute) {
