@@ -246,6 +246,21 @@ TEST_F(CommunicationUdpTest, DatagrammesTropLongsOuVidesIgnores) {
   EXPECT_EQ(rapports.size(), 1u);
 }
 
+TEST_F(CommunicationUdpTest, UnePartieRefuseeNEstNiCreeeNiRepondue) {
+  TCommunicationUdpServeur serveur;
+  ConfigurerServeur(serveur);
+  int demandes = 0;
+  serveur.SurDemandeCreationInfosDistant = [&](const sockaddr_in&) { return ++demandes > 1; };
+  ASSERT_TRUE(serveur.Activer(true));
+  TPairBrut pair;
+  pair.Envoyer(CM_DEMANDER_PRESENCE, serveur.PortLie(), ChargeDemandePresence(GP_Client, NomAppli));  // refused
+  pair.Envoyer(CM_DEMANDER_HOST, serveur.PortLie());  // accepted
+  ASSERT_TRUE(pair.AttendreOrdre(CM_ENVOYER_HOST));
+  EXPECT_EQ(demandes, 2);
+  EXPECT_EQ(pair.Nombre(CM_SIGNALER_PRESENCE), 0);
+  EXPECT_EQ(serveur.TableClientsPresents().NbArticles(), 1u);
+}
+
 TEST_F(CommunicationUdpTest, LeServeurIgnoreSaPropreDiffusion) {
   uint16_t port = 0;
   {
