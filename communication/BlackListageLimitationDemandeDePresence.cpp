@@ -4,10 +4,11 @@
 #include <QRegularExpression>
 
 #include "foundation/text/EchappementHtml.h"
+#include "foundation/time/FormatsDate.h"
 #include "foundation/time/Horloge.h"
 
 QString TexteDateUtilisateur(TDateTime aDate) {
-  return QLocale().toString(QDateTimeDepuisTDateTime(aDate).date(), QLocale::ShortFormat);
+  return DateCourte(QDateTimeDepuisTDateTime(aDate).date());
 }
 
 QString TexteHeureUtilisateur(TDateTime aDate) {

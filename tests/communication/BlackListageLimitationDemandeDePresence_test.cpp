@@ -82,9 +82,20 @@ TEST(LimitationDemandeDePresence, ClockSetBackEndsTheLimitation) {
   EXPECT_TRUE(l.AutoriserSignalerPresence());
 }
 
+// Puts the French formats in force for the life of the object.
+class TLocaleFrancaise {
+ public:
+  TLocaleFrancaise() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
+  ~TLocaleFrancaise() { QLocale::setDefault(FAvant); }
+  TLocaleFrancaise(const TLocaleFrancaise&) = delete;
+  TLocaleFrancaise& operator=(const TLocaleFrancaise&) = delete;
+
+ private:
+  QLocale FAvant;
+};
+
 TEST(LimitationDemandeDePresence, KeepsTheTwentyMostRecentEventsAndDisplaysThem) {
-  const QLocale avant;
-  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+  const TLocaleFrancaise locale;
   THorlogeManuelleInstallee horloge(Debut());
   TClassLimitationDemandeDePresence l;
   l.SetDelaiLimitationPourLesDemandesDePresenceEnSecondes(0);
@@ -121,5 +132,4 @@ TEST(LimitationDemandeDePresence, KeepsTheTwentyMostRecentEventsAndDisplaysThem)
       "<TR><TD class=contenubordgauche >15/03/2026</TD><TD class=contenuborddroit>08:00:03</TD></TR>"
       "</TABLE><BR>")));
   EXPECT_EQ(texte.count(QStringLiteral("<TR><TD class=contenubordgauche >")), 20);
-  QLocale::setDefault(avant);
 }
