@@ -21,6 +21,16 @@ class TArrayAutre final : public TArrayOfString {
   explicit TArrayAutre(bool libererSurZero = false) : TArrayOfString(libererSurZero) {}
 };
 
+int GVivants = 0;  // TParametreCompte instances alive
+
+// A comparison parameter that counts its instances.
+class TParametreCompte final : public TObjetSerialisable {
+  KR_OBJET_SERIALISABLE(TParametreCompte, TObjetSerialisable)
+ public:
+  explicit TParametreCompte(bool libererSurZero = true) : TObjetSerialisable(libererSurZero) { ++GVivants; }
+  ~TParametreCompte() override { --GVivants; }
+};
+
 // Frees an owned array at the end of a scope.
 struct TLibere {
   void operator()(TCustomArray* a) const { a->Free(); }
@@ -395,4 +405,34 @@ TEST(ArrayOfString, MetaInformationEtInstanciateurs) {
   ASSERT_TRUE(b);
   EXPECT_EQ(b->Taille(), 0);
   EXPECT_EQ(b->IncrementTaille(), 100);
+}
+
+TEST(ArrayOfString, ParametreDeComparaisonLuTenuParLeTableau) {
+  TParametreCompte::DeclarerMetaInfoClasse();
+  const int avant = GVivants;
+  {
+    const IPtr<TParametreCompte> parametre(new TParametreCompte(true));
+    auto a = Nouveau();
+    a->SetParamComparaison(static_cast<IFSComplet*>(parametre.get()));
+    a->Ajouter(u"x"_s);
+    const QByteArray octets = Ecrire(a.get());
+    EXPECT_TRUE(octets.contains("TPARAMETRECOMPTE"));
+
+    auto relu = Nouveau();
+    Lire(relu.get(), octets);
+    ASSERT_NE(relu->ParamComparaison(), nullptr);
+    EXPECT_NE(relu->ParamComparaison(), static_cast<IInterface*>(static_cast<IFSComplet*>(parametre.get())));
+    EXPECT_EQ(GVivants, avant + 2);
+    EXPECT_EQ(Ecrire(relu.get()), octets);
+
+    // A copy shares the parameter read; reading again replaces it.
+    TTableau copie(static_cast<TArrayOfString*>(relu->Cloner()));
+    EXPECT_EQ(copie->ParamComparaison(), relu->ParamComparaison());
+    Lire(relu.get(), Ecrire(Nouveau().get()));
+    EXPECT_EQ(relu->ParamComparaison(), nullptr);
+    EXPECT_EQ(GVivants, avant + 2);
+    copie.reset();
+    EXPECT_EQ(GVivants, avant + 1);  // the one read is freed with its last holder
+  }
+  EXPECT_EQ(GVivants, avant);
 }
