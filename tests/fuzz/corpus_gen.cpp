@@ -13,6 +13,7 @@
 #include "ObjetParametresFuzz.h"
 #include "communication/Chiffreurs.h"
 #include "communication/CommunicationIp.h"
+#include "communication/CryptageInternet.h"
 #include "communication/EnregistrementsReseau.h"
 #include "communication/ParametreSecuriteClientServeur.h"
 #include "objectmodel/BinaryFormatter.h"
@@ -257,6 +258,25 @@ int main(int argc, char** argv) {
                     "ParametreSecuriteClientServeur_Aucune;IP:::ParametreSecuriteClientServeur_AdresseServeurHttp:"
                     "ParametreSecuriteClientServeur_AdresseClient;IP:10.0.0.9:10.0.0.9:"
                     "ParametreSecuriteClientServeur_AdresseInderdite:;"));
+
+  // The Internet text cipher: one envelope of each form, after the byte that chooses it.
+  {
+    const QString cle = QString::fromUtf8(CleSessionFuzz);
+    TChiffreurAES128 ecb(cle, ModeChiffrementECB);
+    const QString texte = QStringLiteral("Élève à l'école");
+    const QString formes[] = {
+        TCryptageInternet::FluxCrypteString(texte, cle),
+        TCryptageInternet::FluxStringToHexadecimal(texte, cle),
+        TCryptageInternet::FluxServeurVersClientLeger(texte, cle),
+        TCryptageInternet::FluxCrypteStringWebService(texte, ecb),
+        TCryptageInternet::ChiffrementURL(texte, ecb),
+        TCryptageInternet::CodageStringToHexadecimal(texte),
+        TCryptageInternet::CryptageStringService(texte, true),
+    };
+    for (int i = 0; i < 7; ++i)
+      ecrire(QStringLiteral("cryptageinternet_fuzz"), QStringLiteral("forme_%1").arg(i),
+             QByteArray(1, static_cast<char>(i)) + formes[i].toUtf8());
+  }
 
   std::printf("fuzz_corpus: %d samples\n", ecrits);
   return 0;
