@@ -294,9 +294,9 @@ TEST(DecodageTrames, ChiffrementParDestination) {
   EXPECT_EQ(dechiffree, claire);
   EXPECT_FALSE(
       TCommunicationIp::DechiffrerTrame(chiffree.mid(6), TypeFluxDonnees{MF_Chiffre, "autre"}, dechiffree));
-  EXPECT_THROW(
-      (void)TCommunicationIp::DechiffrerTrame(chiffree.mid(6, 39), TypeFluxDonnees{MF_Chiffre, Cle}, dechiffree),
-      EExceptionChiffrement);
+  EXPECT_THROW((void)TCommunicationIp::DechiffrerTrame(chiffree.mid(6, 39), TypeFluxDonnees{MF_Chiffre, Cle},
+                                                       dechiffree),
+               EExceptionChiffrement);
 }
 
 // A cipher block whose header disagrees with its length is a bad exchange: reported once,

@@ -87,10 +87,9 @@ TEST(TramesReseau, InflationBorneeParLOrdre) {
   table.EnregistrerOrdre(0x100, QStringLiteral("PETIT"), 0, 100, {});
   table.EnregistrerOrdre(0x101, QStringLiteral("VIDE"), 0, 0, {});
   auto corps = [](uint32_t ordre, const QByteArray& charge, const QByteArray& apres = {}) {
-    const QByteArray m =
-        ConstruireMessage(VersionMessage, ordre, {4, GE_Unique}, charge.constData(),
-                          static_cast<uint32_t>(charge.size())) +
-        apres;
+    const QByteArray m = ConstruireMessage(VersionMessage, ordre, {4, GE_Unique}, charge.constData(),
+                                           static_cast<uint32_t>(charge.size())) +
+                         apres;
     return CompresserZlib(m.constData(), m.size());
   };
   auto coupe = [](const QByteArray& z) { return z.left(z.size() - 4); };  // without its checksum
@@ -106,8 +105,12 @@ TEST(TramesReseau, InflationBorneeParLOrdre) {
   const Cas cas[] = {
       {"dans la borne", corps(0x100, cent), false, 0x100, 100, cent},
       {"au-dela de la borne: non inflate", corps(0x100, QByteArray(101, 'x')), false, 0x100, 101, {}},
-      {"au-dela de la borne, flux coupe: jamais lu", coupe(corps(0x100, QByteArray(5000, 'x'))), false, 0x100,
-       5000, {}},
+      {"au-dela de la borne, flux coupe: jamais lu",
+       coupe(corps(0x100, QByteArray(5000, 'x'))),
+       false,
+       0x100,
+       5000,
+       {}},
       {"ordre inconnu: arret a l'entete", coupe(corps(0x999, QByteArray(5000, 'x'))), false, 0x999, 5000, {}},
       {"ordre 0 avec donnees: arret a l'entete", corps(0, "abc"), false, 0, 3, {}},
       {"ordre de maximum 0", corps(0x101, {}), false, 0x101, 0, {}},

@@ -78,7 +78,8 @@ struct TValeurs {
     for (const int r :
          {f.LireValeur(&Octets, TypeInfo<TOctetsFuzz>()), f.LireValeur(&Textes, TypeInfo<TTextesFuzz>()),
           f.LireValeur(&Tableaux, TypeInfo<TTableauTableauxFuzz>()),
-          f.LireValeur(&Enums, TypeInfo<TTableauEnumFuzz>()), f.LireValeur(&Entiers, TypeInfo<TEntiersFuzz>()),
+          f.LireValeur(&Enums, TypeInfo<TTableauEnumFuzz>()),
+          f.LireValeur(&Entiers, TypeInfo<TEntiersFuzz>()),
           f.LireValeur(&Ensemble, TypeInfo<TEnsembleFuzz>()), f.LireValeur(&E, TypeInfo<TEnumFuzz>())})
       if (r == -1) return -1;
     return 0;
@@ -216,9 +217,9 @@ void Executer(const QByteArray& entree, bool avecTaille, bool lever) {
 }
 
 using TExecution = void (*)(const QByteArray&, bool, bool);
-constexpr TExecution Executions[] = {Executer<TObjet>,  Executer<TObjetInstance>, Executer<TValeurs>,
+constexpr TExecution Executions[] = {Executer<TObjet>,   Executer<TObjetInstance>, Executer<TValeurs>,
                                      Executer<TSimples>, Executer<TFlux>,          Executer<TBlocs>,
-                                     Executer<TObjet>,  Executer<TBlocs>};
+                                     Executer<TObjet>,   Executer<TBlocs>};
 
 }  // namespace
 

@@ -63,29 +63,34 @@ class TCommunicationFuzz : public TCommunicationIp {
       Travail += aRaison.size();
     };
     TableOrdres().EnregistrerOrdre(CM_ENVOYER_MESSAGE, Noter([this](const uint8_t* p, uint32_t n) {
-                       TypeMessageStr m;
-                       if (!LireEnregistrement(p, n, m)) Echec("a text message of a wrong length was dispatched");
-                       Travail += m.Msg.VersString().size() + static_cast<int32_t>(m.Emetteur);
-                       return true;
-                     }));
+                                     TypeMessageStr m;
+                                     if (!LireEnregistrement(p, n, m))
+                                       Echec("a text message of a wrong length was dispatched");
+                                     Travail += m.Msg.VersString().size() + static_cast<int32_t>(m.Emetteur);
+                                     return true;
+                                   }));
     TableOrdres().EnregistrerOrdre(CM_ENVOYER_OrdreReseau, Noter([this](const uint8_t* p, uint32_t n) {
-                       TypeEnteteEnvoiOrdreReseau e;
-                       if (n < sizeof e) Echec("a carrier shorter than its header was dispatched");
-                       std::memcpy(&e, p, sizeof e);
-                       if (e.TailleDonnees > n - sizeof e) return true;  // announces more than it holds
-                       Travail += ChaineCourteVersString(reinterpret_cast<const uint8_t*>(&e) +
-                                                             offsetof(TypeEnteteEnvoiOrdreReseau, NomClasse),
-                                                         TypeChaineCourte128::Capacite)
-                                      .size();
-                       return true;
-                     }));
+                                     TypeEnteteEnvoiOrdreReseau e;
+                                     if (n < sizeof e)
+                                       Echec("a carrier shorter than its header was dispatched");
+                                     std::memcpy(&e, p, sizeof e);
+                                     if (e.TailleDonnees > n - sizeof e)
+                                       return true;  // announces more than it holds
+                                     Travail += ChaineCourteVersString(
+                                                    reinterpret_cast<const uint8_t*>(&e) +
+                                                        offsetof(TypeEnteteEnvoiOrdreReseau, NomClasse),
+                                                    TypeChaineCourte128::Capacite)
+                                                    .size();
+                                     return true;
+                                   }));
     TableOrdres().EnregistrerOrdre(CM_REPONDRE_OrdreReseau, Noter([this](const uint8_t* p, uint32_t n) {
-                       TypeEnteteReponseOrdreReseau e;
-                       if (n < sizeof e) Echec("an answer carrier shorter than its header was dispatched");
-                       std::memcpy(&e, p, sizeof e);
-                       Travail += e.TailleDonnees > n - sizeof e ? 0 : 1;
-                       return true;
-                     }));
+                                     TypeEnteteReponseOrdreReseau e;
+                                     if (n < sizeof e)
+                                       Echec("an answer carrier shorter than its header was dispatched");
+                                     std::memcpy(&e, p, sizeof e);
+                                     Travail += e.TailleDonnees > n - sizeof e ? 0 : 1;
+                                     return true;
+                                   }));
     Activer(true);
   }
 
@@ -95,7 +100,8 @@ class TCommunicationFuzz : public TCommunicationIp {
  protected:
   void EnvoyerTrame(const TypeInfosEchange& aDestinataire, const QByteArray& aTrame) override {
     // The answer to a host request: a plain frame holding the 402-byte server record.
-    const TypeMessageRecu m = LireCorpsClair(aTrame.constData() + TailleEnteteTrame, aTrame.size() - TailleEnteteTrame);
+    const TypeMessageRecu m =
+        LireCorpsClair(aTrame.constData() + TailleEnteteTrame, aTrame.size() - TailleEnteteTrame);
     if (m.OrdreId == CM_ENVOYER_HOST) {
       if (m.Parametre.size() != static_cast<qsizetype>(sizeof(TypeEnvoiHostServeur)) ||
           m.Infos.IdentConnexion != aDestinataire.IdentConnexion)
@@ -161,9 +167,9 @@ void Recevoir(TCommunicationFuzz& aTransport, const QByteArray& aOctets, const T
 }
 
 QByteArray TrameClaire(const TMessageTraite& m) {
-  return ConstruireTrameClaire(ConstruireMessage(VersionMessage, m.OrdreId,
-                                                 {m.Ident, static_cast<TypeGenreEchange>(m.Genre)},
-                                                 m.Parametre.constData(), static_cast<uint32_t>(m.Parametre.size())));
+  return ConstruireTrameClaire(
+      ConstruireMessage(VersionMessage, m.OrdreId, {m.Ident, static_cast<TypeGenreEchange>(m.Genre)},
+                        m.Parametre.constData(), static_cast<uint32_t>(m.Parametre.size())));
 }
 
 }  // namespace
@@ -185,8 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
   QByteArray ecrits;
   for (const TMessageTraite& m : premier.Traites) {
     const QByteArray une = TrameClaire(m);
-    const TypeMessageRecu relu =
-        LireCorpsClair(une.constData() + TailleEnteteTrame, une.size() - TailleEnteteTrame, &premier.TableOrdres());
+    const TypeMessageRecu relu = LireCorpsClair(une.constData() + TailleEnteteTrame,
+                                                une.size() - TailleEnteteTrame, &premier.TableOrdres());
     const TMessageTraite m2{relu.OrdreId, relu.Infos.IdentConnexion, relu.Infos.Genre, relu.Parametre};
     if (!(m2 == m) || relu.TailleParametre != static_cast<uint32_t>(m.Parametre.size()))
       Echec("a frame written does not read back");

@@ -9,8 +9,8 @@
 
 class TFauxBlackListage : public IBlackListageEvenements {
  public:
-  void EnregistrerResultatEvenement(const QString& aNom, const QString& aIp, const QString& aIdent, bool aEchec,
-                                    const QString& aRaison) override {
+  void EnregistrerResultatEvenement(const QString& aNom, const QString& aIp, const QString& aIdent,
+                                    bool aEchec, const QString& aRaison) override {
     const QString echec = aEchec ? QStringLiteral("echec") : QStringLiteral("succes");
     Lignes.push_back(QStringList({aNom, aIp, aIdent, echec, aRaison}).join(u'|'));
   }
