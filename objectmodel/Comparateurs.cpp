@@ -53,7 +53,9 @@ int TBaseComparer::ComparerReal(const void* a, const void* b) {
   if (std::memcmp(a, b, sizeof(double)) == 0) return 0;
   const double x = LireValeur<double>(a);
   const double y = LireValeur<double>(b);
-  if (std::isnan(x) || std::isnan(y)) return OrdreFlottant(x, y);
+  // Infinities in the plain order: the relative tolerance of an infinite magnitude would make
+  // the two infinities equal.
+  if (std::isnan(x) || std::isnan(y) || std::isinf(x) || std::isinf(y)) return OrdreFlottant(x, y);
   const double tolerance = std::max(1e-12 * std::min(std::fabs(x), std::fabs(y)), 1e-12);
   if (std::fabs(x - y) <= tolerance) return 0;
   return x < y ? -1 : 1;
