@@ -14,6 +14,7 @@
 #include "communication/Chiffreurs.h"
 #include "communication/CommunicationIp.h"
 #include "communication/EnregistrementsReseau.h"
+#include "communication/ParametreSecuriteClientServeur.h"
 #include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/Erreur.h"
 #include "objectmodel/Resultat.h"
@@ -241,6 +242,16 @@ int main(int argc, char** argv) {
   ecrire(QStringLiteral("hosts_fuzz"), QStringLiteral("serveur"), OctetsDe(hostServeur));
   for (int n : {361, 360, 109, 108})
     ecrire(QStringLiteral("hosts_fuzz"), QStringLiteral("serveur_%1").arg(n), OctetsDe(hostServeur).left(n));
+
+  // Security settings texts: the initial one and one of each item.
+  ecrire(QStringLiteral("securite_fuzz"), QStringLiteral("initiaux"),
+         TParametreSecuriteClientServeur::ParametresInitiaux().toUtf8());
+  ecrire(QStringLiteral("securite_fuzz"), QStringLiteral("regles"),
+         QByteArray("version 1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:0;BOOLEAN:FiltrageDesApplications:1;"
+                    "IP:192.168.1.1:192.168.1.254:ParametreSecuriteClientServeur_AdresseControlee:"
+                    "ParametreSecuriteClientServeur_Aucune;IP:::ParametreSecuriteClientServeur_AdresseServeurHttp:"
+                    "ParametreSecuriteClientServeur_AdresseClient;IP:10.0.0.9:10.0.0.9:"
+                    "ParametreSecuriteClientServeur_AdresseInderdite:;"));
 
   std::printf("fuzz_corpus: %d samples\n", ecrits);
   return 0;
