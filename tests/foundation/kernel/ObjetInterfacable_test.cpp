@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/ProcessusEnfant.h"
+
 namespace {
 
 class ICompteur : public virtual IInterface {
@@ -220,7 +222,9 @@ struct TFinaliseurs {
   static void SeReinscrit() { TClasseNonInstanciable::InscrireFinalisation(&TFinaliseurs::SeReinscrit); }
 };
 
+// Finalises every class of the process: run in a process of its own.
 TEST(ClasseFinalisable, FinalisersRunLastRegisteredFirst) {
+  if (!DansProcessusPropre()) return;
   FinaliserClasses();  // start from an empty list
   TFinaliseurs::ordre.clear();
   TClasseNonInstanciable::InscrireFinalisation(&TFinaliseurs::Un);
