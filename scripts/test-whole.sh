@@ -2,11 +2,11 @@
 # Runs each test executable whole, in one process, its tests in a shuffled order, so that a
 # test leaving state behind for another fails here (CTest runs every test in a process of its
 # own). The seed is fixed and printed: the same order comes back with the command shown.
-# Usage: scripts/test-whole.sh [build folder (default build)] [seed (default 20261217)]
+# Usage: scripts/test-whole.sh [build folder (default build)] [seed, 1 to 99999 (default 1217)]
 set -uo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
-SEED=${2:-20261217}
+SEED=${2:-1217}
 export QT_QPA_PLATFORM=offscreen
 
 reussis=0
