@@ -19,6 +19,7 @@
 #include "communication/FluxDonnees.h"
 #include "communication/ProtocoleTrames.h"
 #include "communication/TramesReseau.h"
+#include "communication/TypesConnexion.h"
 #include "communication/XiOrdreReseau.h"
 #include "foundation/kernel/ResourceStrings.h"
 #include "foundation/net/Type_CommIp.h"
@@ -31,17 +32,6 @@ KR_RESOURCESTRING(CommunicationIp_RS_OrdreNonTrouve_X, "Ordre réseau (0x%x) non
 KR_RESOURCESTRING(CommunicationIp_RS_TailleErronee_DDDSX,
                   "Taille erronée (%d hors de [%d,%d])pour ordre %s (0x%x)");
 KR_RESOURCESTRING(CommunicationIp_RS_EvenementEchangeDonnees, "EchangeDonnées");
-
-// Kind of a process (one byte).
-enum TypeGenreProcess : uint8_t {
-  GP_Inconnu = 0,
-  GP_Controleur = 1,
-  GP_Serveur = 2,
-  GP_Client = 3,
-  GP_ServeurHttp = 4,
-  GP_Relais = 5,
-  GP_ServiceWeb = 6,
-};
 
 // What a transport needs of the black list: scoring an event for an address and machine.
 class IBlackListageEvenements {

@@ -1,6 +1,5 @@
 #include "objectmodel/Comparateurs.h"
 
-#include <QCollator>
 #include <QDate>
 #include <QString>
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <cstring>
 
 #include "foundation/kernel/KrGuid.h"
+#include "foundation/text/ComparaisonTexte.h"
 #include "objectmodel/LectureValeur_p.h"
 
 namespace {
@@ -53,7 +53,9 @@ int TBaseComparer::ComparerReal(const void* a, const void* b) {
   if (std::memcmp(a, b, sizeof(double)) == 0) return 0;
   const double x = LireValeur<double>(a);
   const double y = LireValeur<double>(b);
-  if (std::isnan(x) || std::isnan(y)) return OrdreFlottant(x, y);
+  // Infinities in the plain order: the relative tolerance of an infinite magnitude would make
+  // the two infinities equal.
+  if (std::isnan(x) || std::isnan(y) || std::isinf(x) || std::isinf(y)) return OrdreFlottant(x, y);
   const double tolerance = std::max(1e-12 * std::min(std::fabs(x), std::fabs(y)), 1e-12);
   if (std::fabs(x - y) <= tolerance) return 0;
   return x < y ? -1 : 1;
@@ -69,18 +71,7 @@ int TBaseComparer::ComparerMois(const void* a, const void* b) {
 }
 
 int CompareTexteLocale(const QString& a, const QString& b, bool ignorerCasse) {
-  thread_local QCollator sensible = [] {
-    QCollator c;
-    c.setCaseSensitivity(Qt::CaseSensitive);
-    return c;
-  }();
-  thread_local QCollator insensible = [] {
-    QCollator c;
-    c.setCaseSensitivity(Qt::CaseInsensitive);
-    return c;
-  }();
-  const int r = (ignorerCasse ? insensible : sensible).compare(a, b);
-  return r < 0 ? -1 : (r > 0 ? 1 : 0);
+  return ComparerTexteLocale(a, b, ignorerCasse ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
 int TBaseComparer::ComparerString(const void* a, const void* b) {

@@ -26,7 +26,8 @@ class TBaseComparer {
   // 64-bit floats in their order; NaN sorts before every number and equals NaN.
   static int ComparerDate(const void* a, const void* b);
   static int ComparerDouble(const void* a, const void* b);
-  // 64-bit floats with a relative tolerance of 1e-12 (absolute below 1); NaN as above.
+  // 64-bit floats with a relative tolerance of 1e-12 (absolute below 1); NaN as above;
+  // infinities in the plain order.
   static int ComparerReal(const void* a, const void* b);
   // Two dates (days since 30 December 1899) compared by year and month only.
   static int ComparerMois(const void* a, const void* b);
@@ -43,5 +44,5 @@ class TBaseComparer {
 int ComparerShortInt(const void* a, const void* b);
 int ComparerSmallInt(const void* a, const void* b);
 
-// Locale comparison of two texts in the user's locale (the collators are made once per thread).
+// Locale comparison of two texts in the user's locale (ComparerTexteLocale, one collator per thread).
 int CompareTexteLocale(const QString& a, const QString& b, bool ignorerCasse);

@@ -2,15 +2,25 @@
 
 #include "objectmodel/Erreur.h"
 #include "objectmodel/FSFichierCommandes.h"
+#include "objectmodel/FormateurDuree.h"
 #include "objectmodel/KrIPEndPoint.h"
+#include "objectmodel/ModesSerialisation.h"
+#include "objectmodel/NetException.h"
 #include "objectmodel/ObjetSerialisable.h"
+#include "objectmodel/Parametres.h"
 #include "objectmodel/RegistresTypes.h"
+#include "objectmodel/Serializable.h"
 
 void EnregistrerObjectModel() {
   // One call per module, in the order the modules build on one another.
   EnregistrerObjetSerialisable();
   EnregistrerComparateursEtSerialiseurs();
   EnregistrerResultats();
+  EnregistrerDurees();
   EnregistrerFSFichierCommandes();
   TIPEndPoint::DeclarerMetaInfoClasse();
+  EnregistrerModesSerialisation();
+  EnregistrerParametres();
+  EnregistrerNetException();
+  EnregistrerSerializable();
 }

@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
     auto* application = new TApplicationCommuneCorvane();
     application->EnregistrerInstance();
     application->Executer();
+    code = application->CodeSortie();
     TApplicationCorvane::LibererInstance();
     application->Free();
   }

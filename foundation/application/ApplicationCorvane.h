@@ -25,6 +25,7 @@
 #include "foundation/kernel/Version.h"
 
 class TApplicationCorvane;
+struct TResultatCommande;
 
 // The application's identity, implemented and registered by the product.
 class IInformationApplication : public virtual IInterface {
@@ -130,9 +131,16 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   bool IdleActif = true;
   std::function<void(bool& done)> SurIdle;
 
-  // Runs `programme` with administrator rights (pkexec, an argument list), waiting at most
-  // `attenteMs` for it to end; whether it could be started.
-  static bool LancerEnAdministrateur(const QString& programme, const QStringList& parametres, int attenteMs);
+  // Runs `programme` with administrator rights (pkexec, an argument list; see
+  // LancerAvecPkexec in platform/ExecuteurCommandes.h). `attenteMs` 0: started detached, true
+  // when it started. Any other value: waits until it ends, however long (pkexec asks for the
+  // password while it runs, and the program is never killed), true when it ended with 0.
+  // `resultat`, when given, receives the exit code and the error output.
+  static bool LancerEnAdministrateur(const QString& programme, const QStringList& parametres, int attenteMs,
+                                     TResultatCommande* resultat = nullptr);
+
+  // The program's exit status: 0 unless an operation of the command line failed.
+  [[nodiscard]] int CodeSortie() const { return FCodeSortie; }
 
   // IContexteApplication
   QString GetNomExecutable() override { return FNomExecutable; }
@@ -145,8 +153,11 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   // Handlers of the program-wide events (subscribed by TApplicationDBCorvane).
   virtual void SurErreurVerification(const IPtr<IErreur>& erreur) { (void)erreur; }
   virtual void SurActivationService(const IPtr<IServiceCorvane>& service) { (void)service; }
-  // Shows the installation report unless `switchSilencieux` is on the command line.
-  void RapporterInstallation(bool installation, bool succes, const QString& nom);
+  // Shows the installation report unless the switch "install" (or "uninstall") is on the
+  // command line; a failure's report is followed by its reason. A silenced failure still
+  // writes its reason on the standard error output.
+  void RapporterInstallation(bool installation, bool succes, const QString& nom, const QString& raison = {});
+  void SetCodeSortie(int code) { FCodeSortie = code; }
 
  private:
   void Idle(bool& done);
@@ -158,6 +169,7 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   bool FServicePrepare = false;
   bool FIdleInstalle = false;
   bool FPremierTourFait = false;
+  int FCodeSortie = 0;
   TNotifyEvent FSurPremierTour;
   std::function<void(bool&)> FAncienOnIdle;
   TMulticastEventsManager FEvenements;

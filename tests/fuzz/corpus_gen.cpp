@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "FuzzCommun.h"
+#include "ObjetParametresFuzz.h"
 #include "communication/Chiffreurs.h"
 #include "communication/CommunicationIp.h"
 #include "communication/EnregistrementsReseau.h"
 #include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/Erreur.h"
 #include "objectmodel/Resultat.h"
+#include "objectmodel/Serializable.h"
 #include "support/Registrations.h"
 
 namespace {
@@ -83,6 +85,48 @@ void EcrireSimples(TBinaryFormatter& f) {
   f.EcrireGUID(TGUID{});
   f.EcrireString(QStringLiteral("relais"));
   f.EcrireTClass(nullptr);
+}
+
+// parametres_types_fuzz: every reader in both forms and both formatters, a value in each.
+template <class Ecrire>
+void EcrireGrainesParametres(Ecrire&& ecrire) {
+  TParametreDomaine::DeclarerMetaInfoClasse();
+  TObjetParametresFuzz::DeclarerMetaInfoClasse();
+  IPtr<TObjetParametresFuzz> objet(new TObjetParametresFuzz());
+  auto valeur = [&](int i) { return objet->Parametre(i); };
+  dynamic_cast<TParametreString*>(valeur(0))->SetValeur(QStringLiteral("Relais é"));
+  dynamic_cast<TParametreCardinal*>(valeur(1))->SetValeur(49400);
+  dynamic_cast<TParametreInteger*>(valeur(2))->SetValeur(-7);
+  dynamic_cast<TParametreInt64*>(valeur(3))->SetValeur(int64_t{1} << 40);
+  dynamic_cast<TParametreBooleen*>(valeur(4))->SetValeur(true);
+  dynamic_cast<TParametreSingle*>(valeur(5))->SetValeur(1.25f);
+  dynamic_cast<TParametreReal*>(valeur(6))->SetValeur(-3.5);
+  dynamic_cast<TParametreDateTime*>(valeur(7))->SetValeur(46000.25);
+  dynamic_cast<TParametreObject*>(valeur(8))->SetValeur(IPtr<IInterface>(Arbre()));
+  dynamic_cast<TParametreDuree*>(valeur(10))->SetValeur(TypeDuree::De(1.5));
+  dynamic_cast<TParametreDomaine*>(valeur(11))->SetValeur(TypeDomaine::DepuisListe({1, 2, 3, 40}));
+  IPtr<TParametreCardinal> interieur(new TParametreCardinal(QStringLiteral("X"), true));
+  interieur->SetValeur(7);
+  dynamic_cast<TParametreInterface*>(valeur(9))->SetValeur(
+      IPtr<IInterface>(static_cast<IFSComplet*>(interieur.get())));
+
+  // Reader i of the kinds reads property value j of the same class.
+  const int proprieteDuLecteur[] = {4, 1, 7, 3, 2, 6, 0, 9, 8, 5, 10, 11};
+  for (int lecteur = 0; lecteur < KNombreLecteursParametresFuzz; ++lecteur)
+    for (uint8_t choix = 0; choix < 4; ++choix) {
+      const bool elements = (choix & 2) != 0;
+      TClasseFormat format =
+          elements ? static_cast<TClasseFormat>(TFSElements::Classe()) : TFSComplet::Classe();
+      const uint8_t premier = static_cast<uint8_t>((lecteur << 2) | choix);
+      const QByteArray octets = Echantillon(premier, [&](TBinaryFormatter& f) {
+        if (lecteur == KNombreLecteursParametresFuzz - 1)
+          f.EcrireObjet(static_cast<IFSComplet*>(objet.get()), format);
+        else
+          format.Serialiser(static_cast<IFSComplet*>(valeur(proprieteDuLecteur[lecteur])), &f);
+      });
+      ecrire(QStringLiteral("parametres_types_fuzz"), QStringLiteral("lecteur%1_%2").arg(lecteur).arg(choix),
+             octets);
+    }
 }
 
 }  // namespace
@@ -186,6 +230,7 @@ int main(int argc, char** argv) {
            chiffree.mid(TailleEnteteTrame));  // the body of a format-2 frame: one cipher block
   }
   ecrire(QStringLiteral("trames_fuzz"), QStringLiteral("toutes"), QByteArray(1, '\0') + toutes);
+  EcrireGrainesParametres(ecrire);
   ecrire(QStringLiteral("hosts_fuzz"), QStringLiteral("client"), OctetsDe(hostClient));
   ecrire(QStringLiteral("hosts_fuzz"), QStringLiteral("client_ancien"), OctetsDe(hostClient).left(53));
   ecrire(QStringLiteral("hosts_fuzz"), QStringLiteral("serveur"), OctetsDe(hostServeur));

@@ -1,0 +1,6 @@
+#include "objectmodel/NetException.h"
+
+void EnregistrerNetException() {
+  EExceptionNet::DeclarerMetaInfoClasse();
+  EExceptionLectureFichier::DeclarerMetaInfoClasse();
+}
