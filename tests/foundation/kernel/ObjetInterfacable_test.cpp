@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/ProcessusEnfant.h"
+#include "support/Registrations.h"
 
 namespace {
 
@@ -238,6 +239,8 @@ TEST(ClasseFinalisable, FinalisersRunLastRegisteredFirst) {
   TClasseNonInstanciable::InscrireFinalisation(&TFinaliseurs::SeReinscrit);
   FinaliserClasses();  // abandoned after 100 growths instead of looping forever
   EXPECT_EQ(NombreFinalisationsInscrites(), 0);
+  // The registrations back, as main() made them, for the rest of the process.
+  EnregistrerBibliotheques();
 }
 
 class TObjetSimple : public TObjetInterfacable {};
