@@ -39,6 +39,12 @@ void LibererPlusTard(QObject* aObjet) {
   }
 }
 
+// Calls a copy of a handler: the handler may replace or free the one it runs from.
+void Appeler(const std::function<void()>& aGestionnaire) {
+  const std::function<void()> copie = aGestionnaire;
+  if (copie) copie();
+}
+
 }  // namespace
 
 TSocketTcp::TSocketTcp() : FSocket(new QTcpSocket()) { Brancher(); }
@@ -66,12 +72,12 @@ void TSocketTcp::Brancher() {
   QObject::connect(FSocket, &QIODevice::bytesWritten, FSocket, [this](qint64) { OctetsEcrits(); });
   QObject::connect(FSocket, &QAbstractSocket::connected, FSocket, [this] {
     FConnexionEnCours = false;
-    if (SurConnexion) SurConnexion();
+    Appeler(SurConnexion);
   });
   QObject::connect(FSocket, &QAbstractSocket::disconnected, FSocket, [this] {
     if (FDeconnexionSignalee) return;
     FDeconnexionSignalee = true;
-    if (SurDeconnexion) SurDeconnexion();
+    Appeler(SurDeconnexion);
   });
   QObject::connect(FSocket, &QAbstractSocket::errorOccurred, FSocket,
                    [this](QAbstractSocket::SocketError e) { Erreur(static_cast<int>(e)); });
@@ -88,7 +94,7 @@ void TSocketTcp::Fermer() {
     if (!FDeconnexionSignalee && !FConnexionEnCours) return;
     FConnexionEnCours = false;
     FDeconnexionSignalee = true;
-    if (SurDeconnexion) SurDeconnexion();
+    Appeler(SurDeconnexion);
     return;
   }
   FConnexionEnCours = false;
@@ -131,7 +137,8 @@ int64_t TSocketTcp::Envoyer(const char* aSource, int64_t aNombre) {
 void TSocketTcp::Lecture() {
   if (!SurLecture) return;
   const std::shared_ptr<bool> vivant = FVivant;
-  const bool decoder = SurLecture();
+  const std::function<bool()> lecture = SurLecture;
+  const bool decoder = lecture();
   if (*vivant && decoder) DemanderDecodage();
 }
 
@@ -154,7 +161,7 @@ void TSocketTcp::Decodage() {
   FDecodageEnCours = true;
   do {
     FDecodageARefaire = false;
-    SurDecodage();
+    Appeler(SurDecodage);
     if (!*vivant) return;
   } while (FDecodageARefaire);
   FDecodageEnCours = false;
@@ -163,7 +170,7 @@ void TSocketTcp::Decodage() {
 void TSocketTcp::OctetsEcrits() {
   if (!FEcritureRefusee || FSocket->bytesToWrite() >= PlafondEnAttente) return;
   FEcritureRefusee = false;
-  if (SurEcriture) SurEcriture();
+  Appeler(SurEcriture);
 }
 
 void TSocketTcp::Erreur(int aErreurQt) {
@@ -177,7 +184,8 @@ void TSocketTcp::Erreur(int aErreurQt) {
   } else if (erreur == QAbstractSocket::NetworkError) {
     evenement = TErrorEvent::eeReceive;
   }
-  if (SurErreur) SurErreur(evenement, CodeErreur(erreur));
+  const auto erreurs = SurErreur;  // the handler may replace or free it
+  if (erreurs) erreurs(evenement, CodeErreur(erreur));
 }
 
 TEcouteTcp::TEcouteTcp() : FServeur(new QTcpServer()) {
@@ -187,9 +195,8 @@ TEcouteTcp::TEcouteTcp() : FServeur(new QTcpServer()) {
       QTcpSocket* socket = FServeur->nextPendingConnection();
       if (!socket) break;
       auto adapte = std::make_unique<TSocketTcp>(socket);
-      if (SurConnexionEntrante) {
-        SurConnexionEntrante(std::move(adapte));
-      }
+      const auto entrante = SurConnexionEntrante;
+      if (entrante) entrante(std::move(adapte));
     }
   });
 }
