@@ -5,6 +5,7 @@
 
 #include "communication/BufferDynamique.h"
 #include "communication/Chiffreurs.h"
+#include "communication/I_RecuperationBaseUtilisateurs.h"
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/crypto/CryptographieMS.h"
 #include "foundation/text/KrFormat.h"
@@ -454,4 +455,9 @@ bool TCommunicationTcpClient::ChangerTraitementLongPropre(bool aValeur) {
 bool TCommunicationTcpClient::ChangerTraitementLongConnexion(bool aValeur, int32_t) {
   TraitementLongEnCours = aValeur;
   return true;
+}
+
+bool TCommunicationTcpClient::RecupererBaseUtilisateurs(bool aRecreer) {
+  const IPtr<IRecuperationBaseUtilisateurs> recuperation = GetRecuperationBaseUtilisateurs();
+  return recuperation && recuperation->RecupererBaseUtilisateurs(aRecreer);
 }

@@ -77,6 +77,10 @@ class TCommunicationTcpClient : public TCommunicationTcp {
   void EnvoyerQuitterModeExclusif(const TypeInfosEchange& aDestinataire, uint8_t aOctet1, uint8_t aOctet2,
                                   bool aSynchrone);
 
+  // Fetches the user base again through the user base's own service
+  // (I_RecuperationBaseUtilisateurs.h); false when none is registered or an error occurred.
+  bool RecupererBaseUtilisateurs(bool aRecreer);
+
   // The 16 challenge bytes: distinct values 0 to 31 in the low 5 bits, random top bits.
   [[nodiscard]] static std::array<uint8_t, 16> TirerChallenge();
 

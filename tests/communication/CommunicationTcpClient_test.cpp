@@ -12,6 +12,8 @@
 #include <set>
 
 #include "communication/Chiffreurs.h"
+#include "communication/I_RecuperationBaseUtilisateurs.h"
+#include "foundation/kernel/ObjetInterfacable.h"
 #include "communication/TramesReseau.h"
 #include "foundation/crypto/CryptographieMS.h"
 #include "support/BoucleEvenements.h"
@@ -302,6 +304,150 @@ TEST_F(ClientTcp, EnModeUnLeClientEcouteEtGardeLaPremiereConnexion) {
                                                         DeuxEntiers(0, 4).constData(), 8)));
   ASSERT_TRUE(TournerJusqua([&] { return serveur.bytesAvailable() >= TailleEnteteTrame; }));
   EXPECT_EQ(Client->IdentConnexion(), 4);
+}
+
+QByteArray Porteur(uint8_t aVersion, const QString& aClasse, int32_t aAutorisations, int32_t aInterlocuteur,
+                   const QByteArray& aDonnees, uint32_t aTailleAnnoncee) {
+  TypeEnteteEnvoiOrdreReseau entete{};
+  entete.Version = aVersion;
+  entete.NomClasse.DepuisString(aClasse);
+  entete.AutorisationsSpeciales = aAutorisations;
+  entete.IdentifiantInterlocuteur = aInterlocuteur;
+  entete.TailleDonnees = aTailleAnnoncee;
+  return OctetsDe(entete) + aDonnees;
+}
+
+TEST_F(ClientTcp, LesPorteursDOrdresEtDeReponsesSontRemisAuPointDeTerminaison) {
+  Connecter();
+  struct TOrdre {
+    QString Classe;
+    int32_t Autorisations, Interlocuteur;
+    QByteArray Donnees;
+  };
+  QList<TOrdre> ordres;
+  Client->SurReceptionOrdreReseau = [&](const sockaddr_in&, const TypeInfosEchange&, const TypeChaineCourte128& nom,
+                                        int32_t a, int32_t i, const uint8_t* d, uint32_t t) {
+    ordres.append({nom.VersString(), a, i, QByteArray(reinterpret_cast<const char*>(d), t)});
+  };
+  QList<QByteArray> reponses;
+  Client->SurReceptionReponseOrdreReseau = [&](const TypeInfosEchange&, const TypeChaineCourte128& nom,
+                                               const uint8_t* d, uint32_t t) {
+    reponses.append(nom.VersString().toUtf8() + ':' + QByteArray(reinterpret_cast<const char*>(d), t));
+  };
+  // Versions 0 and 1 are read; 2 is not; a length beyond what the carrier holds is refused.
+  Serveur.Envoyer(CM_ENVOYER_OrdreReseau, 7, Porteur(1, QStringLiteral("TOrdreA"), 5, -3, "abc", 3));
+  Serveur.Envoyer(CM_ENVOYER_OrdreReseau, 7, Porteur(2, QStringLiteral("TOrdreB"), 0, 0, "x", 1));
+  Serveur.Envoyer(CM_ENVOYER_OrdreReseau, 7, Porteur(0, QStringLiteral("TOrdreC"), 0, 0, "xy", 3));
+  Serveur.Envoyer(CM_ENVOYER_OrdreReseau, 7, Porteur(0, QStringLiteral("TOrdreD"), 1, 2, "", 0));
+  TypeEnteteReponseOrdreReseau reponse{};
+  reponse.NomClasse.DepuisString(QStringLiteral("TReponse"));
+  reponse.TailleDonnees = 2;
+  Serveur.Envoyer(CM_REPONDRE_OrdreReseau, 7, OctetsDe(reponse) + "ok");
+  ASSERT_TRUE(TournerJusqua([&] { return !reponses.isEmpty(); }));
+  ASSERT_EQ(ordres.size(), 2);
+  EXPECT_EQ(ordres[0].Classe, QStringLiteral("TOrdreA"));
+  EXPECT_EQ(ordres[0].Autorisations, 5);
+  EXPECT_EQ(ordres[0].Interlocuteur, -3);
+  EXPECT_EQ(ordres[0].Donnees, QByteArray("abc"));
+  EXPECT_EQ(ordres[1].Classe, QStringLiteral("TOrdreD"));
+  EXPECT_TRUE(ordres[1].Donnees.isEmpty());
+  EXPECT_EQ(reponses, QList<QByteArray>{QByteArray("TReponse:ok")});
+  EXPECT_TRUE(Client->Actif());
+}
+
+TEST_F(ClientTcp, LAvisDeDeconnexionEstRemisAvecSaRaisonEtSonParametre) {
+  Connecter();
+  QList<std::pair<uint8_t, double>> avis;
+  Client->OnDeconnexionApplicatif = [&](TCommunicationTcp*, int32_t ident, uint8_t raison, double parametre) {
+    EXPECT_EQ(ident, 7);
+    avis.append({raison, parametre});
+  };
+  TypeMessageDeconnexion message{};
+  message.Raison = MDA_DeconnexionParAdministrateur;
+  message.DefinirParametre(0.25);
+  Serveur.Envoyer(CM_DECONNEXION, 7, OctetsDe(message));
+  ASSERT_TRUE(TournerJusqua([&] { return !avis.isEmpty(); }));
+  EXPECT_EQ(avis[0].first, MDA_DeconnexionParAdministrateur);
+  EXPECT_EQ(avis[0].second, 0.25);
+}
+
+TEST_F(ClientTcp, UneTrameMalformeeDuServeurDesactiveLeClient) {
+  Connecter();
+  QStringList raisons;
+  Client->SurMauvaisFormatEchangeDonnees = [&](const sockaddr_in&, const QString&, const QString& r) {
+    raisons.append(r);
+  };
+  Serveur.Pair->write(QByteArray("\x07\x01\x00\x00\x00\x00", 6));  // frame version 7
+  ASSERT_TRUE(TournerJusqua([&] { return !raisons.isEmpty(); }));
+  EXPECT_EQ(raisons[0], QStringLiteral("Version 7 non supportée"));
+  EXPECT_FALSE(Client->Actif());
+  ASSERT_TRUE(TournerJusqua([&] { return Serveur.Ferme; }));
+}
+
+TEST_F(ClientTcp, LesChangementsDEtatSontNotifiesEtLaDesactivationLesEfface) {
+  Connecter();
+  struct TChangement {
+    char Quoi;
+    bool Valeur;
+    uint8_t Genre;
+  };
+  QList<TChangement> changements;
+  Client->SurChangementModeExclusif = [&](TCommunicationTcp*, bool v, uint8_t g, int32_t, bool, TypeActionExclusive,
+                                          int32_t) { changements.append({'M', v, g}); };
+  Client->SurChangementVerrouModeExclusif = [&](TCommunicationTcp*, bool v, uint8_t g, int32_t) {
+    changements.append({'V', v, g});
+  };
+  Client->SurChangementTraitementLongEnCours = [&](TCommunicationTcp*, bool v, uint8_t g, int32_t) {
+    changements.append({'T', v, g});
+  };
+  Client->ChangerModeExclusif(true, GenreChangementConnexion, 7);
+  Client->ChangerModeExclusif(true, GenreChangementConnexion, 7);  // unchanged: nothing
+  Client->ChangerModeExclusif(true, 9, 7);                         // unknown kind: nothing
+  EXPECT_TRUE(Client->ModeExclusif);
+  Client->ChangerVerrouModeExclusif(true, GenreChangementPropre, 0);
+  EXPECT_TRUE(Client->VerrouServeur);
+  // The server's long processing, announced by the server: always a change.
+  QByteArray etat(403, '\0');
+  etat[0] = 1;
+  Serveur.Envoyer(CM_TRAITEMENT_LONG_MODIFIE, 7, etat);
+  Serveur.Envoyer(CM_TRAITEMENT_LONG_MODIFIE, 7, etat);
+  ASSERT_TRUE(TournerJusqua([&] { return changements.size() >= 4; }));
+  EXPECT_TRUE(Client->TraitementLongServeur);
+  const QList<char> quoi{changements[0].Quoi, changements[1].Quoi, changements[2].Quoi, changements[3].Quoi};
+  EXPECT_EQ(quoi, (QList<char>{'M', 'V', 'T', 'T'}));
+  EXPECT_EQ(changements[0].Genre, GenreChangementConnexion);
+  EXPECT_EQ(changements[2].Genre, GenreChangementPropre);
+
+  // Deactivation clears every state, with its events.
+  Client->Desactiver(MDA_Aucun, true);
+  EXPECT_FALSE(Client->ModeExclusif);
+  EXPECT_FALSE(Client->VerrouServeur);
+  EXPECT_FALSE(Client->ModeExclusifServeur);
+  EXPECT_FALSE(Client->TraitementLongEnCours);
+  EXPECT_EQ(changements.size(), 6);
+}
+
+class TRecuperationFactice : public TObjetInterfacable, public virtual IRecuperationBaseUtilisateurs {
+ public:
+  KR_INTERFACES(TObjetInterfacable, IRecuperationBaseUtilisateurs)
+  QList<bool> Appels;
+  bool Resultat = true;
+  bool RecupererBaseUtilisateurs(bool aRecreer) override {
+    Appels.append(aRecreer);
+    return Resultat;
+  }
+};
+
+TEST(ClientTcpBaseUtilisateurs, LaRecuperationPasseParLeServiceDeLaBase) {
+  TCommunicationTcpClient client;
+  EXPECT_FALSE(client.RecupererBaseUtilisateurs(true));  // no service registered
+  IPtr<TRecuperationFactice> service(new TRecuperationFactice());
+  TSingletonDictionnaireExtensions::AjouterExtension(IRecuperationBaseUtilisateurs::IID, service);
+  EXPECT_TRUE(client.RecupererBaseUtilisateurs(true));
+  service->Resultat = false;
+  EXPECT_FALSE(client.RecupererBaseUtilisateurs(false));
+  TSingletonDictionnaireExtensions::SupprimerExtension(IRecuperationBaseUtilisateurs::IID);
+  EXPECT_EQ(service->Appels, (QList<bool>{true, false}));
 }
 
 }  // namespace
