@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <array>
 
+#include "foundation/application/ApplicationBibliotheque.h"
+
 namespace {
 
 // The Winsock numbers of the errors, as the transports store them.
@@ -39,10 +41,20 @@ void LibererPlusTard(QObject* aObjet) {
   }
 }
 
+// An exception never crosses Qt's event dispatch: it goes to the application's handler.
+template <class F>
+void Proteger(F&& aAppel) {
+  try {
+    aAppel();
+  } catch (...) {
+    if (TApplicationBibliotheque::Existe()) TApplicationBibliotheque::Instance().TraiterException(std::current_exception());
+  }
+}
+
 // Calls a copy of a handler: the handler may replace or free the one it runs from.
 void Appeler(const std::function<void()>& aGestionnaire) {
   const std::function<void()> copie = aGestionnaire;
-  if (copie) copie();
+  if (copie) Proteger(copie);
 }
 
 }  // namespace
@@ -138,7 +150,8 @@ void TSocketTcp::Lecture() {
   if (!SurLecture) return;
   const std::shared_ptr<bool> vivant = FVivant;
   const std::function<bool()> lecture = SurLecture;
-  const bool decoder = lecture();
+  bool decoder = false;
+  Proteger([&] { decoder = lecture(); });
   if (*vivant && decoder) DemanderDecodage();
 }
 
@@ -185,7 +198,7 @@ void TSocketTcp::Erreur(int aErreurQt) {
     evenement = TErrorEvent::eeReceive;
   }
   const auto erreurs = SurErreur;  // the handler may replace or free it
-  if (erreurs) erreurs(evenement, CodeErreur(erreur));
+  if (erreurs) Proteger([&] { erreurs(evenement, CodeErreur(erreur)); });
 }
 
 TEcouteTcp::TEcouteTcp() : FServeur(new QTcpServer()) {
@@ -196,7 +209,7 @@ TEcouteTcp::TEcouteTcp() : FServeur(new QTcpServer()) {
       if (!socket) break;
       auto adapte = std::make_unique<TSocketTcp>(socket);
       const auto entrante = SurConnexionEntrante;
-      if (entrante) entrante(std::move(adapte));
+      if (entrante) Proteger([&] { entrante(std::move(adapte)); });
     }
   });
 }

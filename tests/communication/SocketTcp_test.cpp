@@ -7,6 +7,8 @@
 #include <memory>
 
 #include "communication/BufferDynamique.h"
+#include "foundation/application/ApplicationBibliotheque.h"
+#include "foundation/kernel/KrExceptions.h"
 #include "support/BoucleEvenements.h"
 
 namespace {
@@ -190,6 +192,30 @@ TEST(SocketTcp, UnGestionnaireDetruitLeSocketQuiLAppelleSansDommage) {
   autre.Client->SurDeconnexion = [&] { autre.Client.reset(); };
   autre.Client->Fermer();
   ASSERT_TRUE(TournerJusqua([&] { return autre.Client == nullptr; }));
+}
+
+TEST(SocketTcp, UneExceptionDUnGestionnaireVaAuGestionnaireDeLApplication) {
+  TApplicationBibliotheque& application = TApplicationBibliotheque::Instance();
+  const auto avant = application.OnException;
+  QStringList messages;
+  application.OnException = [&](std::exception_ptr e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const Exception& x) {
+      messages.append(x.Message());
+    }
+  };
+  {
+    TPaire paire;
+    ASSERT_TRUE(paire.Connecter());
+    paire.Accepte->SurLecture = [] () -> bool { throw Exception(QStringLiteral("lecture")); };
+    paire.Accepte->SurDeconnexion = [] { throw Exception(QStringLiteral("fermeture")); };
+    ASSERT_EQ(paire.Client->Envoyer("x", 1), 1);
+    paire.Client->Fermer();
+    ASSERT_TRUE(TournerJusqua([&] { return messages.size() >= 2; }));
+  }
+  application.OnException = avant;
+  EXPECT_EQ(messages, (QStringList{QStringLiteral("lecture"), QStringLiteral("fermeture")}));
 }
 
 TEST(SocketTcp, UneConnexionRefuseeEstUneErreurDeConnexion) {
