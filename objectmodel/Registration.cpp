@@ -7,6 +7,7 @@
 #include "objectmodel/ModesSerialisation.h"
 #include "objectmodel/NetException.h"
 #include "objectmodel/ObjetSerialisable.h"
+#include "objectmodel/OrdreReseau.h"
 #include "objectmodel/Parametres.h"
 #include "objectmodel/RegistresTypes.h"
 #include "objectmodel/Serializable.h"
@@ -23,4 +24,5 @@ void EnregistrerObjectModel() {
   EnregistrerParametres();
   EnregistrerNetException();
   EnregistrerSerializable();
+  EnregistrerOrdresReseau();
 }
