@@ -204,7 +204,10 @@ void TCommandeReseauComposee::DeserialiserRequete(IFormatter* formatter, TClasse
   for (int32_t i = 0; i < nombre; ++i) {
     IInterface* lu = formatter->LireObjetInstanceDe(format, TOrdreReseau::Classe());
     if (!lu) throw EReadError(Format(LoadResString(OrdreReseau_RS_NombreSousOrdres_D), {nombre}));
-    FSousOrdres.append(dynamic_cast<TOrdreReseau*>(lu));
+    auto* sousOrdre = dynamic_cast<TOrdreReseau*>(lu);
+    FSousOrdres.append(sousOrdre);  // owned from here, even when refused below
+    if (sousOrdre->ClasseType().HeriteDe(&TOrdreDeclencherException::Classe()))
+      throw EReadError(Format(LoadResString(OrdreReseau_RS_OrdreRefuse_S), {sousOrdre->ClasseType().Nom()}));
   }
 }
 

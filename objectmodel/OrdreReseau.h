@@ -42,6 +42,7 @@ KR_RESOURCESTRING(OrdreReseau_RS_NombreSousOrdres_D,
                   "Erreur de lecture du flux : nombre de sous-ordres invalide (%d).");
 KR_RESOURCESTRING(OrdreReseau_RS_ImbricationComposee_D,
                   "Erreur de lecture du flux : plus de %d commandes composées imbriquées.");
+KR_RESOURCESTRING(OrdreReseau_RS_OrdreRefuse_S, "Ordre réseau refusé : \"%s\" n'est valide qu'en réponse.");
 KR_RESOURCESTRING(OrdreReseau_RS_ExceptionManquante, "Erreur de lecture du flux : exception manquante.");
 
 // The run-time's abstract-operation error: Traiter of an order class that does not override it.
@@ -170,7 +171,8 @@ class TCommandeReseauComposee : public TCommandeReseau {
   [[nodiscard]] const QList<TOrdreReseau*>& SousOrdres() const { return FSousOrdres; }
 
   void SerialiserRequete(IFormatter* formatter, TClasseFormat format) override;
-  // A new list replaces the current one; the count is checked against the bytes left.
+  // A new list replaces the current one; the count is checked against the bytes left and an
+  // exception order (valid only as an answer) is refused as a sub-order.
   void DeserialiserRequete(IFormatter* formatter, TClasseFormat format) override;
   void SerialiserReponse(IFormatter*, TClasseFormat) override {}
   void DeserialiserReponse(IFormatter*, TClasseFormat) override {}

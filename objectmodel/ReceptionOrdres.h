@@ -27,7 +27,6 @@
 
 KR_RESOURCESTRING(OrdreReseau_RS_ReponseInattendue_SS,
                   "Réponse inattendue du serveur \"%0:s\" au lieu de \"%1:s\"");
-KR_RESOURCESTRING(OrdreReseau_RS_OrdreRefuse_S, "Ordre réseau refusé : \"%s\" n'est valide qu'en réponse.");
 KR_RESOURCESTRING(OrdreReseau_RS_OrdreManquant, "Erreur de lecture du flux : ordre réseau manquant.");
 
 namespace ReceptionOrdres {

@@ -399,6 +399,12 @@ TEST_F(OrdreReseau, UnexpectedAnswerRaisesAndRunsNothing) {
                             Chaine(QStringLiteral("ResultatTraiter")) + Octet(0) + Entier(0) +
                             Chaine(QStringLiteral("TOBJETCOMPTEORDRES"));
   EXPECT_THROW((void)ReceptionOrdres::LireReponseSynchrone(truque, attendu.get()), EReadError);
+  // So is an exception order whose exception is no exception.
+  const QByteArray fausseException = Chaine(QStringLiteral("TORDREDECLENCHEREXCEPTION")) + Octet(0) +
+                                     Chaine(QStringLiteral("ResultatTraiter")) + Octet(0) + Entier(0) +
+                                     Chaine(QStringLiteral("NIL")) + Chaine(QStringLiteral("TOBJETCOMPTEORDRES"));
+  EXPECT_EQ(MessageRenvoye(fausseException),
+            QStringLiteral("Réponse inattendue du serveur \"TORDREDECLENCHEREXCEPTION\" au lieu de \"TOrdreEssai\""));
   EXPECT_EQ(TObjetCompteOrdres::Crees, 0);
 }
 
@@ -410,6 +416,12 @@ TEST_F(OrdreReseau, CompositeCountsAndNestingAreChecked) {
     EXPECT_EQ(MessageRenvoye(reponse),
               QStringLiteral("Erreur de lecture du flux : nombre de sous-ordres invalide (%1).").arg(nombre));
   }
+  // An exception order is no more accepted as a sub-order than as a request.
+  TPossede<TCommandeReseauComposee> avecException(new TCommandeReseauComposee(true, nullptr));
+  avecException->Ajouter(new TOrdreDeclencherException(Exception(QStringLiteral("x")), nullptr));
+  avecException->SetReponseAttendue(true);
+  EXPECT_EQ(MessageRenvoye(Recevoir(ReceptionOrdres::EcrireRequete(avecException.get()), 5)),
+            QStringLiteral("Ordre réseau refusé : \"TOrdreDeclencherException\" n'est valide qu'en réponse."));
   // Composites nested one deeper than allowed.
   QByteArray imbrique;
   for (int i = 0; i <= TCommandeReseauComposee::ProfondeurMaxComposees; ++i) imbrique += entete + Entier(1);
