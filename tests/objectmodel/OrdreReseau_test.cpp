@@ -85,6 +85,16 @@ class TObjetCompteOrdres : public TObjetSerialisable {
   static inline int Crees = 0;
 };
 
+// An order counting its destructions.
+class TOrdreCompte : public TOrdreReseau {
+  KR_SERIALIZABLE(TOrdreCompte, TOrdreReseau)
+
+ public:
+  using TOrdreReseau::TOrdreReseau;
+  ~TOrdreCompte() override { ++Detruits; }
+  static inline int Detruits = 0;
+};
+
 // An order that offers the sending interface itself (an arrangement no longer supported).
 class TOrdreQuiSEnvoie : public TOrdreReseau, public virtual IComportementSynchrone {
   KR_SERIALIZABLE(TOrdreQuiSEnvoie, TOrdreReseau)
@@ -141,6 +151,7 @@ class OrdreReseau : public ::testing::Test {
     TCommandeEssai::DeclarerMetaInfoClasse();
     TObjetCompteOrdres::DeclarerMetaInfoClasse();
     TOrdreQuiSEnvoie::DeclarerMetaInfoClasse();
+    TOrdreCompte::DeclarerMetaInfoClasse();
   }
   void SetUp() override {
     Journal = {};
@@ -435,6 +446,27 @@ TEST_F(OrdreReseau, CompositeCountsAndNestingAreChecked) {
   (void)Recevoir(permis, 5, &repondu);
   EXPECT_TRUE(repondu);
   EXPECT_EQ(Journal.Executions, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OrdreReseau, OrderReadAsACountedObjectIsFreedWithItsLastReference) {
+  // Orders are created owned; where a stream holds one in place of a counted object (a
+  // result's content, say), its last reference still frees it.
+  TOrdreCompte::Detruits = 0;
+  QByteArray octets = Chaine(QStringLiteral("TORDRECOMPTE")) + Octet(1);
+  {
+    QBuffer flux(&octets);
+    flux.open(QIODevice::ReadOnly);
+    TBinaryFormatter f(&flux);
+    IPtr<IInterface> lu;
+    f.LireObjet(TFSModeRequete::Classe(), lu);
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(TOrdreCompte::Detruits, 0);
+  }
+  EXPECT_EQ(TOrdreCompte::Detruits, 1);
 }
 
 }  // namespace
