@@ -108,7 +108,7 @@ QString TMethodesCalendrier::PlusXSemainesEnChaine(TDateTime ADate, int ANombreS
 TypeNombreMois TMethodesCalendrier::NumeroDuMoisDeRang(TDateTime APremiereDate, int ARangMois) {
   const int m0 = DateDuJour(APremiereDate).month();
   if (ARangMois == 1) return static_cast<TypeNombreMois>(m0);
-  int m = m0 + ARangMois - 1;
+  int64_t m = static_cast<int64_t>(m0) + ARangMois - 1;
   if (m > 12) m -= 12;
   return static_cast<TypeNombreMois>(m);
 }

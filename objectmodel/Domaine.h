@@ -15,6 +15,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
+#include <type_traits>
 
 #include "objectmodel/AttributsType.h"
 #include "objectmodel/TypeInfo.h"

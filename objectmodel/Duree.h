@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "objectmodel/AttributsType.h"
 #include "objectmodel/TypeInfo.h"

@@ -6,9 +6,9 @@ IPtr<IMetaInfo> TMethodesDuree::DeclarerMetaInfo() {
   return TSingletonMetaInfo::GetMetaInfo(GuidDe("{A826BDB1-A2DC-4F9F-8691-1B72E32AE392}"),
                                          QStringLiteral("TypeDuree"));
 }
-TypeResultatComparaison TMethodesDuree::Comparer(const TypeDuree& a, const TypeDuree& b, int /*mode*/,
-                                                 const void*) {
-  return static_cast<TypeResultatComparaison>(ComparerValeursDuree(a.FValeur, b.FValeur));
+// Mode 1 (descending) negates the result, as for every other kind.
+TypeResultatComparaison TMethodesDuree::Comparer(const TypeDuree& a, const TypeDuree& b, int mode, const void*) {
+  return static_cast<TypeResultatComparaison>(TComparerDuree::ComparerDureesSelonMode(a, b, mode));
 }
 QString TMethodesDuree::Texte(const TypeDuree& v) { return TFormateurDureePourDebogage().DureeEnChaine(v); }
 void TMethodesDuree::Serialiser(const TypeDuree& v, IFormatter* f, TClasseFormat) {

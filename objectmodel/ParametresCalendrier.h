@@ -7,7 +7,7 @@
 #include "objectmodel/Parametres.h"
 
 // A duration, written with EcrireDouble (its day count). Empties to 0; null when NaN; compared
-// by day count at the default tolerance, whatever the mode; traced with its debug text.
+// by day count at the default tolerance, descending in mode 1; traced with its debug text.
 struct TMethodesDuree {
   using TValeur = TypeDuree;
   static constexpr bool ParReference = false;

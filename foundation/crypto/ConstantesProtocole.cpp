@@ -40,6 +40,14 @@ QChar LireCaractere(const QString& cle, const QString& valeur) {
   ValeurIncorrecte(cle, valeur);
 }
 
+QString LireGrain(const QString& cle, const QString& valeur) {
+  const QString t = valeur.trimmed().toUpper();
+  if (t.size() != 17) ValeurIncorrecte(cle, valeur);
+  for (const QChar c : t)
+    if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) ValeurIncorrecte(cle, valeur);
+  return t;
+}
+
 }  // namespace
 
 TConstantesProtocole ConstantesProtocoleParDefaut() {
@@ -48,6 +56,11 @@ TConstantesProtocole ConstantesProtocoleParDefaut() {
   c.CleMarqueur = QChar(0x0002);
   c.CleSeparateur = QChar(0x001F);
   c.CleSeparateurMotDePasse = QChar(0x001E);
+  c.GrainService = QStringLiteral("5E9A13C7B04F8D26A");
+  c.PassageServiceBase = 17;
+  c.PassageServicePas = 29;
+  c.DecalageClientLegerImpair = 3;
+  c.DecalageClientLegerPair = 7;
   return c;
 }
 
@@ -72,6 +85,16 @@ TConstantesProtocole ConstantesProtocoleAvecSurcharges(const QHash<QString, QStr
       c.CleSeparateur = LireCaractere(cle, it.value());
     } else if (cle == QLatin1String("CleSeparateurMotDePasse")) {
       c.CleSeparateurMotDePasse = LireCaractere(cle, it.value());
+    } else if (cle == QLatin1String("GrainService")) {
+      c.GrainService = LireGrain(cle, it.value());
+    } else if (cle == QLatin1String("PassageServiceBase")) {
+      c.PassageServiceBase = LireMot(cle, it.value());
+    } else if (cle == QLatin1String("PassageServicePas")) {
+      c.PassageServicePas = LireMot(cle, it.value());
+    } else if (cle == QLatin1String("DecalageClientLegerImpair")) {
+      c.DecalageClientLegerImpair = LireMot(cle, it.value());
+    } else if (cle == QLatin1String("DecalageClientLegerPair")) {
+      c.DecalageClientLegerPair = LireMot(cle, it.value());
     } else if (!trouve) {
       throw EConvertError(Format(LoadResString(ConstantesProtocole_RS_CleInconnue_S), {cle}));
     }

@@ -2,7 +2,9 @@
 // The protocol constants this implementation chose where the protocol leaves them open. Every
 // peer that reads fields or ciphered blocks written by another must use the same values:
 // - the start words of the field scrambler's two generators and of their counters (Cryptage.h);
-// - the marker and the two separators of the key texts of TChiffreurClientServeur.
+// - the marker and the two separators of the key texts of TChiffreurClientServeur;
+// - the Internet text cipher (TCryptageInternet): the seed of the service form's key chain, the
+//   rule of its pass characters, and the two shifts of the light-client form.
 //
 // The defaults are built in; a deployment may replace any of them from the settings section
 // "CONSTANTESPROTOCOLE" through AppliquerSurchargesConstantesProtocole, once at start-up, before
@@ -22,13 +24,25 @@ struct TConstantesProtocole {
   QChar CleMarqueur;
   QChar CleSeparateur;
   QChar CleSeparateurMotDePasse;
+  // Service form of the Internet text cipher: key text 0 is the seed (17 upper-case hexadecimal
+  // characters); the pass character of pass i (1 to 100) is the printable ASCII character
+  // 0x21 + (PassageServiceBase + i x PassageServicePas) mod 94.
+  QString GrainService;
+  uint16_t PassageServiceBase;
+  uint16_t PassageServicePas;
+  // Light-client form: the shift of the characters at odd positions (1st, 3rd...) and at even
+  // positions (2nd, 4th...), with 16-bit wrap-around.
+  uint16_t DecalageClientLegerImpair;
+  uint16_t DecalageClientLegerPair;
 
   bool operator==(const TConstantesProtocole&) const = default;
 };
 
 // Section of the settings file and its keys: "MotBrouilleur0" to "MotBrouilleur5" (decimal or
 // "0x" hexadecimal, 0 to 65535), "CleMarqueur", "CleSeparateur", "CleSeparateurMotDePasse" (one
-// character, or "U+" and four hexadecimal digits).
+// character, or "U+" and four hexadecimal digits), "GrainService" (17 hexadecimal characters),
+// "PassageServiceBase", "PassageServicePas", "DecalageClientLegerImpair",
+// "DecalageClientLegerPair" (words, as above).
 inline constexpr const char* SectionConstantesProtocole = "CONSTANTESPROTOCOLE";
 
 [[nodiscard]] TConstantesProtocole ConstantesProtocoleParDefaut();

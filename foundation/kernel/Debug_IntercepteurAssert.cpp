@@ -70,16 +70,16 @@ void DialogueAssertion(const QString& message, const QString& fichier, int ligne
 void InstallerIntercepteurAssertions() {
   std::lock_guard verrou(GVerrou);
   GIgnorees.Vider();
-  if (GPrecedent == nullptr) GPrecedent = DefinirGestionnaireAssertion(&IntercepteurAssertion);
+  // Installed twice: the first previous handler is kept. A handler set over the interceptor
+  // since has uninstalled it: it becomes the previous one.
+  if (GestionnaireAssertion() != &IntercepteurAssertion) GPrecedent = DefinirGestionnaireAssertion(&IntercepteurAssertion);
 }
 
 void RetirerIntercepteurAssertions() {
   std::lock_guard verrou(GVerrou);
   GIgnorees.Vider();
-  if (GPrecedent != nullptr && GestionnaireAssertion() == &IntercepteurAssertion) {
-    DefinirGestionnaireAssertion(GPrecedent);
-    GPrecedent = nullptr;
-  }
+  if (GestionnaireAssertion() == &IntercepteurAssertion) DefinirGestionnaireAssertion(GPrecedent);
+  GPrecedent = nullptr;
 }
 
 void IntercepteurAssertion(const QString& message, const QString& fichier, int ligne, const void* adresse) {

@@ -6,14 +6,15 @@
 
 #include "foundation/text/KrFormat.h"
 #include "foundation/time/FormatsDate.h"
+#include "foundation/time/Horloge.h"
 #include "platform/FichierPartage.h"
 
 namespace {
 
 const QString FinDeLigne = QStringLiteral("\r\n");
 
-// The date and time the lines are stamped with.
-QDateTime MaintenantTrace() { return QDateTime::currentDateTime(); }
+// The date and time the lines are stamped with: the program's clock.
+QDateTime MaintenantTrace() { return Maintenant(); }
 
 std::unique_ptr<QIODevice> FluxMemoire() {
   auto tampon = std::make_unique<QBuffer>();

@@ -13,7 +13,9 @@
 #include "ObjetParametresFuzz.h"
 #include "communication/Chiffreurs.h"
 #include "communication/CommunicationIp.h"
+#include "communication/CryptageInternet.h"
 #include "communication/EnregistrementsReseau.h"
+#include "communication/ParametreSecuriteClientServeur.h"
 #include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/Erreur.h"
 #include "objectmodel/OrdreReseau.h"
@@ -112,6 +114,14 @@ void EcrireGrainesParametres(Ecrire&& ecrire) {
   dynamic_cast<TParametreInterface*>(valeur(9))->SetValeur(
       IPtr<IInterface>(static_cast<IFSComplet*>(interieur.get())));
 
+  // The array: always sorted, with a comparison parameter.
+  const IPtr<TArrayOfString> tableau(new TArrayOfString(true));  // freed with its last reference
+  tableau->SetTaille(4);
+  tableau->SetIncrementTaille(2);
+  tableau->SetToujoursTrie(true);
+  tableau->SetParamComparaison(static_cast<IFSComplet*>(interieur.get()));
+  for (const char* texte : {"élève", "classe", "", "Classe"}) tableau->Ajouter(QString::fromUtf8(texte));
+
   // Reader i of the kinds reads property value j of the same class.
   const int proprieteDuLecteur[] = {4, 1, 7, 3, 2, 6, 0, 9, 8, 5, 10, 11};
   for (int lecteur = 0; lecteur < KNombreLecteursParametresFuzz; ++lecteur)
@@ -123,6 +133,8 @@ void EcrireGrainesParametres(Ecrire&& ecrire) {
       const QByteArray octets = Echantillon(premier, [&](TBinaryFormatter& f) {
         if (lecteur == KNombreLecteursParametresFuzz - 1)
           f.EcrireObjet(static_cast<IFSComplet*>(objet.get()), format);
+        else if (lecteur == KLecteurArrayFuzz)
+          format.Serialiser(static_cast<IFSComplet*>(tableau.get()), &f);
         else
           format.Serialiser(static_cast<IFSComplet*>(valeur(proprieteDuLecteur[lecteur])), &f);
       });
@@ -262,6 +274,11 @@ int main(int argc, char** argv) {
            QByteArray(1, '\1') + chiffree);
     ecrire(QStringLiteral("chiffre_fuzz"), QString::fromLatin1(nom),
            chiffree.mid(TailleEnteteTrame));  // the body of a format-2 frame: one cipher block
+    // The plain frame as clear data: ciphered and deciphered whole, then with one bit altered.
+    ecrire(QStringLiteral("chiffre_fuzz"), QString::fromLatin1(nom) + QStringLiteral("_clair"),
+           QByteArray(3, '\0') + trame);
+    ecrire(QStringLiteral("chiffre_fuzz"), QString::fromLatin1(nom) + QStringLiteral("_altere"),
+           QByteArray("\x05\x30\x00", 3) + trame);
   }
   ecrire(QStringLiteral("trames_fuzz"), QStringLiteral("toutes"), QByteArray(1, '\0') + toutes);
   EcrireGrainesParametres(ecrire);
@@ -270,6 +287,35 @@ int main(int argc, char** argv) {
   ecrire(QStringLiteral("hosts_fuzz"), QStringLiteral("serveur"), OctetsDe(hostServeur));
   for (int n : {361, 360, 109, 108})
     ecrire(QStringLiteral("hosts_fuzz"), QStringLiteral("serveur_%1").arg(n), OctetsDe(hostServeur).left(n));
+
+  // Security settings texts: the initial one and one of each item.
+  ecrire(QStringLiteral("securite_fuzz"), QStringLiteral("initiaux"),
+         TParametreSecuriteClientServeur::ParametresInitiaux().toUtf8());
+  ecrire(QStringLiteral("securite_fuzz"), QStringLiteral("regles"),
+         QByteArray("version 1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:0;BOOLEAN:FiltrageDesApplications:1;"
+                    "IP:192.168.1.1:192.168.1.254:ParametreSecuriteClientServeur_AdresseControlee:"
+                    "ParametreSecuriteClientServeur_Aucune;IP:::ParametreSecuriteClientServeur_AdresseServeurHttp:"
+                    "ParametreSecuriteClientServeur_AdresseClient;IP:10.0.0.9:10.0.0.9:"
+                    "ParametreSecuriteClientServeur_AdresseInderdite:;"));
+
+  // The Internet text cipher: one envelope of each form, after the byte that chooses it.
+  {
+    const QString cle = QString::fromUtf8(CleSessionFuzz);
+    TChiffreurAES128 ecb(cle, ModeChiffrementECB);
+    const QString texte = QStringLiteral("Élève à l'école");
+    const QString formes[] = {
+        TCryptageInternet::FluxCrypteString(texte, cle),
+        TCryptageInternet::FluxStringToHexadecimal(texte, cle),
+        TCryptageInternet::FluxServeurVersClientLeger(texte, cle),
+        TCryptageInternet::FluxCrypteStringWebService(texte, ecb),
+        TCryptageInternet::ChiffrementURL(texte, ecb),
+        TCryptageInternet::CodageStringToHexadecimal(texte),
+        TCryptageInternet::CryptageStringService(texte, true),
+    };
+    for (int i = 0; i < 7; ++i)
+      ecrire(QStringLiteral("cryptageinternet_fuzz"), QStringLiteral("forme_%1").arg(i),
+             QByteArray(1, static_cast<char>(i)) + formes[i].toUtf8());
+  }
 
   EcrireGrainesOrdres(ecrire);
 

@@ -388,9 +388,12 @@ TEST_F(Parametres, Comparaisons) {
   EXPECT_EQ(TMethodesDateTime::Comparer(2.0, 1.0, 1), -1);
   EXPECT_EQ(TMethodesSingle::Comparer(std::nanf(""), 0.f, 0), -1);
   EXPECT_EQ(TMethodesReal::Comparer(std::nan(""), std::nan(""), 0), 0);
-  // Durations ignore the mode; week sets put the larger image first.
+  // Durations follow the mode like every kind (NaN first, both ways); week sets put the larger
+  // image first.
   EXPECT_EQ(TMethodesDuree::Comparer(TypeDuree::De(1), TypeDuree::De(2), 0), -1);
-  EXPECT_EQ(TMethodesDuree::Comparer(TypeDuree::De(1), TypeDuree::De(2), 1), -1);
+  EXPECT_EQ(TMethodesDuree::Comparer(TypeDuree::De(1), TypeDuree::De(2), 1), 1);
+  EXPECT_EQ(TMethodesDuree::Comparer(TypeDuree::Aucune(), TypeDuree::De(2), 0), -1);
+  EXPECT_EQ(TMethodesDuree::Comparer(TypeDuree::Aucune(), TypeDuree::De(2), 1), 1);
   EXPECT_EQ(TMethodesDuree::Comparer(TypeDuree::De(1), TypeDuree::De(1 + 1e-14), 0), 0);
   EXPECT_EQ(
       TMethodesParametreDomaine::Comparer(TypeDomaine::DepuisListe({3}), TypeDomaine::DepuisListe({1}), 0),

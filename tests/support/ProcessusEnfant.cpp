@@ -25,6 +25,7 @@ TProcessusEnfant::~TProcessusEnfant() {
 
 bool TProcessusEnfant::Pret() {
   if (!FProcessus.waitForStarted(KDelaiMs)) return false;
+  FSortie += FProcessus.readAllStandardOutput();  // what an event loop of the caller already took in
   while (!FSortie.contains("pret\n") && !FSortie.contains("echec\n") && FProcessus.waitForReadyRead(KDelaiMs))
     FSortie += FProcessus.readAllStandardOutput();
   return FSortie.contains("pret\n");

@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/Registrations.h"
+
 namespace {
 
 class ICompteur : public virtual IInterface {
@@ -234,6 +236,8 @@ TEST(ClasseFinalisable, FinalisersRunLastRegisteredFirst) {
   TClasseNonInstanciable::InscrireFinalisation(&TFinaliseurs::SeReinscrit);
   FinaliserClasses();  // abandoned after 100 growths instead of looping forever
   EXPECT_EQ(NombreFinalisationsInscrites(), 0);
+  // The registrations the other tests of this process rely on (services events, registries).
+  EnregistrerBibliotheques();
 }
 
 class TObjetSimple : public TObjetInterfacable {};

@@ -4,12 +4,12 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QLocale>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <stdexcept>
 
 #include "platform/FichierPartage.h"
+#include "support/HorlogeManuelle.h"
+#include "support/LocaleTest.h"
 
 namespace {
 
@@ -118,16 +118,16 @@ TEST(Traceur, BornesDuNiveauEtDeLaTailleDIndentation) {
 }
 
 TEST(Traceur, DateEtHeureAuxSeparateursDeLaLocale) {
-  const QLocale avant;
-  QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+  const TLocaleTest francais;
+  const THorlogeManuelleInstallee horloge(QDateTime(QDate(2012, 9, 3), QTime(7, 5, 9)));
   TCustomTraceur t;
   t.SetAvecNumerosDeLigne(true);
   t.SetAvecDateEtHeure(true);
-  const QString ligne = t.TracerChaine(QStringLiteral("a"));
-  QLocale::setDefault(avant);
-  static const QRegularExpression motif(
-      QStringLiteral("^\\[     1 \\] \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d \\| a\\r\\n$"));
-  EXPECT_TRUE(motif.match(ligne).hasMatch()) << ligne.toStdString();
+  EXPECT_EQ(t.TracerChaine(QStringLiteral("a")), QStringLiteral("[     1 ] 03/09/12 07:05:09 | a\r\n"));
+  t.SetAvecNumerosDeLigne(false);
+  t.SetIndentation(1);
+  horloge->Avancer(61000);
+  EXPECT_EQ(t.TracerChaine(QStringLiteral("b")), QStringLiteral("03/09/12 07:06:10 |   b\r\n"));
 }
 
 TEST(Traceur, FichierEcritALaSuiteEtPartageEnLecture) {

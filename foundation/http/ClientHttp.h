@@ -1,0 +1,152 @@
+#pragma once
+// A small HTTP client over QtNetwork: a connection to one server and port (TClientHttp) and a
+// request on it (TRequeteHttp) that sends a method, a path, header lines and a body, and
+// collects the whole answer, in memory or into a stream. A request runs synchronously: the
+// calling thread waits in a local event loop, with a connection time-out (until the server is
+// first heard from: its answer begins, or it has taken in the request's body) and then a
+// transfer time-out (no byte sent or received), both on the program's clock.
+//
+// Every failure (connection, time-out, malformed header line, refused redirection, answer over
+// the memory cap) raises EExceptionWinhttp with a code and a text; no text ever carries the
+// user name or password of a URL. HTTP status codes are not failures: the caller reads
+// StatutReponse and decides.
+//
+// Redirections (301, 302, 303, 307, 308) are followed up to a limit, to http or https only and
+// never from https down to http; the caller's "Authorization" line is dropped when a
+// redirection leaves the original scheme, server or port. Main thread only.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <QtGlobal>
+#include <cstdint>
+#include <memory>
+
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/kernel/ResourceStrings.h"
+
+class QIODevice;
+class QNetworkAccessManager;
+
+KR_RESOURCESTRING(ClientHttp_RS_WinHttpInvalidHeader, "Entête HTTP invalide.");
+KR_RESOURCESTRING(ClientHttp_RS_WinHttpAutoProxyServiceError,
+                  "Auncun proxy n'a pu être localisé pour l'URL spécifiée.");
+KR_RESOURCESTRING(ClientHttp_RS_WinHttpClientCertNoPrivateKey,
+                  "Le contexte pour le certificat SSL client ne dispose pas d'une clé privée associée.");
+KR_RESOURCESTRING(ClientHttp_RS_WinHttpClientCertNoAccessPrivateKey,
+                  "L'application n'a pas les privilèges requis pour accéder à la clé privée associée au "
+                  "certificat client.");
+KR_RESOURCESTRING(ClientHttp_RS_AutreErreurWinHttp, "Erreur non précisée.");
+KR_RESOURCESTRING(ClientHttp_RS_EchecWinhttp, "Échec de la requête http");
+KR_RESOURCESTRING(ClientHttp_RS_EchecWinhttp_DS, "Échec de la requête http (0x%0:.8x) : %1:s");
+
+// Codes of the failures, numbered as the Windows HTTP services number them.
+inline constexpr uint32_t ErreurHttpDelaiDepasse = 12002;
+inline constexpr uint32_t ErreurHttpInterne = 12004;
+inline constexpr uint32_t ErreurHttpUrlInvalide = 12005;
+inline constexpr uint32_t ErreurHttpSchemaInconnu = 12006;
+inline constexpr uint32_t ErreurHttpNomNonResolu = 12007;
+inline constexpr uint32_t ErreurHttpOperationAnnulee = 12017;
+inline constexpr uint32_t ErreurHttpConnexionImpossible = 12029;
+inline constexpr uint32_t ErreurHttpConnexionInterrompue = 12030;
+inline constexpr uint32_t ErreurHttpReponseInvalide = 12152;
+inline constexpr uint32_t ErreurHttpEnteteInvalide = 12153;
+inline constexpr uint32_t ErreurHttpRedirectionImpossible = 12156;
+inline constexpr uint32_t ErreurHttpEchecSecurite = 12175;
+inline constexpr uint32_t ErreurHttpProxyIntrouvable = 12178;
+inline constexpr uint32_t ErreurHttpReponseTropGrande = 12184;
+inline constexpr uint32_t ErreurHttpCertificatSansCle = 12185;
+inline constexpr uint32_t ErreurHttpCertificatCleInaccessible = 12186;
+
+// A failed HTTP request. Code 0: "Échec de la requête http"; otherwise "Échec de la requête
+// http (0x<code>) : <text>", the text being the given one or, without one, the program's text
+// for the code.
+class EExceptionWinhttp : public Exception {
+ public:
+  explicit EExceptionWinhttp(uint32_t ACode);
+  EExceptionWinhttp(uint32_t ACode, const QString& ATexte);
+  [[nodiscard]] uint32_t Code() const { return FCode; }
+  [[nodiscard]] QString NomClasse() const override { return QStringLiteral("EExceptionWinhttp"); }
+  // The program's text for a code (the empty text for 0).
+  [[nodiscard]] static QString TexteCode(uint32_t ACode);
+
+ private:
+  uint32_t FCode;
+};
+
+// Limits of every request, program-wide; tests shorten them.
+struct TParametresHttp {
+  int64_t DelaiConnexionMs = 60000;  // from sending until the server is first heard from
+  int64_t DelaiTransfertMs = 30000;  // without any byte sent or received
+  qint64 TailleMaximaleReponse = qint64(64) * 1024 * 1024;  // an answer body kept in memory
+  int RedirectionsMaximales = 10;
+};
+[[nodiscard]] const TParametresHttp& ParametresHttp();
+void DefinirParametresHttp(const TParametresHttp& AParametres);
+
+// The URL as text without its user name and password, for traces and messages.
+[[nodiscard]] QString UrlSansIdentifiants(const QUrl& AUrl);
+[[nodiscard]] QString UrlSansIdentifiants(const QString& AUrl);
+
+class TClientHttp {
+ public:
+  // The server's host name (or address) and port; no connection is made before a request.
+  TClientHttp(const QString& AServeur, uint16_t APortIp);
+  ~TClientHttp();
+  Q_DISABLE_COPY_MOVE(TClientHttp)
+
+  [[nodiscard]] const QString& Serveur() const { return FServeur; }
+  [[nodiscard]] uint16_t PortIp() const { return FPortIp; }
+  [[nodiscard]] QNetworkAccessManager& Gestionnaire() { return *FGestionnaire; }
+
+ private:
+  QString FServeur;
+  uint16_t FPortIp;
+  std::unique_ptr<QNetworkAccessManager> FGestionnaire;
+};
+
+// Query codes of LireEntete, as the Windows HTTP services number them.
+inline constexpr uint32_t EnteteTypeContenu = 1;
+inline constexpr uint32_t EnteteCodeStatut = 19;
+inline constexpr uint32_t EnteteTexteStatut = 20;
+
+class TRequeteHttp {
+ public:
+  // AClientHttp must outlive the request. AParamUrl: the path and query ("/a/b?c=d"); a path
+  // without a leading "/" is taken from the root.
+  TRequeteHttp(TClientHttp& AClientHttp, const QString& AMethode, const QString& AParamUrl, bool AHttps);
+  ~TRequeteHttp();
+  Q_DISABLE_COPY_MOVE(TRequeteHttp)
+
+  // Sends the body (may be empty) with the header lines ("Nom: valeur", separated by CR LF or
+  // LF; may be empty) and waits for the whole answer, kept in Reponse. An answer body over
+  // ParametresHttp().TailleMaximaleReponse is refused (ErreurHttpReponseTropGrande).
+  void Executer(const QByteArray& ACorps = {}, const QString& AEntetes = {});
+  // The same, the answer body being written to ADestination as it arrives (no memory cap;
+  // Reponse stays empty). The body is written whatever the status: write to a QSaveFile and
+  // commit it only for the status wanted.
+  void ExecuterVersFlux(QIODevice& ADestination, const QByteArray& ACorps = {}, const QString& AEntetes = {});
+
+  // The status code as text ("200"), the status text, the Content-Type header; empty before an
+  // answer or when the value does not fit 500 characters.
+  [[nodiscard]] QString StatutReponse() const { return LireEntete(EnteteCodeStatut); }
+  [[nodiscard]] QString StrStatutReponse() const { return LireEntete(EnteteTexteStatut); }
+  [[nodiscard]] QString TypeMimeReponse() const { return LireEntete(EnteteTypeContenu); }
+  [[nodiscard]] QString LireEntete(uint32_t ACode) const;
+  // A response header by name (case-insensitive); the same limit.
+  [[nodiscard]] QString LireEntete(const QString& ANom) const;
+  [[nodiscard]] const QByteArray& Reponse() const { return FReponse; }
+
+ private:
+  void Envoyer(const QByteArray& corps, const QString& entetes, QIODevice* destination);
+
+  TClientHttp& FClient;
+  QByteArray FMethode;
+  QUrl FUrl;
+  QByteArray FReponse;
+  int FStatut = 0;
+  QByteArray FTexteStatut;
+  QList<QPair<QByteArray, QByteArray>> FEntetesReponse;
+};
