@@ -59,7 +59,8 @@ const TComportementSynchrone& TComportementSynchrone::Classe() {
 
 IPtr<IResultat> TComportementSynchrone::Traiter(IInterface* ordre, IInterlocuteur* interlocuteur,
                                                 int32_t aAutorisationsSpeciales) const {
-  return TraiterParInterlocuteur<IComportementSynchrone>(*this, ordre, interlocuteur, aAutorisationsSpeciales);
+  return TraiterParInterlocuteur<IComportementSynchrone>(*this, ordre, interlocuteur,
+                                                         aAutorisationsSpeciales);
 }
 
 const TComportementAsynchrone& TComportementAsynchrone::Classe() {
@@ -69,7 +70,8 @@ const TComportementAsynchrone& TComportementAsynchrone::Classe() {
 
 IPtr<IResultat> TComportementAsynchrone::Traiter(IInterface* ordre, IInterlocuteur* interlocuteur,
                                                  int32_t aAutorisationsSpeciales) const {
-  return TraiterParInterlocuteur<IComportementAsynchrone>(*this, ordre, interlocuteur, aAutorisationsSpeciales);
+  return TraiterParInterlocuteur<IComportementAsynchrone>(*this, ordre, interlocuteur,
+                                                          aAutorisationsSpeciales);
 }
 
 const TComportementLocal& TComportementLocal::Classe() {

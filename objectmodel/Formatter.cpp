@@ -149,7 +149,8 @@ int TCustomFormatter::LireObjetVerifie(TClasseFormat format, const TClasse* base
   IPtr<IInterface> lu(cree);  // freed here when the content cannot be read
   // An instantiator that gives objects to their creator (network orders) makes them owned: the
   // counted read hands them over to their references, so that the last one frees them.
-  if (auto* compte = dynamic_cast<TObjetInterfacable*>(cree); compte && !compte->LibererSurZero()) compte->Free();
+  if (auto* compte = dynamic_cast<TObjetInterfacable*>(cree); compte && !compte->LibererSurZero())
+    compte->Free();
   if (lu) {
     TNiveauObjet niveau(FProfondeurObjets);
     format.Deserialiser(lu.get(), this);

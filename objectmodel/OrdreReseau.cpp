@@ -16,7 +16,8 @@ TOrdreReseau::~TOrdreReseau() {
   FInterlocuteur = nullptr;
 }
 
-void TOrdreReseau::DeclarerInstanciateurs(const TClasseObjetSerialisable& classe, IInterfaceExtensible* meta) {
+void TOrdreReseau::DeclarerInstanciateurs(const TClasseObjetSerialisable& classe,
+                                          IInterfaceExtensible* meta) {
   IPtr<TInstanciateurOrdreReseau> instanciateur(new TInstanciateurOrdreReseau(classe));
   meta->AjouterInterface(IInstanciateur::IID, instanciateur.get());
 }
@@ -28,8 +29,7 @@ IPtr<IResultat> TOrdreReseau::Executer(const TComportementCS* comportement, int3
     if (!comportement) return {};
   }
   const bool sauve = FReponseAttendue;
-  FReponseAttendue =
-      FReponseAttendueParDefaut || comportement->HeriteDe(&TComportementSynchrone::Classe());
+  FReponseAttendue = FReponseAttendueParDefaut || comportement->HeriteDe(&TComportementSynchrone::Classe());
   struct TRestauration {
     bool& drapeau;
     bool valeur;
@@ -48,7 +48,9 @@ IPtr<IResultat> TOrdreReseau::TraiterLocalement() {
   return resultat;
 }
 
-IPtr<IResultat> TOrdreReseau::Traiter() { throw EAbstractError(LoadResString(OrdreReseau_RS_ErreurAbstraite)); }
+IPtr<IResultat> TOrdreReseau::Traiter() {
+  throw EAbstractError(LoadResString(OrdreReseau_RS_ErreurAbstraite));
+}
 
 IPtr<IResultat> TOrdreReseau::TraiterReponse() { return {}; }
 
@@ -134,7 +136,8 @@ TCommandeReseau::TCommandeReseau(IInterlocuteur* interlocuteur) : TOrdreReseau(i
   SetReponseAttendueParDefaut(false);
 }
 
-IPtr<IResultat> TRequeteReseau::Executer(const TComportementCS* comportement, int32_t aAutorisationsSpeciales) {
+IPtr<IResultat> TRequeteReseau::Executer(const TComportementCS* comportement,
+                                         int32_t aAutorisationsSpeciales) {
   if (!comportement)
     if (const IPtr<IBaseDeDonnees> base = GetBaseDeDonnees(); base && base->EstSecondaire())
       comportement = &TComportementLocal::Classe();
@@ -183,7 +186,8 @@ IPtr<IResultat> TCommandeReseauComposee::Traiter() {
 void TCommandeReseauComposee::SerialiserRequete(IFormatter* formatter, TClasseFormat format) {
   TCommandeReseau::SerialiserRequete(formatter, format);
   formatter->EcrireInteger(static_cast<int32_t>(FSousOrdres.size()));
-  for (TOrdreReseau* o : FSousOrdres) formatter->EcrireObjetInstance(static_cast<IComportementLocal*>(o), format);
+  for (TOrdreReseau* o : FSousOrdres)
+    formatter->EcrireObjetInstance(static_cast<IComportementLocal*>(o), format);
 }
 
 void TCommandeReseauComposee::DeserialiserRequete(IFormatter* formatter, TClasseFormat format) {

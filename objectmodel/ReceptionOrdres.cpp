@@ -51,17 +51,20 @@ bool DrapeauLu(const QByteArray& requete, bool parDefaut) {
 bool ArretDemande(const std::exception& e) {
   const auto* s = dynamic_cast<const EExceptionSerialisable*>(&e);
   if (!s || s->VenueDUnPair()) return false;
-  return Interroger<IArretServeurNecessaire>(static_cast<IFSComplet*>(const_cast<EExceptionSerialisable*>(s))) != nullptr;
+  return Interroger<IArretServeurNecessaire>(
+             static_cast<IFSComplet*>(const_cast<EExceptionSerialisable*>(s))) != nullptr;
 }
 
 }  // namespace
 
 QByteArray EcrireRequete(TOrdreReseau* ordre) { return Ecrire(ordre, TFSModeRequete::Classe()); }
 
-bool RecevoirRequete(const QByteArray& requete, uint32_t identConnexion, IGestionnaireInterlocuteurs* gestionnaire,
-                     bool reponseParDefaut, const TEnvoiReponse& envoyer) {
+bool RecevoirRequete(const QByteArray& requete, uint32_t identConnexion,
+                     IGestionnaireInterlocuteurs* gestionnaire, bool reponseParDefaut,
+                     const TEnvoiReponse& envoyer) {
   IPtr<IInterlocuteur> interlocuteur;
-  if (!gestionnaire || !gestionnaire->ChercherInterlocuteur(static_cast<int32_t>(identConnexion), interlocuteur) ||
+  if (!gestionnaire ||
+      !gestionnaire->ChercherInterlocuteur(static_cast<int32_t>(identConnexion), interlocuteur) ||
       !interlocuteur)
     return false;
   bool repondre = reponseParDefaut;
@@ -112,13 +115,16 @@ bool ClasseReponse(IFormatter& formatter, TOrdreReseau* ordre, QString& nom) {
   const IPtr<IMetaInfoClasse> metaOrdre = ordre->GetMetaInfoClasse();
   if (metaOrdre && ComparerTexteLocale(nom, metaOrdre->GetNom(), Qt::CaseInsensitive) == 0) return true;
   const IPtr<IMetaInfoClasse> metaException = TOrdreDeclencherException::DeclarerMetaInfoClasse();
-  if (metaException && ComparerTexteLocale(nom, metaException->GetNom(), Qt::CaseInsensitive) == 0) return false;
-  throw Exception(Format(LoadResString(OrdreReseau_RS_ReponseInattendue_SS), {nom, ordre->ClasseType().Nom()}));
+  if (metaException && ComparerTexteLocale(nom, metaException->GetNom(), Qt::CaseInsensitive) == 0)
+    return false;
+  throw Exception(
+      Format(LoadResString(OrdreReseau_RS_ReponseInattendue_SS), {nom, ordre->ClasseType().Nom()}));
 }
 
 // Reads the whole answer as a new order of the pending order's class or an exception order;
 // a failure to read raises the unexpected-answer message.
-TOrdrePossede LireNouvelOrdre(const QByteArray& reponse, TOrdreReseau* ordre, bool memeClasse, const QString& nom) {
+TOrdrePossede LireNouvelOrdre(const QByteArray& reponse, TOrdreReseau* ordre, bool memeClasse,
+                              const QString& nom) {
   QByteArray copie = reponse;
   QBuffer flux(&copie);
   flux.open(QIODevice::ReadOnly);
@@ -128,7 +134,8 @@ TOrdrePossede LireNouvelOrdre(const QByteArray& reponse, TOrdreReseau* ordre, bo
                      memeClasse ? static_cast<const TClasse&>(ordre->ClasseType())
                                 : static_cast<const TClasse&>(TOrdreDeclencherException::Classe()));
   } catch (const std::exception&) {
-    throw Exception(Format(LoadResString(OrdreReseau_RS_ReponseInattendue_SS), {nom, ordre->ClasseType().Nom()}));
+    throw Exception(
+        Format(LoadResString(OrdreReseau_RS_ReponseInattendue_SS), {nom, ordre->ClasseType().Nom()}));
   }
 }
 

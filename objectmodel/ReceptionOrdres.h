@@ -48,8 +48,9 @@ using TEnvoiReponse = std::function<void(const QByteArray& reponse)>;
 //     when an answer is expected (the flag read, else `reponseParDefaut`); it is then raised
 //     again when it was raised here and carries IArretServeurNecessaire, else it ends here.
 // The order is freed in every case. True when an interlocutor was found.
-bool RecevoirRequete(const QByteArray& requete, uint32_t identConnexion, IGestionnaireInterlocuteurs* gestionnaire,
-                     bool reponseParDefaut, const TEnvoiReponse& envoyer);
+bool RecevoirRequete(const QByteArray& requete, uint32_t identConnexion,
+                     IGestionnaireInterlocuteurs* gestionnaire, bool reponseParDefaut,
+                     const TEnvoiReponse& envoyer);
 
 // Reads the answer to `ordre`, sent synchronously: an answer of the order's own class is read
 // into `ordre` and its ResultatTraiter returned; a TOrdreDeclencherException raises the

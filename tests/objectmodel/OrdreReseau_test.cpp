@@ -34,13 +34,13 @@ class EArretTest : public EExceptionSerialisable, public virtual IArretServeurNe
 // "relais" (sends an "arret" order to Relais and waits).
 IPtr<IResultat> Agir(TOrdreReseau* ordre, const QString& action);
 
-
 class TOrdreEssai : public TOrdreReseau {
   KR_SERIALIZABLE(TOrdreEssai, TOrdreReseau)
 
  public:
   using TOrdreReseau::TOrdreReseau;
-  TOrdreEssai(const QString& action, IInterlocuteur* interlocuteur) : TOrdreReseau(interlocuteur), Action(action) {}
+  TOrdreEssai(const QString& action, IInterlocuteur* interlocuteur)
+      : TOrdreReseau(interlocuteur), Action(action) {}
   void SerialiserRequete(IFormatter* f, TClasseFormat format) override {
     TOrdreReseau::SerialiserRequete(f, format);
     f->EcrireString(Action);
@@ -176,8 +176,9 @@ TEST_F(OrdreReseau, AnswerFlagFollowsDefaultAndBehaviourAndIsRestored) {
     SCOPED_TRACE(::testing::Message() << c.commande << " " << c.comportement->NomBrut());
     Journal = {};
     IPtr<TInterlocuteurBouclage> bouclage(new TInterlocuteurBouclage(12));
-    TPossede<TOrdreReseau> ordre(c.commande ? static_cast<TOrdreReseau*>(new TCommandeEssai(QStringLiteral("ok"), bouclage.get()))
-                                            : new TOrdreEssai(QStringLiteral("ok"), bouclage.get()));
+    TPossede<TOrdreReseau> ordre(
+        c.commande ? static_cast<TOrdreReseau*>(new TCommandeEssai(QStringLiteral("ok"), bouclage.get()))
+                   : new TOrdreEssai(QStringLiteral("ok"), bouclage.get()));
     const bool avant = ordre->ReponseAttendue();
     (void)ordre->Executer(c.comportement);
     ASSERT_EQ(bouclage->Requetes.size(), 1);
@@ -288,9 +289,11 @@ TEST_F(OrdreReseau, BehavioursReportTheirFailuresAsErrors) {
   };
   const TCas cas[] = {
       {&TComportementSynchrone::Classe(), false, true,
-       QStringLiteral("Le comportement client serveur TComportementSynchrone n'est pas implémenté par la classe")},
+       QStringLiteral(
+           "Le comportement client serveur TComportementSynchrone n'est pas implémenté par la classe")},
       {&TComportementAsynchrone::Classe(), true, false,
-       QStringLiteral("Le comportement client serveur TComportementAsynchrone n'est pas implémenté par la classe")},
+       QStringLiteral(
+           "Le comportement client serveur TComportementAsynchrone n'est pas implémenté par la classe")},
   };
   for (const TCas& c : cas) {
     IPtr<TInterlocuteurBouclage> bouclage(new TInterlocuteurBouclage(1, nullptr, c.synchrone, c.asynchrone));
@@ -307,7 +310,8 @@ TEST_F(OrdreReseau, BehavioursReportTheirFailuresAsErrors) {
   const IPtr<IResultat> local =
       TComportementLocal::Classe().Traiter(static_cast<IFSComplet*>(pasUnOrdre.get()), nullptr, 0);
   ASSERT_TRUE(local);
-  EXPECT_EQ(local->GetTexte(), QStringLiteral("L'objet de classe TObjetCompteOrdres n'est pas un TOrdreReseau"));
+  EXPECT_EQ(local->GetTexte(),
+            QStringLiteral("L'objet de classe TObjetCompteOrdres n'est pas un TOrdreReseau"));
 
   IPtr<TInterlocuteurBouclage> asynchrone(new TInterlocuteurBouclage(1, nullptr, false, true));
   TPossede<TOrdreQuiSEnvoie> obsolete(new TOrdreQuiSEnvoie(static_cast<IInterlocuteur*>(asynchrone.get())));
@@ -348,8 +352,10 @@ TEST_F(OrdreReseau, ReceiverCreatesOnlyOrdersAndIgnoresUnknownConnections) {
   const QByteArray reponse = Recevoir(pasUnOrdre, 5, &repondu);
   EXPECT_TRUE(repondu);
   EXPECT_EQ(TObjetCompteOrdres::Crees, 0);
-  EXPECT_EQ(MessageRenvoye(reponse),
-            QStringLiteral("Erreur de lecture du flux : la classe \"TOBJETCOMPTEORDRES\" ne dérive pas de \"TOrdreReseau\"."));
+  EXPECT_EQ(
+      MessageRenvoye(reponse),
+      QStringLiteral(
+          "Erreur de lecture du flux : la classe \"TOBJETCOMPTEORDRES\" ne dérive pas de \"TOrdreReseau\"."));
   // A refused request whose flag says no answer gets none.
   (void)Recevoir(Chaine(QStringLiteral("TOBJETCOMPTEORDRES")) + Octet(0), 5, &repondu);
   EXPECT_FALSE(repondu);
@@ -362,14 +368,16 @@ TEST_F(OrdreReseau, ReceiverCreatesOnlyOrdersAndIgnoresUnknownConnections) {
 }
 
 TEST_F(OrdreReseau, ExceptionOrderIsRefusedAsARequestAndItsStopMarkIgnored) {
-  TPossede<TOrdreDeclencherException> e(new TOrdreDeclencherException(EArretTest(QStringLiteral("stop")), nullptr));
+  TPossede<TOrdreDeclencherException> e(
+      new TOrdreDeclencherException(EArretTest(QStringLiteral("stop")), nullptr));
   e->SetReponseAttendue(true);
   bool repondu = false;
   QByteArray reponse;
   EXPECT_NO_THROW(reponse = Recevoir(ReceptionOrdres::EcrireRequete(e.get()), 5, &repondu));
   EXPECT_TRUE(repondu);
-  EXPECT_EQ(MessageRenvoye(reponse),
-            QStringLiteral("Ordre réseau refusé : \"TOrdreDeclencherException\" n'est valide qu'en réponse."));
+  EXPECT_EQ(
+      MessageRenvoye(reponse),
+      QStringLiteral("Ordre réseau refusé : \"TOrdreDeclencherException\" n'est valide qu'en réponse."));
 
   // The peer's exception raised while a received order runs is answered, never a reason for
   // this side to stop: only the peer that raised it stops.
@@ -413,9 +421,11 @@ TEST_F(OrdreReseau, UnexpectedAnswerRaisesAndRunsNothing) {
   // So is an exception order whose exception is no exception.
   const QByteArray fausseException = Chaine(QStringLiteral("TORDREDECLENCHEREXCEPTION")) + Octet(0) +
                                      Chaine(QStringLiteral("ResultatTraiter")) + Octet(0) + Entier(0) +
-                                     Chaine(QStringLiteral("NIL")) + Chaine(QStringLiteral("TOBJETCOMPTEORDRES"));
+                                     Chaine(QStringLiteral("NIL")) +
+                                     Chaine(QStringLiteral("TOBJETCOMPTEORDRES"));
   EXPECT_EQ(MessageRenvoye(fausseException),
-            QStringLiteral("Réponse inattendue du serveur \"TORDREDECLENCHEREXCEPTION\" au lieu de \"TOrdreEssai\""));
+            QStringLiteral(
+                "Réponse inattendue du serveur \"TORDREDECLENCHEREXCEPTION\" au lieu de \"TOrdreEssai\""));
   EXPECT_EQ(TObjetCompteOrdres::Crees, 0);
 }
 
@@ -431,8 +441,9 @@ TEST_F(OrdreReseau, CompositeCountsAndNestingAreChecked) {
   TPossede<TCommandeReseauComposee> avecException(new TCommandeReseauComposee(true, nullptr));
   avecException->Ajouter(new TOrdreDeclencherException(Exception(QStringLiteral("x")), nullptr));
   avecException->SetReponseAttendue(true);
-  EXPECT_EQ(MessageRenvoye(Recevoir(ReceptionOrdres::EcrireRequete(avecException.get()), 5)),
-            QStringLiteral("Ordre réseau refusé : \"TOrdreDeclencherException\" n'est valide qu'en réponse."));
+  EXPECT_EQ(
+      MessageRenvoye(Recevoir(ReceptionOrdres::EcrireRequete(avecException.get()), 5)),
+      QStringLiteral("Ordre réseau refusé : \"TOrdreDeclencherException\" n'est valide qu'en réponse."));
   // Composites nested one deeper than allowed.
   QByteArray imbrique;
   for (int i = 0; i <= TCommandeReseauComposee::ProfondeurMaxComposees; ++i) imbrique += entete + Entier(1);

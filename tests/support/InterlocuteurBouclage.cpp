@@ -20,7 +20,9 @@ int32_t TEnvoiAsynchroneBouclage::QueryInterface(const TGUID& iid, void** obj) {
   return static_cast<IInterlocuteur&>(FProprietaire).QueryInterface(iid, obj);
 }
 int32_t TEnvoiAsynchroneBouclage::_AddRef() { return static_cast<IInterlocuteur&>(FProprietaire)._AddRef(); }
-int32_t TEnvoiAsynchroneBouclage::_Release() { return static_cast<IInterlocuteur&>(FProprietaire)._Release(); }
+int32_t TEnvoiAsynchroneBouclage::_Release() {
+  return static_cast<IInterlocuteur&>(FProprietaire)._Release();
+}
 IPtr<IResultat> TEnvoiAsynchroneBouclage::Traiter(TOrdreReseau* ordre, int32_t aAutorisationsSpeciales) {
   return FProprietaire.TraiterAsynchrone(ordre, aAutorisationsSpeciales);
 }
@@ -76,7 +78,8 @@ IPtr<IResultat> TInterlocuteurBouclage::Traiter(TOrdreReseau* ordre, int32_t aAu
   return ReceptionOrdres::LireReponseSynchrone(reponse, ordre);
 }
 
-IPtr<IResultat> TInterlocuteurBouclage::TraiterAsynchrone(TOrdreReseau* ordre, int32_t aAutorisationsSpeciales) {
+IPtr<IResultat> TInterlocuteurBouclage::TraiterAsynchrone(TOrdreReseau* ordre,
+                                                          int32_t aAutorisationsSpeciales) {
   Autorisations.append(aAutorisationsSpeciales);
   QByteArray reponse;
   if (Envoyer(ReceptionOrdres::EcrireRequete(ordre), reponse))

@@ -29,11 +29,13 @@ class TInterlocuteurSimple : public TObjetInterfacable, public virtual IInterloc
 };
 
 // A manager of interlocutors by id, as the communication layer's.
-class TGestionnaireInterlocuteursTest : public TObjetInterfacable, public virtual IGestionnaireInterlocuteurs {
+class TGestionnaireInterlocuteursTest : public TObjetInterfacable,
+                                        public virtual IGestionnaireInterlocuteurs {
  public:
   TGestionnaireInterlocuteursTest() : TObjetInterfacable(true) {}
   KR_INTERFACES(TObjetInterfacable, IGestionnaireInterlocuteurs)
-  void EnregistrerInterlocuteur(const QList<int32_t>& ids, const IPtr<IInterlocuteur>& interlocuteur) override;
+  void EnregistrerInterlocuteur(const QList<int32_t>& ids,
+                                const IPtr<IInterlocuteur>& interlocuteur) override;
   bool ChercherInterlocuteur(int32_t id, IPtr<IInterlocuteur>& interlocuteur) override;
   void ViderInterlocuteurs() override { FInterlocuteurs.clear(); }
 
@@ -62,8 +64,8 @@ class TInterlocuteurBouclage : public TObjetInterfacable,
                                public virtual IComportementSynchrone {
  public:
   // `synchrone` / `asynchrone`: whether the interlocutor offers that way of sending.
-  explicit TInterlocuteurBouclage(uint32_t id = 7, const TComportementCS* defaut = nullptr, bool synchrone = true,
-                                  bool asynchrone = true);
+  explicit TInterlocuteurBouclage(uint32_t id = 7, const TComportementCS* defaut = nullptr,
+                                  bool synchrone = true, bool asynchrone = true);
   ~TInterlocuteurBouclage() override;
 
   uint32_t GetIdentifiant() override { return FId; }
