@@ -293,12 +293,11 @@ int main(int argc, char** argv) {
   ecrire(QStringLiteral("securite_fuzz"), QStringLiteral("initiaux"),
          TParametreSecuriteClientServeur::ParametresInitiaux().toUtf8());
   ecrire(QStringLiteral("securite_fuzz"), QStringLiteral("regles"),
-         QByteArray(
-             "version 1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:0;BOOLEAN:FiltrageDesApplications:1;"
-             "IP:192.168.1.1:192.168.1.254:ParametreSecuriteClientServeur_AdresseControlee:"
-             "ParametreSecuriteClientServeur_Aucune;IP:::ParametreSecuriteClientServeur_AdresseServeurHttp:"
-             "ParametreSecuriteClientServeur_AdresseClient;IP:10.0.0.9:10.0.0.9:"
-             "ParametreSecuriteClientServeur_AdresseInderdite:;"));
+         QByteArray("version 1.0;NiveauSecurite:4;BOOLEAN:GererParInterdiction:0;BOOLEAN:FiltrageDesApplications:1;"
+                    "IP:192.168.1.1:192.168.1.254:ParametreSecuriteClientServeur_AdresseControlee:"
+                    "ParametreSecuriteClientServeur_Aucune;IP:::ParametreSecuriteClientServeur_AdresseServeurHttp:"
+                    "ParametreSecuriteClientServeur_AdresseClient;IP:10.0.0.9:10.0.0.9:"
+                    "ParametreSecuriteClientServeur_AdresseInderdite:;"));
 
   // The Internet text cipher: one envelope of each form, after the byte that chooses it.
   {
