@@ -8,6 +8,7 @@
 #include "objectmodel/ModesSerialisation.h"
 #include "objectmodel/NetException.h"
 #include "objectmodel/ObjetSerialisable.h"
+#include "objectmodel/OrdreReseau.h"
 #include "objectmodel/Parametres.h"
 #include "objectmodel/RegistresTypes.h"
 #include "objectmodel/Serializable.h"
@@ -25,4 +26,5 @@ void EnregistrerObjectModel() {
   TArrayOfString::DeclarerMetaInfoClasse();
   EnregistrerNetException();
   EnregistrerSerializable();
+  EnregistrerOrdresReseau();
 }
