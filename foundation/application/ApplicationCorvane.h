@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "foundation/application/ContexteApplication.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
@@ -25,6 +26,7 @@
 #include "foundation/kernel/Version.h"
 
 class TApplicationCorvane;
+class TArretSignaux;
 
 // The application's identity, implemented and registered by the product.
 class IInformationApplication : public virtual IInterface {
@@ -81,8 +83,16 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   virtual void AfficherMessage(const QString& titre, const QString& texte);
   // Non-zero: the command line asked for an operation that replaces the normal run.
   virtual int TraiterLigneDeCommande() { return 0; }
-  // The whole run; always returns.
+  // The whole run; always returns. Before anything else, a help switch ("-h", "--help", "/?")
+  // prints the usage on standard output and a switch the program does not know is reported
+  // on standard error; neither runs the program.
   void Executer();
+  // The process's exit status after Executer: 0 for a run that stopped in order (or a
+  // command-line operation or the usage), CodeSortieEchecDemarrage when the start-up failed,
+  // CodeSortieLigneDeCommande for a switch the program does not know.
+  static constexpr int CodeSortieEchecDemarrage = 1;
+  static constexpr int CodeSortieLigneDeCommande = 2;
+  [[nodiscard]] int CodeSortie() const { return FCodeSortie; }
   virtual void Initialiser();
   virtual void LancerApplication() {}
   virtual void Terminer();
@@ -147,10 +157,20 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   virtual void SurActivationService(const IPtr<IServiceCorvane>& service) { (void)service; }
   // Shows the installation report unless `switchSilencieux` is on the command line.
   void RapporterInstallation(bool installation, bool succes, const QString& nom);
+  // The switches the program reads (names without "-" or "/"): alone, and followed by a
+  // value. Each layer adds its own to the inherited ones.
+  virtual void SwitchesConnus(QStringList& simples, QStringList& avecValeur) const;
+  // The usage: lines of options and of environment variables that a layer adds to the
+  // inherited ones (each line ending with "\n").
+  [[nodiscard]] virtual QString UsageOptions() const;
+  [[nodiscard]] virtual QString UsageEnvironnement() const;
+  [[nodiscard]] QString TexteUsage() const;
 
  private:
   void Idle(bool& done);
   void AssurerServicePrepare();
+  // Help and unknown switches: true when the command line ends the program here.
+  bool TraiterAideEtSwitchesInconnus();
 
   QString FNomExecutable;
   int FNiveauInitialisation = 0;
@@ -161,6 +181,10 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   TNotifyEvent FSurPremierTour;
   std::function<void(bool&)> FAncienOnIdle;
   TMulticastEventsManager FEvenements;
+  int FCodeSortie = 0;
+  // In the foreground (not as a service): SIGINT (Ctrl-C) and SIGTERM end the loop in order,
+  // from Initialiser to Terminer.
+  std::unique_ptr<TArretSignaux> FArretSignaux;
 };
 
 class TApplicationDBCorvane : public TApplicationCorvane {

@@ -78,7 +78,7 @@ class Application : public ::testing::Test {
     TCmdLine::DefinirParametres({QStringLiteral("/opt/velimar/RelaisTest")});
     gMessages.clear();
     CrochetAfficherMessage = &MessageCapture;
-    FApplication = new TApplicationTest(FJournal);
+    FApplication = Creer<TApplicationTest>(FJournal);
     FApplication->EnregistrerInstance();
   }
   void TearDown() override {
@@ -171,7 +171,7 @@ TEST_F(Application, InitialiserTwiceRunsItsStepsOnce) {
 
 TEST_F(Application, SecondRegistrationKeepsTheFirstInstance) {
   QStringList autreJournal;
-  auto* autre = new TApplicationTest(autreJournal);
+  auto* autre = Creer<TApplicationTest>(autreJournal);
   autre->EnregistrerInstance();
   EXPECT_EQ(&TApplicationCorvane::InstanceApplication(), FApplication);
   autre->Free();

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   PreparerPlateformeService(argc, argv);
   TQtApplicationCore qt(argc, argv);
   EnregistrerBibliotheques();
-  auto* application = new TApplicationEnfant();
+  auto* application = Creer<TApplicationEnfant>();
   application->EnregistrerInstance();
   application->Executer();
   std::printf("PLATEFORME=%s\n", qgetenv("QT_QPA_PLATFORM").constData());

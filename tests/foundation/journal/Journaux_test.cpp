@@ -34,7 +34,7 @@ struct THorlogeTest {
 class Journaux : public ::testing::Test {
  protected:
   void SetUp() override {
-    FJournaux = IPtr<TJournaux>(new TJournaux);
+    FJournaux = IPtr<TJournaux>(Creer<TJournaux>());
     FJournaux->Preparer();
     Html().DefinirHorloge(std::ref(Horloge));
   }
@@ -160,7 +160,7 @@ TEST_F(Journaux, FailedRenameKeepsTheJournal) {
 }
 
 TEST_F(Journaux, ASecondWriterFollowsTheRotatedFile) {
-  IPtr<TJournalEvenementsHTML> autre(new TJournalEvenementsHTML());
+  IPtr<TJournalEvenementsHTML> autre(Creer<TJournalEvenementsHTML>());
   autre->DefinirHorloge(std::ref(Horloge));
   FJournaux->AjouterEvenement("Interne", "Informations", "premier", "", 1);
   autre->AjouterEvenement("Interne", "Informations", "autre 1", "", 1);

@@ -40,7 +40,7 @@ class DictionnaireExtensions : public ::testing::Test {
 
 TEST_F(DictionnaireExtensions, RegistersFindsAndHoldsAReference) {
   {
-    IPtr<IServiceA> s(new TService(&detruits));
+    IPtr<IServiceA> s(Creer<TService>(&detruits));
     TSingletonDictionnaireExtensions::AjouterExtension(IServiceA::IID, s);
   }
   EXPECT_EQ(detruits, 0) << "the dictionary holds a counted reference";
@@ -55,7 +55,7 @@ TEST_F(DictionnaireExtensions, RegistersFindsAndHoldsAReference) {
 }
 
 TEST_F(DictionnaireExtensions, DuplicateGuidIsRefused) {
-  IPtr<IServiceA> s(new TService(&detruits));
+  IPtr<IServiceA> s(Creer<TService>(&detruits));
   TSingletonDictionnaireExtensions::AjouterExtension(G1, s);
   try {
     TSingletonDictionnaireExtensions::AjouterExtension(G1, s);
@@ -66,7 +66,7 @@ TEST_F(DictionnaireExtensions, DuplicateGuidIsRefused) {
 }
 
 TEST_F(DictionnaireExtensions, RemovalTakesEveryGuidOfTheSameInterfaceOnly) {
-  IPtr<IServiceA> s(new TService(&detruits));
+  IPtr<IServiceA> s(Creer<TService>(&detruits));
   TSingletonDictionnaireExtensions::AjouterExtension({G1, G2, G3}, s);
   IPtr<IServiceB> viaB = Interroger<IServiceB>(s);
   TSingletonDictionnaireExtensions::AjouterExtension(IServiceB::IID, viaB);
