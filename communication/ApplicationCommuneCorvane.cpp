@@ -231,6 +231,7 @@ void TApplicationCommuneCorvane::AnnoncerDemarrage() {
     nom = info->GetNomAffichage().trimmed();
     version = TypeVersion::EnChaine(info->GetVersion());
   }
+  if (version.isEmpty()) version = QStringLiteral("?");
   const QString fichier = FParametres ? FParametres->FichierConfiguration() : QString();
   const QString ligne = Format(LoadResString(ApplicationCommuneCorvane_RS_Demarrage_SSSS),
                                {nom, version, RepertoireApplication(), fichier});

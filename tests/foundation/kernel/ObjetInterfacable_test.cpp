@@ -54,6 +54,56 @@ class TExtensible : public TObjetInterfacableExtensible {
   int* FDetruits;
 };
 
+// An extensible object that, in its own constructor, adds an aggregated part and hands
+// `this` out: the references taken and dropped there free neither the object nor its part.
+class TExtensibleQuiSeDonne : public TObjetInterfacableExtensible {
+ public:
+  TExtensibleQuiSeDonne(int* detruits, int* detruitsPartie)
+      : TObjetInterfacableExtensible(true), FDetruits(detruits) {
+    EXPECT_FALSE(EstConstruit());
+    EXPECT_TRUE(AjouterInterface(ICompteur::IID, Creer<TCompteur>(detruitsPartie, true)));
+    { IPtr<IInterface> moi(static_cast<IInterfaceExtensible*>(this)); }
+    EXPECT_TRUE(Interroger<ICompteur>(static_cast<IInterfaceExtensible*>(this)));
+    EXPECT_EQ(CompteurReferences(), 0);
+    EXPECT_EQ(*FDetruits, 0);
+  }
+  ~TExtensibleQuiSeDonne() override { ++*FDetruits; }
+
+ private:
+  int* FDetruits;
+};
+
+TEST(ObjetInterfacable, ReferencesTakenDuringConstructionNeverFreeTheObject) {
+  int detruits = 0, detruitsPartie = 0;
+  auto* o = Creer<TExtensibleQuiSeDonne>(&detruits, &detruitsPartie);
+  EXPECT_EQ(detruits, 0);
+  EXPECT_EQ(detruitsPartie, 0) << "the part aggregated in the constructor stays";
+  EXPECT_TRUE(o->EstConstruit());
+  EXPECT_EQ(o->CompteurReferences(), 0) << "a new object, the caller's until a first reference";
+  {
+    IPtr<ICompteur> partie = Interroger<ICompteur>(static_cast<IInterfaceExtensible*>(o));
+    ASSERT_TRUE(partie);
+    EXPECT_EQ(partie->Valeur(), 42);
+    EXPECT_EQ(o->CompteurReferences(), 1) << "the part counts on its container";
+  }
+  EXPECT_EQ(detruits, 1) << "the last release after construction frees it";
+  EXPECT_EQ(detruitsPartie, 1);
+}
+
+// An object that is a member or on the stack never leaves its construction: a reference
+// taken and dropped on it never frees it.
+TEST(ObjetInterfacable, ObjectsNotMadeByCreerAreNeverFreedByARelease) {
+  int detruits = 0;
+  {
+    TCompteur surLaPile(&detruits, true);
+    { IPtr<ICompteur> p(&surLaPile); }
+    EXPECT_EQ(detruits, 0);
+    EXPECT_EQ(surLaPile.CompteurReferences(), 0);
+    EXPECT_FALSE(surLaPile.EstConstruit());
+  }
+  EXPECT_EQ(detruits, 1) << "destroyed once, by its scope";
+}
+
 TEST(ObjetInterfacable, FreeOnZeroDecidesWhetherTheLastReleaseDestroys) {
   int detruits = 0;
   {
