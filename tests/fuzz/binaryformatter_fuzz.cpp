@@ -113,9 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
   const bool lever = (choix & 2) == 0;
   std::unique_ptr<TBinaryFormatter> f;
   if (choix & 1)
-    f = std::make_unique<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, &flux, lever);
+    f = std::unique_ptr<TBinaryFormatterWithSize>(Creer<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, &flux, lever));
   else
-    f = std::make_unique<TBinaryFormatter>(QStringConverter::Utf8, nullptr, false, &flux, lever);
+    f = std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatter>(QStringConverter::Utf8, nullptr, false, &flux, lever));
   const TLecture lecture = Lectures[(choix >> 2) & 7];
   try {
     while (!flux.atEnd()) {

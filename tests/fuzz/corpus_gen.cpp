@@ -33,18 +33,18 @@ QByteArray Echantillon(uint8_t choix, const TEcriture& ecrire) {
   flux.open(QIODevice::ReadWrite);
   std::unique_ptr<TBinaryFormatter> f;
   if (choix & 1)
-    f = std::make_unique<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, &flux, true);
+    f = std::unique_ptr<TBinaryFormatterWithSize>(Creer<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, &flux, true));
   else
-    f = std::make_unique<TBinaryFormatter>(&flux);
+    f = std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatter>(&flux));
   ecrire(*f);
   return QByteArray(1, static_cast<char>(choix)) + flux.data();
 }
 
 IPtr<IErreur> Arbre() {
-  IPtr<IErreur> a(new TErreur(QStringLiteral("Échec de la connexion")));
-  IPtr<IResultat> b(new TResultat());
-  b->AjouterSousResultat(IPtr<IErreur>(new TErreur(QStringLiteral("délai dépassé"))).get());
-  b->AjouterSousResultat(IPtr<IResultat>(new TErreurAnnulation(QStringLiteral("annulé"))).get());
+  IPtr<IErreur> a(Creer<TErreur>(QStringLiteral("Échec de la connexion")));
+  IPtr<IResultat> b(Creer<TResultat>());
+  b->AjouterSousResultat(IPtr<IErreur>(Creer<TErreur>(QStringLiteral("délai dépassé"))).get());
+  b->AjouterSousResultat(IPtr<IResultat>(Creer<TErreurAnnulation>(QStringLiteral("annulé"))).get());
   a->AjouterSousResultat(b.get());
   return a;
 }
@@ -99,8 +99,8 @@ int main(int argc, char** argv) {
   const std::vector<std::pair<const char*, TEcriture>> objets = {
       {"nil", Objet([] { return IPtr<IInterface>(); })},
       {"erreur", Objet([] { return IPtr<IInterface>(Arbre()); })},
-      {"resultat", Objet([] { return IPtr<IInterface>(new TResultat()); })},
-      {"annulation", Objet([] { return IPtr<IInterface>(new TErreurAnnulation(QStringLiteral("stop"))); })},
+      {"resultat", Objet([] { return IPtr<IInterface>(Creer<TResultat>()); })},
+      {"annulation", Objet([] { return IPtr<IInterface>(Creer<TErreurAnnulation>(QStringLiteral("stop"))); })},
       {"exception",
        [](TBinaryFormatter& f) {
          EResultat e{IPtr<IResultat>(Arbre())};
