@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <cstdio>
+#include <QRegularExpression>
 #include <unistd.h>
 
 #include "communication/GestionnaireInterlocuteurs.h"
@@ -19,6 +20,7 @@
 #include "foundation/kernel/ResourceStrings.h"
 #include "foundation/service/ServiceControlManager.h"
 #include "foundation/service/ServiceNTCorvane.h"
+#include "platform/ExecuteurCommandes.h"
 
 KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_ParametreManquant, "Paramètre \"%s\" manquant");
 KR_RESOURCESTRING(
@@ -44,6 +46,12 @@ KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_UsageEnvironnement,
                   "  VELIMAR_DOSSIER_UNITES       dossier des unités de service (défaut /etc/systemd/system)\n"
                   "  VELIMAR_DOSSIER_CREDENTIALS  dossier des secrets des services (défaut /etc/credstore)\n"
                   "  VELIMAR_UTILISATEUR_SERVICE  compte sous lequel le service fonctionne (défaut velimar)\n");
+KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_LancerEnRoot, "Lancez la commande en tant que root : %s");
+KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_PkexecIntrouvable,
+                  "pkexec est introuvable : lancez la commande en tant que root : %s");
+KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_PkexecNonLance, "pkexec n'a pas pu être lancé : %s");
+KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_CopieEchouee,
+                  "Le programme lancé avec pkexec a échoué (code %s).");
 
 namespace {
 
@@ -86,6 +94,34 @@ QStringList ParametresSupplementaires() {
   }
   return r;
 }
+
+// An argument as a POSIX shell reads it back: as is when it holds only safe characters, else in
+// single quotes.
+QString CitationShell(const QString& argument) {
+  static const QRegularExpression sur(QStringLiteral("^[A-Za-z0-9_./:=@%+,-]+$"));
+  if (sur.match(argument).hasMatch()) return argument;
+  return QLatin1Char('\'') + QString(argument).replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+         QLatin1Char('\'');
+}
+
+// The command that runs the program as root with these parameters.
+QString CommandeRoot(const QString& programme, const QStringList& parametres) {
+  QStringList mots{QStringLiteral("sudo"), CitationShell(programme)};
+  for (const QString& p : parametres) mots << CitationShell(p);
+  return mots.join(QLatin1Char(' '));
+}
+
+// The program's own command line, as typed (the parameters before "--").
+QStringList ParametresLigneDeCommande() {
+  QStringList r;
+  for (int i = 1; i <= TCmdLine::ParamCount(); ++i) r << TCmdLine::ParamStr(i);
+  return r;
+}
+
+// Launched through pkexec: the copy ends with 126 when the user refused to authenticate and
+// 127 when pkexec could not ask.
+constexpr int CodePkexecRefuse = 126;
+constexpr int CodePkexecSansAgent = 127;
 
 QString NomAffichage(const TApplicationCorvane& a) {
   if (auto info = GetInformationApplication()) return info->GetNomAffichage();
@@ -150,23 +186,32 @@ int TApplicationCommuneCorvane::TraiterLigneDeCommande() {
 
     switch (operation) {
       case 1:
-        RapporterInstallation(true, TServiceControlManager::InstallerServiceNT(ServiceNTCorvane()),
-                              nomApplication);
+      case 2: {
+        TEchecServiceNT echec;
+        const bool ok = operation == 1
+                            ? TServiceControlManager::InstallerServiceNT(ServiceNTCorvane(), echec)
+                            : TServiceControlManager::DesinstallerServiceNT(ServiceNTCorvane(), echec);
+        QString raison = echec.Raison;
+        if (!ok && echec.DroitsInsuffisants && !EstAdministrateur())
+          raison += QStringLiteral("\r\n") +
+                    Format(LoadResString(ApplicationCommuneCorvane_RS_LancerEnRoot),
+                           {CommandeRoot(TCmdLine::ParamStr(0), ParametresLigneDeCommande())});
+        RapporterInstallation(operation == 1, ok, nomApplication, raison);
+        if (!ok) SetCodeSortie(1);
         break;
-      case 2:
-        RapporterInstallation(false, TServiceControlManager::DesinstallerServiceNT(ServiceNTCorvane()),
-                              nomApplication);
-        break;
+      }
       default: {
         QString rapport;
-        TServiceControlManager::DesinstallerServicesCorvane(critere, rapport);
+        if (!TServiceControlManager::DesinstallerServicesCorvane(critere, rapport)) SetCodeSortie(1);
         if (!rapport.isEmpty()) ::AfficherMessage(true, rapport, QString(), GB_InformationOk, BM_Ok);
         break;
       }
     }
   } catch (const Exception& e) {
+    SetCodeSortie(1);
     ::AfficherMessage(true, e.Message(), QString(), GB_Simple, BM_Ok);
   } catch (const std::exception& e) {
+    SetCodeSortie(1);
     ::AfficherMessage(true, QString::fromUtf8(e.what()), QString(), GB_Simple, BM_Ok);
   }
   return 1;
@@ -284,8 +329,38 @@ void TApplicationCommuneCorvane::Terminer() {
 
 bool TApplicationCommuneCorvane::EstAdministrateur() const { return ::geteuid() == 0; }
 
-bool TApplicationCommuneCorvane::LancerCopieAdministrateur(const QStringList& parametres) {
-  return LancerEnAdministrateur(QCoreApplication::applicationFilePath(), parametres, 5000);
+bool TApplicationCommuneCorvane::LancerCopieAdministrateur(const QStringList& parametres,
+                                                           TResultatCommande& resultat) {
+  // Any wait but 0 lasts until the copy ends.
+  return LancerEnAdministrateur(QCoreApplication::applicationFilePath(), parametres, -1, &resultat);
+}
+
+bool TApplicationCommuneCorvane::OperationParCopieAdministrateur(bool installation,
+                                                                 const QStringList& parametres) {
+  // The copy does not show its report (under pkexec it has no display); it only says why it
+  // failed, on its error output, and this process reports.
+  TResultatCommande r;
+  const QString silence = installation ? QStringLiteral("-install") : QStringLiteral("-uninstall");
+  const bool ok = LancerCopieAdministrateur(parametres + QStringList{silence}, r);
+  QString raison;
+  if (!ok) {
+    const QString root = CommandeRoot(QCoreApplication::applicationFilePath(), parametres);
+    if (!r.Lance && r.Echec == TEchecCommande::Introuvable) {
+      raison = Format(LoadResString(ApplicationCommuneCorvane_RS_PkexecIntrouvable), {root});
+    } else if (!r.Lance) {
+      raison = Format(LoadResString(ApplicationCommuneCorvane_RS_PkexecNonLance), {r.ErreurSysteme});
+    } else {
+      raison = QString::fromUtf8(r.Erreurs).trimmed();
+      if (raison.isEmpty())
+        raison =
+            Format(LoadResString(ApplicationCommuneCorvane_RS_CopieEchouee), {QString::number(r.CodeSortie)});
+      if (r.CodeSortie == CodePkexecRefuse || r.CodeSortie == CodePkexecSansAgent)
+        raison +=
+            QStringLiteral("\r\n") + Format(LoadResString(ApplicationCommuneCorvane_RS_LancerEnRoot), {root});
+    }
+  }
+  RapporterInstallation(installation, ok, NomAffichage(*this), raison);
+  return ok;
 }
 
 bool TApplicationCommuneCorvane::InstallerServiceNT() {
@@ -301,12 +376,12 @@ bool TApplicationCommuneCorvane::InstallerServiceNT() {
                 GetGroupe()};
   p += GetParametresLigneDeCommande();
   p << QStringLiteral("-NomApplication") << NomAffichage(*this);
-  return LancerCopieAdministrateur(p);
+  return OperationParCopieAdministrateur(true, p);
 }
 
 bool TApplicationCommuneCorvane::DesinstallerServiceNT() {
   if (EstAdministrateur()) return TApplicationDBCorvane::DesinstallerServiceNT();
-  return LancerCopieAdministrateur({QStringLiteral("-") + kDesinstaller, QStringLiteral("-Identifiant"),
-                                    GetIdentifiant(), QStringLiteral("-NomApplication"),
-                                    NomAffichage(*this)});
+  return OperationParCopieAdministrateur(
+      false, {QStringLiteral("-") + kDesinstaller, QStringLiteral("-Identifiant"), GetIdentifiant(),
+              QStringLiteral("-NomApplication"), NomAffichage(*this)});
 }

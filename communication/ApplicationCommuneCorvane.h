@@ -43,9 +43,16 @@ class TApplicationCommuneCorvane : public TApplicationDBCorvane {
   // Whether the process may install services itself (root); otherwise a second copy of the
   // program runs with administrator rights. Tests replace it.
   virtual bool EstAdministrateur() const;
-  // Launches the second copy; tests replace it.
-  virtual bool LancerCopieAdministrateur(const QStringList& parametres);
+  // Launches the second copy with administrator rights and waits until it ends; true when it
+  // ended with 0. Tests replace it.
+  virtual bool LancerCopieAdministrateur(const QStringList& parametres, TResultatCommande& resultat);
 
  private:
+  // Installs or removes the service through a second copy with administrator rights, told to
+  // keep its report to itself (-install, -uninstall); this process reports, with the copy's
+  // error output as the reason of a failure, or the command to run as root when pkexec is
+  // missing or could not ask for the password.
+  bool OperationParCopieAdministrateur(bool installation, const QStringList& parametres);
+
   IPtr<TPersistanceParametresApplicatif> FParametres;  // registered from Initialiser to Terminer
 };

@@ -45,6 +45,26 @@ TypeCleAES128 CleDepuisTexteEphemere(QString texte) {
   return cle;
 }
 
+// The login key of two fields; their texts are wiped as soon as the key is made.
+TypeCleAES128 CleLogin(const TypeLoginCrypte& login, const TypeLoginCrypte& loginEtendu) {
+  QString l = login.LireValeur(), le = loginEtendu.LireValeur();
+  const TypeCleAES128 cle = CleDepuisTexteEphemere(TChiffreurClientServeur::TexteCleLogin(l, le));
+  EffacerTexte(l);
+  EffacerTexte(le);
+  return cle;
+}
+
+// The login-and-password key of four fields, likewise.
+TypeCleAES128 CleLoginMotDePasse(const TypeLoginCrypte& login, const TypeMotDePasseCrypte& motDePasse,
+                                 const TypeLoginCrypte& loginEtendu, const TypeMotDePasseCrypte& motDePasseEtendu) {
+  QString l = login.LireValeur(), m = motDePasse.LireValeur(), le = loginEtendu.LireValeur(),
+          me = motDePasseEtendu.LireValeur();
+  const TypeCleAES128 cle =
+      CleDepuisTexteEphemere(TChiffreurClientServeur::TexteCleLoginMotDePasse(l, m, le, me));
+  for (QString* t : {&l, &m, &le, &me}) EffacerTexte(*t);
+  return cle;
+}
+
 struct TLibererContexte {
   void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
@@ -215,14 +235,13 @@ void TChiffreurAES128::DechiffrerPaddingMaison(void* donnees, int n) {
 TChiffreurClientServeur::TChiffreurClientServeur(const QString& texteCle)
     : FChiffreur(texteCle, ModeChiffrementCBC) {}
 
-TChiffreurClientServeur::TChiffreurClientServeur(const QString& login, const QString& loginEtendu)
-    : FChiffreur(CleDepuisTexteEphemere(TexteCleLogin(login, loginEtendu)), ModeChiffrementCBC) {}
+TChiffreurClientServeur::TChiffreurClientServeur(const TypeLoginCrypte& login, const TypeLoginCrypte& loginEtendu)
+    : FChiffreur(CleLogin(login, loginEtendu), ModeChiffrementCBC) {}
 
-TChiffreurClientServeur::TChiffreurClientServeur(const QString& login, const QString& motDePasse,
-                                                 const QString& loginEtendu, const QString& motDePasseEtendu)
-    : FChiffreur(
-          CleDepuisTexteEphemere(TexteCleLoginMotDePasse(login, motDePasse, loginEtendu, motDePasseEtendu)),
-          ModeChiffrementCBC) {}
+TChiffreurClientServeur::TChiffreurClientServeur(const TypeLoginCrypte& login, const TypeMotDePasseCrypte& motDePasse,
+                                                 const TypeLoginCrypte& loginEtendu,
+                                                 const TypeMotDePasseCrypte& motDePasseEtendu)
+    : FChiffreur(CleLoginMotDePasse(login, motDePasse, loginEtendu, motDePasseEtendu), ModeChiffrementCBC) {}
 
 QString TChiffreurClientServeur::TexteCleLogin(const QString& login, const QString& loginEtendu) {
   const TConstantesProtocole& c = ConstantesProtocole();

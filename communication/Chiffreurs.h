@@ -26,6 +26,7 @@
 
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/kernel/ResourceStrings.h"
+#include "objectmodel/ChampsCryptes.h"
 
 KR_RESOURCESTRING(Chiffrement_RS_EchecOperation_XS, "Échec de l'opération de chiffrement (0x%0:.8x) : %1:s");
 KR_RESOURCESTRING(Chiffrement_RS_Echec, "Échec de l'opération de chiffrement");
@@ -106,17 +107,21 @@ class TChiffreurClientServeur {
  public:
   static constexpr int TailleEntete = 40;
 
+  // The key of a text (the session key of a connection).
   explicit TChiffreurClientServeur(const QString& texteCle);
   // The login key (identification challenge): marker, login, separator, extended login, marker.
-  TChiffreurClientServeur(const QString& login, const QString& loginEtendu);
+  // The fields are read back as texts only to build the key text, and those texts are wiped
+  // at once.
+  TChiffreurClientServeur(const TypeLoginCrypte& login, const TypeLoginCrypte& loginEtendu);
   // The login-and-password key (authentication block, session key): marker, login, password
   // separator, password, separator, extended login, password separator, extended password,
   // marker.
-  TChiffreurClientServeur(const QString& login, const QString& motDePasse, const QString& loginEtendu,
-                          const QString& motDePasseEtendu);
+  TChiffreurClientServeur(const TypeLoginCrypte& login, const TypeMotDePasseCrypte& motDePasse,
+                          const TypeLoginCrypte& loginEtendu, const TypeMotDePasseCrypte& motDePasseEtendu);
   Q_DISABLE_COPY_MOVE(TChiffreurClientServeur)
 
-  // The key texts, with the marker and separators in force (ConstantesProtocole.h).
+  // The key texts of the decoded fields, with the marker and separators in force
+  // (ConstantesProtocole.h).
   [[nodiscard]] static QString TexteCleLogin(const QString& login, const QString& loginEtendu);
   [[nodiscard]] static QString TexteCleLoginMotDePasse(const QString& login, const QString& motDePasse,
                                                        const QString& loginEtendu,

@@ -11,6 +11,7 @@
 
 #include "communication/ProtocoleTrames.h"
 #include "objectmodel/ChainesCourtes.h"
+#include "objectmodel/ChampsCryptes.h"
 
 #pragma pack(push, 1)
 
@@ -50,15 +51,15 @@ enum TypeGenreMessage : uint8_t {
   GM_RetablissementCnxControleur = 2
 };
 
-// Text message (CM_ENVOYER_MESSAGE, 424 bytes). The two users are enciphered logins
-// (TypeLoginCrypte, 68 bytes) carried as they are.
+// Text message (CM_ENVOYER_MESSAGE, 424 bytes). The two users are enciphered logins carried
+// as they are.
 struct TypeMessageStr {
   uint8_t Genre;  // TypeGenreMessage
   uint8_t Zeros1[3];
   TInt32LE Emetteur;
   TInt32LE Destinataire;
-  std::array<uint8_t, 68> UtilisateurEmet;
-  std::array<uint8_t, 68> UtilisateurDest;
+  TypeLoginCrypte UtilisateurEmet;
+  TypeLoginCrypte UtilisateurDest;
   uint8_t Zeros2[4];
   TUInt64LE Heure;  // bits of a TDateTime
   TypeChaineCourte255Ansi Msg;

@@ -11,12 +11,12 @@
 #include "foundation/text/KrFormat.h"
 #include "foundation/registry/KrRegistre.h"
 #include "foundation/kernel/ObjetInterfacable.h"
+#include "foundation/time/Horloge.h"
 
 namespace {
 
 struct TEtatTraces {
   std::vector<TTraceSimple*> Liste;  // not owning, in creation order
-  std::function<QDateTime()> Horloge;
   TLecteurNiveauTrace Lecteur;
   QString Dossier;
   QString NomExecutable;
@@ -27,11 +27,6 @@ struct TEtatTraces {
 TEtatTraces& Etat() {
   static TEtatTraces etat;
   return etat;
-}
-
-QDateTime Maintenant() {
-  const auto& h = Etat().Horloge;
-  return h ? h() : QDateTime::currentDateTime();
 }
 
 }  // namespace
@@ -170,10 +165,6 @@ void TTraceSimple::FormatterEtTracer(const QString& aNomTrace, const QString& aF
 void TTraceSimple::TracerSi(const QString& aNomTrace, const QString& aTexte, bool aCondition,
                             int32_t aNiveau) {
   if (TTraceSimple* t = Chercher(aNomTrace)) t->TracerSi(aTexte, aCondition, aNiveau);
-}
-
-void TTraceSimple::DefinirHorloge(std::function<QDateTime()> aHorloge) {
-  Etat().Horloge = std::move(aHorloge);
 }
 
 void DefinirLecteurNiveauTrace(TLecteurNiveauTrace aLecteur) { Etat().Lecteur = std::move(aLecteur); }

@@ -59,10 +59,6 @@ class TTraceSimple {
                                 std::initializer_list<QVariant> aArguments, int32_t aNiveau);
   static void TracerSi(const QString& aNomTrace, const QString& aTexte, bool aCondition, int32_t aNiveau);
 
-  // The clock of the time stamps (tests install their own); an empty function restores the
-  // system clock.
-  static void DefinirHorloge(std::function<QDateTime()> aHorloge);
-
   static void Finaliser();
 
  private:

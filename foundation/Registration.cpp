@@ -1,5 +1,9 @@
 #include "foundation/Registration.h"
 
 #include "foundation/services/ServicesApplication.h"
+#include "foundation/time/Horloge.h"
 
-void EnregistrerFoundation() { InitialiserEvenementsServices(); }
+void EnregistrerFoundation() {
+  InstallerHorloge(HorlogeSysteme());
+  InitialiserEvenementsServices();
+}

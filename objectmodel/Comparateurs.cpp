@@ -1,6 +1,5 @@
 #include "objectmodel/Comparateurs.h"
 
-#include <QCollator>
 #include <QDate>
 #include <QString>
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <cstring>
 
 #include "foundation/kernel/KrGuid.h"
+#include "foundation/text/ComparaisonTexte.h"
 #include "objectmodel/LectureValeur_p.h"
 
 namespace {
@@ -69,18 +69,7 @@ int TBaseComparer::ComparerMois(const void* a, const void* b) {
 }
 
 int CompareTexteLocale(const QString& a, const QString& b, bool ignorerCasse) {
-  thread_local QCollator sensible = [] {
-    QCollator c;
-    c.setCaseSensitivity(Qt::CaseSensitive);
-    return c;
-  }();
-  thread_local QCollator insensible = [] {
-    QCollator c;
-    c.setCaseSensitivity(Qt::CaseInsensitive);
-    return c;
-  }();
-  const int r = (ignorerCasse ? insensible : sensible).compare(a, b);
-  return r < 0 ? -1 : (r > 0 ? 1 : 0);
+  return ComparerTexteLocale(a, b, ignorerCasse ? Qt::CaseInsensitive : Qt::CaseSensitive);
 }
 
 int TBaseComparer::ComparerString(const void* a, const void* b) {

@@ -43,5 +43,5 @@ class TBaseComparer {
 int ComparerShortInt(const void* a, const void* b);
 int ComparerSmallInt(const void* a, const void* b);
 
-// Locale comparison of two texts in the user's locale (the collators are made once per thread).
+// Locale comparison of two texts in the user's locale (ComparerTexteLocale, one collator per thread).
 int CompareTexteLocale(const QString& a, const QString& b, bool ignorerCasse);

@@ -9,12 +9,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QThread>
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
 namespace {
 
-constexpr qint64 TailleMaxUnite = 64 * 1024;
 constexpr qint64 TailleMaxCredential = 64 * 1024;
 
 struct TConfiguration {
@@ -45,21 +47,72 @@ void Definir(QString TConfiguration::*champ, const QString& valeur) {
 }
 
 // Writes a new file readable by its owner only; never follows or replaces an existing one.
-bool EcrireFichierPrive(const QString& chemin, const QByteArray& contenu) {
+// 0, or the errno of the failure (nothing is left behind then).
+int EcrireFichierPrive(const QString& chemin, const QByteArray& contenu) {
   const QByteArray nom = QFile::encodeName(chemin);
   const int fd = ::open(nom.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) return errno;
   qsizetype ecrit = 0;
+  int code = 0;
   while (ecrit < contenu.size()) {
     const ssize_t n = ::write(fd, contenu.constData() + ecrit, static_cast<size_t>(contenu.size() - ecrit));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      code = n < 0 ? errno : EIO;
+      break;
+    }
     ecrit += n;
   }
-  const bool ok = ecrit == contenu.size() && ::fsync(fd) == 0;
+  if (code == 0 && ::fsync(fd) != 0) code = errno;
   ::close(fd);
-  if (!ok) ::unlink(nom.constData());
-  return ok;
+  if (code != 0) ::unlink(nom.constData());
+  return code;
+}
+
+// Creates the folder when missing (its missing parents 0755, itself `mode`) and checks that
+// this process may create and delete files in it. 0, or the errno that stops it.
+int PreparerDossier(const QString& dossier, mode_t mode) {
+  const QByteArray chemin = QFile::encodeName(QDir::cleanPath(QDir(dossier).absolutePath()));
+  for (qsizetype i = 1; i <= chemin.size(); ++i) {
+    if (i < chemin.size() && chemin[i] != '/') continue;
+    const QByteArray partie = chemin.left(i);
+    const bool dernier = i == chemin.size();
+    if (::mkdir(partie.constData(), dernier ? mode : 0755) == 0) {
+      if (dernier) ::chmod(partie.constData(), mode);  // whatever the umask
+    } else if (errno != EEXIST) {
+      return errno;
+    }
+  }
+  struct stat s {};
+  if (::stat(chemin.constData(), &s) != 0) return errno;
+  if (!S_ISDIR(s.st_mode)) return ENOTDIR;
+  if (::faccessat(AT_FDCWD, chemin.constData(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  return 0;
+}
+
+void Refuser(TErreurService& erreur, TCodeErreurService code, QStringList arguments, int codeSysteme = 0) {
+  erreur = {};
+  erreur.Code = code;
+  erreur.Arguments = std::move(arguments);
+  erreur.CodeSysteme = codeSysteme;
+}
+
+QString TexteSysteme(int code) { return QString::fromLocal8Bit(::strerror(code)); }
+
+// The error of a systemctl command that did not succeed; false when it succeeded.
+bool EchecCommande(const QStringList& arguments, const TResultatCommande& r, TErreurService& erreur) {
+  if (r.Reussi()) return false;
+  const QString commande = QStringLiteral("systemctl ") + arguments.join(QLatin1Char(' '));
+  if (!r.Lance && r.Echec == TEchecCommande::Introuvable) {
+    Refuser(erreur, TCodeErreurService::CommandeIntrouvable, {commande});
+  } else if (!r.Lance) {
+    Refuser(erreur, TCodeErreurService::CommandeNonLancee, {commande, r.ErreurSysteme});
+  } else {
+    QString texte = QString::fromLocal8Bit(r.Erreurs.isEmpty() ? r.Sortie : r.Erreurs).trimmed();
+    if (texte.size() > 2000) texte = texte.left(2000) + QStringLiteral("…");
+    Refuser(erreur, TCodeErreurService::CommandeEchouee, {commande, QString::number(r.CodeSortie), texte});
+  }
+  return true;
 }
 
 QString CheminCredential(const QString& identifiant, const QString& nom) {
@@ -68,8 +121,8 @@ QString CheminCredential(const QString& identifiant, const QString& nom) {
 
 std::optional<QString> LireUnite(const QString& fichier) {
   QFile f(fichier);
-  if (!f.open(QIODevice::ReadOnly) || f.size() > TailleMaxUnite) return std::nullopt;
-  return QString::fromUtf8(f.read(TailleMaxUnite));
+  if (!f.open(QIODevice::ReadOnly) || f.size() > TServicesSystemd::TailleMaxUnite) return std::nullopt;
+  return QString::fromUtf8(f.read(TServicesSystemd::TailleMaxUnite));
 }
 
 }  // namespace
@@ -126,16 +179,13 @@ QString TServicesSystemd::FichierUnite(const QString& identifiant) {
   return DossierUnites() + QLatin1Char('/') + identifiant + QStringLiteral(".service");
 }
 
-bool TServicesSystemd::Installer(const TInstallationService& service, QString& erreur) {
+bool TServicesSystemd::Installer(const TInstallationService& service, TErreurService& erreur) {
+  erreur = {};
   if (!TUniteSystemd::NomUniteValide(service.Identifiant)) {
-    erreur = QStringLiteral("identifiant de service refusé : ") + service.Identifiant;
+    Refuser(erreur, TCodeErreurService::IdentifiantRefuse, {service.Identifiant});
     return false;
   }
   const QString fichier = FichierUnite(service.Identifiant);
-  if (QFileInfo::exists(fichier) || QFileInfo(fichier).isSymLink()) {
-    erreur = QStringLiteral("le service existe déjà : ") + fichier;
-    return false;
-  }
   TDescriptionUnite d;
   d.NomAffichage = service.NomAffichage;
   d.Descriptif = service.Descriptif;
@@ -144,41 +194,57 @@ bool TServicesSystemd::Installer(const TInstallationService& service, QString& e
   d.Utilisateur = Utilisateur();
   for (const TSecretService& s : service.Secrets) {
     if (!TUniteSystemd::NomCredentialValide(s.Nom)) {
-      erreur = QStringLiteral("credential refusé : ") + s.Nom;
+      Refuser(erreur, TCodeErreurService::CredentialRefuse, {s.Nom});
       return false;
     }
     d.Credentials.append({s.Nom, CheminCredential(service.Identifiant, s.Nom)});
   }
   const QString texte = TUniteSystemd::Texte(d, erreur);
   if (texte.isEmpty()) return false;
-  if (::getpwnam(d.Utilisateur.toLocal8Bit().constData()) == nullptr) {
-    erreur = QStringLiteral("compte du service inconnu : ") + d.Utilisateur;
+  const QByteArray octets = texte.toUtf8();
+  if (octets.size() > TailleMaxUnite) {
+    Refuser(erreur, TCodeErreurService::UniteTropGrande,
+            {QString::number(octets.size()), QString::number(TailleMaxUnite)});
     return false;
+  }
+  if (::getpwnam(d.Utilisateur.toLocal8Bit().constData()) == nullptr) {
+    Refuser(erreur, TCodeErreurService::CompteInconnu, {d.Utilisateur});
+    return false;
+  }
+  if (QFileInfo::exists(fichier) || QFileInfo(fichier).isSymLink()) {
+    Refuser(erreur, TCodeErreurService::ServiceExistant, {fichier});
+    return false;
+  }
+  if (const int code = PreparerDossier(DossierUnites(), 0755)) {
+    Refuser(erreur, TCodeErreurService::EcritureImpossible, {DossierUnites(), TexteSysteme(code)}, code);
+    return false;
+  }
+  // A credential folder we create is private; an existing one keeps the mode its owner gave it.
+  if (!d.Credentials.isEmpty()) {
+    if (const int code = PreparerDossier(DossierCredentials(), 0700)) {
+      Refuser(erreur, TCodeErreurService::EcritureImpossible, {DossierCredentials(), TexteSysteme(code)},
+              code);
+      return false;
+    }
   }
 
   QStringList ecrits;
   const auto annuler = [&ecrits] {
     for (const QString& f : ecrits) QFile::remove(f);
   };
-  if (!d.Credentials.isEmpty() && !QFileInfo::exists(DossierCredentials())) {
-    // A folder we create is private; an existing one keeps the mode its owner gave it.
-    QDir().mkpath(DossierCredentials());
-    QFile::setPermissions(DossierCredentials(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  }
   for (qsizetype i = 0; i < service.Secrets.size(); ++i) {
     const QString& chemin = d.Credentials[i].Chemin;
     QFile::remove(chemin);  // a file left by an earlier installation of the same service
-    if (!EcrireFichierPrive(chemin, service.Secrets[i].Valeur)) {
-      erreur = QStringLiteral("écriture impossible : ") + chemin;
+    if (const int code = EcrireFichierPrive(chemin, service.Secrets[i].Valeur)) {
+      Refuser(erreur, TCodeErreurService::EcritureImpossible, {chemin, TexteSysteme(code)}, code);
       annuler();
       return false;
     }
     ecrits << chemin;
   }
-  QDir().mkpath(DossierUnites());
   QSaveFile f(fichier);
-  if (!f.open(QIODevice::WriteOnly) || f.write(texte.toUtf8()) < 0 || !f.commit()) {
-    erreur = QStringLiteral("écriture impossible : ") + fichier;
+  if (!f.open(QIODevice::WriteOnly) || f.write(octets) < 0 || !f.commit()) {
+    Refuser(erreur, TCodeErreurService::EcritureImpossible, {fichier, f.errorString()});
     annuler();
     return false;
   }
@@ -188,10 +254,7 @@ bool TServicesSystemd::Installer(const TInstallationService& service, QString& e
   const QString unite = service.Identifiant + QStringLiteral(".service");
   for (const QStringList& commande : {QStringList{QStringLiteral("daemon-reload")},
                                       QStringList{QStringLiteral("enable"), QStringLiteral("--"), unite}}) {
-    const TResultatCommande r = Systemctl(commande);
-    if (!r.Reussi()) {
-      erreur = QStringLiteral("systemctl ") + commande.first() + QStringLiteral(" : ") +
-               QString::fromLocal8Bit(r.Erreurs).trimmed();
+    if (EchecCommande(commande, Systemctl(commande), erreur)) {
       annuler();
       if (commande.first() != QStringLiteral("daemon-reload")) Systemctl({QStringLiteral("daemon-reload")});
       return false;
@@ -201,13 +264,37 @@ bool TServicesSystemd::Installer(const TInstallationService& service, QString& e
 }
 
 bool TServicesSystemd::Desinstaller(const QString& identifiant) {
-  if (!TUniteSystemd::NomUniteValide(identifiant) || !EstInstalle(identifiant)) return false;
-  const QString fichier = FichierUnite(identifiant);
-  if (!Systemctl({QStringLiteral("disable"), QStringLiteral("--"), identifiant + QStringLiteral(".service")})
-           .Reussi())
+  TErreurService erreur;
+  return Desinstaller(identifiant, erreur);
+}
+
+bool TServicesSystemd::Desinstaller(const QString& identifiant, TErreurService& erreur) {
+  erreur = {};
+  if (!TUniteSystemd::NomUniteValide(identifiant)) {
+    Refuser(erreur, TCodeErreurService::IdentifiantRefuse, {identifiant});
     return false;
+  }
+  const QString fichier = FichierUnite(identifiant);
+  if (!EstInstalle(identifiant)) {
+    Refuser(erreur, TCodeErreurService::ServiceAbsent, {fichier});
+    return false;
+  }
+  // Checked before disabling, so that a unit that cannot be deleted is not left disabled.
+  const QByteArray dossierUnites = QFile::encodeName(DossierUnites());
+  if (::faccessat(AT_FDCWD, dossierUnites.constData(), W_OK | X_OK, AT_EACCESS) != 0) {
+    const int code = errno;
+    Refuser(erreur, TCodeErreurService::SuppressionImpossible, {fichier, TexteSysteme(code)}, code);
+    return false;
+  }
+  const QStringList desactiver{QStringLiteral("disable"), QStringLiteral("--"),
+                               identifiant + QStringLiteral(".service")};
+  if (EchecCommande(desactiver, Systemctl(desactiver), erreur)) return false;
   const std::optional<QString> texte = LireUnite(fichier);
-  if (!QFile::remove(fichier)) return false;
+  if (::unlink(QFile::encodeName(fichier).constData()) != 0) {
+    const int code = errno;
+    Refuser(erreur, TCodeErreurService::SuppressionImpossible, {fichier, TexteSysteme(code)}, code);
+    return false;
+  }
   // Only credential files of our own folder are deleted, whatever the unit names.
   const QString dossier = QDir(DossierCredentials()).absolutePath() + QLatin1Char('/');
   for (const TCredentialUnite& c : TUniteSystemd::LireCredentials(texte.value_or(QString()))) {

@@ -58,14 +58,18 @@ class TServicesSystemd {
   static void Attendre(int millisecondes);
 
   [[nodiscard]] static QString FichierUnite(const QString& identifiant);
+  // The largest unit read back by Lister: a larger one is never written.
+  static constexpr qint64 TailleMaxUnite = 64 * 1024;
 
   // Writes the credential files and the unit, then "systemctl daemon-reload" and "enable".
-  // False, with nothing left behind, when a value is refused, the service account does not
-  // exist, the unit already exists, a file cannot be written or systemctl fails; `erreur`
-  // then says why.
-  static bool Installer(const TInstallationService& service, QString& erreur);
+  // False, with nothing left behind, when a value is refused, the unit would be too large to
+  // be read back (TailleMaxUnite), the service account does not exist, the unit already
+  // exists, a folder or a file cannot be written or systemctl fails; `erreur` then says why.
+  static bool Installer(const TInstallationService& service, TErreurService& erreur);
   // "systemctl disable", then the unit and its credential files are deleted and systemd
-  // reloaded. False when the unit is not in the unit folder or cannot be disabled.
+  // reloaded. False, with `erreur` saying why, when the identifier is refused, the unit is
+  // not in the unit folder, the folder does not let it be deleted or it cannot be disabled.
+  static bool Desinstaller(const QString& identifiant, TErreurService& erreur);
   static bool Desinstaller(const QString& identifiant);
   [[nodiscard]] static bool EstInstalle(const QString& identifiant);
   // The state code (UniteSystemd.h); 0 when systemctl cannot answer.

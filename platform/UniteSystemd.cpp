@@ -47,12 +47,16 @@ bool TUniteSystemd::UtilisateurNonPrivilegie(const QString& nom) {
   return nom.size() <= 32 && nom != QStringLiteral("root") && Correspond(nom, R"(^[a-z_][a-z0-9_-]*$)");
 }
 
-bool TUniteSystemd::ContientCaractereControle(const QString& texte) {
+QChar TUniteSystemd::CaractereControle(const QString& texte) {
   for (const QChar c : texte) {
     if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-      return true;
+      return c;
   }
-  return false;
+  return QChar();
+}
+
+bool TUniteSystemd::ContientCaractereControle(const QString& texte) {
+  return !CaractereControle(texte).isNull();
 }
 
 QString TUniteSystemd::EchapperValeur(const QString& valeur) {
@@ -83,36 +87,40 @@ QString TUniteSystemd::EchapperArgument(const QString& argument) {
   return r;
 }
 
-QString TUniteSystemd::Texte(const TDescriptionUnite& d, QString& erreur) {
-  erreur.clear();
-  QStringList valeurs{d.NomAffichage, d.Descriptif, d.Executable, d.Utilisateur};
-  valeurs += d.Arguments;
-  for (const TCredentialUnite& c : d.Credentials) valeurs << c.Nom << c.Chemin;
-  for (const QString& v : valeurs) {
-    if (ContientCaractereControle(v)) {
-      erreur = QStringLiteral("caractère de contrôle refusé");
-      return {};
-    }
+QString TUniteSystemd::Texte(const TDescriptionUnite& d, TErreurService& erreur) {
+  erreur = {};
+  const auto refuser = [&erreur](TCodeErreurService code, TChampService champ, QStringList arguments) {
+    erreur.Code = code;
+    erreur.Champ = champ;
+    erreur.Arguments = std::move(arguments);
+    return QString();
+  };
+  QList<QPair<TChampService, QString>> valeurs{{TChampService::NomAffichage, d.NomAffichage},
+                                               {TChampService::Descriptif, d.Descriptif},
+                                               {TChampService::Executable, d.Executable},
+                                               {TChampService::Utilisateur, d.Utilisateur}};
+  for (const QString& a : d.Arguments) valeurs.append({TChampService::Argument, a});
+  for (const TCredentialUnite& c : d.Credentials)
+    valeurs << qMakePair(TChampService::Credential, c.Nom) << qMakePair(TChampService::Credential, c.Chemin);
+  for (const auto& [champ, valeur] : valeurs) {
+    const QChar c = CaractereControle(valeur);
+    if (!c.isNull())
+      return refuser(TCodeErreurService::CaractereRefuse, champ,
+                     {QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper()});
   }
   // A value ending with "\" would continue on the next line.
-  if (d.NomAffichage.endsWith(QLatin1Char('\\')) || d.Descriptif.endsWith(QLatin1Char('\\'))) {
-    erreur = QStringLiteral("barre oblique inverse finale refusée");
-    return {};
-  }
-  if (!d.Executable.startsWith(QLatin1Char('/'))) {
-    erreur = QStringLiteral("chemin de l'exécutable non absolu");
-    return {};
-  }
-  if (!UtilisateurNonPrivilegie(d.Utilisateur)) {
-    erreur = QStringLiteral("utilisateur du service refusé : ") + d.Utilisateur;
-    return {};
-  }
+  if (d.NomAffichage.endsWith(QLatin1Char('\\')))
+    return refuser(TCodeErreurService::BarreObliqueFinale, TChampService::NomAffichage, {});
+  if (d.Descriptif.endsWith(QLatin1Char('\\')))
+    return refuser(TCodeErreurService::BarreObliqueFinale, TChampService::Descriptif, {});
+  if (!d.Executable.startsWith(QLatin1Char('/')))
+    return refuser(TCodeErreurService::ExecutableNonAbsolu, TChampService::Executable, {d.Executable});
+  if (!UtilisateurNonPrivilegie(d.Utilisateur))
+    return refuser(TCodeErreurService::CompteRefuse, TChampService::Utilisateur, {d.Utilisateur});
   for (const TCredentialUnite& c : d.Credentials) {
     if (!NomCredentialValide(c.Nom) || !c.Chemin.startsWith(QLatin1Char('/')) ||
-        c.Chemin.contains(QLatin1Char(':'))) {
-      erreur = QStringLiteral("credential refusé : ") + c.Nom;
-      return {};
-    }
+        c.Chemin.contains(QLatin1Char(':')))
+      return refuser(TCodeErreurService::CredentialRefuse, TChampService::Credential, {c.Nom});
   }
 
   QStringList exec{EchapperArgument(d.Executable)};
@@ -123,7 +131,9 @@ QString TUniteSystemd::Texte(const TDescriptionUnite& d, QString& erreur) {
   t += QStringLiteral("Description=") + EchapperValeur(d.NomAffichage) + QLatin1Char('\n');
   if (!d.Descriptif.isEmpty())
     t += QStringLiteral("X-Descriptif=") + EchapperValeur(d.Descriptif) + QLatin1Char('\n');
-  t += QStringLiteral("Wants=network-online.target\nAfter=network-online.target\n\n");
+  t += QStringLiteral("Wants=network-online.target\nAfter=network-online.target\n");
+  // Restarted after every failure, without a limit on the number of starts.
+  t += QStringLiteral("StartLimitIntervalSec=0\n\n");
   t += QStringLiteral("[Service]\nType=notify\nNotifyAccess=main\n");
   t += QStringLiteral("ExecStart=") + exec.join(QLatin1Char(' ')) + QLatin1Char('\n');
   t += QStringLiteral("User=") + d.Utilisateur + QLatin1Char('\n');

@@ -19,6 +19,36 @@ struct TCredentialUnite {
   QString Chemin;  // absolute path of the 0600 file systemd reads it from
 };
 
+// Why an installation or a removal failed; the foundation layer turns it into a message.
+enum class TCodeErreurService {
+  Aucune,
+  IdentifiantRefuse,      // Arguments: the identifier
+  CaractereRefuse,        // Champ; Arguments: the character as "U+XXXX"
+  BarreObliqueFinale,     // Champ (a value ending with "\" would continue on the next line)
+  ExecutableNonAbsolu,    // Arguments: the path
+  CompteRefuse,           // Arguments: the account (root, or not an account name)
+  CompteInconnu,          // Arguments: the account
+  CredentialRefuse,       // Arguments: the credential's name
+  UniteTropGrande,        // Arguments: the unit's size in bytes, the largest size read back
+  ServiceExistant,        // Arguments: the unit file
+  ServiceAbsent,          // Arguments: the unit file
+  EcritureImpossible,     // Arguments: the file or folder, the system's text; CodeSysteme
+  SuppressionImpossible,  // Arguments: the file, the system's text; CodeSysteme
+  CommandeIntrouvable,    // Arguments: the command line
+  CommandeNonLancee,      // Arguments: the command line, the system's text
+  CommandeEchouee,        // Arguments: the command line, its exit code, its error output
+};
+// The value a refused character or a final backslash was found in.
+enum class TChampService { Aucun, NomAffichage, Descriptif, Executable, Argument, Utilisateur, Credential };
+
+struct TErreurService {
+  TCodeErreurService Code = TCodeErreurService::Aucune;
+  TChampService Champ = TChampService::Aucun;
+  QStringList Arguments;
+  int CodeSysteme = 0;  // errno of a file operation, 0 when unknown
+  [[nodiscard]] bool Erreur() const { return Code != TCodeErreurService::Aucune; }
+};
+
 struct TDescriptionUnite {
   QString NomAffichage;  // Description=
   QString Descriptif;    // X-Descriptif= (systemd ignores X- keys)
@@ -26,7 +56,7 @@ struct TDescriptionUnite {
   QStringList Arguments;
   QString Utilisateur;  // User=, an unprivileged account
   QList<TCredentialUnite> Credentials;
-  int DelaiRedemarrageSecondes = 60;
+  int DelaiRedemarrageSecondes = 60;  // RestartSec=, after every failure, without limit
 };
 
 // Service state codes.
@@ -52,6 +82,8 @@ class TUniteSystemd {
   [[nodiscard]] static bool UtilisateurNonPrivilegie(const QString& nom);
   // True when the text holds a control character or a line or paragraph separator.
   [[nodiscard]] static bool ContientCaractereControle(const QString& texte);
+  // The first such character, null when none.
+  [[nodiscard]] static QChar CaractereControle(const QString& texte);
 
   // "%" -> "%%" (systemd specifiers).
   [[nodiscard]] static QString EchapperValeur(const QString& valeur);
@@ -60,7 +92,7 @@ class TUniteSystemd {
   [[nodiscard]] static QString EchapperArgument(const QString& argument);
 
   // The unit's text; empty, with the reason in `erreur`, when a value is refused.
-  [[nodiscard]] static QString Texte(const TDescriptionUnite& description, QString& erreur);
+  [[nodiscard]] static QString Texte(const TDescriptionUnite& description, TErreurService& erreur);
 
   // Description= of a unit's text ("%%" read as "%"); empty when absent.
   [[nodiscard]] static QString LireNomAffichage(const QString& texte);

@@ -1,7 +1,8 @@
 // Entry point of the relay: registers the libraries in layer order, creates the application
 // object, registers it as the single instance and runs it; the class finalisers run last.
-// Exit status: 0 after an orderly stop (or a command-line operation, or the usage), 1 when
-// the start-up failed, 2 for a switch the program does not know.
+// Exit status: 0 after an orderly stop (or a command-line operation that succeeded, or the
+// usage), 1 when the start-up or a command-line operation failed, 2 for a switch the program
+// does not know.
 
 #include "bases/Registration.h"
 #include "communication/ApplicationCommuneCorvane.h"

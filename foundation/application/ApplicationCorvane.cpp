@@ -2,12 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
-#include <cstdio>
 #include <stdexcept>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/application/CmdLine.h"
@@ -22,6 +21,7 @@
 #include "foundation/service/ServiceControlManager.h"
 #include "foundation/service/ServiceNTCorvane.h"
 #include "platform/ArretSignaux.h"
+#include "platform/ExecuteurCommandes.h"
 
 KR_RESOURCESTRING(ApplicationCorvane_RS_ApplicationNonInitialisee, "Corvane : Application non initialisée");
 KR_RESOURCESTRING(ApplicationCorvane_RS_Usage_SSS,
@@ -356,18 +356,29 @@ void TApplicationCorvane::ArreterServiceNT() {
   if (EstServiceNT()) ServiceNTCorvane().Arreter();
 }
 
-void TApplicationCorvane::RapporterInstallation(bool installation, bool succes, const QString& nom) {
+void TApplicationCorvane::RapporterInstallation(bool installation, bool succes, const QString& nom,
+                                                const QString& raison) {
   QString texte;
-  if (!succes)
+  if (!succes) {
     texte = LoadResString(ServiceControlManager_RS_ErreurServicesNTIndisponibles);
-  else
+    if (!raison.isEmpty()) texte += QStringLiteral("\r\n") + raison;
+  } else {
     texte = Format(LoadResString(installation ? ServiceControlManager_RS_ServiceNTInstalle_S
                                               : ServiceControlManager_RS_ServiceNTDesinstalle_S),
                    {nom});
+  }
   QString inutilise;
   const bool silencieux = TCmdLine::ValeurParam(
       installation ? QStringLiteral("install") : QStringLiteral("uninstall"), inutilise);
-  if (!silencieux) ::AfficherMessage(true, texte, QString(), GB_InformationOk, BM_Ok);
+  if (!silencieux) {
+    ::AfficherMessage(true, texte, QString(), GB_InformationOk, BM_Ok);
+  } else if (!succes && !raison.isEmpty()) {
+    // No report box, but a failure still says why (a launcher reads it, see InstallerServiceNT
+    // of the common layer).
+    const QByteArray ligne = (raison + QLatin1Char('\n')).toUtf8();
+    std::fwrite(ligne.constData(), 1, static_cast<size_t>(ligne.size()), stderr);
+    std::fflush(stderr);
+  }
 }
 
 namespace {
@@ -378,28 +389,24 @@ QString NomAffichageApplication(const TApplicationCorvane& a) {
 }  // namespace
 
 bool TApplicationCorvane::InstallerServiceNT() {
-  const bool ok = TServiceControlManager::InstallerServiceNT(ServiceNTCorvane());
-  RapporterInstallation(true, ok, NomAffichageApplication(*this));
+  TEchecServiceNT echec;
+  const bool ok = TServiceControlManager::InstallerServiceNT(ServiceNTCorvane(), echec);
+  RapporterInstallation(true, ok, NomAffichageApplication(*this), echec.Raison);
   return ok;
 }
 
 bool TApplicationCorvane::DesinstallerServiceNT() {
-  const bool ok = TServiceControlManager::DesinstallerServiceNT(ServiceNTCorvane());
-  RapporterInstallation(false, ok, NomAffichageApplication(*this));
+  TEchecServiceNT echec;
+  const bool ok = TServiceControlManager::DesinstallerServiceNT(ServiceNTCorvane(), echec);
+  RapporterInstallation(false, ok, NomAffichageApplication(*this), echec.Raison);
   return ok;
 }
 
 bool TApplicationCorvane::LancerEnAdministrateur(const QString& programme, const QStringList& parametres,
-                                                 int attenteMs) {
-  const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
-  if (pkexec.isEmpty()) return false;
-  const QStringList arguments = QStringList{programme} + parametres;
-  if (attenteMs == 0) return QProcess::startDetached(pkexec, arguments);
-  QProcess p;
-  p.start(pkexec, arguments);
-  if (!p.waitForStarted()) return false;
-  p.waitForFinished(attenteMs);
-  return true;
+                                                 int attenteMs, TResultatCommande* resultat) {
+  const TResultatCommande r = LancerAvecPkexec(programme, parametres, attenteMs != 0);
+  if (resultat) *resultat = r;
+  return r.Reussi();
 }
 
 // --- TApplicationDBCorvane ---

@@ -27,6 +27,7 @@
 
 class TApplicationCorvane;
 class TArretSignaux;
+struct TResultatCommande;
 
 // The application's identity, implemented and registered by the product.
 class IInformationApplication : public virtual IInterface {
@@ -88,8 +89,9 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   // on standard error; neither runs the program.
   void Executer();
   // The process's exit status after Executer: 0 for a run that stopped in order (or a
-  // command-line operation or the usage), CodeSortieEchecDemarrage when the start-up failed,
-  // CodeSortieLigneDeCommande for a switch the program does not know.
+  // command-line operation that succeeded, or the usage), CodeSortieEchecDemarrage when the
+  // start-up or a command-line operation failed, CodeSortieLigneDeCommande for a switch the
+  // program does not know.
   static constexpr int CodeSortieEchecDemarrage = 1;
   static constexpr int CodeSortieLigneDeCommande = 2;
   [[nodiscard]] int CodeSortie() const { return FCodeSortie; }
@@ -140,9 +142,13 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   bool IdleActif = true;
   std::function<void(bool& done)> SurIdle;
 
-  // Runs `programme` with administrator rights (pkexec, an argument list), waiting at most
-  // `attenteMs` for it to end; whether it could be started.
-  static bool LancerEnAdministrateur(const QString& programme, const QStringList& parametres, int attenteMs);
+  // Runs `programme` with administrator rights (pkexec, an argument list; see
+  // LancerAvecPkexec in platform/ExecuteurCommandes.h). `attenteMs` 0: started detached, true
+  // when it started. Any other value: waits until it ends, however long (pkexec asks for the
+  // password while it runs, and the program is never killed), true when it ended with 0.
+  // `resultat`, when given, receives the exit code and the error output.
+  static bool LancerEnAdministrateur(const QString& programme, const QStringList& parametres, int attenteMs,
+                                     TResultatCommande* resultat = nullptr);
 
   // IContexteApplication
   QString GetNomExecutable() override { return FNomExecutable; }
@@ -155,8 +161,6 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   // Handlers of the program-wide events (subscribed by TApplicationDBCorvane).
   virtual void SurErreurVerification(const IPtr<IErreur>& erreur) { (void)erreur; }
   virtual void SurActivationService(const IPtr<IServiceCorvane>& service) { (void)service; }
-  // Shows the installation report unless `switchSilencieux` is on the command line.
-  void RapporterInstallation(bool installation, bool succes, const QString& nom);
   // The switches the program reads (names without "-" or "/"): alone, and followed by a
   // value. Each layer adds its own to the inherited ones.
   virtual void SwitchesConnus(QStringList& simples, QStringList& avecValeur) const;
@@ -165,6 +169,11 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   [[nodiscard]] virtual QString UsageOptions() const;
   [[nodiscard]] virtual QString UsageEnvironnement() const;
   [[nodiscard]] QString TexteUsage() const;
+  // Shows the installation report unless the switch "install" (or "uninstall") is on the
+  // command line; a failure's report is followed by its reason. A silenced failure still
+  // writes its reason on the standard error output.
+  void RapporterInstallation(bool installation, bool succes, const QString& nom, const QString& raison = {});
+  void SetCodeSortie(int code) { FCodeSortie = code; }
 
  private:
   void Idle(bool& done);
@@ -178,10 +187,10 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   bool FServicePrepare = false;
   bool FIdleInstalle = false;
   bool FPremierTourFait = false;
+  int FCodeSortie = 0;
   TNotifyEvent FSurPremierTour;
   std::function<void(bool&)> FAncienOnIdle;
   TMulticastEventsManager FEvenements;
-  int FCodeSortie = 0;
   // In the foreground (not as a service): SIGINT (Ctrl-C) and SIGTERM end the loop in order,
   // from Initialiser to Terminer.
   std::unique_ptr<TArretSignaux> FArretSignaux;

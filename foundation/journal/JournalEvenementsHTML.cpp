@@ -9,6 +9,7 @@
 
 #include "foundation/application/ContexteApplication.h"
 #include "foundation/journal/PageJournalHTML_p.h"
+#include "foundation/time/Horloge.h"
 #include "platform/OuvertureDocument.h"
 #include "platform/ProprietesFichier.h"
 
@@ -29,8 +30,7 @@ bool EcrireModele(const QString& chemin) {
 TJournalEvenementsHTML::TJournalEvenementsHTML(const QString& dossier, const QString& sousDossier,
                                                const QString& nomFichier)
     : TObjetInterfacable(true),
-      FDossierTemporaire(QDir::tempPath()),
-      FHorloge([] { return QDateTime::currentDateTime(); }) {
+      FDossierTemporaire(QDir::tempPath()) {
   const QString base = dossier.isEmpty() ? RepertoireDonneesUtilisateurApplication() : dossier;
   const QString sous = sousDossier.isEmpty() ? QStringLiteral("JournalEvenements") : sousDossier;
   FDossier = QDir::cleanPath(QDir(base).absoluteFilePath(sous));
@@ -47,17 +47,20 @@ QString TJournalEvenementsHTML::Echapper(const QString& texte) {
   QString r;
   r.reserve(texte.size() + 16);
   for (qsizetype i = 0; i < texte.size(); ++i) {
-    const QChar c = texte[i];
-    switch (c.unicode()) {
+    const char16_t c = texte[i].unicode();
+    switch (c) {
       case u'\\':
         r += QLatin1String("\\\\");
         break;
       case u'\r':
         if (i + 1 < texte.size() && texte[i + 1] == u'\n') ++i;
-        r += i < texte.size() && texte[i] == u'\n' ? QLatin1String("\\n") : QLatin1String("\\r");
+        r += texte[i] == u'\n' ? QLatin1String("\\n") : QLatin1String("\\r");
         break;
       case u'\n':
         r += QLatin1String("\\n");
+        break;
+      case u'\t':
+        r += QLatin1String("\\t");
         break;
       case u'"':
         r += QLatin1String("\\\"");
@@ -65,20 +68,16 @@ QString TJournalEvenementsHTML::Echapper(const QString& texte) {
       case u'\'':
         r += QLatin1String("\\'");
         break;
-      case 0x2028:
-        r += QLatin1String("\\u2028");
-        break;
-      case 0x2029:
-        r += QLatin1String("\\u2029");
-        break;
-      case u'<':
-        r += QLatin1String("\\u003C");
-        break;
-      case u'>':
-        r += QLatin1String("\\u003E");
-        break;
       default:
-        r += c;
+        // "<" and ">" (so no "</SCRIPT>"), the other control characters, and the two line
+        // separators JavaScript ends a line at.
+        if (c < 0x20 || c == 0x7F || c == u'<' || c == u'>' || c == 0x2028 || c == 0x2029) {
+          static const char Hex[] = "0123456789ABCDEF";
+          r += QLatin1String("\\u");
+          for (int decalage = 12; decalage >= 0; decalage -= 4) r += QLatin1Char(Hex[(c >> decalage) & 0xF]);
+        } else {
+          r += QChar(c);
+        }
     }
   }
   return r;
@@ -138,7 +137,7 @@ void TJournalEvenementsHTML::EcrireLigne(const QString& ligne) {
 QString TJournalEvenementsHTML::Ligne(const QString& nomCategorie, const QString& genre, const QString& titre,
                                       const QString& detail, const QDateTime& instant) const {
   const QTime h = instant.time();
-  const QString heure = h.toString(QStringLiteral("hh:mm:ss:")) + QString::number(h.msec());
+  const QString heure = h.toString(QStringLiteral("hh:mm:ss:zzz"));
   const QString valeurs[] = {
       QString::number(QCoreApplication::applicationPid()),   nomCategorie, genre, titre, detail,
       instant.date().toString(QStringLiteral("dd/MM/yyyy")), heure};
@@ -156,7 +155,7 @@ void TJournalEvenementsHTML::AjouterEvenement(const QString& categorie, const QS
     const auto it = FCategories.constFind(categorie);
     if (it == FCategories.constEnd() || it->FNiveauActivation < niveau) return;
     if (!PreparerFichier() || !Ouvrir()) return;
-    const QDateTime instant = FHorloge();
+    const QDateTime instant = Maintenant();
     if (FFichier->size() > FTailleMax) Tourner(instant);
     EcrireLigne(Ligne(it->FNom, genre, titre, detail, instant));
   } catch (...) {

@@ -54,11 +54,11 @@ class TJournalEvenementsHTML : public TObjetInterfacable, public virtual IJourna
   [[nodiscard]] const QString& Dossier() const { return FDossier; }
   [[nodiscard]] qint64 TailleMax() const { return FTailleMax; }
   void DefinirTailleMax(qint64 taille) { FTailleMax = taille; }
-  // The clock of the entries' dates and of the backups' names (local time).
-  void DefinirHorloge(std::function<QDateTime()> horloge) { FHorloge = std::move(horloge); }
 
-  // A text as the content of a JavaScript string between double quotes, safe inside a
-  // <SCRIPT> element: backslash, quotes, line breaks, U+2028/U+2029, "<" and ">" escaped.
+  // A value of an entry line, as the content of a JavaScript string between double quotes, safe
+  // inside a <SCRIPT> element: backslash, quotes, line breaks (CR LF as one "\n"), every other
+  // control character (U+0000-U+001F, U+007F), "<", ">" and U+2028/U+2029 escaped. The page
+  // inserts the values as text, never as markup.
   [[nodiscard]] static QString Echapper(const QString& texte);
 
  private:
@@ -79,6 +79,5 @@ class TJournalEvenementsHTML : public TObjetInterfacable, public virtual IJourna
   int FNombreSauvegardesMax = 10;
   QMap<QString, TCategorie> FCategories;
   std::unique_ptr<QFile> FFichier;  // open from the first entry to the journal's end
-  std::function<QDateTime()> FHorloge;
   QStringList FCopiesAffichees;  // private folders made by Afficher, removed at the end
 };

@@ -1,9 +1,12 @@
 #include "foundation/journal/JournalEvenementsWindows.h"
 
 #include "foundation/application/ContexteApplication.h"
+#include "foundation/time/Horloge.h"
 
 TEventLogger::TEventLogger(const QString& nomSource)
-    : FNomSource(nomSource), FEcrivain(nomSource.trimmed()) {}
+    : FNomSource(nomSource), FEcrivain(nomSource.trimmed()) {
+  FEcrivain.DefinirHorloge([] { return Maintenant(); });
+}
 
 void TEventLogger::LogMessage(const QString& message, int typeEvenement, int /*categorie*/,
                               int /*identifiant*/) {

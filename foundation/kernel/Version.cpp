@@ -1,6 +1,6 @@
 #include "foundation/kernel/Version.h"
 
-#include <QCollator>
+#include "foundation/text/ComparaisonTexte.h"
 
 TypeVersion TypeVersion::Creer(const QList<uint8_t>& numeros, const QString& nom) { return {numeros, nom}; }
 
@@ -47,16 +47,12 @@ bool ComparerMemoire(const void* a, const void* b, size_t longueur, int& r) {
 }
 
 bool ComparerChainesSansCasse(const QString& a, const QString& b, int& r) {
-  QCollator c;
-  c.setCaseSensitivity(Qt::CaseInsensitive);
-  r = Signe(c.compare(a, b));
+  r = ComparerTexteLocale(a, b, Qt::CaseInsensitive);
   return r != 0;
 }
 
 bool ComparerChaines(const QString& a, const QString& b, int& r) {
-  QCollator c;
-  c.setCaseSensitivity(Qt::CaseSensitive);
-  r = Signe(c.compare(a, b));
+  r = ComparerTexteLocale(a, b, Qt::CaseSensitive);
   if (r == 0 && a != b) r = Signe(QString::compare(a, b));
   return r != 0;
 }

@@ -3,26 +3,139 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
-#include "foundation/text/KrFormat.h"
-#include "foundation/registry/KrRegistre.h"
+#include <cerrno>
+
 #include "foundation/service/ServiceNTCorvane.h"
+#include "foundation/text/KrFormat.h"
+#include "platform/RegistreIni.h"
 
 namespace {
 
+// Adds the group to the machine's list of load-order groups. On a fresh machine the list does
+// not exist yet and is created; a list that exists but cannot be read is left alone.
 void AjouterGroupe(const QString& groupe) {
-  KrRegistre::TRegistre registre;
-  registre.SetPath(QString::fromLatin1(TServiceControlManager::CleOrdreGroupes));
+  const TRegistreIni registre(TRacineRegistre::Machine);
+  const QString cle = QString::fromLatin1(TServiceControlManager::CleOrdreGroupes);
   QStringList liste;
-  registre.LireMachineClefMultiStr(QStringLiteral("List"), liste, KrRegistre::RA_Registre64);
-  if (registre.WasError() || liste.contains(groupe)) return;
+  const int code = registre.LireListe(cle, QStringLiteral("List"), liste);
+  if (code != 0 && code != ENOENT) return;
+  liste.removeAll(QString());
+  if (liste.contains(groupe)) return;
   liste.append(groupe);
-  registre.EcrireMachineClefMultiStr(QStringLiteral("List"), liste, KrRegistre::RA_Registre64);
+  (void)registre.EcrireListe(cle, QStringLiteral("List"), liste);
+}
+
+QString NomChamp(TChampService champ) {
+  switch (champ) {
+    case TChampService::NomAffichage:
+      return LoadResString(ServiceControlManager_RS_ChampTitre);
+    case TChampService::Descriptif:
+      return LoadResString(ServiceControlManager_RS_ChampDescriptif);
+    case TChampService::Executable:
+      return LoadResString(ServiceControlManager_RS_ChampExecutable);
+    case TChampService::Argument:
+      return LoadResString(ServiceControlManager_RS_ChampParametre);
+    case TChampService::Utilisateur:
+      return LoadResString(ServiceControlManager_RS_ChampCompte);
+    case TChampService::Credential:
+      return LoadResString(ServiceControlManager_RS_ChampSecret);
+    case TChampService::Aucun:
+      break;
+  }
+  return {};
+}
+
+// The message of a resource with the error's arguments, missing ones empty.
+QString Message(const TResourceString& ressource, QStringList arguments, qsizetype nombre) {
+  while (arguments.size() < nombre) arguments.append(QString());
+  QVariantList valeurs;
+  for (qsizetype i = 0; i < nombre; ++i) valeurs.append(arguments[i]);
+  return Format(LoadResString(ressource), valeurs);
 }
 
 }  // namespace
 
+TEchecServiceNT TServiceControlManager::Echec(const TErreurService& e) {
+  TEchecServiceNT r;
+  const QStringList& a = e.Arguments;
+  switch (e.Code) {
+    case TCodeErreurService::Aucune:
+      return r;
+    case TCodeErreurService::IdentifiantRefuse:
+      r.Raison = Message(ServiceControlManager_RS_ErreurIdentifiant, a, 1);
+      break;
+    case TCodeErreurService::CaractereRefuse:
+      r.Raison = Message(ServiceControlManager_RS_ErreurCaractere, {a.value(0), NomChamp(e.Champ)}, 2);
+      break;
+    case TCodeErreurService::BarreObliqueFinale:
+      r.Raison = Message(ServiceControlManager_RS_ErreurBarreObliqueFinale, {NomChamp(e.Champ)}, 1);
+      break;
+    case TCodeErreurService::ExecutableNonAbsolu:
+      r.Raison = Message(ServiceControlManager_RS_ErreurExecutable, a, 1);
+      break;
+    case TCodeErreurService::CompteRefuse:
+      r.Raison = Message(ServiceControlManager_RS_ErreurCompteRefuse, a, 1);
+      break;
+    case TCodeErreurService::CompteInconnu:
+      r.Raison = Message(ServiceControlManager_RS_ErreurCompteInconnu, {a.value(0), a.value(0)}, 2);
+      break;
+    case TCodeErreurService::CredentialRefuse:
+      r.Raison = Message(ServiceControlManager_RS_ErreurSecret, a, 1);
+      break;
+    case TCodeErreurService::UniteTropGrande:
+      r.Raison = Message(ServiceControlManager_RS_ErreurUniteTropGrande, a, 2);
+      break;
+    case TCodeErreurService::ServiceExistant:
+      r.Raison = Message(ServiceControlManager_RS_ErreurServiceExistant, a, 1);
+      break;
+    case TCodeErreurService::ServiceAbsent:
+      r.Raison = Message(ServiceControlManager_RS_ErreurServiceAbsent, a, 1);
+      break;
+    case TCodeErreurService::EcritureImpossible:
+      r.Raison = Message(ServiceControlManager_RS_ErreurEcriture, a, 2);
+      r.DroitsInsuffisants = e.CodeSysteme == EACCES || e.CodeSysteme == EPERM;
+      break;
+    case TCodeErreurService::SuppressionImpossible:
+      r.Raison = Message(ServiceControlManager_RS_ErreurSuppression, a, 2);
+      r.DroitsInsuffisants = e.CodeSysteme == EACCES || e.CodeSysteme == EPERM;
+      break;
+    case TCodeErreurService::CommandeIntrouvable:
+      r.Raison = Message(ServiceControlManager_RS_ErreurCommandeIntrouvable, a, 1);
+      break;
+    case TCodeErreurService::CommandeNonLancee:
+      r.Raison = Message(ServiceControlManager_RS_ErreurCommandeNonLancee, a, 2);
+      break;
+    case TCodeErreurService::CommandeEchouee:
+      // systemd answers unprivileged callers with an authentication or access error.
+      r.Raison = Message(ServiceControlManager_RS_ErreurCommandeEchouee, a, 3);
+      r.DroitsInsuffisants = true;
+      break;
+  }
+  return r;
+}
+
 bool TServiceControlManager::InstallerServiceNT(const TServiceNTCorvane& service) {
-  if (service.EstLance()) return false;
+  TEchecServiceNT echec;
+  return InstallerServiceNT(service, echec);
+}
+
+bool TServiceControlManager::InstallerServiceNT(const TServiceNTCorvane& service, TEchecServiceNT& echec) {
+  echec = {};
+  if (service.EstLance()) {
+    echec.Raison = LoadResString(ServiceControlManager_RS_ErreurServiceLance);
+    return false;
+  }
+  // An empty title would give a display name that systemd reads back without its final space,
+  // and a very long one a unit too large to be listed: neither could be found again.
+  if (service.Titre().trimmed().isEmpty()) {
+    echec.Raison = LoadResString(ServiceControlManager_RS_ErreurTitreVide);
+    return false;
+  }
+  if (service.Titre().size() > LongueurMaxTitre) {
+    echec.Raison = Format(LoadResString(ServiceControlManager_RS_ErreurTitreTropLong),
+                          {QString::number(service.Titre().size()), QString::number(LongueurMaxTitre)});
+    return false;
+  }
   TInstallationService installation;
   installation.Identifiant = service.Identifiant();
   installation.NomAffichage = service.NomAffichage();
@@ -31,9 +144,10 @@ bool TServiceControlManager::InstallerServiceNT(const TServiceNTCorvane& service
   installation.Arguments = service.ParametresLigneDeCommande();
   installation.Arguments << QStringLiteral("-svc");
   installation.Secrets = service.Secrets();
-  QString erreur;
+  TErreurService erreur;
   const bool cree = TServicesSystemd::Installer(installation, erreur);
   if (!service.NomGroupe().isEmpty()) AjouterGroupe(service.NomGroupe());
+  if (!cree) echec = Echec(erreur);
   return cree;
 }
 
@@ -41,8 +155,20 @@ bool TServiceControlManager::DesinstallerServiceNT(const TServiceNTCorvane& serv
   return DesinstallerServiceNT(service.Identifiant());
 }
 
+bool TServiceControlManager::DesinstallerServiceNT(const TServiceNTCorvane& service, TEchecServiceNT& echec) {
+  return DesinstallerServiceNT(service.Identifiant(), echec);
+}
+
 bool TServiceControlManager::DesinstallerServiceNT(const QString& nom) {
-  return TServicesSystemd::Desinstaller(nom);
+  TEchecServiceNT echec;
+  return DesinstallerServiceNT(nom, echec);
+}
+
+bool TServiceControlManager::DesinstallerServiceNT(const QString& nom, TEchecServiceNT& echec) {
+  TErreurService erreur;
+  const bool ok = TServicesSystemd::Desinstaller(nom, erreur);
+  echec = ok ? TEchecServiceNT{} : Echec(erreur);
+  return ok;
 }
 
 bool TServiceControlManager::ChercherServicesCorvane(QStringList& noms, QStringList& nomsAffichage,
@@ -72,19 +198,29 @@ QString TServiceControlManager::MessageEtat(int etat, const QString& nomAffichag
   return Format(LoadResString(*messages[etat]), {nomAffichage});
 }
 
-void TServiceControlManager::DesinstallerServicesCorvane(const QString& critere, QString& rapport) {
+bool TServiceControlManager::DesinstallerServicesCorvane(const QString& critere, QString& rapport) {
   rapport.clear();
   QStringList noms;
   QStringList nomsAffichage;
-  if (!ChercherServicesCorvane(noms, nomsAffichage, critere)) return;
+  if (!ChercherServicesCorvane(noms, nomsAffichage, critere)) return true;
+  bool tous = true;
   for (qsizetype i = 0; i < noms.size(); ++i) {
-    DesinstallerServiceNT(noms[i]);
-    TServicesSystemd::Attendre(AttenteApresSuppressionMs);
-    const QString ligne = MessageEtat(EtatDuServiceNT(noms[i]), nomsAffichage[i]);
+    TEchecServiceNT echec;
+    QString ligne;
+    if (DesinstallerServiceNT(noms[i], echec)) {
+      TServicesSystemd::Attendre(AttenteApresSuppressionMs);
+      ligne = MessageEtat(EtatDuServiceNT(noms[i]), nomsAffichage[i]);
+    } else {
+      // The state would not tell: systemd may not know the unit it failed to remove.
+      tous = false;
+      ligne = Format(LoadResString(ServiceControlManager_RS_NTServiceNonSupprime),
+                     {nomsAffichage[i], echec.Raison});
+    }
     if (ligne.isEmpty()) continue;
     if (!rapport.isEmpty()) rapport += QStringLiteral("\r\n");
     rapport += ligne;
   }
+  return tous;
 }
 
 bool TServiceControlManager::ServiceNTEstInstalle(const TServiceNTCorvane& service) {

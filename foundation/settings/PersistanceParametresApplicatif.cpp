@@ -10,6 +10,7 @@
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/text/KrFormat.h"
 #include "foundation/settings/ParametresApplicatif_p.h"
+#include "foundation/time/Horloge.h"
 #include "foundation/xml/XMLFormateur.h"
 #include "foundation/xml/XMLUtils.h"
 
@@ -22,6 +23,12 @@ KR_RESOURCESTRING(PersistanceParametresApplicatif_RS_FichierMisDeCote, "Fichier 
 KR_RESOURCESTRING(
     PersistanceParametresApplicatif_RS_FichierMisDeCote_SSS,
     "Le fichier de paramètres « %s » est illisible (%s) ; il a été mis de côté sous le nom « %s ».");
+KR_RESOURCESTRING(PersistanceParametresApplicatif_RS_NonLuAuChargement, "fichier non lu au chargement");
+KR_RESOURCESTRING(PersistanceParametresApplicatif_RS_EnregistrementRefuse, "Paramètres non enregistrés");
+KR_RESOURCESTRING(
+    PersistanceParametresApplicatif_RS_EnregistrementRefuse_SS,
+    "Le fichier de paramètres « %s » n'a pas été lu (%s) et n'a pas pu être mis de côté : "
+    "les paramètres ne sont pas enregistrés, pour ne pas le remplacer.");
 
 namespace {
 
@@ -53,6 +60,10 @@ TResultatLectureParametres LireDocumentParametres(const QString& chemin, qint64 
   QDomDocument lu;
   try {
     lu = ChargerDocumentXML(octets);
+  } catch (const EErreurXMLTropVolumineux&) {
+    // Too costly to load is too large, like a file over the limit: not damaged.
+    raison = LoadResString(PersistanceParametresApplicatif_RS_FichierTropGrand);
+    return TResultatLectureParametres::Illisible;
   } catch (const EErreurXML& e) {
     raison =
         LoadResString(PersistanceParametresApplicatif_RS_ErreurLecture) + QStringLiteral(" : ") + e.Message();
@@ -90,17 +101,22 @@ QString TPersistanceParametresApplicatif::FichierConfiguration() {
 void TPersistanceParametresApplicatif::Charger() {
   QDomDocument lu;
   QString raison;
+  FFichierNonLu = true;
   switch (LireDocumentParametres(FichierConfiguration(), TailleMaxFichier, lu, raison)) {
     case TResultatLectureParametres::Lu:
       FDocument = lu;
+      FFichierNonLu = false;
       return;
     case TResultatLectureParametres::Corrompu:
-      MettreDeCote(raison);
+      (void)MettreDeCote(raison);  // when it stays, the next save moves it or refuses
       break;
     case TResultatLectureParametres::Absent:
+      raison = LoadResString(PersistanceParametresApplicatif_RS_NonLuAuChargement);
+      break;
     case TResultatLectureParametres::Illisible:  // left alone: it may read again later
       break;
   }
+  FRaisonNonLu = raison;
   FDocument = NouveauDocumentParametres();
   FDocumentPrecedent = QDomDocument();
   if (FRecuperateur) {
@@ -112,13 +128,13 @@ void TPersistanceParametresApplicatif::Charger() {
   }
 }
 
-void TPersistanceParametresApplicatif::MettreDeCote(const QString& raison) {
+bool TPersistanceParametresApplicatif::MettreDeCote(const QString& raison) {
   const QString fichier = FichierConfiguration();
   const QString base = fichier + QStringLiteral(".corrompu-") +
-                       QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"));
+                       Maintenant().toString(QStringLiteral("yyyyMMdd-hhmmsszzz"));
   QString cible = base;
   for (int n = 1; QFileInfo::exists(cible) && n < 1000; ++n) cible = base + u'-' + QString::number(n);
-  if (!QFile::rename(fichier, cible)) return;
+  if (!QFile::rename(fichier, cible)) return false;
   if (const auto journaux = GetJournauxEvenements()) {
     journaux->AjouterEvenement(CategorieJournalInterne, LoadResString(I_JournalEvenements_RS_PrioriteWarning),
                                LoadResString(PersistanceParametresApplicatif_RS_FichierMisDeCote),
@@ -126,6 +142,22 @@ void TPersistanceParametresApplicatif::MettreDeCote(const QString& raison) {
                                       {fichier, raison, cible}),
                                1);
   }
+  return true;
+}
+
+bool TPersistanceParametresApplicatif::EcarterFichierNonLu() {
+  if (!FFichierNonLu) return true;
+  const QString fichier = FichierConfiguration();
+  if (const QFileInfo f(fichier); !f.exists() && !f.isSymLink()) return true;
+  if (MettreDeCote(FRaisonNonLu)) return true;
+  if (const auto journaux = GetJournauxEvenements()) {
+    journaux->AjouterEvenement(CategorieJournalInterne, LoadResString(I_JournalEvenements_RS_PrioriteErreur),
+                               LoadResString(PersistanceParametresApplicatif_RS_EnregistrementRefuse),
+                               Format(LoadResString(PersistanceParametresApplicatif_RS_EnregistrementRefuse_SS),
+                                      {fichier, FRaisonNonLu}),
+                               1);
+  }
+  return false;
 }
 
 bool TPersistanceParametresApplicatif::Enregistrer() {
@@ -136,7 +168,9 @@ bool TPersistanceParametresApplicatif::Enregistrer() {
       ModifierAttribut(GetRacine(), AttributVersion, TypeVersion::EnChaine(version));
     const QString fichier = FichierConfiguration();
     if (!QDir().mkpath(QFileInfo(fichier).absolutePath())) return false;
+    if (!EcarterFichierNonLu()) return false;
     if (!EnregistrerDocumentXML(FDocument, fichier)) return false;
+    FFichierNonLu = false;
   } catch (const Exception&) {
     return false;
   }

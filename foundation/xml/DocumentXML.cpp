@@ -1,8 +1,10 @@
 #include "foundation/xml/DocumentXML.h"
 
+#include <QBuffer>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <unordered_set>
 
 #include "foundation/text/KrFormat.h"
 #include "foundation/kernel/ResourceStrings.h"
@@ -11,6 +13,7 @@ KR_RESOURCESTRING(XMLUtils_RS_ErreurAnalyse_DDS, "XML invalide (ligne %d, colonn
 KR_RESOURCESTRING(XMLUtils_RS_DTDRefusee, "déclaration de type de document non acceptée");
 KR_RESOURCESTRING(XMLUtils_RS_EntiteInconnue_S, "entité inconnue « %s »");
 KR_RESOURCESTRING(XMLUtils_RS_TropProfond_D, "éléments imbriqués sur plus de %d niveaux");
+KR_RESOURCESTRING(XMLUtils_RS_TropVolumineux_D, "document trop volumineux (plus de %d Mo en mémoire)");
 KR_RESOURCESTRING(XMLUtils_RS_CaractereInterdit_D, "Caractère U+%.4x interdit dans un document XML");
 KR_RESOURCESTRING(XMLUtils_RS_CommentaireInvalide_S, "Commentaire XML invalide : « %s »");
 
@@ -22,66 +25,155 @@ QString DeclarationXML(const QXmlStreamReader& r) {
   return d;
 }
 
-QDomDocument Charger(QXmlStreamReader& r) {
-  r.setNamespaceProcessing(false);
-  QDomDocument doc = NouveauDocumentXML();
-  QDomNode parent = doc;
-  int profondeur = 0;
-  auto erreur = [&r](const QString& raison) {
-    return EErreurXML(
-        Format(LoadResString(XMLUtils_RS_ErreurAnalyse_DDS),
-               {static_cast<qint64>(r.lineNumber()), static_cast<qint64>(r.columnNumber()), raison}));
-  };
-  while (!r.atEnd()) {
-    switch (r.readNext()) {
-      case QXmlStreamReader::StartDocument:
-        if (!r.documentVersion().isEmpty())
-          doc.appendChild(doc.createProcessingInstruction(QStringLiteral("xml"), DeclarationXML(r)));
-        break;
-      case QXmlStreamReader::DTD:
-        throw erreur(LoadResString(XMLUtils_RS_DTDRefusee));
-      case QXmlStreamReader::StartElement: {
-        if (++profondeur > ProfondeurMaxXML)
-          throw erreur(Format(LoadResString(XMLUtils_RS_TropProfond_D), {ProfondeurMaxXML}));
-        QDomElement e = doc.createElement(r.qualifiedName().toString());
-        for (const QXmlStreamAttribute& a : r.attributes())
-          e.setAttribute(a.qualifiedName().toString(), a.value().toString());
-        parent.appendChild(e);
-        parent = e;
-        break;
-      }
-      case QXmlStreamReader::EndElement:
-        --profondeur;
-        parent = parent.parentNode();
-        break;
-      case QXmlStreamReader::Characters: {
-        if (parent.isDocument()) break;  // whitespace between the prolog's nodes
-        if (r.isCDATA()) {
-          parent.appendChild(doc.createCDATASection(r.text().toString()));
-        } else if (QDomNode dernier = parent.lastChild(); dernier.nodeType() == QDomNode::TextNode) {
-          QDomText t = dernier.toText();
-          t.setData(t.data() + r.text().toString());
-        } else {
-          parent.appendChild(doc.createTextNode(r.text().toString()));
+// Builds the document while QXmlStreamReader reads the text, keeping count of what it costs.
+//
+// A QtXml node costs far more than the text it comes from: an empty element "<a/>" (4 bytes)
+// takes 240 bytes of structures, one with an attribute 2.4 KB, so a settings file of 15 MiB
+// once took a gigabyte. The loader therefore shares the texts that repeat (element and
+// attribute names, the whitespace that lays lines out) between the nodes, joins each run of
+// character data into one text before making its node (instead of growing the node's text a
+// piece at a time), and refuses a document whose estimated cost passes the budget.
+class TChargeur {
+ public:
+  TChargeur(QXmlStreamReader& r, qint64 memoireMax) : FLecteur(r), FMemoireMax(memoireMax) {}
+
+  QDomDocument Charger() {
+    QXmlStreamReader& r = FLecteur;
+    r.setNamespaceProcessing(false);
+    FDocument = NouveauDocumentXML();
+    QDomNode parent = FDocument;
+    int profondeur = 0;
+    while (!r.atEnd()) {
+      const QXmlStreamReader::TokenType jeton = r.readNext();
+      if (jeton != QXmlStreamReader::Characters || r.isCDATA()) CreerTexte(parent);
+      switch (jeton) {
+        case QXmlStreamReader::StartDocument:
+          if (!r.documentVersion().isEmpty())
+            parent.appendChild(FDocument.createProcessingInstruction(QStringLiteral("xml"), DeclarationXML(r)));
+          break;
+        case QXmlStreamReader::DTD:
+          throw Erreur(LoadResString(XMLUtils_RS_DTDRefusee));
+        case QXmlStreamReader::StartElement: {
+          if (++profondeur > ProfondeurMaxXML)
+            throw Erreur(Format(LoadResString(XMLUtils_RS_TropProfond_D), {ProfondeurMaxXML}));
+          Compter(CoutElement);
+          QDomElement e = FDocument.createElement(Partage(r.qualifiedName()));
+          bool premier = true;
+          // Walked as const: a range over the returned list itself would detach it from the
+          // reader's, copying its whole reserved block (about 2 KB) at every element.
+          const QXmlStreamAttributes attributs = r.attributes();
+          for (const QXmlStreamAttribute& a : attributs) {
+            Compter(premier ? CoutPremierAttribut : CoutAttribut);
+            premier = false;
+            e.setAttribute(Partage(a.qualifiedName()), Texte(a.value()));
+          }
+          parent.appendChild(e);
+          parent = e;
+          break;
         }
-        break;
+        case QXmlStreamReader::EndElement:
+          --profondeur;
+          parent = parent.parentNode();
+          break;
+        case QXmlStreamReader::Characters:
+          if (parent.isDocument()) break;  // whitespace between the prolog's nodes
+          if (r.isCDATA()) {
+            Compter(CoutNoeud);
+            parent.appendChild(FDocument.createCDATASection(Texte(r.text())));
+          } else {
+            Compter(2 * r.text().size());
+            FTexte += r.text();
+          }
+          break;
+        case QXmlStreamReader::Comment:
+          Compter(CoutNoeud);
+          parent.appendChild(FDocument.createComment(Texte(r.text())));
+          break;
+        case QXmlStreamReader::ProcessingInstruction:
+          Compter(CoutNoeud);
+          parent.appendChild(FDocument.createProcessingInstruction(r.processingInstructionTarget().toString(),
+                                                                   Texte(r.processingInstructionData())));
+          break;
+        case QXmlStreamReader::EntityReference:
+          throw Erreur(Format(LoadResString(XMLUtils_RS_EntiteInconnue_S), {r.name().toString()}));
+        default:
+          break;
       }
-      case QXmlStreamReader::Comment:
-        parent.appendChild(doc.createComment(r.text().toString()));
-        break;
-      case QXmlStreamReader::ProcessingInstruction:
-        parent.appendChild(doc.createProcessingInstruction(r.processingInstructionTarget().toString(),
-                                                           r.processingInstructionData().toString()));
-        break;
-      case QXmlStreamReader::EntityReference:
-        throw erreur(Format(LoadResString(XMLUtils_RS_EntiteInconnue_S), {r.name().toString()}));
-      default:
-        break;
     }
+    if (r.hasError()) throw Erreur(r.errorString());
+    return std::move(FDocument);
   }
-  if (r.hasError()) throw erreur(r.errorString());
-  return doc;
-}
+
+ private:
+  // Bytes of QtXml structures per node, with the allocator's overhead (measured with Qt 6.4
+  // and glibc): an element with its empty attribute map; its first attribute, for which the
+  // map allocates its hash table (about 2 KB); each further attribute; any other node.
+  static constexpr qint64 CoutElement = 256;
+  static constexpr qint64 CoutPremierAttribut = 2176;
+  static constexpr qint64 CoutAttribut = 400;
+  static constexpr qint64 CoutNoeud = 240;
+  // Texts shared between nodes: names and layout whitespace, at most this many distinct ones.
+  static constexpr size_t PartagesMax = 4096;
+  static constexpr qsizetype LongueurPartageeMax = 64;
+
+  struct THachage {
+    using is_transparent = void;
+    size_t operator()(QStringView v) const { return qHash(v); }
+  };
+  struct TEgalite {
+    using is_transparent = void;
+    bool operator()(QStringView a, QStringView b) const { return a == b; }
+  };
+
+  EErreurXML Erreur(const QString& raison) const {
+    return EErreurXML(Format(LoadResString(XMLUtils_RS_ErreurAnalyse_DDS),
+                             {static_cast<qint64>(FLecteur.lineNumber()),
+                              static_cast<qint64>(FLecteur.columnNumber()), raison}));
+  }
+
+  void Compter(qint64 cout) {
+    FCout += cout;
+    if (FCout > FMemoireMax)
+      throw EErreurXMLTropVolumineux(Format(LoadResString(XMLUtils_RS_TropVolumineux_D),
+                                            {static_cast<qint64>(FMemoireMax / (1024 * 1024))}));
+  }
+
+  // The one copy of a text that repeats.
+  QString Partage(QStringView texte) {
+    if (texte.size() > LongueurPartageeMax) return Texte(texte);
+    if (const auto it = FPartages.find(texte); it != FPartages.end()) return *it;
+    const QString copie = Texte(texte);
+    if (FPartages.size() < PartagesMax) FPartages.insert(copie);
+    return copie;
+  }
+
+  QString Texte(QStringView texte) {
+    Compter(2 * texte.size());
+    return texte.toString();
+  }
+
+  // The text node of the character data read since the last other token.
+  void CreerTexte(QDomNode& parent) {
+    if (FTexte.isEmpty()) return;
+    Compter(CoutNoeud);
+    const bool blanc = FTexte.size() <= LongueurPartageeMax &&
+                       std::all_of(FTexte.cbegin(), FTexte.cend(), [](QChar c) { return c.isSpace(); });
+    if (blanc) {
+      parent.appendChild(FDocument.createTextNode(Partage(FTexte)));
+    } else {
+      FTexte.squeeze();
+      parent.appendChild(FDocument.createTextNode(FTexte));
+    }
+    FTexte = QString();
+  }
+
+  QXmlStreamReader& FLecteur;
+  const qint64 FMemoireMax;
+  qint64 FCout = 0;
+  QDomDocument FDocument;
+  QString FTexte;  // character data not yet in a node
+  std::unordered_set<QString, THachage, TEgalite> FPartages;
+};
 
 bool CaractereXMLPermis(char16_t c) {
   return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c != 0xFFFE && c != 0xFFFF);
@@ -204,14 +296,19 @@ void Ecrire(const QDomNode& n, QString& out) {
 
 }  // namespace
 
-QDomDocument ChargerDocumentXML(const QByteArray& texte) {
-  QXmlStreamReader r(texte);
-  return Charger(r);
+QDomDocument ChargerDocumentXML(const QByteArray& texte, qint64 memoireMax) {
+  // Read through a device, the text is decoded a block at a time; given as bytes, it would be
+  // decoded whole into a second copy twice its size.
+  QBuffer octets;
+  octets.setData(texte);
+  octets.open(QIODevice::ReadOnly);
+  QXmlStreamReader r(&octets);
+  return TChargeur(r, memoireMax).Charger();
 }
 
-QDomDocument ChargerDocumentXML(const QString& texte) {
+QDomDocument ChargerDocumentXML(const QString& texte, qint64 memoireMax) {
   QXmlStreamReader r(texte);
-  return Charger(r);
+  return TChargeur(r, memoireMax).Charger();
 }
 
 QByteArray DocumentXMLEnOctets(const QDomNode& noeud) {

@@ -13,16 +13,23 @@
 #include "foundation/kernel/KrExceptions.h"
 
 KR_DECLARER_EXCEPTION(EErreurXML, Exception);
+// A document whose loading would take more memory than allowed.
+KR_DECLARER_EXCEPTION(EErreurXMLTropVolumineux, EErreurXML);
 
 // Deepest nesting of elements the loader accepts.
 inline constexpr int ProfondeurMaxXML = 256;
+// Memory a loaded document may take by default: its QtXml nodes and texts, estimated while
+// loading (an empty element costs about 250 bytes, its first attribute 2 KB more, a text two
+// bytes per character).
+inline constexpr qint64 MemoireMaxXML = 128 * 1024 * 1024;
 
 // Parses a whole XML text into a new document, whitespace text nodes included. The XML
 // declaration becomes the processing instruction "xml" (always declaring UTF-8, the encoding
 // the writer uses). A document type declaration is refused. Raises EErreurXML with the line
-// and column of the first fault.
-[[nodiscard]] QDomDocument ChargerDocumentXML(const QByteArray& texte);
-[[nodiscard]] QDomDocument ChargerDocumentXML(const QString& texte);
+// and column of the first fault, and EErreurXMLTropVolumineux as soon as the document's
+// estimated memory passes `memoireMax`.
+[[nodiscard]] QDomDocument ChargerDocumentXML(const QByteArray& texte, qint64 memoireMax = MemoireMaxXML);
+[[nodiscard]] QDomDocument ChargerDocumentXML(const QString& texte, qint64 memoireMax = MemoireMaxXML);
 
 // The document (or any node) as UTF-8 XML text. Raises EErreurXML for a text holding a
 // character XML 1.0 cannot hold and for a comment holding "--" or ending with "-".

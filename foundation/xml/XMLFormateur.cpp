@@ -1,8 +1,8 @@
 #include "foundation/xml/XMLFormateur.h"
 
-#include <QCollator>
 #include <QList>
 
+#include "foundation/text/ComparaisonTexte.h"
 #include "foundation/text/KrFormat.h"
 #include "foundation/kernel/ResourceStrings.h"
 
@@ -182,8 +182,6 @@ void TXMLFormateur::DeplacerElement(const QDomNode& ANode, int APosition) {
 
 bool TXMLFormateur::TrierNoeudsFils(const QDomNode& ANodePere, const QString& AAttribut) {
   if (ANodePere.isNull()) return false;
-  QCollator collateur;
-  collateur.setCaseSensitivity(Qt::CaseInsensitive);
   struct TEntree {
     QString Valeur;
     int Position;
@@ -202,7 +200,7 @@ bool TXMLFormateur::TrierNoeudsFils(const QDomNode& ANodePere, const QString& AA
       bool present = false;
       while (bas < haut) {
         const qsizetype milieu = (bas + haut) / 2;
-        const int c = collateur.compare(liste[milieu].Valeur, valeur);
+        const int c = ComparerTexteLocale(liste[milieu].Valeur, valeur, Qt::CaseInsensitive);
         if (c == 0) {
           bas = milieu;
           present = true;

@@ -1,6 +1,6 @@
 #include "foundation/xml/XMLUtils.h"
 
-#include <QList>
+#include <QStringList>
 
 #include "foundation/text/KrFormat.h"
 #include "foundation/kernel/ResourceStrings.h"
@@ -17,36 +17,29 @@ void VerifierNoeud(const QDomNode& n) {
   if (n.isNull()) throw EErreurXML(LoadResString(XMLUtils_RS_NoeudNul));
 }
 
-QList<QDomNode> Etape(const QList<QDomNode>& contexte, const QString& etape, const QString& xpath) {
-  QList<QDomNode> r;
-  if (etape == QLatin1String(".")) return contexte;
-  if (etape == QLatin1String("text()")) {
-    for (const QDomNode& n : contexte) {
-      if (n.isAttr()) continue;  // attributes have no children in XPath
-      for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling())
-        if (c.nodeType() == QDomNode::TextNode || c.nodeType() == QDomNode::CDATASectionNode) r.append(c);
-    }
-    return r;
-  }
+bool EstTexte(const QDomNode& n) {
+  return n.nodeType() == QDomNode::TextNode || n.nodeType() == QDomNode::CDATASectionNode;
+}
+
+// The first node, in document order, that the steps from `i` on reach from `n`. Searched depth
+// first and stopped at the first match: no list of every match (a section's lookup among
+// thousands of siblings neither allocates nor walks past the one it wants).
+QDomNode Premier(const QDomNode& n, const QStringList& etapes, qsizetype i) {
+  if (i == etapes.size()) return n;
+  const QString& etape = etapes[i];
+  if (etape == QLatin1String(".")) return Premier(n, etapes, i + 1);
   if (etape.startsWith(QLatin1Char('@'))) {
-    const QString nom = etape.mid(1);
-    if (!EstNomXMLValide(nom))
-      throw EErreurXML(Format(LoadResString(XMLUtils_RS_XPathNonPrisEnCharge_S), {xpath}));
-    for (const QDomNode& n : contexte) {
-      if (!n.isElement()) continue;
-      const QDomAttr a = n.toElement().attributeNode(nom);
-      if (!a.isNull()) r.append(a);
-    }
-    return r;
+    if (!n.isElement()) return {};
+    const QDomAttr a = n.toElement().attributeNode(etape.mid(1));
+    return a.isNull() ? QDomNode() : Premier(a, etapes, i + 1);
   }
-  if (!EstNomXMLValide(etape))
-    throw EErreurXML(Format(LoadResString(XMLUtils_RS_XPathNonPrisEnCharge_S), {xpath}));
-  for (const QDomNode& n : contexte) {
-    if (n.isAttr()) continue;
-    for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling())
-      if (c.isElement() && c.nodeName() == etape) r.append(c);
+  if (n.isAttr()) return {};  // attributes have no children in XPath
+  const bool texte = etape == QLatin1String("text()");
+  for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling()) {
+    if (texte ? !EstTexte(c) : !(c.isElement() && c.nodeName() == etape)) continue;
+    if (const QDomNode r = Premier(c, etapes, i + 1); !r.isNull()) return r;
   }
-  return r;
+  return {};
 }
 
 }  // namespace
@@ -54,14 +47,12 @@ QList<QDomNode> Etape(const QList<QDomNode>& contexte, const QString& etape, con
 QDomNode SelectionnerNoeud(const QDomNode& noeud, const QString& xpath) {
   VerifierNoeud(noeud);
   const QStringList etapes = xpath.split(QLatin1Char('/'));
-  for (const QString& e : etapes)
-    if (e.isEmpty()) throw EErreurXML(Format(LoadResString(XMLUtils_RS_XPathNonPrisEnCharge_S), {xpath}));
-  QList<QDomNode> courant{noeud};
   for (const QString& e : etapes) {
-    courant = Etape(courant, e, xpath);
-    if (courant.isEmpty()) return {};
+    const bool valide = e == QLatin1String(".") || e == QLatin1String("text()") ||
+                        (e.startsWith(QLatin1Char('@')) ? EstNomXMLValide(e.mid(1)) : EstNomXMLValide(e));
+    if (!valide) throw EErreurXML(Format(LoadResString(XMLUtils_RS_XPathNonPrisEnCharge_S), {xpath}));
   }
-  return courant.first();
+  return Premier(noeud, etapes, 0);
 }
 
 bool NoeudExiste(const QDomNode& noeud, const QString& xpath) {

@@ -6,6 +6,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <unistd.h>
 
 #include "communication/GestionnaireInterlocuteurs.h"
 #include "foundation/application/ApplicationBibliotheque.h"
@@ -16,6 +19,9 @@
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/settings/I_PersistanceParametresApplicatif.h"
 #include "support/DossiersApplicationTemporaires.h"
+#include "platform/ExecuteurCommandes.h"
+#include "platform/ServiceSystemd.h"
+#include "support/CommandesFactices.h"
 #include "support/ServicesTemporaires.h"
 
 namespace {
@@ -36,6 +42,9 @@ class TApplicationTest : public TApplicationCommuneCorvane {
   QString NomClasse() const override { return QStringLiteral("TApplicationTest"); }
   TEchec Echec = TEchec::Aucun;
   int ToursAvantFin = 1;
+  bool Administrateur = true;
+  bool EstAdministrateur() const override { return Administrateur; }
+  using TApplicationCommuneCorvane::SetCodeSortie;
 
   void PreparerServiceNT() override {
     J << "PreparerServiceNT";
@@ -317,12 +326,249 @@ TEST_F(ApplicationLigneDeCommande, SwitchCases) {
   for (const auto& c : cas) {
     gMessages.clear();
     FJournal.clear();
+    FApplication->SetCodeSortie(0);
     TCmdLine::DefinirParametres(QStringList{"/opt/velimar/RelaisTest"} + c.arguments);
     FApplication->Executer();
     EXPECT_TRUE(FJournal.isEmpty()) << c.arguments.join(' ').toStdString();
     EXPECT_EQ(gMessages, c.message.isEmpty() ? QStringList() : QStringList{c.message})
         << c.arguments.join(' ').toStdString();
+    // A missing parameter is a failure of the program.
+    EXPECT_EQ(FApplication->CodeSortie(), c.message.isEmpty() ? 0 : 1) << c.arguments.join(' ').toStdString();
   }
+}
+
+// The standard error output of this process, kept in a temporary file while the object lives.
+class TCaptureErreurStandard {
+ public:
+  TCaptureErreurStandard() {
+    std::fflush(stderr);
+    FFichier.open();
+    FAncienne = ::dup(2);
+    ::dup2(FFichier.handle(), 2);
+  }
+  ~TCaptureErreurStandard() { Fin(); }
+  TCaptureErreurStandard(const TCaptureErreurStandard&) = delete;
+  TCaptureErreurStandard& operator=(const TCaptureErreurStandard&) = delete;
+  QByteArray Fin() {
+    if (FAncienne >= 0) {
+      std::fflush(stderr);
+      ::dup2(FAncienne, 2);
+      ::close(FAncienne);
+      FAncienne = -1;
+    }
+    FFichier.seek(0);
+    return FFichier.readAll();
+  }
+
+ private:
+  QTemporaryFile FFichier;
+  int FAncienne = -1;
+};
+
+TEST_F(ApplicationLigneDeCommande, FailedOperationSaysWhyAndEndsNonZero) {
+  const QString renouveler = QStringLiteral("Veuillez renouveler l'opération plus tard.\r\n");
+  const QStringList installer{"-InstallerServiceNT", "-Identifiant", "RelaisTestService", "-Titre",
+                              "Relais de test",      "-Descriptif",  "Un relais",         "-NomApplication",
+                              "Relais VELIMAR"};
+  const QString unite = FServices.DossierUnites() + QStringLiteral("/RelaisTestService.service");
+  TResultatCommande refus;
+  refus.Lance = true;
+  refus.CodeSortie = 1;
+  refus.Erreurs = "Failed to reload daemon: Access denied\n";
+  struct Cas {
+    const char* nom;
+    QStringList arguments;
+    QString compte;  // the service account
+    bool administrateur;
+    bool refusSystemctl;
+    QString message;
+    int code;
+  };
+  const Cas cas[] = {
+      {"compte absent", installer, "compte_inexistant_velimar", true, false,
+       renouveler +
+           "Le compte du service \"compte_inexistant_velimar\" n'existe pas : créez-le (useradd "
+           "--system compte_inexistant_velimar) ou nommez-en un autre avec VELIMAR_UTILISATEUR_SERVICE.",
+       1},
+      {"installé", installer, "daemon", true, false,
+       "Au prochain démarrage de l'ordinateur Relais VELIMAR sera exécuté comme un service Windows.", 0},
+      {"déjà installé", installer, "daemon", true, false,
+       renouveler + QStringLiteral("Le service est déjà installé : %1 existe.").arg(unite), 1},
+      {"désinstallé",
+       {"-DesinstallerServiceNT", "-Identifiant", "RelaisTestService", "-NomApplication", "N"},
+       "daemon",
+       true,
+       false,
+       "Au prochain démarrage de l'ordinateur N ne sera plus exécuté comme un service Windows.",
+       0},
+      {"absent",
+       {"-DesinstallerServiceNT", "-Identifiant", "RelaisTestService", "-NomApplication", "N"},
+       "daemon",
+       true,
+       false,
+       renouveler + QStringLiteral("Le service n'est pas installé : %1 n'existe pas.").arg(unite),
+       1},
+      // Without root, a failure for want of rights gives the command to run as root.
+      {"sans droits", installer, "daemon", false, true,
+       renouveler + "La commande « systemctl daemon-reload » a échoué (code 1) : Failed to reload daemon: "
+                    "Access denied\r\n"
+                    "Lancez la commande en tant que root : sudo /opt/velimar/RelaisTest -InstallerServiceNT "
+                    "-Identifiant "
+                    "RelaisTestService -Titre 'Relais de test' -Descriptif 'Un relais' -NomApplication "
+                    "'Relais VELIMAR'",
+       1},
+      {"root sans systemd", installer, "daemon", true, true,
+       renouveler + "La commande « systemctl daemon-reload » a échoué (code 1) : Failed to reload daemon: "
+                    "Access denied",
+       1},
+  };
+  for (const Cas& c : cas) {
+    auto executeur = std::make_shared<TExecuteurEnregistreur>();  // the same folders, a runner of its own
+    TServicesSystemd::DefinirExecuteur(executeur);
+    TServicesSystemd::DefinirUtilisateur(c.compte);
+    if (c.refusSystemctl) executeur->Repondre(QStringLiteral("daemon-reload"), refus);
+    FApplication->Administrateur = c.administrateur;
+    FApplication->SetCodeSortie(0);
+    gMessages.clear();
+    TCmdLine::DefinirParametres(QStringList{"/opt/velimar/RelaisTest"} + c.arguments);
+    FApplication->Executer();
+    EXPECT_EQ(gMessages, QStringList{c.message})
+        << c.nom << " : " << gMessages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(FApplication->CodeSortie(), c.code) << c.nom;
+  }
+
+  // Silenced ("-install"), a failure shows no box but still says why on the error output.
+  gMessages.clear();
+  FApplication->SetCodeSortie(0);
+  TServicesSystemd::DefinirUtilisateur(QStringLiteral("compte_inexistant_velimar"));
+  TCmdLine::DefinirParametres(QStringList{"/opt/velimar/RelaisTest"} + installer + QStringList{"-install"});
+  TCaptureErreurStandard capture;
+  FApplication->Executer();
+  const QByteArray erreurs = capture.Fin();
+  EXPECT_TRUE(gMessages.isEmpty());
+  EXPECT_EQ(FApplication->CodeSortie(), 1);
+  EXPECT_TRUE(erreurs.startsWith("Le compte du service \"compte_inexistant_velimar\" n'existe pas"))
+      << erreurs.constData();
+
+  // Removing every service of the maker fails when one of them stays.
+  TServicesSystemd::DefinirUtilisateur(QStringLiteral("daemon"));
+  TServicesSystemd::DefinirExecuteur(FServices.Executeur);
+  QDir().mkpath(FServices.DossierUnites());
+  QFile autre(FServices.DossierUnites() + QStringLiteral("/Autre.service"));
+  ASSERT_TRUE(autre.open(QIODevice::WriteOnly));
+  autre.write("[Unit]\nDescription=Corvane - Autre relais\n");
+  autre.close();
+  FServices.Executeur->Repondre(QStringLiteral("disable"), refus);
+  FApplication->SetCodeSortie(0);
+  gMessages.clear();
+  TCmdLine::DefinirParametres(
+      {"/opt/velimar/RelaisTest", "-DesinstallerServicesNTCorvane", "-Critere", "relais"});
+  FApplication->Executer();
+  EXPECT_EQ(FApplication->CodeSortie(), 1);
+  ASSERT_EQ(gMessages.size(), 1);
+  EXPECT_TRUE(
+      gMessages[0].startsWith(QStringLiteral("Le service Corvane - Autre relais n'a pas pu être supprimé")));
+}
+
+class ApplicationAdministrateur : public Application {
+ protected:
+  void SetUp() override {
+    Application::SetUp();
+    FApplication->Administrateur = false;
+    FApplication->SetTitre(QStringLiteral("Relais de test"));
+    FApplication->SetDescriptif(QStringLiteral("Un relais"));
+    FApplication->SetGroupe(QString());
+    FApplication->SetParametresLigneDeCommande({});
+  }
+  static QString Programme() { return QCoreApplication::applicationFilePath(); }
+};
+
+TEST_F(ApplicationAdministrateur, SecondCopyThroughPkexecReportsItsOutcome) {
+  const QString renouveler = QStringLiteral("Veuillez renouveler l'opération plus tard.\r\n");
+  const QString racine = QStringLiteral(
+                             "sudo %1 -InstallerServiceNT -Identifiant RelaisTestService -Titre "
+                             "'Relais de test' -Descriptif 'Un relais' -Groupe '' -NomApplication "
+                             "RelaisTest")
+                             .arg(Programme());
+  struct Cas {
+    const char* nom;
+    bool pkexec;
+    int code;
+    QByteArray erreurs;
+    bool succes;
+    QString message;
+  };
+  const Cas cas[] = {
+      {"installé",
+       true,
+       0,
+       {},
+       true,
+       "Au prochain démarrage de l'ordinateur RelaisTest sera exécuté comme un service Windows."},
+      {"échec de la copie", true, 1, "Le compte du service \"velimar\" n'existe pas.\n", false,
+       renouveler + "Le compte du service \"velimar\" n'existe pas."},
+      {"échec muet", true, 2, {}, false, renouveler + "Le programme lancé avec pkexec a échoué (code 2)."},
+      {"authentification refusée", true, 126, "Error executing command as another user: Not authorized\n",
+       false,
+       renouveler +
+           "Error executing command as another user: Not authorized\r\nLancez la commande en tant que "
+           "root : " +
+           racine},
+      {"pkexec absent",
+       false,
+       0,
+       {},
+       false,
+       renouveler + "pkexec est introuvable : lancez la commande en tant que root : " + racine},
+  };
+  for (const Cas& c : cas) {
+    TCommandesFactices commandes(c.pkexec);
+    if (c.pkexec) commandes.Pkexec(c.code, c.erreurs);
+    gMessages.clear();
+    EXPECT_EQ(FApplication->InstallerServiceNT(), c.succes) << c.nom;
+    EXPECT_EQ(gMessages, QStringList{c.message})
+        << c.nom << " : " << gMessages.join(QLatin1Char('|')).toStdString();
+    if (c.pkexec) {
+      EXPECT_EQ(
+          commandes.Lire(QStringLiteral("pkexec.arguments")),
+          QStringLiteral("[%1][-InstallerServiceNT][-Identifiant][RelaisTestService][-Titre][Relais de test]"
+                         "[-Descriptif][Un relais][-Groupe][][-NomApplication][RelaisTest][-install]")
+              .arg(Programme())
+              .toUtf8())
+          << c.nom;
+    }
+  }
+
+  TCommandesFactices commandes;
+  commandes.Pkexec(0);
+  gMessages.clear();
+  EXPECT_TRUE(FApplication->DesinstallerServiceNT());
+  EXPECT_EQ(gMessages,
+            QStringList{"Au prochain démarrage de l'ordinateur RelaisTest ne sera plus exécuté comme "
+                        "un service Windows."});
+  EXPECT_EQ(commandes.Lire(QStringLiteral("pkexec.arguments")),
+            QStringLiteral("[%1][-DesinstallerServiceNT][-Identifiant][RelaisTestService][-NomApplication]"
+                           "[RelaisTest][-uninstall]")
+                .arg(Programme())
+                .toUtf8());
+}
+
+TEST(LancerEnAdministrateur, WaitsForTheProgramInsteadOfKillingIt) {
+  // pkexec still runs after the wait given (here the user would be typing the password): it
+  // is waited for, and its exit code and error output come back.
+  TCommandesFactices commandes;
+  commandes.Script(QStringLiteral("pkexec"),
+                   "sleep 0.2\n"
+                   "echo \"$@\" > \"$0.fini\"\n"
+                   "echo 'raison' >&2\n"
+                   "exit 3\n");
+  TResultatCommande r;
+  EXPECT_FALSE(TApplicationCorvane::LancerEnAdministrateur(QStringLiteral("/opt/velimar/Relais"),
+                                                           {QStringLiteral("-a")}, 1, &r));
+  EXPECT_EQ(commandes.Lire(QStringLiteral("pkexec.fini")), "/opt/velimar/Relais -a\n");
+  EXPECT_TRUE(r.Lance);
+  EXPECT_EQ(r.CodeSortie, 3);
+  EXPECT_EQ(r.Erreurs, "raison\n");
 }
 
 TEST(ApplicationService, ChildStartedAsServiceRunsHeadlessAndStopsOnSigterm) {

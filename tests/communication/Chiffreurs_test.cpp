@@ -100,13 +100,37 @@ TEST(Chiffreurs, ClesDeLoginEtMotDePasse) {
                                                                                      u"EXT\x02"));
   EXPECT_EQ(TChiffreurClientServeur::TexteCleLoginMotDePasse("L", "P", "LE", "PE"),
             QString::fromUtf16(u"\x02L\x1EP\x1FLE\x1EPE\x02"));
-  // The key-text constructors give the key of the text.
-  const QByteArray bloc = TChiffreurClientServeur("L", "P", "LE", "PE").Chiffrer(QByteArray("défi"));
-  EXPECT_EQ(TChiffreurClientServeur(TChiffreurClientServeur::TexteCleLoginMotDePasse("L", "P", "LE", "PE"))
+  // The field constructors key by the texts the fields hold (normalised), whatever their
+  // random prefixes.
+  const QByteArray bloc =
+      TChiffreurClientServeur(TypeLoginCrypte::De(" dupont"), TypeMotDePasseCrypte::De("secret"),
+                              TypeLoginCrypte::De("poste-1"), TypeMotDePasseCrypte::De("x"))
+          .Chiffrer(QByteArray("bloc d'authentification"));
+  EXPECT_EQ(TChiffreurClientServeur(
+                TChiffreurClientServeur::TexteCleLoginMotDePasse("DUPONT", "SECRET", "POSTE-1", "X"))
                 .Dechiffrer(bloc),
-            QByteArray("défi"));
+            QByteArray("bloc d'authentification"));
+  EXPECT_EQ(TChiffreurClientServeur(TypeLoginCrypte::De("DUPONT"), TypeMotDePasseCrypte::De("SECRET"),
+                                    TypeLoginCrypte::De("POSTE-1 "), TypeMotDePasseCrypte::De("X"))
+                .Dechiffrer(bloc),
+            QByteArray("bloc d'authentification"));
+  // A password stored as typed (not upper-cased) is another key.
   QByteArray lu;
-  EXPECT_FALSE(TChiffreurClientServeur("L", "LE").TryDechiffrer(bloc, lu));
+  TypeMotDePasseCrypte brut;
+  brut.AffecterValeurBrute("secret");
+  EXPECT_FALSE(TChiffreurClientServeur(TypeLoginCrypte::De("dupont"), brut, TypeLoginCrypte::De("poste-1"),
+                                       TypeMotDePasseCrypte::De("x"))
+                   .TryDechiffrer(bloc, lu));
+
+  const QByteArray defi =
+      TChiffreurClientServeur(TypeLoginCrypte::De("dupont"), TypeLoginCrypte::De("poste-1")).Chiffrer(QByteArray("défi"));
+  EXPECT_EQ(TChiffreurClientServeur(TChiffreurClientServeur::TexteCleLogin("DUPONT", "POSTE-1")).Dechiffrer(defi),
+            QByteArray("défi"));
+  EXPECT_FALSE(TChiffreurClientServeur(TypeLoginCrypte::De("dupont"), TypeLoginCrypte::De("poste-2"))
+                   .TryDechiffrer(defi, lu));
+  // The login key is not the login-and-password key.
+  EXPECT_FALSE(TChiffreurClientServeur(TypeLoginCrypte::De("dupont"), TypeLoginCrypte::De("poste-1"))
+                   .TryDechiffrer(bloc, lu));
 }
 
 TEST(ChiffreurAES128, CleDuTexteEtAleatoire) {

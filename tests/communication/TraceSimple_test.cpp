@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "foundation/registry/KrRegistre.h"
+#include "support/HorlogeManuelle.h"
 #include "support/RegistreTemporaire.h"
 
 namespace {
@@ -15,12 +16,10 @@ class TraceSimpleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(FDossier.isValid());
-    TTraceSimple::DefinirHorloge([] { return QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9, 42)); });
     TracesCommunication::DefinirEmplacement(FDossier.path(), QStringLiteral("RelaisVELIMAR"));
     delete TTraceSimple::Chercher(TracesCommunication::NomReseau);  // made by earlier tests elsewhere
   }
   void TearDown() override {
-    TTraceSimple::DefinirHorloge({});
     DefinirLecteurNiveauTrace({});
     TracesCommunication::DefinirEmplacement({}, {});
   }
@@ -37,6 +36,7 @@ class TraceSimpleTest : public ::testing::Test {
   }
   TRegistreTemporaire FRegistre;  // the machine registry, empty unless a test writes to it
   QTemporaryDir FDossier;
+  THorlogeManuelleInstallee FHorloge{QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9, 42))};
 };
 
 TEST_F(TraceSimpleTest, SansValeurDansLeRegistreAucunFichier) {
@@ -54,14 +54,15 @@ TEST_F(TraceSimpleTest, TraceReseauAuNiveauLuDansLeRegistre) {
   EXPECT_EQ(reseau.NomFichierTrace(), Chemin(QStringLiteral("RelaisVELIMAR.Reseau.traces")));
   reseau.FormatterEtTracer(QStringLiteral("Ordre : %s(%x)"), {QStringLiteral("CM_DEMANDER_HOST"), 3}, 9);
   reseau.Tracer(QStringLiteral("jamais"), 10);
+  FHorloge->Avancer(1500);  // the time stamps come from the program's clock
   reseau.Indenter();
   reseau.Tracer(QStringLiteral("indentée"), 1);
   delete &reseau;  // writes its deactivation
   EXPECT_EQ(Lire(Chemin(QStringLiteral("RelaisVELIMAR.Reseau.traces"))),
             QStringLiteral("05/03/2026 14:07:09:042 : Trace activée (9).\r\n"
                            "05/03/2026 14:07:09:042 : Ordre : CM_DEMANDER_HOST(3)\r\n"
-                           "05/03/2026 14:07:09:042 :   indentée\r\n"
-                           "05/03/2026 14:07:09:042 :   Trace désactivée.\r\n"));
+                           "05/03/2026 14:07:10:542 :   indentée\r\n"
+                           "05/03/2026 14:07:10:542 :   Trace désactivée.\r\n"));
 }
 
 TEST_F(TraceSimpleTest, IndentationFichierNonDateEtDossierCree) {

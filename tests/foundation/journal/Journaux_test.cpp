@@ -11,6 +11,7 @@
 #include "platform/OuvertureDocument.h"
 #include "support/ContexteApplicationTest.h"
 #include "support/EcouteSyslog.h"
+#include "support/HorlogeManuelle.h"
 
 namespace {
 
@@ -21,22 +22,12 @@ QByteArray Lire(const QString& chemin) {
 
 QString Pid() { return QString::number(QCoreApplication::applicationPid()); }
 
-// A clock that moves one millisecond at each reading.
-struct THorlogeTest {
-  QDateTime Instant = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9, 5));
-  QDateTime operator()() {
-    const QDateTime t = Instant;
-    Instant = Instant.addMSecs(1);
-    return t;
-  }
-};
-
 class Journaux : public ::testing::Test {
  protected:
   void SetUp() override {
     FJournaux = IPtr<TJournaux>(Creer<TJournaux>());
     FJournaux->Preparer();
-    Html().DefinirHorloge(std::ref(Horloge));
+    Horloge->DefinirPasParLecture(1);  // each entry of each journal one millisecond later
   }
 
   TJournalEvenementsHTML& Html() { return dynamic_cast<TJournalEvenementsHTML&>(*FJournaux->GetJournal(0)); }
@@ -56,7 +47,7 @@ class Journaux : public ::testing::Test {
 
   TContexteApplicationTest Contexte;
   TEcouteSyslog Ecoute;
-  THorlogeTest Horloge;
+  THorlogeManuelleInstallee Horloge{QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9, 5))};
   IPtr<TJournaux> FJournaux;
 };
 
@@ -76,7 +67,7 @@ TEST_F(Journaux, FirstEntryCreatesFolderTemplateAndEscapedLine) {
   const QString attendue = "<SCRIPT>AjouterEvenement (\"" + Pid() +
                            "\", \"Base de données\", \"Informations\", "
                            "\"Titre \\\"cité\\\" l\\'\\u003C/SCRIPT\\u003E\\u003Cb\\u003E\", "
-                           "\"a\\\\b\\nc\\nd\\re\\u2028\\u2029\", \"05/03/2026\", \"14:07:09:5\");</SCRIPT>";
+                           "\"a\\\\b\\nc\\nd\\re\\u2028\\u2029\", \"05/03/2026\", \"14:07:09:005\");</SCRIPT>";
   EXPECT_EQ(Lignes(), QStringList{attendue});
   EXPECT_TRUE(QString::fromUtf8(contenu).endsWith(attendue + "\r\n"));
 
@@ -88,6 +79,36 @@ TEST_F(Journaux, FirstEntryCreatesFolderTemplateAndEscapedLine) {
   EXPECT_EQ(FJournaux->GetNomFichier(1), "");
   EXPECT_NE(FJournaux->GetFlux(0), nullptr);
   EXPECT_EQ(FJournaux->GetFlux(1), nullptr);
+}
+
+TEST(JournalEvenementsHTML, EveryControlCharacterIsEscapedAndNoValueCanEndItsString) {
+  QString controles;
+  for (char16_t c = 0; c < 0x20; ++c) controles += QChar(c);
+  controles += QChar(0x7F);
+  struct {
+    QString Texte;
+    QString Attendu;
+  } const cas[] = {
+      {controles,
+       "\\u0000\\u0001\\u0002\\u0003\\u0004\\u0005\\u0006\\u0007\\u0008\\t\\n\\u000B\\u000C\\r"
+       "\\u000E\\u000F\\u0010\\u0011\\u0012\\u0013\\u0014\\u0015\\u0016\\u0017\\u0018\\u0019"
+       "\\u001A\\u001B\\u001C\\u001D\\u001E\\u001F\\u007F"},
+      {"\r\n\r\r\n\n", "\\n\\r\\n\\n"},
+      {"é\u00A0€ \U0001F600", "é\u00A0€ \U0001F600"},  // printable text passes as it is
+      {"<SCRIPT>&\"'\\", "\\u003CSCRIPT\\u003E&\\\"\\'\\\\"},
+  };
+  for (const auto& c : cas) EXPECT_EQ(TJournalEvenementsHTML::Echapper(c.Texte), c.Attendu) << c.Texte.toStdString();
+  // Nothing in a value can end the string or the script element, nor break the line.
+  for (char16_t c = 0; c < 0x80; ++c) {
+    const QString e = TJournalEvenementsHTML::Echapper(QString(QChar(c)));
+    for (const QChar interdit : {u'<', u'>', u'\r', u'\n'}) EXPECT_FALSE(e.contains(interdit)) << int(c);
+    // A quote only ever stands escaped.
+    for (qsizetype i = 0; i < e.size(); ++i) {
+      if (e[i] == u'"' || e[i] == u'\'') {
+        EXPECT_TRUE(i > 0 && e[i - 1] == u'\\') << int(c);
+      }
+    }
+  }
 }
 
 TEST_F(Journaux, KindsMapToSyslogPrioritiesAndUndeclaredCategoriesReachOnlySyslog) {
@@ -143,15 +164,16 @@ TEST_F(Journaux, RotationRenamesTheFullFileAndKeepsTenBackups) {
     FJournaux->AjouterEvenement("Interne", "Informations", QString("e%1").arg(i), "", 1);
   const QStringList restantes = Sauvegardes();
   ASSERT_EQ(restantes.size(), 10);
-  EXPECT_EQ(restantes.first(), "Backup_05_03_26__14_07_09_007.log");  // the two oldest went
-  EXPECT_EQ(restantes.last(), "Backup_05_03_26__14_07_09_016.log");
+  // The HTML journal and syslog each read the clock once per entry.
+  EXPECT_EQ(restantes.first(), "Backup_05_03_26__14_07_09_009.log");  // the two oldest went
+  EXPECT_EQ(restantes.last(), "Backup_05_03_26__14_07_09_027.log");
 }
 
 TEST_F(Journaux, FailedRenameKeepsTheJournal) {
   FJournaux->AjouterEvenement("Interne", "Informations", "avant", "", 1);
   Html().DefinirTailleMax(0);
   // A non-empty folder where the backup would go: the rename fails.
-  QDir().mkpath(Contexte.Dossier("utilisateur/JournalEvenements/Backup_05_03_26__14_07_09_006.log/x"));
+  QDir().mkpath(Contexte.Dossier("utilisateur/JournalEvenements/Backup_05_03_26__14_07_09_007.log/x"));
   FJournaux->AjouterEvenement("Interne", "Informations", "apres", "", 1);
   const QStringList lignes = Lignes();
   ASSERT_EQ(lignes.size(), 2);
@@ -161,7 +183,6 @@ TEST_F(Journaux, FailedRenameKeepsTheJournal) {
 
 TEST_F(Journaux, ASecondWriterFollowsTheRotatedFile) {
   IPtr<TJournalEvenementsHTML> autre(Creer<TJournalEvenementsHTML>());
-  autre->DefinirHorloge(std::ref(Horloge));
   FJournaux->AjouterEvenement("Interne", "Informations", "premier", "", 1);
   autre->AjouterEvenement("Interne", "Informations", "autre 1", "", 1);
   Html().DefinirTailleMax(0);

@@ -49,6 +49,9 @@ void EchouerIci(const char* message) { KR_ASSERT(1 + 1 == 3, message); }
 class IntercepteurAssert : public ::testing::Test {
  protected:
   void TearDown() override {
+    // A test may have replaced the installed interceptor: put it back so that removing it
+    // forgets the previous handler, and the next test starts uninstalled.
+    if (GestionnaireAssertion() != &IntercepteurAssertion) DefinirGestionnaireAssertion(&IntercepteurAssertion);
     RetirerIntercepteurAssertions();
     DefinirGestionnaireAssertion(nullptr);
   }

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include "foundation/registry/KrRegistre.h"
+#include "platform/ServiceSystemd.h"
 #include "foundation/service/ServiceNTCorvane.h"
 #include "support/RegistreTemporaire.h"
 #include "support/ServicesTemporaires.h"
@@ -72,6 +75,7 @@ TEST_F(ServiceControlManager, InstallerEcritLUniteEtLActive) {
                                           "X-Descriptif=Service du Relais Velimar\n"
                                           "Wants=network-online.target\n"
                                           "After=network-online.target\n"
+                                          "StartLimitIntervalSec=0\n"
                                           "\n"
                                           "[Service]\n"
                                           "Type=notify\n"
@@ -95,9 +99,12 @@ TEST_F(ServiceControlManager, InstallerEcritLUniteEtLActive) {
   EXPECT_FALSE(Lire(Unite()).contains(QStringLiteral("chiffré")));
   EXPECT_TRUE(TServiceControlManager::ServiceNTEstInstalle(FService));
 
-  // Installing again over an existing service fails and keeps it.
+  // Installing again over an existing service fails, says why and keeps it.
   FServices.Executeur->Appels.clear();
-  EXPECT_FALSE(TServiceControlManager::InstallerServiceNT(FService));
+  TEchecServiceNT echec;
+  EXPECT_FALSE(TServiceControlManager::InstallerServiceNT(FService, echec));
+  EXPECT_EQ(echec.Raison, QStringLiteral("Le service est déjà installé : %1 existe.").arg(Unite()));
+  EXPECT_FALSE(echec.DroitsInsuffisants);
   EXPECT_TRUE(Appels().isEmpty());
   EXPECT_TRUE(QFileInfo::exists(Unite()));
 }
@@ -129,23 +136,95 @@ TEST_F(ServiceControlManager, ValeursEchappeesPourSystemd) {
   EXPECT_EQ(p.readAllStandardError(), QByteArray());
 }
 
-TEST_F(ServiceControlManager, InstallationRefusee) {
+TEST_F(ServiceControlManager, InstallationRefuseeDitPourquoi) {
   struct Cas {
     const char* nom;
     QString identifiant, titre, description;
     QStringList parametres;
     QString secret;
+    QString raison;
   };
   const QString id = QStringLiteral("RelaisVELIMAR210Service");
+  const QString identifiantRefuse = QStringLiteral(
+      "Identifiant de service refusé : \"%1\" (lettres, chiffres et « : _ . \\ - », sans « . » ni "
+      "« - » au début, au plus 200 caractères).");
   const Cas cas[] = {
-      {"saut de ligne dans le titre", id, QStringLiteral("A\nExecStartPre=/bin/sh"), {}, {}, {}},
-      {"retour chariot dans la description", id, QStringLiteral("A"), QStringLiteral("x\ry"), {}, {}},
-      {"caractère de contrôle en paramètre", id, QStringLiteral("A"), {}, {QStringLiteral("a\x01")}, {}},
-      {"séparateur de ligne Unicode", id, QString(QStringLiteral("A")) + QChar(0x2028), {}, {}, {}},
-      {"barre oblique inverse finale", id, QStringLiteral("A\\"), {}, {}, {}},
-      {"identifiant avec un chemin", QStringLiteral("../x"), QStringLiteral("A"), {}, {}, {}},
-      {"identifiant vide", QString(), QStringLiteral("A"), {}, {}, {}},
-      {"nom de secret avec un chemin", id, QStringLiteral("A"), {}, {}, QStringLiteral("../motdepasse")},
+      {"saut de ligne dans le titre",
+       id,
+       QStringLiteral("A\nExecStartPre=/bin/sh"),
+       {},
+       {},
+       {},
+       QStringLiteral("Caractère U+000A refusé dans le titre.")},
+      {"retour chariot dans la description",
+       id,
+       QStringLiteral("A"),
+       QStringLiteral("x\ry"),
+       {},
+       {},
+       QStringLiteral("Caractère U+000D refusé dans la description.")},
+      {"caractère de contrôle en paramètre",
+       id,
+       QStringLiteral("A"),
+       {},
+       {QStringLiteral("a\x01")},
+       {},
+       QStringLiteral("Caractère U+0001 refusé dans un paramètre du service.")},
+      {"séparateur de ligne Unicode",
+       id,
+       QString(QStringLiteral("A")) + QChar(0x2028),
+       {},
+       {},
+       {},
+       QStringLiteral("Caractère U+2028 refusé dans le titre.")},
+      {"barre oblique inverse finale",
+       id,
+       QStringLiteral("A\\"),
+       {},
+       {},
+       {},
+       QStringLiteral("Une barre oblique inverse « \\ » ne peut pas terminer le titre.")},
+      {"identifiant avec un chemin",
+       QStringLiteral("../x"),
+       QStringLiteral("A"),
+       {},
+       {},
+       {},
+       identifiantRefuse.arg(QStringLiteral("../x"))},
+      {"identifiant vide", QString(), QStringLiteral("A"), {}, {}, {}, identifiantRefuse.arg(QString())},
+      {"nom de secret avec un chemin",
+       id,
+       QStringLiteral("A"),
+       {},
+       {},
+       QStringLiteral("../motdepasse"),
+       QStringLiteral("Nom de secret refusé : \"../motdepasse\".")},
+      // Neither an empty title nor a very long one could be found again by its display name.
+      {"titre vide", id, QString(), {}, {}, {}, QStringLiteral("Le titre du service est vide.")},
+      {"titre blanc",
+       id,
+       QStringLiteral("  \t"),
+       {},
+       {},
+       {},
+       QStringLiteral("Le titre du service est vide.")},
+      {"titre trop long",
+       id,
+       QString(257, QLatin1Char('T')),
+       {},
+       {},
+       {},
+       QStringLiteral("Le titre du service compte 257 caractères (au plus 256).")},
+      {"unité trop grande",
+       id,
+       QStringLiteral("A"),
+       QString(70000, QLatin1Char('d')),
+       {},
+       {},
+       QStringLiteral("L'unité du service ferait %1 octets (au plus 65536) : raccourcissez la description ou "
+                      "les paramètres.")
+           // the description, the executable's path and the 269 bytes of the rest of the unit
+           .arg(70000 + 269 + QCoreApplication::applicationFilePath().toUtf8().size())},
   };
   for (const Cas& c : cas) {
     TServiceNTCorvane s(QStringList{QStringLiteral("prog")});
@@ -154,17 +233,30 @@ TEST_F(ServiceControlManager, InstallationRefusee) {
     s.SetDescription(c.description);
     s.SetParametresLigneDeCommande(c.parametres);
     if (!c.secret.isEmpty()) s.DefinirSecret(c.secret, "x");
-    EXPECT_FALSE(TServiceControlManager::InstallerServiceNT(s)) << c.nom;
+    TEchecServiceNT echec;
+    EXPECT_FALSE(TServiceControlManager::InstallerServiceNT(s, echec)) << c.nom;
+    EXPECT_EQ(echec.Raison, c.raison) << c.nom;
+    EXPECT_FALSE(echec.DroitsInsuffisants) << c.nom;
   }
   EXPECT_TRUE(Appels().isEmpty());
   EXPECT_TRUE(QDir(FServices.DossierUnites()).entryList(QDir::Files).isEmpty());
   EXPECT_TRUE(QDir(FServices.DossierCredentials()).entryList(QDir::Files).isEmpty());
 
-  // An account that is not unprivileged.
-  for (const QString& compte : {QStringLiteral("root"), QStringLiteral("0"), QStringLiteral("a b"),
-                                QStringLiteral("compte_inexistant_velimar")}) {
+  // An account that is not unprivileged, or that does not exist.
+  const QString compteRefuse =
+      QStringLiteral("Compte du service refusé : \"%1\" (un compte sans privilèges, jamais root).");
+  for (const auto& [compte, raison] :
+       {std::pair{QStringLiteral("root"), compteRefuse.arg(QStringLiteral("root"))},
+        std::pair{QStringLiteral("0"), compteRefuse.arg(QStringLiteral("0"))},
+        std::pair{QStringLiteral("a b"), compteRefuse.arg(QStringLiteral("a b"))},
+        std::pair{QStringLiteral("compte_inexistant_velimar"),
+                  QStringLiteral("Le compte du service \"compte_inexistant_velimar\" n'existe pas : créez-le "
+                                 "(useradd --system compte_inexistant_velimar) ou nommez-en un autre avec "
+                                 "VELIMAR_UTILISATEUR_SERVICE.")}}) {
     TServicesSystemd::DefinirUtilisateur(compte);
-    EXPECT_FALSE(TServiceControlManager::InstallerServiceNT(FService)) << compte.toStdString();
+    TEchecServiceNT echec;
+    EXPECT_FALSE(TServiceControlManager::InstallerServiceNT(FService, echec)) << compte.toStdString();
+    EXPECT_EQ(echec.Raison, raison);
   }
   TServicesSystemd::DefinirUtilisateur(QStringLiteral("daemon"));
   EXPECT_FALSE(QFileInfo::exists(Unite()));
@@ -174,8 +266,12 @@ TEST_F(ServiceControlManager, InstallationRefusee) {
        {QStringLiteral("-svc"), QStringLiteral("/SVC"), QStringLiteral("-Svc")}) {
     TServiceNTCorvane s(QStringList{QStringLiteral("prog"), QStringLiteral("x"), interrupteur});
     s.SetIdentifiant(QStringLiteral("Autre"));
+    s.SetTitre(QStringLiteral("Autre"));
     EXPECT_TRUE(s.EstLance());
-    EXPECT_FALSE(TServiceControlManager::InstallerServiceNT(s));
+    TEchecServiceNT echec;
+    EXPECT_FALSE(TServiceControlManager::InstallerServiceNT(s, echec));
+    EXPECT_EQ(echec.Raison,
+              QStringLiteral("Le programme fonctionne comme service : il ne peut pas installer de service."));
   }
   EXPECT_FALSE(TServiceNTCorvane(QStringList{QStringLiteral("-svc")}).EstLance());  // the program's path
   EXPECT_FALSE(TServiceNTCorvane(QStringList{QStringLiteral("p"), QStringLiteral("svc")}).EstLance());
@@ -183,18 +279,105 @@ TEST_F(ServiceControlManager, InstallationRefusee) {
   EXPECT_TRUE(Appels().isEmpty());
 }
 
-TEST_F(ServiceControlManager, EchecDeSystemctlNeLaisseRien) {
-  FService.DefinirSecret(QStringLiteral("motdepasse"), "x");
-  FServices.Executeur->Repondre(QStringLiteral("enable"), Resultat(1));
-  EXPECT_FALSE(TServiceControlManager::InstallerServiceNT(FService));
+TEST_F(ServiceControlManager, TitresEtUnitesLimitesSontRetrouves) {
+  // The longest title and a unit just under the size read back: found and removed again.
+  const QString titre = QString(250, QLatin1Char('x')) + QStringLiteral("Relais");
+  ASSERT_EQ(titre.size(), TServiceControlManager::LongueurMaxTitre);
+  FService.SetTitre(titre);
+  FService.SetDescription(QString(60000, QLatin1Char('d')));
+  TEchecServiceNT echec;
+  ASSERT_TRUE(TServiceControlManager::InstallerServiceNT(FService, echec)) << echec.Raison.toStdString();
+  QStringList noms, affichages;
+  ASSERT_TRUE(TServiceControlManager::ChercherServicesCorvane(noms, affichages, titre));
+  EXPECT_EQ(noms, QStringList{FService.Identifiant()});
+  QString rapport;
+  EXPECT_TRUE(TServiceControlManager::DesinstallerServicesCorvane(titre, rapport));
   EXPECT_FALSE(QFileInfo::exists(Unite()));
-  EXPECT_TRUE(QDir(FServices.DossierCredentials()).entryList(QDir::Files).isEmpty());
-  EXPECT_EQ(Appels().last(), Systemctl({"daemon-reload"}));
+}
 
-  TResultatCommande nonLance;  // systemctl missing
-  FServices.Executeur->Repondre(QStringLiteral("daemon-reload"), nonLance);
-  EXPECT_FALSE(TServiceControlManager::InstallerServiceNT(FService));
+TEST_F(ServiceControlManager, EchecDeSystemctlDitPourquoiEtNeLaisseRien) {
+  struct Cas {
+    const char* nom;
+    QString prefixe;  // the command that fails
+    TResultatCommande resultat;
+    QString raison;
+    bool droits;
+  };
+  TResultatCommande introuvable;  // systemctl missing
+  introuvable.Echec = TEchecCommande::Introuvable;
+  TResultatCommande nonLance;
+  nonLance.ErreurSysteme = QStringLiteral("Permission denied");
+  TResultatCommande refus = Resultat(1);
+  refus.Erreurs = "Failed to enable unit: Access denied\n";
+  TResultatCommande sansSystemd = Resultat(1);
+  sansSystemd.Erreurs =
+      "System has not been booted with systemd as init system (PID 1). Can't operate.\n"
+      "Failed to connect to bus: Host is down\n";
+  const Cas cas[] = {
+      {"systemctl absent", QStringLiteral("daemon-reload"), introuvable,
+       QStringLiteral("Commande introuvable : systemctl daemon-reload (systemd est-il installé ?)"), false},
+      {"systemctl non lancé", QStringLiteral("daemon-reload"), nonLance,
+       QStringLiteral("La commande « systemctl daemon-reload » n'a pas pu être exécutée : Permission denied"),
+       false},
+      {"systemd absent", QStringLiteral("daemon-reload"), sansSystemd,
+       QStringLiteral(
+           "La commande « systemctl daemon-reload » a échoué (code 1) : System has not been booted "
+           "with systemd as init system (PID 1). Can't operate.\nFailed to connect to bus: Host is "
+           "down"),
+       true},
+      {"activation refusée", QStringLiteral("enable"), refus,
+       QStringLiteral(
+           "La commande « systemctl enable -- RelaisVELIMAR210Service.service » a échoué (code 1) : "
+           "Failed to enable unit: Access denied"),
+       true},
+  };
+  FService.DefinirSecret(QStringLiteral("motdepasse"), "x");
+  for (const Cas& c : cas) {
+    TServicesTemporaires services;
+    services.Executeur->Repondre(c.prefixe, c.resultat);
+    TEchecServiceNT echec;
+    EXPECT_FALSE(TServiceControlManager::InstallerServiceNT(FService, echec)) << c.nom;
+    EXPECT_EQ(echec.Raison, c.raison) << c.nom;
+    EXPECT_EQ(echec.DroitsInsuffisants, c.droits) << c.nom;
+    EXPECT_FALSE(
+        QFileInfo::exists(services.DossierUnites() + QStringLiteral("/RelaisVELIMAR210Service.service")))
+        << c.nom;
+    EXPECT_TRUE(QDir(services.DossierCredentials()).entryList(QDir::Files).isEmpty()) << c.nom;
+    EXPECT_EQ(services.Executeur->Appels.last(), Systemctl({"daemon-reload"})) << c.nom;
+  }
+}
+
+TEST_F(ServiceControlManager, DossierInaccessibleDitPourquoi) {
+  // A file where the folder should be: neither folder can be made.
+  QTemporaryDir d;
+  const QString fichier = d.filePath(QStringLiteral("fichier"));
+  Ecrire(fichier, QStringLiteral("x"));
+  TEchecServiceNT echec;
+  TServicesSystemd::DefinirDossierUnites(fichier + QStringLiteral("/unites"));
+  EXPECT_FALSE(TServiceControlManager::InstallerServiceNT(FService, echec));
+  EXPECT_EQ(echec.Raison,
+            QStringLiteral("Écriture impossible dans %1/unites : Not a directory").arg(fichier));
+  EXPECT_FALSE(echec.DroitsInsuffisants);
+
+  TServicesSystemd::DefinirDossierUnites(FServices.DossierUnites());
+  TServicesSystemd::DefinirDossierCredentials(fichier);
+  FService.DefinirSecret(QStringLiteral("motdepasse"), "x");
+  EXPECT_FALSE(TServiceControlManager::InstallerServiceNT(FService, echec));
+  EXPECT_EQ(echec.Raison, QStringLiteral("Écriture impossible dans %1 : Not a directory").arg(fichier));
   EXPECT_FALSE(QFileInfo::exists(Unite()));
+  EXPECT_TRUE(Appels().isEmpty());
+}
+
+TEST_F(ServiceControlManager, DossierSansDroitDEcritureDitPourquoi) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  TEchecServiceNT echec;
+  QDir().mkpath(FServices.DossierUnites());
+  ASSERT_EQ(::chmod(QFile::encodeName(FServices.DossierUnites()).constData(), 0555), 0);
+  EXPECT_FALSE(TServiceControlManager::InstallerServiceNT(FService, echec));
+  EXPECT_EQ(echec.Raison,
+            QStringLiteral("Écriture impossible dans %1 : Permission denied").arg(FServices.DossierUnites()));
+  EXPECT_TRUE(echec.DroitsInsuffisants);
+  ::chmod(QFile::encodeName(FServices.DossierUnites()).constData(), 0755);
 }
 
 TEST_F(ServiceControlManager, GroupeDansLOrdreDesGroupes) {
@@ -208,7 +391,8 @@ TEST_F(ServiceControlManager, GroupeDansLOrdreDesGroupes) {
       {"ajouté", QStringList{"Base", "NetBIOS"}, "VELIMAR", QStringList{"Base", "NetBIOS", "VELIMAR"}},
       {"déjà présent", QStringList{"VELIMAR", "Base"}, "VELIMAR", QStringList{"VELIMAR", "Base"}},
       {"groupe vide", QStringList{"Base"}, "", QStringList{"Base"}},
-      {"liste illisible", std::nullopt, "VELIMAR", std::nullopt},
+      {"machine neuve", std::nullopt, "VELIMAR", QStringList{"VELIMAR"}},
+      {"machine neuve, groupe vide", std::nullopt, "", std::nullopt},
   };
   for (const Cas& c : cas) {
     TRegistreTemporaire registre;
@@ -237,7 +421,11 @@ TEST_F(ServiceControlManager, DesinstallerSupprimeUniteEtCredentials) {
   EXPECT_FALSE(QFileInfo::exists(Unite()));
   EXPECT_TRUE(QDir(FServices.DossierCredentials()).entryList(QDir::Files).isEmpty());
   EXPECT_FALSE(TServiceControlManager::ServiceNTEstInstalle(FService));
-  EXPECT_FALSE(TServiceControlManager::DesinstallerServiceNT(FService));
+  TEchecServiceNT echec;
+  EXPECT_FALSE(TServiceControlManager::DesinstallerServiceNT(FService, echec));
+  EXPECT_EQ(echec.Raison, QStringLiteral("Le service n'est pas installé : %1 n'existe pas.").arg(Unite()));
+  EXPECT_FALSE(TServiceControlManager::DesinstallerServiceNT(QStringLiteral("a/b"), echec));
+  EXPECT_TRUE(echec.Raison.startsWith(QStringLiteral("Identifiant de service refusé : \"a/b\"")));
 
   // A unit naming a file outside the credential folder never gets that file deleted.
   QTemporaryDir ailleurs;
@@ -249,10 +437,16 @@ TEST_F(ServiceControlManager, DesinstallerSupprimeUniteEtCredentials) {
   EXPECT_TRUE(TServiceControlManager::DesinstallerServiceNT(QStringLiteral("Manuel")));
   EXPECT_TRUE(QFileInfo::exists(autre));
 
-  // A unit that cannot be disabled stays.
+  // A unit that cannot be disabled stays, and the reason is systemctl's.
   ASSERT_TRUE(TServiceControlManager::InstallerServiceNT(FService));
-  FServices.Executeur->Repondre(QStringLiteral("disable"), Resultat(1));
-  EXPECT_FALSE(TServiceControlManager::DesinstallerServiceNT(FService));
+  TResultatCommande refus = Resultat(1);
+  refus.Erreurs = "Failed to disable unit: Access denied\n";
+  FServices.Executeur->Repondre(QStringLiteral("disable"), refus);
+  EXPECT_FALSE(TServiceControlManager::DesinstallerServiceNT(FService, echec));
+  EXPECT_EQ(echec.Raison,
+            QStringLiteral("La commande « systemctl disable -- RelaisVELIMAR210Service.service » a "
+                           "échoué (code 1) : Failed to disable unit: Access denied"));
+  EXPECT_TRUE(echec.DroitsInsuffisants);
   EXPECT_TRUE(QFileInfo::exists(Unite()));
 }
 
@@ -319,11 +513,11 @@ TEST_F(ServiceControlManager, RapportDeSuppressionDesServicesDuFabricant) {
       Resultat(0, "LoadState=not-found\nActiveState=active\n"));
 
   QString rapport = QStringLiteral("ancien");
-  TServiceControlManager::DesinstallerServicesCorvane(QStringLiteral("Zzz"), rapport);
+  EXPECT_TRUE(TServiceControlManager::DesinstallerServicesCorvane(QStringLiteral("Zzz"), rapport));
   EXPECT_TRUE(rapport.isEmpty());
   EXPECT_TRUE(Appels().isEmpty());
 
-  TServiceControlManager::DesinstallerServicesCorvane(QStringLiteral("Relais"), rapport);
+  EXPECT_TRUE(TServiceControlManager::DesinstallerServicesCorvane(QStringLiteral("Relais"), rapport));
   EXPECT_EQ(rapport,
             QStringLiteral("Le service Corvane - Relais A a été supprimé, il n'est plus enregistré comme "
                            "service Windows ...\r\nLe service Corvane - Relais B est lancé ..."));
@@ -337,6 +531,20 @@ TEST_F(ServiceControlManager, RapportDeSuppressionDesServicesDuFabricant) {
   EXPECT_EQ(affichages, QStringList{QStringLiteral("Corvane - Serveur")});
   noms.clear();
   EXPECT_FALSE(TServiceControlManager::ChercherServicesCorvane(noms, affichages, QStringLiteral("serveur")));
+
+  // A service that cannot be removed is reported with the reason, never as removed (systemd
+  // may not answer for its state), and the whole operation fails.
+  Ecrire(FServices.DossierUnites() + QStringLiteral("/E.service"),
+         QStringLiteral("[Unit]\nDescription=Corvane - Relais E\n"));
+  TResultatCommande refus = Resultat(1);
+  refus.Erreurs = "Access denied\n";
+  FServices.Executeur->Repondre(QStringLiteral("disable -- E.service"), refus);
+  FServices.Attentes.clear();
+  EXPECT_FALSE(TServiceControlManager::DesinstallerServicesCorvane(QStringLiteral("Relais"), rapport));
+  EXPECT_EQ(rapport, QStringLiteral("Le service Corvane - Relais E n'a pas pu être supprimé : La commande "
+                                    "« systemctl disable -- E.service » a échoué (code 1) : Access denied"));
+  EXPECT_TRUE(FServices.Attentes.isEmpty());
+  ASSERT_TRUE(QFile::remove(FServices.DossierUnites() + QStringLiteral("/E.service")));
 
   TListeServices liste;
   EXPECT_TRUE(liste.Charger());

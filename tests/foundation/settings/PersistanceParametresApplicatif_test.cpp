@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 #include "foundation/xml/DocumentXML.h"
 #include "foundation/journal/Journaux.h"
@@ -137,14 +138,73 @@ TEST_F(PersistanceParametres, MovedAsideFileIsReportedInTheJournal) {
   EXPECT_TRUE(journal.contains("root invalide"));
 }
 
-TEST_F(PersistanceParametres, FileThatCannotBeReadIsLeftAlone) {
-  // A folder in the file's place cannot be read (whatever the user's rights) and is kept.
-  ASSERT_TRUE(QDir().mkpath(Fichier()));
-  Ecrire(Fichier() + "/dedans", "x");
-  auto p = Creer();
-  EXPECT_FALSE(p->GetRacine().hasChildNodes());
-  EXPECT_EQ(Lire(Fichier() + "/dedans"), "x");
-  EXPECT_TRUE(QDir(Contexte.Dossier("exe")).entryList({"*.corrompu-*"}).isEmpty());
+// A file that was not read is left alone at load and moved aside, never written over, by the
+// save; the journal says where it went.
+TEST_F(PersistanceParametres, FileThatWasNotReadIsKeptAsideBeforeTheSave) {
+  IPtr<TJournaux> journaux(::Creer<TJournaux>());
+  journaux->Preparer();
+  TSingletonDictionnaireExtensions::AjouterExtension(IJournauxEvenements::IID,
+                                                     IPtr<IJournauxEvenements>(journaux));
+  const QByteArray tropGrand = [] {
+    QByteArray o = "<?xml version=\"1.0\"?><ROOT><A>";
+    o += QByteArray(TPersistanceParametresApplicatif::TailleMaxFichier, 'x');
+    return o + "</A></ROOT>";
+  }();
+  // Small, but its nodes would take more memory than the loader allows.
+  const QByteArray tropCouteux = [] {
+    QByteArray o = "<ROOT>";
+    for (int i = 0; i < 60000; ++i) o += "<a x=\"\"/>";
+    return o + "</ROOT>";
+  }();
+  struct Cas {
+    const char* nom;
+    std::function<void()> preparer;  // before the load
+    std::function<void()> apresChargement;
+    QString raison;
+    std::function<void(const QString& misDeCote)> verifier;
+  } const cas[] = {
+      {"too large", [&] { Ecrire(Fichier(), tropGrand); }, [] {}, "fichier trop volumineux",
+       [&](const QString& m) { EXPECT_TRUE(Lire(m) == tropGrand); }},
+      {"too costly to load", [&] { Ecrire(Fichier(), tropCouteux); }, [] {}, "fichier trop volumineux",
+       [&](const QString& m) { EXPECT_TRUE(Lire(m) == tropCouteux); }},
+      // A folder in the file's place cannot be read, whatever the user's rights.
+      {"folder",
+       [&] {
+         ASSERT_TRUE(QDir().mkpath(Fichier()));
+         Ecrire(Fichier() + "/dedans", "x");
+       },
+       [] {}, "", [&](const QString& m) { EXPECT_EQ(Lire(m + "/dedans"), "x"); }},
+      {"made after the load", [] {}, [&] { Ecrire(Fichier(), "<ROOT><Autre/></ROOT>"); },
+       "fichier non lu au chargement", [&](const QString& m) { EXPECT_EQ(Lire(m), "<ROOT><Autre/></ROOT>"); }},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    c.preparer();
+    auto p = Creer();
+    EXPECT_FALSE(p->GetRacine().hasChildNodes());
+    EXPECT_TRUE(QDir(Contexte.Dossier("exe")).entryList({"*.corrompu-*"}).isEmpty());
+    c.apresChargement();
+    (void)p->ObtenirSection("S", 1, false);
+    ASSERT_TRUE(p->Enregistrer());
+    EXPECT_TRUE(Lire(Fichier()).contains("<S VERSION=\"1\"/>"));
+    const QStringList misDeCote =
+        QDir(Contexte.Dossier("exe")).entryList({"RelaisTest.xcfg.corrompu-*"}, QDir::AllEntries | QDir::NoDotAndDotDot);
+    ASSERT_EQ(misDeCote.size(), 1);
+    const QString chemin = Contexte.Dossier("exe/") + misDeCote[0];
+    c.verifier(chemin);
+    const QString journal = QString::fromUtf8(Lire(journaux->GetNomFichier(0)));
+    EXPECT_TRUE(journal.contains("Fichier de paramètres illisible")) << journal.right(400).toStdString();
+    EXPECT_TRUE(journal.contains(misDeCote[0]));
+    EXPECT_TRUE(journal.contains("(" + c.raison)) << journal.right(400).toStdString();
+
+    // Saved again, the file the object wrote itself is simply replaced.
+    ASSERT_TRUE(p->Enregistrer());
+    EXPECT_EQ(QDir(Contexte.Dossier("exe")).entryList({"*.corrompu-*"}, QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
+    QDir(chemin).removeRecursively();
+    QFile::remove(chemin);
+    QFile::remove(Fichier());
+  }
+  TSingletonDictionnaireExtensions::SupprimerExtension(IJournauxEvenements::IID);
 }
 
 TEST_F(PersistanceParametres, SectionsComeFromTheMostRecentStrictlyOlderCopy) {

@@ -53,6 +53,39 @@ TEST(DocumentXML, BadInputRaisesClearErrors) {
   EXPECT_THROW(ChargerDocumentXML(profond), EErreurXML);
 }
 
+TEST(DocumentXML, MemoryBudgetBoundsTheLoadedDocument) {
+  constexpr qint64 Mo = 1024 * 1024;
+  QByteArray elements = "<R>";
+  for (int i = 0; i < 1000; ++i) elements += "<a x=\"1\"/>";  // each about 2.4 KB once loaded
+  elements += "</R>";
+  const QByteArray texte = "<R>" + QByteArray(600000, 'x') + "</R>";  // two bytes per character
+  struct {
+    QByteArray Xml;
+    qint64 Suffit;
+    qint64 Manque;
+  } const cas[] = {{elements, 4 * Mo, 1 * Mo}, {texte, 2 * Mo, 1 * Mo}};
+  for (const auto& c : cas) {
+    EXPECT_EQ(ChargerDocumentXML(c.Xml, c.Suffit).documentElement().tagName(), "R");
+    EXPECT_EQ(ChargerDocumentXML(QString::fromUtf8(c.Xml), c.Suffit).documentElement().tagName(), "R");
+    EXPECT_THROW((void)ChargerDocumentXML(c.Xml, c.Manque), EErreurXMLTropVolumineux);
+    EXPECT_THROW((void)ChargerDocumentXML(QString::fromUtf8(c.Xml), c.Manque), EErreurXMLTropVolumineux);
+  }
+  try {
+    (void)ChargerDocumentXML(elements, Mo);
+    ADD_FAILURE();
+  } catch (const EErreurXML& e) {
+    EXPECT_TRUE(e.Message().contains("document trop volumineux (plus de 1 Mo en mémoire)")) << e.Message().toStdString();
+  }
+}
+
+TEST(DocumentXML, EachRunOfCharacterDataIsOneTextNode) {
+  const QDomElement r = Doc("<R>a&amp;b&#x41;c<![CDATA[d]]>e&lt;\n<!--c-->\n\t<b/>\n</R>").documentElement();
+  QStringList noeuds;
+  for (QDomNode n = r.firstChild(); !n.isNull(); n = n.nextSibling())
+    noeuds << QString::number(n.nodeType()) + ":" + n.nodeValue();
+  EXPECT_EQ(noeuds, QStringList({"3:a&bAc", "4:d", "3:e<\n", "8:c", "3:\n\t", "1:", "3:\n"}));
+}
+
 TEST(DocumentXML, WriterRefusesWhatWouldNotReadBack) {
   QDomDocument d = NouveauDocumentXML();
   QDomElement e = d.createElement("R");

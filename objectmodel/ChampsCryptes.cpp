@@ -1,4 +1,4 @@
-#include "bases/ChampsCryptes.h"
+#include "objectmodel/ChampsCryptes.h"
 
 #include <QtEndian>
 #include <array>
