@@ -83,8 +83,9 @@ class TObjetInterfacable : public virtual IInterface, public virtual IAvecConten
   virtual bool ObtenirInterface(const TGUID& iid, void** obj);
 
  protected:
-  // In a constructor that hands `this` out: while a guard lives, a release to zero does not
-  // destroy the object.
+  // Around work that hands out a new object that nobody holds yet (its content read from a
+  // stream after its creation): while a guard lives, a release to zero does not destroy it.
+  // Constructors need none: the construction bias covers them.
   class TConstructionEnCours {
    public:
     explicit TConstructionEnCours(TObjetInterfacable* o) : FObjet(o), FAvant(o->FConstruit) {
