@@ -83,9 +83,8 @@ class TObjetInterfacable : public virtual IInterface, public virtual IAvecConten
   virtual bool ObtenirInterface(const TGUID& iid, void** obj);
 
  protected:
-  // Around work that hands out a new object that nobody holds yet (its content read from a
-  // stream after its creation): while a guard lives, a release to zero does not destroy it.
-  // Constructors need none: the construction bias covers them.
+  // Around work on a new object nobody holds yet (content read after its creation; constructors
+  // need none, the bias covers them): while a guard lives, a release to zero does not free it.
   class TConstructionEnCours {
    public:
     explicit TConstructionEnCours(TObjetInterfacable* o) : FObjet(o), FAvant(o->FConstruit) {
