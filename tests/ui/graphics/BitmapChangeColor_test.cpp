@@ -6,6 +6,7 @@
 
 #include "ui/graphics/JeuxCouleurs.h"
 #include "ui/graphics/Recoloration.h"
+#include "support/ui/Captures.h"
 
 namespace {
 
@@ -108,6 +109,7 @@ TEST(BitmapChangeColor, OliveVersViolette) {
   EXPECT_EQ(Pixel(image, 5), 0xFFFFFFu);
   EXPECT_EQ(Pixel(image, 6), 0x000000u);
   EXPECT_EQ(Pixel(image, 7), 0x80265Du);
+  EnregistrerCapture(image.scaled(image.width() * 16, 16), QStringLiteral("recoloration-olive-violette"));
 }
 
 TEST(BitmapChangeColor, VersUnJeuGrisLesGrisChangentAussi) {
