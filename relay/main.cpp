@@ -7,6 +7,7 @@
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/Registration.h"
 #include "objectmodel/Registration.h"
+#include "ui/Registration.h"
 
 int main(int argc, char** argv) {
   PreparerPlateformeService(argc, argv);
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     EnregistrerObjectModel();
     EnregistrerCommunication();
     EnregistrerBases();
+    EnregistrerUi();
     auto* application = new TApplicationCommuneCorvane();
     application->EnregistrerInstance();
     application->Executer();
