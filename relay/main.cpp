@@ -10,6 +10,7 @@
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/Registration.h"
 #include "objectmodel/Registration.h"
+#include "ui/Registration.h"
 
 int main(int argc, char** argv) {
   PreparerPlateformeService(argc, argv);
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     EnregistrerObjectModel();
     EnregistrerCommunication();
     EnregistrerBases();
+    EnregistrerUi();
     auto* application = Creer<TApplicationCommuneCorvane>();
     application->EnregistrerInstance();
     application->Executer();
