@@ -19,7 +19,7 @@ class CacheImages : public ::testing::Test {
   void TearDown() override { DefinirRacineImagesRessources({}); }
 
   QTemporaryDir FDossier;
-  IPtr<TGestionCacheImages> FCache{new TGestionCacheImages()};
+  IPtr<TGestionCacheImages> FCache{Creer<TGestionCacheImages>()};
 };
 
 // A producer of 7 × 5 bitmaps that counts its calls.
