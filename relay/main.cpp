@@ -6,6 +6,7 @@
 #include "communication/Registration.h"
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/Registration.h"
+#include "localisation/Registration.h"
 #include "objectmodel/Registration.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,7 @@ int main(int argc, char** argv) {
     EnregistrerObjectModel();
     EnregistrerCommunication();
     EnregistrerBases();
+    EnregistrerLocalisation();
     auto* application = new TApplicationCommuneCorvane();
     application->EnregistrerInstance();
     application->Executer();
