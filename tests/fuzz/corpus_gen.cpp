@@ -240,6 +240,11 @@ int main(int argc, char** argv) {
            QByteArray(1, '\1') + chiffree);
     ecrire(QStringLiteral("chiffre_fuzz"), QString::fromLatin1(nom),
            chiffree.mid(TailleEnteteTrame));  // the body of a format-2 frame: one cipher block
+    // The plain frame as clear data: ciphered and deciphered whole, then with one bit altered.
+    ecrire(QStringLiteral("chiffre_fuzz"), QString::fromLatin1(nom) + QStringLiteral("_clair"),
+           QByteArray(3, '\0') + trame);
+    ecrire(QStringLiteral("chiffre_fuzz"), QString::fromLatin1(nom) + QStringLiteral("_altere"),
+           QByteArray("\x05\x30\x00", 3) + trame);
   }
   ecrire(QStringLiteral("trames_fuzz"), QStringLiteral("toutes"), QByteArray(1, '\0') + toutes);
   EcrireGrainesParametres(ecrire);
