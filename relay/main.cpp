@@ -9,6 +9,7 @@
 #include "communication/Registration.h"
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/Registration.h"
+#include "localisation/Registration.h"
 #include "objectmodel/Registration.h"
 #include "ui/Registration.h"
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     EnregistrerObjectModel();
     EnregistrerCommunication();
     EnregistrerBases();
+    EnregistrerLocalisation();
     EnregistrerUi();
     auto* application = Creer<TApplicationCommuneCorvane>();
     application->EnregistrerInstance();

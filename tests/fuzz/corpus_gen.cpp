@@ -319,6 +319,18 @@ int main(int argc, char** argv) {
   }
 
   EcrireGrainesOrdres(ecrire);
+  // Character entities: the byte that chooses the set and the kept ASCII, then the text.
+  {
+    const char* textes[] = {"&amp;&#233;", "a &lt;b&gt; &quot;c&quot; &apos;d&apos; &#8364;", "&#0038;&#65;&#1;",
+                            "&#70000;", "a & b;", "a &", "&#x41;", "texte sans entit\xC3\xA9"};
+    int n = 0;
+    for (const char* t : textes) {
+      for (uint8_t c = 0; c < 4; ++c)
+        ecrire(QStringLiteral("entites_fuzz"), QStringLiteral("texte_%1_%2").arg(n).arg(c),
+               QByteArray(1, static_cast<char>(c)) + QByteArray(t));
+      ++n;
+    }
+  }
 
   std::printf("fuzz_corpus: %d samples\n", ecrits);
   return 0;
