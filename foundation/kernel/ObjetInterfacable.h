@@ -114,7 +114,6 @@ class TObjetInterfacable : public virtual IInterface, public virtual IAvecConten
 
  public:
   static void operator delete(void* p) noexcept { ::operator delete(p); }
-  static void operator delete(void* p, std::size_t taille) noexcept { ::operator delete(p, taille); }
 
  private:
   // Only Creer creates objects on the heap, so that each one ends its construction.
