@@ -9,6 +9,7 @@
 #include "objectmodel/ObjetSerialisable.h"
 #include "objectmodel/Parametres.h"
 #include "objectmodel/RegistresTypes.h"
+#include "objectmodel/SerialisateursParametres.h"
 #include "objectmodel/Serializable.h"
 
 void EnregistrerObjectModel() {
@@ -23,4 +24,5 @@ void EnregistrerObjectModel() {
   EnregistrerParametres();
   EnregistrerNetException();
   EnregistrerSerializable();
+  EnregistrerSerialisateursParametres();
 }
