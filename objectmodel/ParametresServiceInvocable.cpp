@@ -145,6 +145,9 @@ void TInfoParametreServiceInvocable::Deserialiser(IFormatter* formatter, TClasse
   const int32_t taille = (mode & MP_Adresse) ? 4 : serialisateur->Taille();
   if (taille < 0 || int64_t{decalage} + taille > TailleMaxTrame)
     RefuserDescription(Format(LoadResString(ParametresService_RS_Taille_D), {taille}));
+  // A value in the frame itself lies where its type can be read in place.
+  if (!(mode & MP_Adresse) && decalage % AlignementValeur(serialisateur.get()) != 0)
+    RefuserDescription(Format(LoadResString(ParametresService_RS_Alignement_D), {decalage}));
   FNom = std::move(nom);
   FNomComplet = std::move(nomComplet);
   FDecalage = decalage;

@@ -38,6 +38,7 @@ KR_RESOURCESTRING(ParametresService_RS_Position_D, "position %d");
 KR_RESOURCESTRING(ParametresService_RS_Mode_D, "mode %d");
 KR_RESOURCESTRING(ParametresService_RS_Nombre_D, "nombre %d");
 KR_RESOURCESTRING(ParametresService_RS_Taille_D, "taille %d");
+KR_RESOURCESTRING(ParametresService_RS_Alignement_D, "position %d mal alignée");
 KR_RESOURCESTRING(ParametresService_RS_SansSerialisateur_S, "Le paramètre \"%s\" n'a pas de sérialiseur.");
 
 class TInfoParametreServiceInvocable;
@@ -235,6 +236,10 @@ class TTrameVirtuelle {
   QByteArray FOctets;
   std::vector<void*> FAdresses;
 };
+
+// The alignment a value of the serialiser's type needs in memory: 1 for raw bytes, that of
+// a pointer for texts, interfaces, objects and arrays; a record's is its fields' largest.
+[[nodiscard]] int32_t AlignementValeur(ISerialisateurParametre* serialisateur);
 
 // Raises EReadError "Description de paramètre invalide : <raison>." (reading descriptions).
 [[noreturn]] void RefuserDescription(const QString& raison);

@@ -1,5 +1,6 @@
 #include "objectmodel/SerialisateursParametres.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -280,12 +281,31 @@ IPtr<ISerialisateurParametre> TSerialisateurParametreRecord::Creer(uint32_t tail
 }
 
 void TSerialisateurParametreRecord::VerifierChamps() const {
+  // Fields in offset order, none overlapping another, each aligned for its type, and the
+  // record's size a multiple of its alignment (records follow one another in arrays).
+  std::vector<std::pair<int64_t, int64_t>> zones;
   for (int32_t i = 0; i < FChamps->Nombre(); ++i) {
     TInfoParametreServiceInvocable* champ = FChamps->Items(i);
     if (!champ->Serialisateur() || champ->Decalage() < 0 ||
-        int64_t{champ->Decalage()} + champ->Taille() > int64_t{FTaille})
+        int64_t{champ->Decalage()} + champ->Taille() > int64_t{FTaille} ||
+        champ->Decalage() % AlignementValeur(champ->Serialisateur().get()) != 0)
       RefuserDescription(Format(LoadResString(SerialisateursParametres_RS_ChampHorsRecord_S), {champ->Nom()}));
+    zones.emplace_back(champ->Decalage(), int64_t{champ->Decalage()} + champ->Taille());
   }
+  std::sort(zones.begin(), zones.end());
+  for (size_t i = 1; i < zones.size(); ++i)
+    if (zones[i].first < zones[i - 1].second)
+      RefuserDescription(Format(LoadResString(SerialisateursParametres_RS_ChampHorsRecord_S),
+                                {FChamps->Items(static_cast<int32_t>(i))->Nom()}));
+  if (FTaille % static_cast<uint32_t>(Alignement()) != 0)
+    RefuserDescription(Format(LoadResString(ParametresService_RS_Taille_D), {static_cast<qint64>(FTaille)}));
+}
+
+int32_t TSerialisateurParametreRecord::Alignement() const {
+  int32_t alignement = 1;
+  for (int32_t i = 0; i < FChamps->Nombre(); ++i)
+    if (const auto& s = FChamps->Items(i)->Serialisateur()) alignement = qMax(alignement, AlignementValeur(s.get()));
+  return alignement;
 }
 
 TInfoParametreServiceInvocable* TSerialisateurParametreRecord::SousParametre(const QString& nom) {
@@ -681,6 +701,15 @@ void TSerialisateurParametreTableauTailleFixe::Deserialiser(IFormatter* formatte
   if (int64_t{nombre} * qMax(1, TailleElement()) > TailleMaxValeur)
     RefuserDescription(Format(LoadResString(ParametresService_RS_Nombre_D), {static_cast<qint64>(nombre)}));
   FNombre = static_cast<int32_t>(nombre);
+}
+
+int32_t AlignementValeur(ISerialisateurParametre* serialisateur) {
+  auto* objet = dynamic_cast<TSerialisateurParametre*>(serialisateur);
+  if (!objet || dynamic_cast<TSerialisateurParametreRaw*>(objet)) return 1;
+  if (auto* record = dynamic_cast<TSerialisateurParametreRecord*>(objet)) return record->Alignement();
+  if (auto* fixe = dynamic_cast<TSerialisateurParametreTableauTailleFixe*>(objet))
+    return fixe->Element().Serialisateur() ? AlignementValeur(fixe->Element().Serialisateur().get()) : 1;
+  return static_cast<int32_t>(alignof(void*));
 }
 
 // --- builder ---

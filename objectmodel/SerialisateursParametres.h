@@ -137,6 +137,8 @@ class TSerialisateurParametreRecord : public TSerialisateurParametre {
   // Takes `champs` over; each field lies inside the record (checked).
   static IPtr<ISerialisateurParametre> Creer(uint32_t taille, TListeInfoParametresServiceInvocable* champs);
   [[nodiscard]] TListeInfoParametresServiceInvocable& Champs() const { return *FChamps; }
+  // The largest alignment of the fields (1 without fields).
+  [[nodiscard]] int32_t Alignement() const;
 
   TInfoParametreServiceInvocable* SousParametre(const QString& nom) override;
   void EnregistrerParametres(TInfosParametresParNomComplet& registre) override;

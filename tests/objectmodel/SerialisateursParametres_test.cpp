@@ -320,6 +320,7 @@ TEST(SerialisateursParametres, DescriptionsRecuesVerifiees) {
            QByteArray(1, static_cast<char>(mode));
   };
   const QByteArray record = Hex("1D000000") + "TSERIALISATEURPARAMETRERECORD";
+  const QByteArray texte = Hex("1D000000") + "TSERIALISATEURPARAMETRESTRING";
   const struct {
     const char* nom;
     QByteArray octets;
@@ -334,6 +335,11 @@ TEST(SerialisateursParametres, DescriptionsRecuesVerifiees) {
       {"champ hors enregistrement", entete(0, 1) + record + Hex("04000000 01000000") + entete(2, 0) + raw(4)},
       {"nombre de champs", entete(0, 1) + record + Hex("04000000 FFFFFF00")},
       {"nombre négatif", entete(0, 1) + record + Hex("04000000 FFFFFFFF")},
+      {"champs qui se chevauchent",
+       entete(0, 1) + record + Hex("10000000 02000000") + entete(0, 0) + texte + entete(2, 0) + raw(4)},
+      {"champ texte mal aligné", entete(0, 1) + record + Hex("10000000 01000000") + entete(4, 0) + texte},
+      {"enregistrement de taille mal alignée", entete(0, 1) + record + Hex("0C000000 01000000") + entete(0, 0) + texte},
+      {"texte mal aligné dans la trame", entete(4, 1) + texte},
       {"tronquée", (entete(0, 1) + raw(4)).left(20)},
   };
   for (const auto& c : cas) {
@@ -344,6 +350,8 @@ TEST(SerialisateursParametres, DescriptionsRecuesVerifiees) {
   TInfo valide(new TInfoParametreServiceInvocable());
   LireDescription(entete(0xFFFB, 1) + raw(4), valide.P);
   EXPECT_EQ(valide->Decalage(), 0xFFFB);
+  LireDescription(entete(4, 5) + texte, valide.P);  // by address: the slot holds a handle
+  EXPECT_EQ(valide->Decalage(), 4);
 }
 
 }  // namespace
