@@ -136,14 +136,14 @@ void TInfoParametreServiceInvocable::Deserialiser(IFormatter* formatter, TClasse
   formatter->LireString(nomComplet);
   formatter->LireInteger(decalage);
   formatter->LireByte(mode);
-  if (decalage < 0 || decalage > TailleMaxTrame) RefuserDescription(Format(LoadResString(ParametresService_RS_Position_D), {decalage}));
+  if (decalage < 0 || decalage > TailleMaxTrameAppel) RefuserDescription(Format(LoadResString(ParametresService_RS_Position_D), {decalage}));
   if (!ModeParametreValide(mode)) RefuserDescription(Format(LoadResString(ParametresService_RS_Mode_D), {int{mode}}));
   IPtr<IInterface> objet;
   formatter->LireObjet(format, objet);
   IPtr<ISerialisateurParametre> serialisateur = Interroger<ISerialisateurParametre>(objet);
   if (!serialisateur) RefuserDescription(Format(LoadResString(ParametresService_RS_SansSerialisateur_S), {nom}));
   const int32_t taille = (mode & MP_Adresse) ? 4 : serialisateur->Taille();
-  if (taille < 0 || int64_t{decalage} + taille > TailleMaxTrame)
+  if (taille < 0 || int64_t{decalage} + taille > TailleMaxTrameAppel)
     RefuserDescription(Format(LoadResString(ParametresService_RS_Taille_D), {taille}));
   // A value in the frame itself lies where its type can be read in place.
   if (!(mode & MP_Adresse) && decalage % AlignementValeur(serialisateur.get()) != 0)
@@ -211,7 +211,7 @@ void TListeInfoParametresServiceInvocable::Deserialiser(IFormatter* formatter, T
   int32_t nombre = 0;
   formatter->LireInteger(nombre);
   const int64_t restants = OctetsRestants(formatter);
-  if (nombre < 0 || nombre > TailleMaxTrame || (restants >= 0 && nombre * TailleMinDescription > restants))
+  if (nombre < 0 || nombre > TailleMaxTrameAppel || (restants >= 0 && nombre * TailleMinDescription > restants))
     RefuserDescription(Format(LoadResString(ParametresService_RS_Nombre_D), {nombre}));
   Redimensionner(0);
   for (int32_t i = 0; i < nombre; ++i) {

@@ -104,8 +104,8 @@ inline constexpr uint8_t MP_Adresse = 4;   // the frame slot holds the value's a
 [[nodiscard]] bool ModeParametreValide(uint8_t mode);
 
 // Bounds of what a received description may declare.
-inline constexpr int32_t TailleMaxTrame = 0xFFFF;          // frame and offsets: 16-bit sizes
-inline constexpr int32_t TailleMaxValeur = 16 * 1024 * 1024;  // one value in memory
+inline constexpr int32_t TailleMaxTrameAppel = 0xFFFF;          // frame and offsets: 16-bit sizes
+inline constexpr int32_t TailleMaxValeurParametre = 16 * 1024 * 1024;  // one value in memory
 
 class TInfoParametreServiceInvocable : public TObjetInterfacable,
                                        public virtual IFSComplet,

@@ -100,10 +100,10 @@ void EcrireBloc(IFormatter* formatter, const QString& bloc, const std::function<
 }
 
 // The number of elements a stream may still hold, each taking at least one byte, and whose
-// memory stays within TailleMaxValeur.
+// memory stays within TailleMaxValeurParametre.
 void VerifierNombreElements(IFormatter* formatter, int64_t nombre, int32_t tailleElement) {
   const int64_t restants = OctetsRestants(formatter);
-  if (nombre < 0 || (restants >= 0 && nombre > restants) || nombre * qMax(1, tailleElement) > TailleMaxValeur)
+  if (nombre < 0 || (restants >= 0 && nombre > restants) || nombre * qMax(1, tailleElement) > TailleMaxValeurParametre)
     throw ERangeError(Format(LoadResString(SerialisateursParametres_RS_BorneTableau_D), {static_cast<qint64>(nombre - 1)}));
 }
 
@@ -153,7 +153,7 @@ void TSerialisateurParametreRaw::Serialiser(IFormatter* formatter, TClasseFormat
 void TSerialisateurParametreRaw::Deserialiser(IFormatter* formatter, TClasseFormat) {
   uint32_t taille = 0;
   formatter->LireCardinal(taille);
-  if (taille > static_cast<uint32_t>(TailleMaxValeur))
+  if (taille > static_cast<uint32_t>(TailleMaxValeurParametre))
     RefuserDescription(Format(LoadResString(ParametresService_RS_Taille_D), {static_cast<qint64>(taille)}));
   FTaille = taille;
 }
@@ -389,7 +389,7 @@ void TSerialisateurParametreRecord::Serialiser(IFormatter* formatter, TClasseFor
 void TSerialisateurParametreRecord::Deserialiser(IFormatter* formatter, TClasseFormat format) {
   uint32_t taille = 0;
   formatter->LireCardinal(taille);
-  if (taille > static_cast<uint32_t>(TailleMaxValeur))
+  if (taille > static_cast<uint32_t>(TailleMaxValeurParametre))
     RefuserDescription(Format(LoadResString(ParametresService_RS_Taille_D), {static_cast<qint64>(taille)}));
   FChamps->Deserialiser(formatter, format);
   FTaille = taille;
@@ -698,7 +698,7 @@ void TSerialisateurParametreTableauTailleFixe::Deserialiser(IFormatter* formatte
   TSerialisateurParametreTableau::Deserialiser(formatter, format);
   uint32_t nombre = 0;
   formatter->LireCardinal(nombre);
-  if (int64_t{nombre} * qMax(1, TailleElement()) > TailleMaxValeur)
+  if (int64_t{nombre} * qMax(1, TailleElement()) > TailleMaxValeurParametre)
     RefuserDescription(Format(LoadResString(ParametresService_RS_Nombre_D), {static_cast<qint64>(nombre)}));
   FNombre = static_cast<int32_t>(nombre);
 }

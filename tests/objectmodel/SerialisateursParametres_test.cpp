@@ -336,9 +336,9 @@ TEST(SerialisateursParametres, DescriptionsRecuesVerifiees) {
       {"nombre de champs", entete(0, 1) + record + Hex("04000000 FFFFFF00")},
       {"nombre négatif", entete(0, 1) + record + Hex("04000000 FFFFFFFF")},
       {"champs qui se chevauchent",
-       entete(0, 1) + record + Hex("10000000 02000000") + entete(0, 0) + texte + entete(2, 0) + raw(4)},
-      {"champ texte mal aligné", entete(0, 1) + record + Hex("10000000 01000000") + entete(4, 0) + texte},
-      {"enregistrement de taille mal alignée", entete(0, 1) + record + Hex("0C000000 01000000") + entete(0, 0) + texte},
+       entete(0, 1) + record + Hex("30000000 02000000") + entete(0, 0) + texte + entete(2, 0) + raw(4)},
+      {"champ texte mal aligné", entete(0, 1) + record + Hex("30000000 01000000") + entete(4, 0) + texte},
+      {"enregistrement de taille mal alignée", entete(0, 1) + record + Hex("1C000000 01000000") + entete(0, 0) + texte},
       {"texte mal aligné dans la trame", entete(4, 1) + texte},
       {"tronquée", (entete(0, 1) + raw(4)).left(20)},
   };
