@@ -2,6 +2,8 @@
 
 #include <QThread>
 #include <QtEndian>
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -163,32 +165,46 @@ bool TCommunicationIp::TraiterDemanderHost(const sockaddr_in&, const TypeInfosEc
 bool TCommunicationIp::TraiterOrdreReseau(const sockaddr_in& aAdresseDistant, const QString& aIdentMachine,
                                           uint32_t aOrdreId, const TypeInfosEchange& aInfos,
                                           const QByteArray& aParametre) {
-  AvantTraitementOrdre(aAdresseDistant, aInfos, aOrdreId);
-  if (aOrdreId == 0) {
-    if (!aParametre.isEmpty())
+  TypeMessageRecu message;
+  message.OrdreId = aOrdreId;
+  message.Infos = aInfos;
+  message.TailleParametre = static_cast<uint32_t>(std::min<quint64>(aParametre.size(), UINT32_MAX));
+  message.Parametre = aParametre;
+  return TraiterOrdreReseau(aAdresseDistant, aIdentMachine, message);
+}
+
+bool TCommunicationIp::TraiterOrdreReseau(const sockaddr_in& aAdresseDistant, const QString& aIdentMachine,
+                                          const TypeMessageRecu& aMessage) {
+  const uint32_t ordreId = aMessage.OrdreId;
+  const TypeInfosEchange& infos = aMessage.Infos;
+  AvantTraitementOrdre(aAdresseDistant, infos, ordreId);
+  if (ordreId == 0) {
+    if (aMessage.TailleParametre != 0)
       SignalerMauvaisFormat(aAdresseDistant, aIdentMachine,
                             Format(LoadResString(CommunicationIp_RS_OrdreNonTrouveDecimal_D), {0}));
     return true;  // the keep-alive
   }
-  const TypeOrdreReseau* ordre = FTableOrdres->ChercherOrdre(aOrdreId);
+  // Shared for the call: a handler may register orders, or free this transport.
+  const std::shared_ptr<const TypeOrdreReseau> ordre = FTableOrdres->ChercherEntree(ordreId);
   if (!ordre) {
     SignalerMauvaisFormat(aAdresseDistant, aIdentMachine,
-                          Format(LoadResString(CommunicationIp_RS_OrdreNonTrouve_X), {aOrdreId}));
+                          Format(LoadResString(CommunicationIp_RS_OrdreNonTrouve_X), {ordreId}));
     return true;
   }
   TracesCommunication::Reseau().FormatterEtTracer(
       QStringLiteral("TCommunicationIp(%x, %s/#%d).TraiterOrdreReseau (Ordre : %s(%x)) !"),
-      {Objet(this), TexteProtocole(Proto), aInfos.IdentConnexion, ordre->Nom, aOrdreId}, 9);
-  const auto taille = static_cast<quint64>(aParametre.size());
-  if (taille < ordre->TailleMin || taille > ordre->TailleMax) {
+      {Objet(this), TexteProtocole(Proto), infos.IdentConnexion, ordre->Nom, ordreId}, 9);
+  const quint64 taille = aMessage.TailleParametre;
+  if (taille < ordre->TailleMin || taille > ordre->TailleMax ||
+      taille != static_cast<quint64>(aMessage.Parametre.size())) {
     SignalerMauvaisFormat(
         aAdresseDistant, aIdentMachine,
         Format(LoadResString(CommunicationIp_RS_TailleErronee_DDDSX),
-               {static_cast<qlonglong>(taille), ordre->TailleMin, ordre->TailleMax, ordre->Nom, aOrdreId}));
+               {static_cast<qlonglong>(taille), ordre->TailleMin, ordre->TailleMax, ordre->Nom, ordreId}));
     return true;
   }
-  return TXiOrdreReseau::ExecuterTraitement(*ordre, aAdresseDistant, aInfos, aOrdreId,
-                                            reinterpret_cast<const uint8_t*>(aParametre.constData()),
+  return TXiOrdreReseau::ExecuterTraitement(*ordre, aAdresseDistant, infos, ordreId,
+                                            reinterpret_cast<const uint8_t*>(aMessage.Parametre.constData()),
                                             static_cast<uint32_t>(taille));
 }
 
@@ -268,19 +284,15 @@ bool TCommunicationIp::SignalerReceptionHostServeur(int32_t aIdentConnexion,
 QByteArray TCommunicationIp::ChiffrerTrame(const QByteArray& aTrameClaire,
                                            const TypeFluxDonnees& aFluxEnvoi) {
   if (aFluxEnvoi.Mode != MF_Chiffre) return aTrameClaire;
-  TChiffreurClientServeur chiffreur(aFluxEnvoi.CleSession);
+  TChiffreurClientServeur chiffreur(aFluxEnvoi.CleSession.VersString());
   return ConstruireTrame(FormatTrameChiffre, chiffreur.Chiffrer(aTrameClaire));
 }
 
 bool TCommunicationIp::DechiffrerTrame(const QByteArray& aCorps, const TypeFluxDonnees& aFluxReception,
                                        QByteArray& aTrameClaire) {
   if (aFluxReception.Mode != MF_Chiffre) return false;
-  try {
-    TChiffreurClientServeur chiffreur(aFluxReception.CleSession);
-    return chiffreur.TryDechiffrer(aCorps, aTrameClaire);
-  } catch (const EExceptionChiffrement&) {
-    return false;  // a block whose header disagrees with its length
-  }
+  TChiffreurClientServeur chiffreur(aFluxReception.CleSession.VersString());
+  return chiffreur.TryDechiffrer(aCorps, aTrameClaire);
 }
 
 bool TCommunicationIp::DecoderTrame(TBufferDynamique& aBuffer, const sockaddr_in& aAdresseDistant,
@@ -326,11 +338,11 @@ bool TCommunicationIp::DecoderTrame(TBufferDynamique& aBuffer, const sockaddr_in
         QByteArray trameClaire;
         if (!DechiffrerTrame(corps, aFluxReception, trameClaire)) return true;  // dropped
         corps.clear();
-        aMessage = LireTrameDechiffree(trameClaire);
+        aMessage = LireTrameDechiffree(trameClaire, FTableOrdres.get());
       } else {
         if (aFluxReception.Mode == MF_Chiffre)
           return true;  // a plain frame on a ciphered connection: dropped
-        aMessage = LireCorpsClair(corps.constData(), n);
+        aMessage = LireCorpsClair(corps.constData(), n, FTableOrdres.get());
       }
       return true;
     }
@@ -359,8 +371,7 @@ void TCommunicationIp::TraiterBuffer(TBufferDynamique& aBuffer, const sockaddr_i
   while (FActif) {
     TypeMessageRecu message;
     if (!DecoderTrame(aBuffer, aAdresseDistant, aIdentMachine, aFluxReception, message)) return;
-    const bool continuer =
-        TraiterOrdreReseau(aAdresseDistant, aIdentMachine, message.OrdreId, message.Infos, message.Parametre);
+    const bool continuer = TraiterOrdreReseau(aAdresseDistant, aIdentMachine, message);
     if (!*vivant || !continuer) return;
   }
 }

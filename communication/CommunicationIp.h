@@ -42,6 +42,11 @@ class IBlackListageEvenements {
                                             const QString& aRaison) = 0;
 };
 
+// The name a process announces in presence requests: at most 10 single-byte characters,
+// cut beyond.
+using TypeNomApplication = TypeChaineCourteAnsi<10>;
+static_assert(sizeof(TypeNomApplication) == 11);
+
 class TBufferDynamique;
 
 class TCommunicationIp {
@@ -58,7 +63,7 @@ class TCommunicationIp {
   QString PortLocal = QStringLiteral("0");
   QString PortServeur = QStringLiteral("0");
   TypeGenreProcess GenreApplication = GP_Client;
-  QByteArray NomApplication;  // single-byte text of at most 10 characters
+  TypeNomApplication NomApplication{};
   TypeDefinitionProtocole Proto = TypeDefinitionProtocole::TCP;
   IBlackListageEvenements* BlackListage = nullptr;  // not owned
 
@@ -128,12 +133,15 @@ class TCommunicationIp {
   [[nodiscard]] static QByteArray ChiffrerTrame(const QByteArray& aTrameClaire,
                                                 const TypeFluxDonnees& aFluxEnvoi);
   // Deciphers a format-2 body into the plain frame it holds; false when the connection does
-  // not receive ciphered frames or the block cannot be deciphered (key, checksum, length).
+  // not receive ciphered frames or the block cannot be deciphered (key, checksum). A block
+  // whose header disagrees with its length raises EExceptionChiffrement.
   [[nodiscard]] static bool DechiffrerTrame(const QByteArray& aCorps, const TypeFluxDonnees& aFluxReception,
                                             QByteArray& aTrameClaire);
   // Decodes one frame from the receive buffer: true when a complete frame was consumed
-  // (`aMessage` holds it; order 0 without payload for a frame dropped because of its mode or
-  // its cipher); false when more bytes are needed, or after a report that emptied the buffer.
+  // (`aMessage` holds it, its payload inflated only within its order's maximum in this
+  // transport's table; order 0 without payload for a frame dropped because of its mode or
+  // its cipher); false when more bytes are needed, or after a report that emptied the buffer
+  // (a cipher block whose header disagrees with its length is such a report).
   bool DecoderTrame(TBufferDynamique& aBuffer, const sockaddr_in& aAdresseDistant,
                     const QString& aIdentMachine, const TypeFluxDonnees& aFluxReception,
                     TypeMessageRecu& aMessage);
@@ -147,6 +155,11 @@ class TCommunicationIp {
   void SignalerSuppressionInfosDistant(int32_t aIdentConnexion, int32_t aIdentServeur);
 
   // Dispatch of one decoded message; the result tells the decoding loop whether to go on.
+  // The bounds are checked on the length the message announces (its payload is there when
+  // that length is within the order's maximum, see LireCorpsClair).
+  bool TraiterOrdreReseau(const sockaddr_in& aAdresseDistant, const QString& aIdentMachine,
+                          const TypeMessageRecu& aMessage);
+  // The same for a payload given whole.
   bool TraiterOrdreReseau(const sockaddr_in& aAdresseDistant, const QString& aIdentMachine, uint32_t aOrdreId,
                           const TypeInfosEchange& aInfos, const QByteArray& aParametre);
 

@@ -44,8 +44,9 @@ struct TypeMessageDeconnexion {
   void DefinirParametre(double d) { Parametre = std::bit_cast<uint64_t>(d); }
 };
 
-// Kind of a text message.
-enum TypeGenreMessage : uint8_t {
+// Kind of a text message. (TypeGenreMessage is the kind of a message box,
+// foundation/application/KrMessagesAvecDelai.h.)
+enum TypeGenreMessageStr : uint8_t {
   GM_Libre = 0,
   GM_PerteCnxControleur = 1,
   GM_RetablissementCnxControleur = 2
@@ -54,7 +55,7 @@ enum TypeGenreMessage : uint8_t {
 // Text message (CM_ENVOYER_MESSAGE, 424 bytes). The two users are enciphered logins carried
 // as they are.
 struct TypeMessageStr {
-  uint8_t Genre;  // TypeGenreMessage
+  uint8_t Genre;  // TypeGenreMessageStr
   uint8_t Zeros1[3];
   TInt32LE Emetteur;
   TInt32LE Destinataire;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "communication/XiOrdreReseau.h"
 #include "foundation/text/KrFormat.h"
 
 namespace {
@@ -52,6 +53,69 @@ class TFluxZlib {
 TFluxZlib& FluxZlib() {
   thread_local TFluxZlib flux;
   return flux;
+}
+
+[[noreturn]] void DecompressionImpossible() {
+  throw ETrameMalformee(LoadResString(TramesReseau_RS_DecompressionImpossible));
+}
+
+// One zlib stream read in steps, over the thread's inflate stream (no other use of it may
+// come between the steps).
+class TLecteurZlib {
+ public:
+  TLecteurZlib(const char* aDonnees, qsizetype aTaille) : FZ(FluxZlib().Decompression()) {
+    FZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aDonnees));
+    FZ.avail_in = static_cast<uInt>(aTaille);  // a frame body: at most TailleMaxTrame
+  }
+  TLecteurZlib(const TLecteurZlib&) = delete;
+  TLecteurZlib& operator=(const TLecteurZlib&) = delete;
+
+  // Inflates up to `aTaille` bytes into `aSortie`; fewer only when the stream ended. Raises
+  // ETrameMalformee on damaged data or a stream cut short.
+  qsizetype Lire(void* aSortie, qsizetype aTaille) {
+    qsizetype produit = 0;
+    while (produit < aTaille && !FFini) {
+      const qsizetype place = std::min<qsizetype>(aTaille - produit, 1 << 30);
+      FZ.next_out = static_cast<Bytef*>(aSortie) + produit;
+      FZ.avail_out = static_cast<uInt>(place);
+      const int r = inflate(&FZ, Z_NO_FLUSH);
+      produit += place - static_cast<qsizetype>(FZ.avail_out);
+      if (r == Z_STREAM_END) {
+        FFini = true;
+      } else if (r == Z_MEM_ERROR) {
+        throw EOutOfMemory(QStringLiteral("zlib"));
+      } else if (r != Z_OK || (FZ.avail_out != 0 && FZ.avail_in == 0)) {
+        DecompressionImpossible();  // damaged, or every byte used without the stream's end
+      }
+    }
+    return produit;
+  }
+  [[nodiscard]] bool Fini() const { return FFini; }
+  // Reads the stream to its end, which may produce at most `aSurplusMax` more bytes (thrown
+  // away), and must leave no byte after it.
+  void Terminer(qsizetype aSurplusMax) {
+    qsizetype surplus = 0;
+    char tampon[16384];
+    while (!FFini && surplus <= aSurplusMax) surplus += Lire(tampon, sizeof tampon);
+    if (surplus > aSurplusMax || FZ.avail_in != 0) DecompressionImpossible();
+  }
+
+ private:
+  z_stream& FZ;
+  bool FFini = false;
+};
+
+// The largest payload the receiver inflates for an order.
+uint32_t TailleMaxParametre(const TXiOrdreReseau* aTable, uint32_t aOrdreId) {
+  if (!aTable) return TailleMaxTrame;
+  if (aOrdreId == 0) return 0;
+  const TypeOrdreReseau* ordre = aTable->ChercherOrdre(aOrdreId);
+  return ordre ? ordre->TailleMax : 0;
+}
+
+[[noreturn]] void MessageMalforme(qsizetype aInflate, uint32_t aAnnonce) {
+  throw ETrameMalformee(Format(LoadResString(TramesReseau_RS_MessageMalforme_DD),
+                               {static_cast<qlonglong>(aInflate), static_cast<qlonglong>(aAnnonce)}));
 }
 
 }  // namespace
@@ -138,30 +202,44 @@ QByteArray ConstruireTrameClaire(const QByteArray& aMessage) {
   return ConstruireTrame(FormatTrameClair, CompresserZlib(aMessage.constData(), aMessage.size()));
 }
 
-TypeMessageRecu LireMessage(const QByteArray& aMessage) {
-  const qsizetype n = aMessage.size();
-  const auto* o = reinterpret_cast<const uchar*>(aMessage.constData());
-  const uint32_t l = n >= TailleEnteteMessage ? qFromLittleEndian<uint32_t>(o + 11) : 0;
-  if (n < TailleEnteteMessage || l > static_cast<quint64>(n - TailleEnteteMessage))
-    throw ETrameMalformee(Format(LoadResString(TramesReseau_RS_MessageMalforme_DD),
-                                 {static_cast<qlonglong>(n), static_cast<qlonglong>(l)}));
+TypeMessageRecu LireCorpsClair(const char* aCorps, qsizetype aTaille, const TXiOrdreReseau* aTable) {
+  TLecteurZlib lecteur(aCorps, aTaille);
+  uchar entete[TailleEnteteMessage];
+  const qsizetype lus = lecteur.Lire(entete, TailleEnteteMessage);
+  if (lus < TailleEnteteMessage) {
+    lecteur.Terminer(0);
+    MessageMalforme(lus, 0);
+  }
   TypeMessageRecu m;
-  m.OrdreId = qFromLittleEndian<uint32_t>(o + 2);
-  m.Infos.IdentConnexion = qFromLittleEndian<int32_t>(o + 6);
-  m.Infos.Genre = static_cast<TypeGenreEchange>(o[10]);
-  m.Parametre = aMessage.mid(TailleEnteteMessage, l);
+  m.OrdreId = qFromLittleEndian<uint32_t>(entete + 2);
+  m.Infos.IdentConnexion = qFromLittleEndian<int32_t>(entete + 6);
+  m.Infos.Genre = static_cast<TypeGenreEchange>(entete[10]);
+  m.TailleParametre = qFromLittleEndian<uint32_t>(entete + 11);
+  const uint32_t maximum = TailleMaxParametre(aTable, m.OrdreId);
+  const qsizetype l = m.TailleParametre;
+  if (l > maximum) return m;  // left in the stream: too long for its order
+  // Grows with what really comes out: the announced length is the peer's word.
+  qsizetype capacite = std::min<qsizetype>(l, std::max<qsizetype>(4096, aTaille * 8));
+  QByteArray parametre(capacite, Qt::Uninitialized);
+  qsizetype produit = 0;
+  while (produit < l) {
+    if (produit == capacite) {
+      capacite = std::min<qsizetype>(l, capacite * 2);
+      parametre.resize(capacite);
+    }
+    produit += lecteur.Lire(parametre.data() + produit, capacite - produit);
+    if (lecteur.Fini()) break;
+  }
+  if (produit < l) {
+    lecteur.Terminer(0);
+    MessageMalforme(TailleEnteteMessage + produit, m.TailleParametre);
+  }
+  lecteur.Terminer(maximum - l);
+  m.Parametre = std::move(parametre);
   return m;
 }
 
-TypeMessageRecu LireCorpsClair(const char* aCorps, qsizetype aTaille) {
-  QByteArray message;
-  if (!DecompresserZlib(aCorps, aTaille, TailleEnteteMessage + static_cast<qsizetype>(TailleMaxTrame),
-                        message))
-    throw ETrameMalformee(LoadResString(TramesReseau_RS_DecompressionImpossible));
-  return LireMessage(message);
-}
-
-TypeMessageRecu LireTrameDechiffree(const QByteArray& aTrame) {
+TypeMessageRecu LireTrameDechiffree(const QByteArray& aTrame, const TXiOrdreReseau* aTable) {
   const qsizetype n = aTrame.size();
   const int32_t annonce =
       n >= TailleEnteteTrame
@@ -170,5 +248,5 @@ TypeMessageRecu LireTrameDechiffree(const QByteArray& aTrame) {
   if (n < TailleEnteteTrame || annonce < 0 || annonce != n - TailleEnteteTrame)
     throw ETrameMalformee(Format(LoadResString(TramesReseau_RS_TrameDechiffreeMalformee_DD),
                                  {static_cast<qlonglong>(n), annonce}));
-  return LireCorpsClair(aTrame.constData() + TailleEnteteTrame, n - TailleEnteteTrame);
+  return LireCorpsClair(aTrame.constData() + TailleEnteteTrame, n - TailleEnteteTrame, aTable);
 }

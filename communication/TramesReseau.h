@@ -41,20 +41,34 @@ KR_DECLARER_EXCEPTION(ETrameMalformee, Exception);
 // The plain frame of an inner message (compressed body).
 [[nodiscard]] QByteArray ConstruireTrameClaire(const QByteArray& aMessage);
 
+class TXiOrdreReseau;
+
 // A message read from a frame: order id 0 and no payload for a keep-alive, and for a frame
-// consumed and dropped (a ciphered frame that cannot be deciphered).
+// consumed and dropped (a ciphered frame that cannot be deciphered). TailleParametre is the
+// payload length the message announces; Parametre holds that payload when it was inflated,
+// which is when the length is within the order's maximum (see LireCorpsClair), and is empty
+// otherwise.
 struct TypeMessageRecu {
   uint32_t OrdreId = 0;
   TypeInfosEchange Infos;
+  uint32_t TailleParametre = 0;
   QByteArray Parametre;
 };
 
-// Reads the inflated inner message; raises ETrameMalformee when it is shorter than its
-// header or its payload length does not fit what it holds.
-[[nodiscard]] TypeMessageRecu LireMessage(const QByteArray& aMessage);
-// Inflates a plain frame's body (bounded by the header and the frame limit) and reads the
-// message; raises ETrameMalformee.
-[[nodiscard]] TypeMessageRecu LireCorpsClair(const char* aCorps, qsizetype aTaille);
+// Inflates a plain frame's body and reads the message; raises ETrameMalformee when the stream
+// is damaged, cut short or followed by other bytes, or the message is shorter than its header
+// or than the payload it announces.
+//
+// The 15-byte header is inflated first and the order looked up in `aTable`: the payload is
+// inflated (into a block of its own, handed on as it is) only when its announced length is
+// within the order's maximum, and inflation never goes past 15 bytes plus that maximum; an
+// unknown order, or order id 0, has maximum 0. So a peer cannot make the receiver inflate
+// more than the order it names may carry: a payload too long for its order is left in the
+// stream, for the dispatch to report its length. Without table, every order may carry up to
+// the frame limit (reading back frames this program wrote).
+[[nodiscard]] TypeMessageRecu LireCorpsClair(const char* aCorps, qsizetype aTaille,
+                                             const TXiOrdreReseau* aTable = nullptr);
 // Reads a deciphered plain frame (its own 6-byte header, whose length must match what was
-// deciphered, then the compressed body); raises ETrameMalformee.
-[[nodiscard]] TypeMessageRecu LireTrameDechiffree(const QByteArray& aTrame);
+// deciphered, then the compressed body, read as by LireCorpsClair); raises ETrameMalformee.
+[[nodiscard]] TypeMessageRecu LireTrameDechiffree(const QByteArray& aTrame,
+                                                  const TXiOrdreReseau* aTable = nullptr);

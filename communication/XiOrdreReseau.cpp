@@ -6,15 +6,15 @@
 
 void TXiOrdreReseau::EnregistrerOrdre(uint32_t aOrdreId, const QString& aNom, uint32_t aTailleMin,
                                       uint32_t aTailleMax, TypeTraitementOrdre aTraitement) {
-  TypeOrdreReseau o;
-  o.OrdreID = aOrdreId;
-  o.Nom = aNom;
-  o.TailleMin = std::min(aTailleMin, TailleMaxTrame);
-  o.TailleMax = std::min(aTailleMax, TailleMaxTrame);
-  o.TraitementOrdre = std::move(aTraitement);
-  const auto position =
-      std::upper_bound(FOrdres.begin(), FOrdres.end(), aOrdreId,
-                       [](uint32_t id, const TypeOrdreReseau& e) { return id < e.OrdreID; });
+  auto o = std::make_shared<TypeOrdreReseau>();
+  o->OrdreID = aOrdreId;
+  o->Nom = aNom;
+  o->TailleMin = std::min(aTailleMin, TailleMaxTrame);
+  o->TailleMax = std::min(aTailleMax, TailleMaxTrame);
+  o->TraitementOrdre = std::move(aTraitement);
+  const auto position = std::upper_bound(
+      FOrdres.begin(), FOrdres.end(), aOrdreId,
+      [](uint32_t id, const std::shared_ptr<const TypeOrdreReseau>& e) { return id < e->OrdreID; });
   FOrdres.insert(position, std::move(o));
 }
 
@@ -25,10 +25,22 @@ void TXiOrdreReseau::EnregistrerOrdre(uint32_t aOrdreId, TypeTraitementOrdre aTr
   EnregistrerOrdre(aOrdreId, QString::fromLatin1(d->Nom), d->TailleMin, d->TailleMax, std::move(aTraitement));
 }
 
+std::vector<std::shared_ptr<const TypeOrdreReseau>>::const_iterator TXiOrdreReseau::Position(
+    uint32_t aOrdreId) const {
+  const auto it = std::lower_bound(
+      FOrdres.begin(), FOrdres.end(), aOrdreId,
+      [](const std::shared_ptr<const TypeOrdreReseau>& e, uint32_t id) { return e->OrdreID < id; });
+  return it != FOrdres.end() && (*it)->OrdreID == aOrdreId ? it : FOrdres.end();
+}
+
 const TypeOrdreReseau* TXiOrdreReseau::ChercherOrdre(uint32_t aOrdreId) const {
-  const auto it = std::lower_bound(FOrdres.begin(), FOrdres.end(), aOrdreId,
-                                   [](const TypeOrdreReseau& e, uint32_t id) { return e.OrdreID < id; });
-  return it != FOrdres.end() && it->OrdreID == aOrdreId ? &*it : nullptr;
+  const auto it = Position(aOrdreId);
+  return it != FOrdres.end() ? it->get() : nullptr;
+}
+
+std::shared_ptr<const TypeOrdreReseau> TXiOrdreReseau::ChercherEntree(uint32_t aOrdreId) const {
+  const auto it = Position(aOrdreId);
+  return it != FOrdres.end() ? *it : nullptr;
 }
 
 bool TXiOrdreReseau::ChercherOrdre(uint32_t aOrdreId, TypeOrdreReseau& aOrdre) const {

@@ -1,8 +1,10 @@
 #pragma once
 // The table of the network orders a transport accepts: order id -> name, admissible payload
-// lengths and handler. Kept sorted on the id (unsigned); entries are only added, at the
-// construction of the transport and of the endpoint that owns it, never while a handler
-// runs (an entry found by ChercherOrdre stays valid until the next registration).
+// lengths and handler. Kept sorted on the id (unsigned); entries are only added (at the
+// construction of the transport and of the endpoint that owns it, and possibly by a handler
+// while it runs), never removed or changed. Each entry lives in a block of its own: an entry
+// found by ChercherOrdre stays where it is while others are registered, as long as the table
+// lives; ChercherEntree shares it, so that a dispatch outlives even the table.
 // Main thread only.
 
 #include <netinet/in.h>
@@ -10,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "communication/ProtocoleTrames.h"
@@ -43,6 +46,7 @@ class TXiOrdreReseau {
   // The entry of an id; false when none.
   bool ChercherOrdre(uint32_t aOrdreId, TypeOrdreReseau& aOrdre) const;
   [[nodiscard]] const TypeOrdreReseau* ChercherOrdre(uint32_t aOrdreId) const;
+  [[nodiscard]] std::shared_ptr<const TypeOrdreReseau> ChercherEntree(uint32_t aOrdreId) const;
   // Calls the entry's handler. False for an entry without handler, and when the handler
   // raises one of the program's exceptions (swallowed); any other exception passes through.
   static bool ExecuterTraitement(const TypeOrdreReseau& aOrdre, const sockaddr_in& aAdresseDistant,
@@ -50,8 +54,11 @@ class TXiOrdreReseau {
                                  const uint8_t* aParametre, uint32_t aTaille);
 
   [[nodiscard]] int Count() const { return static_cast<int>(FOrdres.size()); }
-  [[nodiscard]] const std::vector<TypeOrdreReseau>& Ordres() const { return FOrdres; }
+  [[nodiscard]] const std::vector<std::shared_ptr<const TypeOrdreReseau>>& Ordres() const { return FOrdres; }
 
  private:
-  std::vector<TypeOrdreReseau> FOrdres;  // sorted on OrdreID
+  [[nodiscard]] std::vector<std::shared_ptr<const TypeOrdreReseau>>::const_iterator Position(
+      uint32_t aOrdreId) const;
+
+  std::vector<std::shared_ptr<const TypeOrdreReseau>> FOrdres;  // sorted on OrdreID
 };

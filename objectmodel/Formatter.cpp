@@ -117,7 +117,11 @@ int TCustomFormatter::LireEtInstancier(bool libererSurZero, IInterface*& objet) 
   if (const auto inst = Interroger<IInstanciateurObjetSerialisable>(meta)) {
     objet = inst->Instancier(libererSurZero);
   } else if (const auto instanciateur = Interroger<IInstanciateur>(meta)) {
-    if (TObjetInterfacable* o = instanciateur->Instancier()) objet = static_cast<IInterface*>(o);
+    objet = instanciateur->Instancier();
+    // An exception has no count of its own: one that LireObjet hands out as a reference
+    // must free itself with its last one.
+    if (libererSurZero)
+      if (auto* e = dynamic_cast<EExceptionSerialisable*>(objet)) e->LibererSurZero();
   }
   // A name that cannot be instantiated would leave its content unread: refuse it.
   if (!objet) throw Exception(Format(LoadResString(Formatter_RS_MetaInfoManquante_S), {meta->GetNom()}));

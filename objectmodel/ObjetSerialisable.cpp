@@ -47,7 +47,10 @@ int TObjetSerialisable::LireVersion(IFormatter* formatter) {
   return formatter->LireBool(ignore);
 }
 
-TObjetInterfacable* TInstanciateurObjetSerialisable::Instancier() { return FClasse.Creer(false); }
+IInterface* TInstanciateurObjetSerialisable::Instancier() {
+  TObjetSerialisable* o = FClasse.Creer(false);
+  return o ? static_cast<IFSComplet*>(o) : nullptr;
+}
 
 IInterface* TInstanciateurObjetSerialisable::Instancier(bool libererSurZero) {
   TObjetSerialisable* o = FClasse.Creer(libererSurZero);
@@ -64,7 +67,8 @@ const TClasseExceptionSerialisable& EExceptionSerialisable::Classe() {
 
 void EExceptionSerialisable::DeclarerInstanciateurs(const TClasseExceptionSerialisable& classe,
                                                     IInterfaceExtensible* meta) {
-  AjouterInstanciateurs<TInstanciateurExceptionSerialisable>(classe, meta);
+  IPtr<TInstanciateurExceptionSerialisable> instanciateur(new TInstanciateurExceptionSerialisable(classe));
+  meta->AjouterInterface(IInstanciateur::IID, instanciateur.get());
 }
 
 bool EExceptionSerialisable::ObtenirInterface(const TGUID& iid, void** obj) {
@@ -101,15 +105,16 @@ EExceptionSerialisable* VersExceptionSerialisable(const std::exception& e) {
   return new EExceptionSerialisable(QString::fromUtf8(e.what()));
 }
 
-IPtr<IInterface> TInstanciateurExceptionSerialisable::InstancierInterface() {
-  return IPtr<IInterface>(Instancier(true));
+IInterface* TInstanciateurExceptionSerialisable::Instancier() {
+  EExceptionSerialisable* e = FClasse.Creer(QString());
+  return e ? static_cast<IFSComplet*>(e) : nullptr;
 }
 
-IInterface* TInstanciateurExceptionSerialisable::Instancier(bool libererSurZero) {
+IPtr<IInterface> TInstanciateurExceptionSerialisable::InstancierInterface() {
   EExceptionSerialisable* e = FClasse.Creer(QString());
-  if (!e) return nullptr;
-  if (libererSurZero) e->LibererSurZero();
-  return static_cast<IFSComplet*>(e);
+  if (!e) return {};
+  e->LibererSurZero();
+  return IPtr<IInterface>(static_cast<IFSComplet*>(e));
 }
 
 // --- TFSComplet ---

@@ -142,7 +142,7 @@ class TInstanciateurObjetSerialisable : public TCustomInstanciateur,
   KR_INTERFACES(TCustomInstanciateur, IInstanciateurObjetSerialisable)
 
   // An object that belongs to the caller (free-on-zero false, unless its class forces it).
-  TObjetInterfacable* Instancier() override;
+  IInterface* Instancier() override;
   IInterface* Instancier(bool libererSurZero) override;
 
  private:
@@ -213,8 +213,7 @@ class EExceptionSerialisable : public Exception,
   static const TClasseExceptionSerialisable& Classe();
   [[nodiscard]] virtual const TClasseExceptionSerialisable& ClasseType() const { return Classe(); }
   static IPtr<IMetaInfoClasse> DeclarerMetaInfoClasse() { return ::DeclarerMetaInfoClasse(Classe()); }
-  // Attaches a TInstanciateurExceptionSerialisable under IInstanciateur and another under
-  // IInstanciateurObjetSerialisable.
+  // Attaches one TInstanciateurExceptionSerialisable, under IInstanciateur.
   static void DeclarerInstanciateurs(const TClasseExceptionSerialisable& classe, IInterfaceExtensible* meta);
   QString NomClasse() const override { return QStringLiteral("EExceptionSerialisable"); }
 
@@ -246,18 +245,17 @@ class EExceptionSerialisable : public Exception,
 // is cloned with its class; any other becomes an EExceptionSerialisable with its message.
 [[nodiscard]] EExceptionSerialisable* VersExceptionSerialisable(const std::exception& e);
 
-class TInstanciateurExceptionSerialisable : public TCustomInstanciateur,
-                                            public virtual IInstanciateurObjetSerialisable {
+// Creates exceptions of one class, with an empty message (a reader then sets the message it
+// reads).
+class TInstanciateurExceptionSerialisable : public TCustomInstanciateur {
  public:
   explicit TInstanciateurExceptionSerialisable(const TClasseExceptionSerialisable& classe)
       : FClasse(classe) {}
-  KR_INTERFACES(TCustomInstanciateur, IInstanciateurObjetSerialisable)
 
-  // An exception is no interfaced object: null here; InstancierInterface answers it.
-  TObjetInterfacable* Instancier() override { return nullptr; }
+  // A new exception that belongs to the caller (deleted, or LibererObjetInstance).
+  IInterface* Instancier() override;
+  // A new exception that frees itself with its last reference.
   IPtr<IInterface> InstancierInterface() override;
-  // A new exception with an empty message.
-  IInterface* Instancier(bool libererSurZero) override;
 
  private:
   const TClasseExceptionSerialisable& FClasse;

@@ -1,5 +1,6 @@
 #include "objectmodel/Registration.h"
 
+#include "objectmodel/ArrayOfString.h"
 #include "objectmodel/Erreur.h"
 #include "objectmodel/FSFichierCommandes.h"
 #include "objectmodel/FormateurDuree.h"
@@ -22,6 +23,7 @@ void EnregistrerObjectModel() {
   TIPEndPoint::DeclarerMetaInfoClasse();
   EnregistrerModesSerialisation();
   EnregistrerParametres();
+  TArrayOfString::DeclarerMetaInfoClasse();
   EnregistrerNetException();
   EnregistrerSerializable();
   EnregistrerSerialisateursParametres();

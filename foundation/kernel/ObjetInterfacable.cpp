@@ -128,9 +128,9 @@ bool TObjetInterfacableExtensible::AjouterInterface(const TGUID& iid, IAvecConte
 // --- instantiators ---
 
 IPtr<IInterface> TCustomInstanciateur::InstancierInterface() {
-  TObjetInterfacable* o = Instancier();
+  IInterface* o = Instancier();
   if (!o) return {};
-  return IPtr<IInterface>(static_cast<IInterface*>(o));
+  return IPtr<IInterface>(o);
 }
 
 // --- class finalisers ---

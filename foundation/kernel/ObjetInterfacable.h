@@ -137,10 +137,15 @@ void FinaliserClasses();
 // Number of finalisers registered and not yet run.
 [[nodiscard]] int NombreFinalisationsInscrites();
 
+// Creates objects of a class known only at run time. Instancier answers a new object with no
+// reference taken (whether it frees itself with its last reference or belongs to the caller is
+// the instantiator's to say); it is an IInterface because not every class created this way is
+// a TObjetInterfacable (serialisable exceptions are not). InstancierInterface answers the new
+// object as a reference.
 class IInstanciateur : public virtual IInterface {
  public:
   KR_INTERFACE("{5449CB8D-ED4A-4D07-BB78-D8E2E1175E9C}");
-  virtual TObjetInterfacable* Instancier() = 0;
+  virtual IInterface* Instancier() = 0;
   virtual IPtr<IInterface> InstancierInterface() = 0;
 };
 
@@ -155,7 +160,7 @@ class TCustomInstanciateur : public TObjetInterfacable, public virtual IInstanci
 template <class T>
 class TInstanciateur : public TCustomInstanciateur {
  public:
-  TObjetInterfacable* Instancier() override { return new T(); }
+  IInterface* Instancier() override { return static_cast<IInterface*>(new T()); }
 };
 
 // Critical section that needs no initialisation call (zero-initialised storage) and can be

@@ -6,6 +6,8 @@
 #include <QtEndian>
 #include <vector>
 
+#include "support/FauxBlackListage.h"
+
 namespace {
 
 // A transport whose frames go to a list, and whose reports are recorded.
@@ -86,19 +88,9 @@ TEST_F(CommunicationIpTest, DispatchEtRapports) {
   EXPECT_EQ(recus, std::vector<QString>{QStringLiteral("message 424 de 9")});
 }
 
-class TBlackListageTest : public IBlackListageEvenements {
- public:
-  void EnregistrerResultatEvenement(const QString& aNom, const QString& aIp, const QString& aIdent,
-                                    bool aEchec, const QString& aRaison) override {
-    const QString echec = aEchec ? QStringLiteral("echec") : QStringLiteral("succes");
-    Lignes.push_back(QStringList({aNom, aIp, aIdent, echec, aRaison}).join(u'|'));
-  }
-  std::vector<QString> Lignes;
-};
-
 TEST_F(CommunicationIpTest, RapportAuBlackListage) {
   TTransportTest t;
-  TBlackListageTest bl;
+  TFauxBlackListage bl;
   t.BlackListage = &bl;
   Adresse.sin_addr.s_addr = qToLittleEndian<uint32_t>(0x0401A8C0);  // 192.168.1.4
   t.TraiterOrdreReseau(Adresse, QStringLiteral("PC-2"), 0x99, {}, {});

@@ -4,10 +4,14 @@
 #include <QtEndian>
 #include <vector>
 
+#include <sys/resource.h>
+#include <zlib.h>
+
 #include "communication/BufferDynamique.h"
 #include "communication/Chiffreurs.h"
 #include "communication/CommunicationIp.h"
 #include "communication/EnregistrementsReseau.h"
+#include "support/FauxBlackListage.h"
 
 namespace {
 
@@ -79,6 +83,13 @@ QByteArray ClairBrut(const QByteArray& interieur) {
   return ConstruireTrame(FormatTrameClair, CompresserZlib(interieur.constData(), interieur.size()));
 }
 
+// A plain frame whose zlib stream lacks its 4-byte checksum: only a reader that stops before
+// the end of the stream accepts it.
+QByteArray ClairCoupe(uint32_t ordre, const QByteArray& charge) {
+  const QByteArray m = Message(ordre, charge);
+  return ConstruireTrame(FormatTrameClair, CompresserZlib(m.constData(), m.size()).chopped(4));
+}
+
 // Older server host records, built byte by byte at the offsets of their form.
 QByteArray HostServeurAncien(int taille) {
   QByteArray r(taille, '\0');
@@ -112,6 +123,8 @@ TEST(DecodageTrames, TableDeFlux) {
   const QByteArray stop = Clair(OrdreStop);
   const QByteArray tropLong = Message(OrdreTest, QByteArray(3, 'x')).left(16);  // announces 3, holds 1
   const QByteArray petit = Message(OrdreTest, {}).left(14);
+  QByteArray totalFaux = Chiffre(a);
+  qToLittleEndian<int32_t>(static_cast<int32_t>(totalFaux.size() - 6 + 16), totalFaux.data() + 6 + 32);
   QByteArray trameDechiffreeFausse = Clair(OrdreTest, "z");
   qToLittleEndian<int32_t>(static_cast<int32_t>(trameDechiffreeFausse.size()),
                            trameDechiffreeFausse.data() + 2);
@@ -184,6 +197,37 @@ TEST(DecodageTrames, TableDeFlux) {
         "pendant le "
         "décodége de l'ordre"},
        0},
+      {"bloc chiffre de 39 octets",
+       {Entete(1, 2, 39) + QByteArray(39, '\x5a') + a},
+       MF_Chiffre,
+       {"rapport: Exception (Échec de l'opération de chiffrement) pendant le décodége de l'ordre"},
+       0},
+      {"bloc chiffre dont le total ne correspond pas",
+       {totalFaux + a},
+       MF_Chiffre,
+       {"rapport: Exception (Échec de l'opération de chiffrement) pendant le décodége de l'ordre"},
+       0},
+      {"bloc chiffre de 39 octets sur connexion claire",
+       {Entete(1, 2, 39) + QByteArray(39, '\x5a') + a},
+       MF_Clair,
+       {"ordre 0", "test #7 a"},
+       0},
+      {"ordre inconnu dont le flux est coupe",
+       {ClairCoupe(0x999, QByteArray(3000, 'q')) + a},
+       MF_Clair,
+       {"rapport: Ordre réseau (0x999) non trouvé", "test #7 a"},
+       0},
+      {"parametre trop long dont le flux est coupe",
+       {ClairCoupe(OrdreTest, QByteArray(3000, 'q')) + a},
+       MF_Clair,
+       {"rapport: Taille erronée (3000 hors de [0,100])pour ordre ORDRE_TEST (0x100)", "test #7 a"},
+       0},
+      {"parametre dans la borne dont le flux est coupe",
+       {ClairCoupe(OrdreTest, "q") + a},
+       MF_Clair,
+       {"rapport: Exception (Décompression impossible (données corrompues, tronquées ou trop volumineuses)) "
+        "pendant le décodége de l'ordre"},
+       0},
       {"trame dechiffree dont la longueur ne correspond pas",
        {Chiffre(trameDechiffreeFausse) + a},
        MF_Chiffre,
@@ -250,8 +294,122 @@ TEST(DecodageTrames, ChiffrementParDestination) {
   EXPECT_EQ(dechiffree, claire);
   EXPECT_FALSE(
       TCommunicationIp::DechiffrerTrame(chiffree.mid(6), TypeFluxDonnees{MF_Chiffre, "autre"}, dechiffree));
-  EXPECT_FALSE(
-      TCommunicationIp::DechiffrerTrame(chiffree.mid(6, 39), TypeFluxDonnees{MF_Chiffre, Cle}, dechiffree));
+  EXPECT_THROW((void)TCommunicationIp::DechiffrerTrame(chiffree.mid(6, 39), TypeFluxDonnees{MF_Chiffre, Cle},
+                                                       dechiffree),
+               EExceptionChiffrement);
+}
+
+// A cipher block whose header disagrees with its length is a bad exchange: reported once,
+// scored against the address, and the buffer emptied.
+TEST(DecodageTrames, UnBlocChiffreIncoherentEstNoteAuBlackListage) {
+  TTransportDecodage t;
+  TFauxBlackListage bl;
+  t.BlackListage = &bl;
+  TBufferDynamique* buffer = new TBufferDynamique();
+  const QByteArray recu = Entete(1, 2, 39) + QByteArray(39, '\0') + Chiffre(Clair(OrdreTest, "a"));
+  ASSERT_TRUE(buffer->Put(recu.constData(), static_cast<int>(recu.size())));
+  sockaddr_in adresse{};
+  adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  t.TraiterBuffer(*buffer, adresse, QStringLiteral("PC-3"), TypeFluxDonnees{MF_Chiffre, Cle});
+  const QString raison =
+      QStringLiteral("Exception (Échec de l'opération de chiffrement) pendant le décodége de l'ordre");
+  EXPECT_EQ(bl.Lignes, std::vector<QString>{QStringLiteral("EchangeDonnées|127.0.0.1|PC-3|echec|") + raison});
+  EXPECT_EQ(t.Journal, QStringList{QStringLiteral("rapport: ") + raison});
+  EXPECT_EQ(buffer->GetSize(), 0);
+  buffer->ReleaseRef();
+}
+
+// A handler that registers orders while it runs: its own entry (and the handler itself) stay
+// valid, and the next frame of the same receive event already finds the new order.
+TEST(DecodageTrames, UnTraitementPeutEnregistrerDesOrdres) {
+  TTransportDecodage t;
+  constexpr uint32_t OrdreEnregistreur = 0x200;
+  constexpr uint32_t OrdreNouveau = 0x300;
+  const QString marque = QStringLiteral("marque du traitement");
+  t.EnregistrerOrdre(OrdreEnregistreur, QStringLiteral("ENREGISTREUR"), 0, 0,
+                     [&t, marque](auto&, auto&, uint32_t, auto*, uint32_t) {
+                       for (uint32_t i = 0; i < 64; ++i)
+                         t.EnregistrerOrdre(0x1000 + i, QString::number(i), 0, 0, {});
+                       t.EnregistrerOrdre(OrdreNouveau, QStringLiteral("NOUVEAU"), 1, 1,
+                                          [&t](auto&, auto&, uint32_t, auto* p, uint32_t) {
+                                            t.Journal << QStringLiteral("nouveau %1").arg(QChar(p[0]));
+                                            return true;
+                                          });
+                       t.Journal << marque;
+                       return true;
+                     });
+  TBufferDynamique* buffer = new TBufferDynamique();
+  const QByteArray recu = Clair(OrdreEnregistreur) + Clair(OrdreNouveau, "n");
+  ASSERT_TRUE(buffer->Put(recu.constData(), static_cast<int>(recu.size())));
+  t.TraiterBuffer(*buffer, {}, QStringLiteral("PC"), TypeFluxDonnees{});
+  EXPECT_EQ(t.Journal, (QStringList{marque, QStringLiteral("nouveau n")}));
+  buffer->ReleaseRef();
+}
+
+// A small frame that would inflate to 100 MB, for an order that does not exist: decoding
+// stops at the message header, so the process never grows by anything near it.
+TEST(DecodageTrames, UneBombeDeDecompressionSArreteALEntete) {
+  constexpr qsizetype Total = 100 * 1024 * 1024;
+  const QByteArray entete = Message(0x999, {}).left(TailleEnteteMessage);
+  QByteArray corps;
+  {
+    z_stream z{};
+    ASSERT_EQ(deflateInit(&z, Z_DEFAULT_COMPRESSION), Z_OK);
+    const QByteArray zeros(1024 * 1024, '\0');
+    QByteArray debut = entete;
+    qToLittleEndian<uint32_t>(static_cast<uint32_t>(Total), debut.data() + 11);
+    QByteArray sortie(64 * 1024, Qt::Uninitialized);
+    auto pousser = [&](const QByteArray& entree, int vidage) {
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entree.constData()));
+      z.avail_in = static_cast<uInt>(entree.size());
+      do {
+        z.next_out = reinterpret_cast<Bytef*>(sortie.data());
+        z.avail_out = static_cast<uInt>(sortie.size());
+        deflate(&z, vidage);
+        corps.append(sortie.constData(), sortie.size() - static_cast<qsizetype>(z.avail_out));
+      } while (z.avail_out == 0);
+    };
+    pousser(debut, Z_NO_FLUSH);
+    for (qsizetype fait = 0; fait < Total; fait += zeros.size())
+      pousser(zeros, fait + zeros.size() < Total ? Z_NO_FLUSH : Z_FINISH);
+    deflateEnd(&z);
+  }
+  ASSERT_LT(corps.size(), 1024 * 1024);
+  const QByteArray trame = ConstruireTrame(FormatTrameClair, corps) + Clair(OrdreTest, "a");
+
+  TTransportDecodage t;
+  TBufferDynamique* buffer = new TBufferDynamique();
+  ASSERT_TRUE(buffer->Put(trame.constData(), static_cast<int>(trame.size())));
+  rusage avant{};
+  getrusage(RUSAGE_SELF, &avant);
+  t.TraiterBuffer(*buffer, {}, QStringLiteral("PC"), TypeFluxDonnees{});
+  rusage apres{};
+  getrusage(RUSAGE_SELF, &apres);
+  EXPECT_EQ(t.Journal, (QStringList{"rapport: Ordre réseau (0x999) non trouvé", "test #7 a"}));
+  EXPECT_LT(apres.ru_maxrss - avant.ru_maxrss, 32 * 1024) << "kilobytes";
+  buffer->ReleaseRef();
+}
+
+// The session key and the application name keep their record sizes: 60 UTF-16 units and 10
+// single-byte characters, cut beyond, the same way on both sides.
+TEST(DecodageTrames, CleDeSessionEtNomApplicationCoupes) {
+  const QString longue = QString(70, u'k');
+  TypeInfosFluxDonnees flux;
+  flux.PasserEnChiffre(longue);
+  EXPECT_EQ(flux.Envoi().CleSession.VersString(), longue.left(60));
+  EXPECT_EQ(flux.Reception().CleSession.VersString(), longue.left(60));
+
+  TTransportDecodage t;
+  TBufferDynamique* buffer = new TBufferDynamique();
+  const QByteArray recu = TCommunicationIp::ChiffrerTrame(Clair(OrdreTest, "s"), flux.Envoi());
+  ASSERT_TRUE(buffer->Put(recu.constData(), static_cast<int>(recu.size())));
+  t.TraiterBuffer(*buffer, {}, QStringLiteral("PC"), TypeFluxDonnees{MF_Chiffre, longue.left(60)});
+  EXPECT_EQ(t.Journal, QStringList{QStringLiteral("test #7 s")});
+  buffer->ReleaseRef();
+
+  t.NomApplication.DepuisString(QStringLiteral("RelaisVELIMAR"));
+  EXPECT_EQ(t.NomApplication.VersString(), QStringLiteral("RelaisVELI"));
+  EXPECT_EQ(sizeof t.NomApplication, 11u);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(EnregistrementsConnexion, UnClientCreeEstPretNonLogueEtEnClair) {
     EXPECT_TRUE(m->LireValeur().isEmpty());
   for (const TypeFluxDonnees& f : c.InfosFluxDonnees.Format) {
     EXPECT_EQ(f.Mode, MF_Clair);
-    EXPECT_TRUE(f.CleSession.isEmpty());
+    EXPECT_TRUE(f.CleSession.VersString().isEmpty());
   }
   EXPECT_EQ(c.Challenge, TypeOctetsAuthentification());
 

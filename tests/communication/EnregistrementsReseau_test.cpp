@@ -6,9 +6,14 @@
 #include <vector>
 
 #include "communication/CommunicationIp.h"
+#include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/net/Type_CommIp.h"
 
 namespace {
+
+// The kind of a text message and the kind of a message box, side by side in one file.
+static_assert(std::is_enum_v<TypeGenreMessageStr> && sizeof(TypeGenreMessageStr) == 1);
+static_assert(std::is_same_v<TypeGenreMessage, uint8_t> && GB_Confirmation == 1);
 
 // A source record whose every byte tells its offset, so each copied field shows where it came from.
 QByteArray Motif(int taille) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include "communication/XiOrdreReseau.h"
+
 namespace {
 
 QByteArray Hex(const char* h) { return QByteArray::fromHex(h); }
@@ -51,26 +53,83 @@ struct CasMessage {
   const char* Nom;
   QByteArray Inflate;
   bool Valide;
+  uint32_t Taille;
+  QByteArray Parametre;
 };
 
 TEST(TramesReseau, MessageMalforme) {
   const CasMessage cas[] = {
-      {"vide", QByteArray(), false},
-      {"14 octets", Hex("0100030000000700000002000000"), false},
-      {"parametre annonce trop long", Hex("010003000000070000000202000000") + "a", false},
-      {"parametre annonce enorme", Hex("0100030000000700000002FFFFFFFF"), false},
-      {"exact", Hex("010003000000070000000201000000") + "a", true},
-      {"octets en trop ignores", Hex("010003000000070000000201000000") + "ab", true},
+      {"vide", QByteArray(), false, 0, {}},
+      {"14 octets", Hex("0100030000000700000002000000"), false, 0, {}},
+      {"parametre annonce trop long", Hex("010003000000070000000202000000") + "a", false, 0, {}},
+      // beyond the frame limit: left in the stream, for the dispatch to report its length
+      {"parametre annonce enorme", Hex("0100030000000700000002FFFFFFFF"), true, 0xFFFFFFFFu, {}},
+      {"exact", Hex("010003000000070000000201000000") + "a", true, 1, "a"},
+      {"octets en trop ignores", Hex("010003000000070000000201000000") + "ab", true, 1, "a"},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.Nom);
+    const QByteArray corps = CompresserZlib(c.Inflate.constData(), c.Inflate.size());
     if (c.Valide) {
-      const auto m = LireMessage(c.Inflate);
+      const auto m = LireCorpsClair(corps.constData(), corps.size());
       EXPECT_EQ(m.OrdreId, 3u);
-      EXPECT_EQ(m.Parametre, QByteArray("a"));
+      EXPECT_EQ(m.TailleParametre, c.Taille);
+      EXPECT_EQ(m.Parametre, c.Parametre);
     } else {
-      EXPECT_THROW((void)LireMessage(c.Inflate), ETrameMalformee);
+      EXPECT_THROW((void)LireCorpsClair(corps.constData(), corps.size()), ETrameMalformee);
     }
+  }
+}
+
+// The payload is inflated only within its order's maximum; the header always is.
+TEST(TramesReseau, InflationBorneeParLOrdre) {
+  TXiOrdreReseau table;
+  table.EnregistrerOrdre(0x100, QStringLiteral("PETIT"), 0, 100, {});
+  table.EnregistrerOrdre(0x101, QStringLiteral("VIDE"), 0, 0, {});
+  auto corps = [](uint32_t ordre, const QByteArray& charge, const QByteArray& apres = {}) {
+    const QByteArray m = ConstruireMessage(VersionMessage, ordre, {4, GE_Unique}, charge.constData(),
+                                           static_cast<uint32_t>(charge.size())) +
+                         apres;
+    return CompresserZlib(m.constData(), m.size());
+  };
+  auto coupe = [](const QByteArray& z) { return z.left(z.size() - 4); };  // without its checksum
+  struct Cas {
+    const char* Nom;
+    QByteArray Corps;
+    bool Leve;
+    uint32_t Ordre;
+    uint32_t Taille;
+    QByteArray Parametre;
+  };
+  const QByteArray cent(100, 'c');
+  const Cas cas[] = {
+      {"dans la borne", corps(0x100, cent), false, 0x100, 100, cent},
+      {"au-dela de la borne: non inflate", corps(0x100, QByteArray(101, 'x')), false, 0x100, 101, {}},
+      {"au-dela de la borne, flux coupe: jamais lu",
+       coupe(corps(0x100, QByteArray(5000, 'x'))),
+       false,
+       0x100,
+       5000,
+       {}},
+      {"ordre inconnu: arret a l'entete", coupe(corps(0x999, QByteArray(5000, 'x'))), false, 0x999, 5000, {}},
+      {"ordre 0 avec donnees: arret a l'entete", corps(0, "abc"), false, 0, 3, {}},
+      {"ordre de maximum 0", corps(0x101, {}), false, 0x101, 0, {}},
+      {"dans la borne, flux coupe", coupe(corps(0x100, "a")), true, 0, 0, {}},
+      {"octets en trop dans la borne", corps(0x100, "a", QByteArray(99, 'z')), false, 0x100, 1, "a"},
+      {"octets en trop au-dela de la borne", corps(0x100, "a", QByteArray(100, 'z')), true, 0, 0, {}},
+      {"ordre inconnu sans donnees, octets en trop", corps(0x999, {}, "z"), true, 0, 0, {}},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.Nom);
+    if (c.Leve) {
+      EXPECT_THROW((void)LireCorpsClair(c.Corps.constData(), c.Corps.size(), &table), ETrameMalformee);
+      continue;
+    }
+    const TypeMessageRecu m = LireCorpsClair(c.Corps.constData(), c.Corps.size(), &table);
+    EXPECT_EQ(m.OrdreId, c.Ordre);
+    EXPECT_EQ(m.Infos.IdentConnexion, 4);
+    EXPECT_EQ(m.TailleParametre, c.Taille);
+    EXPECT_EQ(m.Parametre, c.Parametre);
   }
 }
 

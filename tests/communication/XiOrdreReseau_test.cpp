@@ -28,9 +28,26 @@ TEST(XiOrdreReseau, TrieeSurIdentNonSigne) {
   for (uint32_t id : {0x80000000u, 3u, 0xFFFFFFFFu, 0x0A0001u, 1u})
     t.EnregistrerOrdre(id, QString::number(id), 0, 0, {});
   std::vector<uint32_t> ids;
-  for (const auto& o : t.Ordres()) ids.push_back(o.OrdreID);
+  for (const auto& o : t.Ordres()) ids.push_back(o->OrdreID);
   EXPECT_EQ(ids, (std::vector<uint32_t>{1u, 3u, 0x0A0001u, 0x80000000u, 0xFFFFFFFFu}));
   for (uint32_t id : ids) EXPECT_NE(t.ChercherOrdre(id), nullptr);
+}
+
+// An entry stays where it is while others are registered around it (a dispatch holds it
+// while its handler runs, and the handler may register orders).
+TEST(XiOrdreReseau, UneEntreeNeBougePasQuandOnEnregistre) {
+  TXiOrdreReseau t;
+  t.EnregistrerOrdre(500, QStringLiteral("FIXE"), 1, 2, {});
+  const TypeOrdreReseau* fixe = t.ChercherOrdre(500);
+  const std::shared_ptr<const TypeOrdreReseau> partagee = t.ChercherEntree(500);
+  ASSERT_NE(fixe, nullptr);
+  EXPECT_EQ(partagee.get(), fixe);
+  for (uint32_t id = 0; id < 200; ++id) t.EnregistrerOrdre(id * 5 + 1, QString::number(id), 0, 0, {});
+  EXPECT_EQ(t.ChercherOrdre(500), fixe);
+  EXPECT_EQ(fixe->Nom, QStringLiteral("FIXE"));
+  EXPECT_EQ(t.ChercherEntree(500), partagee);
+  EXPECT_EQ(t.ChercherEntree(2), nullptr);
+  EXPECT_EQ(t.Count(), 201);
 }
 
 TEST(XiOrdreReseau, DefinitionsDuProtocole) {
@@ -71,7 +88,7 @@ TEST(TCommunicationIp, NomOrdreEtOrdresDeBase) {
   EXPECT_EQ(c.NomOrdre(0x0A0003), QStringLiteral("a0003"));
   EXPECT_EQ(c.NomOrdre(CM_DECONNEXION), QStringLiteral("CM_DECONNEXION"));
   std::vector<uint32_t> ids;
-  for (const auto& o : c.TableOrdres().Ordres()) ids.push_back(o.OrdreID);
+  for (const auto& o : c.TableOrdres().Ordres()) ids.push_back(o->OrdreID);
   EXPECT_EQ(ids, (std::vector<uint32_t>{CM_DEMANDER_HOST, CM_ENVOYER_HOST, CM_DECONNEXION}));
 }
 

@@ -2,6 +2,7 @@
 // A serialisable object with a property of every kind (TParametreDomaine declared first), read by
 // parametres_types_fuzz and written into its seeds by fuzz_corpus.
 
+#include "objectmodel/ArrayOfString.h"
 #include "objectmodel/ParametresCalendrier.h"
 #include "objectmodel/Serializable.h"
 
@@ -19,11 +20,15 @@ class TObjetParametresFuzz : public TSerializable {
 };
 
 // The readers of parametres_types_fuzz, selected by bits 2-7 of the input's first byte (modulo
-// their number): the parameter kinds in this order, then TObjetParametresFuzz read as an object.
+// their number): the parameter kinds in this order, the array of texts, then TObjetParametresFuzz
+// read as an object.
 inline const TClasseObjetSerialisable* const KClassesParametresFuzz[] = {
     &TParametreBooleen::Classe(), &TParametreCardinal::Classe(),  &TParametreDateTime::Classe(),
     &TParametreInt64::Classe(),   &TParametreInteger::Classe(),   &TParametreReal::Classe(),
     &TParametreString::Classe(),  &TParametreInterface::Classe(), &TParametreObject::Classe(),
     &TParametreSingle::Classe(),  &TParametreDuree::Classe(),     &TParametreDomaine::Classe(),
+    &TArrayOfString::Classe(),
 };
+// The array of texts among them.
+inline constexpr int KLecteurArrayFuzz = 12;
 inline constexpr int KNombreLecteursParametresFuzz = static_cast<int>(std::size(KClassesParametresFuzz)) + 1;

@@ -5,8 +5,12 @@
 //   bit 0: TBinaryFormatterWithSize instead of TBinaryFormatter
 //   bit 1: raise flag off (failures answer -1)
 //   bits 2-4: the read repeated until the stream is used up or a read fails
-// A read may fail with the program's exceptions only; anything else ends the run.
+// A read may fail with the program's exceptions only; anything else ends the run. What was
+// read is written back, read again and written again: the two writings must be the same bytes.
 #include <QBuffer>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "FuzzCommun.h"
@@ -35,95 +39,193 @@ KR_TYPEINFO_ENSEMBLE(TEnsembleFuzz, TEnumFuzz)
 
 namespace {
 
-// One read of each kind; answers the reader's result (-1 for a failure).
-int LireObjet(TBinaryFormatter& f) {
-  IPtr<IInterface> objet;
-  return f.LireObjet(TFSComplet::Classe(), objet);
-}
+// One read of each kind, with the writing of what it read. Lire answers the reader's result
+// (-1 for a failure); Ecrire writes the values held, as they were read.
+struct TObjet {
+  IPtr<IInterface> Objet;
+  int Lire(TBinaryFormatter& f) { return f.LireObjet(TFSComplet::Classe(), Objet); }
+  void Ecrire(TBinaryFormatter& f) { f.EcrireObjet(Objet.get(), TFSComplet::Classe()); }
+};
 
-int LireObjetInstance(TBinaryFormatter& f) {
-  IInterface* objet = f.LireObjetInstance(TFSComplet::Classe());
-  LibererObjetInstance(objet);
-  return 0;
-}
+struct TObjetInstance {
+  // An object of a class that frees itself with its last reference (results) holds none yet:
+  // it is kept by a reference, any other by its owner.
+  std::unique_ptr<IInterface, void (*)(IInterface*)> Possede{nullptr, LibererObjetInstance};
+  IPtr<IInterface> Compte;
+  int Lire(TBinaryFormatter& f) {
+    IInterface* objet = f.LireObjetInstance(TFSComplet::Classe());
+    const auto* interfacable = dynamic_cast<TObjetInterfacable*>(objet);
+    if (interfacable && interfacable->LibererSurZero())
+      Compte = IPtr<IInterface>(objet);
+    else
+      Possede.reset(objet);
+    return 0;
+  }
+  void Ecrire(TBinaryFormatter& f) {
+    f.EcrireObjetInstance(Compte ? Compte.get() : Possede.get(), TFSComplet::Classe());
+  }
+};
 
-int LireValeurs(TBinaryFormatter& f) {
-  TOctetsFuzz octets;
-  TTextesFuzz textes;
-  TTableauTableauxFuzz tableaux;
-  TTableauEnumFuzz enums;
-  TEntiersFuzz entiers;
-  TEnsembleFuzz ensemble;
-  TEnumFuzz e{};
-  for (const int r :
-       {f.LireValeur(&octets, TypeInfo<TOctetsFuzz>()), f.LireValeur(&textes, TypeInfo<TTextesFuzz>()),
-        f.LireValeur(&tableaux, TypeInfo<TTableauTableauxFuzz>()),
-        f.LireValeur(&enums, TypeInfo<TTableauEnumFuzz>()), f.LireValeur(&entiers, TypeInfo<TEntiersFuzz>()),
-        f.LireValeur(&ensemble, TypeInfo<TEnsembleFuzz>()), f.LireValeur(&e, TypeInfo<TEnumFuzz>())})
-    if (r == -1) return -1;
-  return 0;
-}
+struct TValeurs {
+  TOctetsFuzz Octets;
+  TTextesFuzz Textes;
+  TTableauTableauxFuzz Tableaux;
+  TTableauEnumFuzz Enums;
+  TEntiersFuzz Entiers;
+  TEnsembleFuzz Ensemble;
+  TEnumFuzz E{};
+  int Lire(TBinaryFormatter& f) {
+    for (const int r :
+         {f.LireValeur(&Octets, TypeInfo<TOctetsFuzz>()), f.LireValeur(&Textes, TypeInfo<TTextesFuzz>()),
+          f.LireValeur(&Tableaux, TypeInfo<TTableauTableauxFuzz>()),
+          f.LireValeur(&Enums, TypeInfo<TTableauEnumFuzz>()),
+          f.LireValeur(&Entiers, TypeInfo<TEntiersFuzz>()),
+          f.LireValeur(&Ensemble, TypeInfo<TEnsembleFuzz>()), f.LireValeur(&E, TypeInfo<TEnumFuzz>())})
+      if (r == -1) return -1;
+    return 0;
+  }
+  void Ecrire(TBinaryFormatter& f) {
+    f.EcrireValeur(&Octets, TypeInfo<TOctetsFuzz>());
+    f.EcrireValeur(&Textes, TypeInfo<TTextesFuzz>());
+    f.EcrireValeur(&Tableaux, TypeInfo<TTableauTableauxFuzz>());
+    f.EcrireValeur(&Enums, TypeInfo<TTableauEnumFuzz>());
+    f.EcrireValeur(&Entiers, TypeInfo<TEntiersFuzz>());
+    f.EcrireValeur(&Ensemble, TypeInfo<TEnsembleFuzz>());
+    f.EcrireValeur(&E, TypeInfo<TEnumFuzz>());
+  }
+};
 
-int LireSimples(TBinaryFormatter& f) {
-  bool b = false;
-  QChar c;
-  int32_t i = 0;
-  int64_t l = 0;
-  TExtended x{};
-  TGUID g{};
-  QString s;
-  const TClasse* classe = nullptr;
-  for (const int r : {f.LireBool(b), f.LireChar(c), f.LireLongInt(i), f.LireInt64(l), f.LireExtended(x),
-                      f.LireGUID(g), f.LireString(s), f.LireTClass(classe)})
-    if (r == -1) return -1;
-  return 0;
-}
+struct TSimples {
+  bool B = false;
+  QChar C;
+  int32_t I = 0;
+  int64_t L = 0;
+  TExtended X{};
+  TGUID G{};
+  QString S;
+  const TClasse* Classe = nullptr;
+  int Lire(TBinaryFormatter& f) {
+    for (const int r : {f.LireBool(B), f.LireChar(C), f.LireLongInt(I), f.LireInt64(L), f.LireExtended(X),
+                        f.LireGUID(G), f.LireString(S), f.LireTClass(Classe)})
+      if (r == -1) return -1;
+    return 0;
+  }
+  void Ecrire(TBinaryFormatter& f) {
+    f.EcrireBool(B);
+    f.EcrireChar(C);
+    f.EcrireLongInt(I);
+    f.EcrireInt64(L);
+    f.EcrireExtended(X);
+    f.EcrireGUID(G);
+    f.EcrireString(S);
+    f.EcrireTClass(Classe);
+  }
+};
 
-int LireFlux(TBinaryFormatter& f) {
-  QBuffer copie;
-  copie.open(QIODevice::ReadWrite);
-  return f.LireFlux(&copie);
-}
+struct TFlux {
+  QByteArray Contenu;
+  int Lire(TBinaryFormatter& f) {
+    QBuffer copie(&Contenu);
+    copie.open(QIODevice::WriteOnly);
+    return f.LireFlux(&copie);
+  }
+  void Ecrire(TBinaryFormatter& f) {
+    QBuffer source(&Contenu);
+    source.open(QIODevice::ReadOnly);
+    f.EcrireFlux(&source);
+  }
+};
 
 // A block holding an object, a block holding values, then a nested block.
-int LireBlocs(TBinaryFormatter& f) {
-  if (f.DebutLectureBloc(QStringLiteral("O")) == -1) return -1;
-  if (LireObjet(f) == -1) return -1;
-  if (f.FinLectureBloc() == -1) return -1;
-  if (f.DebutLectureBloc(QStringLiteral("V")) == -1) return -1;
-  if (LireValeurs(f) == -1) return -1;
-  if (f.DebutLectureBloc(QStringLiteral("I")) == -1) return -1;
-  if (LireSimples(f) == -1) return -1;
-  f.FinLectureBloc();
-  return f.FinLectureBloc();
+struct TBlocs {
+  TObjet Objet;
+  TValeurs Valeurs;
+  TSimples Simples;
+  int Lire(TBinaryFormatter& f) {
+    if (f.DebutLectureBloc(QStringLiteral("O")) == -1) return -1;
+    if (Objet.Lire(f) == -1) return -1;
+    if (f.FinLectureBloc() == -1) return -1;
+    if (f.DebutLectureBloc(QStringLiteral("V")) == -1) return -1;
+    if (Valeurs.Lire(f) == -1) return -1;
+    if (f.DebutLectureBloc(QStringLiteral("I")) == -1) return -1;
+    if (Simples.Lire(f) == -1) return -1;
+    if (f.FinLectureBloc() == -1) return -1;
+    return f.FinLectureBloc();
+  }
+  void Ecrire(TBinaryFormatter& f) {
+    f.DebutEcritureBloc(QStringLiteral("O"));
+    Objet.Ecrire(f);
+    f.FinEcritureBloc();
+    f.DebutEcritureBloc(QStringLiteral("V"));
+    Valeurs.Ecrire(f);
+    f.DebutEcritureBloc(QStringLiteral("I"));
+    Simples.Ecrire(f);
+    f.FinEcritureBloc();
+    f.FinEcritureBloc();
+  }
+};
+
+std::unique_ptr<TBinaryFormatter> Formatter(bool avecTaille, QIODevice* flux, bool lever) {
+  if (avecTaille)
+    return std::make_unique<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, flux, lever);
+  return std::make_unique<TBinaryFormatter>(QStringConverter::Utf8, nullptr, false, flux, lever);
 }
 
-using TLecture = int (*)(TBinaryFormatter&);
-constexpr TLecture Lectures[] = {LireObjet, LireObjetInstance, LireValeurs, LireSimples,
-                                 LireFlux,  LireBlocs,         LireObjet,   LireBlocs};
+// Reads the stream with reads of one kind until it is used up or a read fails; then writes
+// what was read, reads that back and writes it again: the two writings must be the same
+// bytes (the first one may differ from the input, which the reader normalises: a Boolean
+// byte 5 reads true and writes 1).
+template <class TLecture>
+void Executer(const QByteArray& entree, bool avecTaille, bool lever) {
+  auto lire = [&](const QByteArray& octets, bool leverLecture, std::vector<std::unique_ptr<TLecture>>& lus) {
+    QByteArray copie = octets;
+    QBuffer flux(&copie);
+    flux.open(QIODevice::ReadOnly);
+    const auto f = Formatter(avecTaille, &flux, leverLecture);
+    while (!flux.atEnd() && lus.size() < 64) {
+      const qint64 avant = flux.pos();
+      auto lecture = std::make_unique<TLecture>();
+      if (lecture->Lire(*f) == -1 || flux.pos() == avant) break;
+      lus.push_back(std::move(lecture));
+    }
+  };
+  auto ecrire = [&](std::vector<std::unique_ptr<TLecture>>& lus) {
+    QBuffer flux;
+    flux.open(QIODevice::WriteOnly);
+    const auto f = Formatter(avecTaille, &flux, true);
+    for (auto& l : lus) l->Ecrire(*f);
+    return flux.data();
+  };
+  std::vector<std::unique_ptr<TLecture>> lus;
+  try {
+    lire(entree, lever, lus);
+  } catch (const Exception&) {
+    // a refused stream: what hostile input must get; what was read before it still counts
+  }
+  if (lus.empty()) return;
+  const QByteArray une = ecrire(lus);
+  std::vector<std::unique_ptr<TLecture>> relus;
+  try {
+    lire(une, true, relus);
+  } catch (const Exception& e) {
+    std::fprintf(stderr, "what was written does not read back: %s\n", qPrintable(e.Message()));
+    std::abort();
+  }
+  if (relus.size() != lus.size()) std::abort();
+  const QByteArray deux = ecrire(relus);
+  if (une != deux) std::abort();
+}
+
+using TExecution = void (*)(const QByteArray&, bool, bool);
+constexpr TExecution Executions[] = {Executer<TObjet>,   Executer<TObjetInstance>, Executer<TValeurs>,
+                                     Executer<TSimples>, Executer<TFlux>,          Executer<TBlocs>,
+                                     Executer<TObjet>,   Executer<TBlocs>};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
   if (taille < 1) return 0;
   const uint8_t choix = donnees[0];
-  QByteArray octets = OctetsFuzz(donnees + 1, taille - 1);
-  QBuffer flux(&octets);
-  flux.open(QIODevice::ReadOnly);
-  const bool lever = (choix & 2) == 0;
-  std::unique_ptr<TBinaryFormatter> f;
-  if (choix & 1)
-    f = std::make_unique<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, &flux, lever);
-  else
-    f = std::make_unique<TBinaryFormatter>(QStringConverter::Utf8, nullptr, false, &flux, lever);
-  const TLecture lecture = Lectures[(choix >> 2) & 7];
-  try {
-    while (!flux.atEnd()) {
-      const qint64 avant = flux.pos();
-      if (lecture(*f) == -1 || flux.pos() == avant) break;
-    }
-  } catch (const Exception&) {
-    // a refused stream: what hostile input must get
-  }
+  Executions[(choix >> 2) & 7](OctetsFuzz(donnees + 1, taille - 1), (choix & 1) != 0, (choix & 2) == 0);
   return 0;
 }

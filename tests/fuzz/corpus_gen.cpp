@@ -113,6 +113,14 @@ void EcrireGrainesParametres(Ecrire&& ecrire) {
   dynamic_cast<TParametreInterface*>(valeur(9))->SetValeur(
       IPtr<IInterface>(static_cast<IFSComplet*>(interieur.get())));
 
+  // The array: always sorted, with a comparison parameter.
+  const IPtr<TArrayOfString> tableau(new TArrayOfString(true));  // freed with its last reference
+  tableau->SetTaille(4);
+  tableau->SetIncrementTaille(2);
+  tableau->SetToujoursTrie(true);
+  tableau->SetParamComparaison(static_cast<IFSComplet*>(interieur.get()));
+  for (const char* texte : {"élève", "classe", "", "Classe"}) tableau->Ajouter(QString::fromUtf8(texte));
+
   // Reader i of the kinds reads property value j of the same class.
   const int proprieteDuLecteur[] = {4, 1, 7, 3, 2, 6, 0, 9, 8, 5, 10, 11};
   for (int lecteur = 0; lecteur < KNombreLecteursParametresFuzz; ++lecteur)
@@ -124,6 +132,8 @@ void EcrireGrainesParametres(Ecrire&& ecrire) {
       const QByteArray octets = Echantillon(premier, [&](TBinaryFormatter& f) {
         if (lecteur == KNombreLecteursParametresFuzz - 1)
           f.EcrireObjet(static_cast<IFSComplet*>(objet.get()), format);
+        else if (lecteur == KLecteurArrayFuzz)
+          format.Serialiser(static_cast<IFSComplet*>(tableau.get()), &f);
         else
           format.Serialiser(static_cast<IFSComplet*>(valeur(proprieteDuLecteur[lecteur])), &f);
       });
@@ -274,6 +284,11 @@ int main(int argc, char** argv) {
            QByteArray(1, '\1') + chiffree);
     ecrire(QStringLiteral("chiffre_fuzz"), QString::fromLatin1(nom),
            chiffree.mid(TailleEnteteTrame));  // the body of a format-2 frame: one cipher block
+    // The plain frame as clear data: ciphered and deciphered whole, then with one bit altered.
+    ecrire(QStringLiteral("chiffre_fuzz"), QString::fromLatin1(nom) + QStringLiteral("_clair"),
+           QByteArray(3, '\0') + trame);
+    ecrire(QStringLiteral("chiffre_fuzz"), QString::fromLatin1(nom) + QStringLiteral("_altere"),
+           QByteArray("\x05\x30\x00", 3) + trame);
   }
   ecrire(QStringLiteral("trames_fuzz"), QStringLiteral("toutes"), QByteArray(1, '\0') + toutes);
   EcrireGrainesParametres(ecrire);

@@ -1,12 +1,12 @@
 // The typed parameters' readers over arbitrary bytes: each kind in its complete form and in
-// its elements form, and a serialisable object holding a property of every kind read as an
+// its elements form, the array of texts, and a serialisable object holding a property of every kind read as an
 // object. What reads is traced, written back and read again: the second writing must give the
 // same bytes as the first.
 //
 // Input: one byte, then the stream.
 //   bit 0: TBinaryFormatterWithSize instead of TBinaryFormatter
 //   bit 1: elements form (TFSElements) instead of the complete form
-//   bits 2-7: the reader, modulo the number of readers (the kinds, then the object)
+//   bits 2-7: the reader, modulo the number of readers (the kinds, the array, then the object)
 #include <QBuffer>
 #include <cstdlib>
 #include <memory>

@@ -158,6 +158,22 @@ TEST_P(ObjetSerialisable, UneExceptionFaitLAllerRetour) {
   EXPECT_NE(dynamic_cast<ETestErreur*>(compte.get()), nullptr);
 }
 
+// An exception class has one instantiator, under IInstanciateur, and it creates exceptions
+// of that class: owned by the caller from Instancier, counted from InstancierInterface.
+TEST(InstanciateurException, CreeUneExceptionDeSaClasse) {
+  const IPtr<IMetaInfoClasse> meta = ETestErreur::DeclarerMetaInfoClasse();
+  ASSERT_TRUE(meta);
+  EXPECT_FALSE(Interroger<IInstanciateurObjetSerialisable>(meta));
+  const auto instanciateur = Interroger<IInstanciateur>(meta);
+  ASSERT_TRUE(instanciateur);
+  std::unique_ptr<ETestErreur> possedee(dynamic_cast<ETestErreur*>(instanciateur->Instancier()));
+  ASSERT_TRUE(possedee);
+  EXPECT_TRUE(possedee->Message().isEmpty());
+  EXPECT_THROW(possedee->Lever(), ETestErreur);
+  const IPtr<IInterface> comptee = instanciateur->InstancierInterface();
+  EXPECT_NE(dynamic_cast<ETestErreur*>(comptee.get()), nullptr);
+}
+
 TEST_P(ObjetSerialisable, UneExceptionOrdinaireVoyageCommeEExceptionSerialisable) {
   std::unique_ptr<EExceptionSerialisable> e(VersExceptionSerialisable(EListError("Liste vide")));
   auto f = Formatter();
