@@ -355,3 +355,36 @@ TEST(SerialisateursParametres, DescriptionsRecuesVerifiees) {
 }
 
 }  // namespace
+
+namespace {
+
+class TDeclarerTest : public TObjetInterfacable, public virtual IInfosADeclarer {
+ public:
+  TDeclarerTest() : TObjetInterfacable(false) {}
+  KR_INTERFACES(TObjetInterfacable, IInfosADeclarer)
+  void AjouterClasse(const TClasse* classe) override { Classes.push_back(classe); }
+  std::vector<const TClasse*> Classes;
+};
+
+TEST(SerialisateursParametres, ClassesDeclareesEtDescriptionDeType) {
+  TTypeInfo classe = TypeInfoDeBase<IInterface*>(TTypeKind::tkClass, "TObjetSerialisable");
+  classe.Classe = &TObjetSerialisable::Classe();
+  TDeclarerTest declarer;
+  const IPtr<ISerialisateurParametre> objet = CreerSerialisateur(QStringLiteral("O"), &classe, &declarer);
+  ASSERT_TRUE(objet);
+  EXPECT_EQ(objet->Taille(), int32_t(sizeof(IInterface*)));
+  ASSERT_EQ(declarer.Classes.size(), 1u);
+  EXPECT_EQ(declarer.Classes[0], &TObjetSerialisable::Classe());
+
+  // A fixed array: its class, its element parameter through the format, then its count.
+  const IPtr<ISerialisateurParametre> fixe = CreerSerialisateur(QStringLiteral("G"), TypeInfo<TypeGuidD4>());
+  const auto trace = Interroger<IFSTraceInfoInvocation>(fixe);
+  ASSERT_TRUE(trace);
+  const QByteArray octets = Ecrire([&](IFormatter* f) { trace->DecrireType(f, TFSComplet::Classe()); });
+  const QByteArray attendus = Hex("28000000") + "TSerialisateurParametreTableauTailleFixe" + Hex("08000000") +
+                              "Elements" + Hex("0A000000") + "G.Elements" + Hex("00000000 00 1A000000") +
+                              "TSERIALISATEURPARAMETRERAW" + Hex("01000000 08000000");
+  EXPECT_EQ(octets.toHex(' ').toStdString(), attendus.toHex(' ').toStdString());
+}
+
+}  // namespace
