@@ -190,7 +190,8 @@ class TListeInfoParametresServiceInvocable : public TObjetInterfacable,
   std::vector<TInfoParametreServiceInvocable*> FItems;
 };
 
-// The containers of one call, one per description, owned; freed in reverse creation order.
+// The containers of one call, one per description, owned; emptied and freed in reverse
+// creation order. The descriptions must outlive the manager.
 class TGestionnaireConteneurs {
  public:
   TGestionnaireConteneurs() = default;

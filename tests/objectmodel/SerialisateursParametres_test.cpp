@@ -70,8 +70,8 @@ struct TInfo {
 
 // Writes one value through a fresh container of the serialiser.
 QByteArray EcrireValeur(ISerialisateurParametre* s, void* valeur, bool contenuSeul = false) {
-  TGestionnaireConteneurs g;
   TInfo info(new TInfoParametreServiceInvocable(QStringLiteral("V"), QStringLiteral("V"), 0, 1, s));
+  TGestionnaireConteneurs g;  // ends before the description it holds containers for
   TConteneurParametre* c = g.GetOrCreate(info.P);
   s->CopierValeur(valeur, c->FAdresseValeur, false);
   return Ecrire([&](IFormatter* f) { s->SerialiserValeur(c, f, contenuSeul); });
@@ -80,8 +80,8 @@ QByteArray EcrireValeur(ISerialisateurParametre* s, void* valeur, bool contenuSe
 // Reads one value into a container that holds a copy of `valeur` (as for a parameter passed
 // both ways), and copies the container's value back to `valeur`.
 void LireValeur(ISerialisateurParametre* s, const QByteArray& octets, void* valeur, bool contenuSeul = false) {
-  TGestionnaireConteneurs g;
   TInfo info(new TInfoParametreServiceInvocable(QStringLiteral("V"), QStringLiteral("V"), 0, 1, s));
+  TGestionnaireConteneurs g;  // ends before the description it holds containers for
   TConteneurParametre* c = g.GetOrCreate(info.P);
   s->CopierValeur(valeur, c->FAdresseValeur, false);
   Lire(octets, [&](IFormatter* f) { s->DeserialiserValeur(c, f, contenuSeul); });
@@ -143,8 +143,8 @@ TEST(SerialisateursParametres, ValeursAllerRetour) {
 
   // An open array read back points into its container's storage while the container lives.
   const IPtr<ISerialisateurParametre> ouvert = OuvertDeWords();
-  TGestionnaireConteneurs g;
   TInfo info(new TInfoParametreServiceInvocable(QStringLiteral("T"), QStringLiteral("T"), 0, 1, ouvert));
+  TGestionnaireConteneurs g;
   TConteneurParametre* c = g.GetOrCreate(info.P);
   Lire(Hex("02000000 0A00 0B00 0C00"), [&](IFormatter* f) { ouvert->DeserialiserValeur(c, f, false); });
   const auto* valeur = static_cast<const TypeTableauOuvert*>(c->FAdresseValeur);
