@@ -1,5 +1,6 @@
 #include "communication/CommunicationUdp.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
@@ -63,6 +64,16 @@ QByteArray ChargeDemandePresence(TypeGenreProcess aGenre, const QByteArray& aNom
   std::memcpy(charge.data() + 2, nom.constData(), static_cast<size_t>(nom.size()));
   return charge;
 }
+
+namespace {
+
+// The characters of the transport's application name, as they travel.
+QByteArray OctetsNom(const TypeNomApplication& aNom) {
+  const int longueur = std::min<int>(aNom.FLongueur, TypeNomApplication::Capacite);
+  return QByteArray(reinterpret_cast<const char*>(aNom.FCaracteres), longueur);
+}
+
+}  // namespace
 
 // Common --------------------------------------------------------------------------------
 
@@ -138,7 +149,7 @@ void TCommunicationUdp::SignalerErreurSocket(int aErreur, const QString& aTexte)
 // Sending -------------------------------------------------------------------------------
 
 void TCommunicationUdp::EnvoyerDemandePresence() {
-  const QByteArray charge = ChargeDemandePresence(GenreApplication, NomApplication);
+  const QByteArray charge = ChargeDemandePresence(GenreApplication, OctetsNom(NomApplication));
   EnvoyerOrdre({0, GE_Diffusion}, CM_DEMANDER_PRESENCE, 0, charge.constData(), TailleDemandePresence);
 }
 
@@ -575,11 +586,10 @@ bool TCommunicationUdpServeur::TraiterDemanderPresence(const sockaddr_in& aAdres
   if (ident == 0 || aTaille != TailleDemandePresence) return true;
   // The name as it came (length byte and characters) against ours, byte for byte; the
   // sender's kind is not examined.
-  const QByteArray nous = ChargeDemandePresence(GenreApplication, NomApplication);
+  const QByteArray nous = ChargeDemandePresence(GenreApplication, OctetsNom(NomApplication));
   const auto longueur = static_cast<uint8_t>(aParametre[1]);
   if (longueur == static_cast<uint8_t>(nous[1]) &&
-      std::memcmp(aParametre + 2, nous.constData() + 2, longueur) == 0 &&
-      NomApplication.size() <= LongueurMaxNomApplication)
+      std::memcmp(aParametre + 2, nous.constData() + 2, longueur) == 0)
     EnvoyerSignalPresence(DestinataireUnique(ident));
   return true;
 }

@@ -106,7 +106,7 @@ int TCustomFormatter::EcrireObjet(IInterface* objet, TClasseFormat format) {
   return r;
 }
 
-int TCustomFormatter::LireEtInstancier(bool libererSurZero, IInterface*& objet) {
+int TCustomFormatter::LireEtInstancier(bool libererSurZero, IInterface*& objet, const TClasse* base) {
   objet = nullptr;
   if (FProfondeurObjets >= ProfondeurMaxObjets)
     throw EReadError(Format(LoadResString(Formatter_RS_ImbricationTropProfonde_D), {ProfondeurMaxObjets}));
@@ -114,6 +114,12 @@ int TCustomFormatter::LireEtInstancier(bool libererSurZero, IInterface*& objet) 
   IPtr<IMetaInfo> meta;
   const int r = LireMetaInfo(meta);
   if (r == -1 || !meta) return r;
+  if (base) {
+    const auto metaClasse = Interroger<IMetaInfoClasse>(meta);
+    const TClasse* classe = metaClasse ? metaClasse->GetClasse() : nullptr;
+    if (!classe || !classe->HeriteDe(base))
+      throw EReadError(Format(LoadResString(Formatter_RS_ClasseRefusee_SS), {meta->GetNom(), base->Nom()}));
+  }
   if (const auto inst = Interroger<IInstanciateurObjetSerialisable>(meta)) {
     objet = inst->Instancier(libererSurZero);
   } else if (const auto instanciateur = Interroger<IInstanciateur>(meta)) {
@@ -129,10 +135,22 @@ int TCustomFormatter::LireEtInstancier(bool libererSurZero, IInterface*& objet) 
 }
 
 int TCustomFormatter::LireObjet(TClasseFormat format, IPtr<IInterface>& objet) {
+  return LireObjetVerifie(format, nullptr, objet);
+}
+
+int TCustomFormatter::LireObjetDe(TClasseFormat format, const TClasse& base, IPtr<IInterface>& objet) {
+  return LireObjetVerifie(format, &base, objet);
+}
+
+int TCustomFormatter::LireObjetVerifie(TClasseFormat format, const TClasse* base, IPtr<IInterface>& objet) {
   IInterface* cree = nullptr;
-  const int r = LireEtInstancier(true, cree);
+  const int r = LireEtInstancier(true, cree, base);
   if (r == -1) return -1;
   IPtr<IInterface> lu(cree);  // freed here when the content cannot be read
+  // An instantiator that gives objects to their creator (network orders) makes them owned: the
+  // counted read hands them over to their references, so that the last one frees them.
+  if (auto* compte = dynamic_cast<TObjetInterfacable*>(cree); compte && !compte->LibererSurZero())
+    compte->Free();
   if (lu) {
     TNiveauObjet niveau(FProfondeurObjets);
     format.Deserialiser(lu.get(), this);
@@ -142,8 +160,16 @@ int TCustomFormatter::LireObjet(TClasseFormat format, IPtr<IInterface>& objet) {
 }
 
 IInterface* TCustomFormatter::LireObjetInstance(TClasseFormat format) {
+  return LireObjetInstanceVerifie(format, nullptr);
+}
+
+IInterface* TCustomFormatter::LireObjetInstanceDe(TClasseFormat format, const TClasse& base) {
+  return LireObjetInstanceVerifie(format, &base);
+}
+
+IInterface* TCustomFormatter::LireObjetInstanceVerifie(TClasseFormat format, const TClasse* base) {
   IInterface* objet = nullptr;
-  if (LireEtInstancier(false, objet) == -1 || !objet) return nullptr;
+  if (LireEtInstancier(false, objet, base) == -1 || !objet) return nullptr;
   try {
     // An object whose class frees it at its last release holds no reference yet: the
     // references taken and dropped while its content is read must not free it.

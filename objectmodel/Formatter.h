@@ -50,6 +50,8 @@ KR_RESOURCESTRING(Formatter_RS_ObjetSansMetaInfo,
                   "L'objet n'a pas de méta-informations de classe : il ne peut pas être écrit.");
 KR_RESOURCESTRING(Formatter_RS_ImbricationTropProfonde_D,
                   "Erreur de lecture du flux : plus de %d objets imbriqués.");
+KR_RESOURCESTRING(Formatter_RS_ClasseRefusee_SS,
+                  "Erreur de lecture du flux : la classe \"%s\" ne dérive pas de \"%s\".");
 
 class IFormatter;
 
@@ -147,6 +149,11 @@ class IFormatter : public virtual IFormatterTypesSimples {
   // Reads an object that then belongs to the caller (LibererObjetInstance, ObjetSerialisable.h)
   // unless its class forces freeing at the last release; null for "NIL".
   [[nodiscard]] virtual IInterface* LireObjetInstance(TClasseFormat format) = 0;
+  // As LireObjet / LireObjetInstance for a class that must be `base` or derive from it: the
+  // name is looked up and its class checked before anything is created; another class raises
+  // EReadError (Formatter_RS_ClasseRefusee_SS) whatever the raise flag. "NIL" gives null.
+  virtual int LireObjetDe(TClasseFormat format, const TClasse& base, IPtr<IInterface>& objet) = 0;
+  [[nodiscard]] virtual IInterface* LireObjetInstanceDe(TClasseFormat format, const TClasse& base) = 0;
 };
 
 class TCustomFormatter : public TObjetInterfacable, public virtual IFormatter {
@@ -196,6 +203,8 @@ class TCustomFormatter : public TObjetInterfacable, public virtual IFormatter {
     return EcrireObjet(objet, format);
   }
   IInterface* LireObjetInstance(TClasseFormat format) override;
+  int LireObjetDe(TClasseFormat format, const TClasse& base, IPtr<IInterface>& objet) override;
+  IInterface* LireObjetInstanceDe(TClasseFormat format, const TClasse& base) override;
 
   // Writes the meta-information's name, "NIL" for null.
   virtual int EcrireMetaInfo(const IPtr<IMetaInfo>& metaInfo);
@@ -217,8 +226,11 @@ class TCustomFormatter : public TObjetInterfacable, public virtual IFormatter {
   [[nodiscard]] int64_t OctetsRestants();
 
  private:
-  // Reads the name and creates the object (null for "NIL").
-  int LireEtInstancier(bool libererSurZero, IInterface*& objet);
+  // Reads the name and creates the object (null for "NIL"); with a base, the name's class
+  // must derive from it.
+  int LireEtInstancier(bool libererSurZero, IInterface*& objet, const TClasse* base = nullptr);
+  int LireObjetVerifie(TClasseFormat format, const TClasse* base, IPtr<IInterface>& objet);
+  IInterface* LireObjetInstanceVerifie(TClasseFormat format, const TClasse* base);
 
   bool FPossedeFlux;
   bool FLeverExceptions;

@@ -203,9 +203,11 @@ class EExceptionSerialisable : public Exception,
                                public virtual IAvecMetaInfoClasse {
  public:
   explicit EExceptionSerialisable(QString message = {}) : Exception(std::move(message)) {}
-  EExceptionSerialisable(const EExceptionSerialisable& autre) : Exception(autre) {}
+  EExceptionSerialisable(const EExceptionSerialisable& autre)
+      : Exception(autre), FVenueDUnPair(autre.FVenueDUnPair) {}
   EExceptionSerialisable& operator=(const EExceptionSerialisable& autre) {
     Exception::operator=(autre);
+    FVenueDUnPair = autre.FVenueDUnPair;
     return *this;
   }
   ~EExceptionSerialisable() override = default;
@@ -236,7 +238,13 @@ class EExceptionSerialisable : public Exception,
   // From now on the exception frees itself at the release of its last reference.
   void LibererSurZero() { FCompte = true; }
 
+  // An exception read from a peer (marked by whoever read it, kept by its copies): the marks a
+  // peer could set on it, such as stopping the server, are never honoured.
+  [[nodiscard]] bool VenueDUnPair() const { return FVenueDUnPair; }
+  void MarquerVenueDUnPair() { FVenueDUnPair = true; }
+
  private:
+  bool FVenueDUnPair = false;
   bool FCompte = false;
   int32_t FCompteur = 0;
 };

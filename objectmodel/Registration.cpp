@@ -8,6 +8,7 @@
 #include "objectmodel/ModesSerialisation.h"
 #include "objectmodel/NetException.h"
 #include "objectmodel/ObjetSerialisable.h"
+#include "objectmodel/OrdreReseau.h"
 #include "objectmodel/Parametres.h"
 #include "objectmodel/RegistresTypes.h"
 #include "objectmodel/SerialisateursParametres.h"
@@ -26,5 +27,6 @@ void EnregistrerObjectModel() {
   TArrayOfString::DeclarerMetaInfoClasse();
   EnregistrerNetException();
   EnregistrerSerializable();
+  EnregistrerOrdresReseau();
   EnregistrerSerialisateursParametres();
 }

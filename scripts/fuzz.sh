@@ -2,23 +2,35 @@
 # Builds the libFuzzer targets (clang, with ASan and UBSan) and runs each for a bounded time.
 # Fails on any crash, leak, timeout, memory excess or sanitizer report.
 # Usage: scripts/fuzz.sh [seconds per target (default 60)] [target...]
-# Build folder: build-fuzz/. Corpus: build-fuzz/corpus/<target>/ (seeds from fuzz_corpus and
-# tests/fuzz/corpus/<target>/, kept between runs); crashing inputs: build-fuzz/artefacts/.
+#        scripts/fuzz.sh --total SECONDS [target...]   (the time shared among the targets, 10 s
+#                                                      each at least)
+# Build folder: build-asan/, shared with the sanitized suite (scripts/configure-sanitized.sh).
+# Corpus: build-asan/corpus/<target>/ (seeds from fuzz_corpus and tests/fuzz/corpus/<target>/,
+# kept between runs); crashing inputs: build-asan/artefacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-DUREE=${1:-60}
-shift || true
-BUILD=build-fuzz
+TOTAL=""
+if [ "${1:-}" = "--total" ]; then
+  TOTAL=${2:?--total needs a number of seconds}
+  shift 2
+  DUREE=""
+else
+  DUREE=${1:-60}
+  shift || true
+fi
 JOBS=$(nproc)
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS=-Werror -DVELIMAR_FUZZ=ON -DVELIMAR_TESTS=OFF -DVELIMAR_BENCH=OFF
-cmake --build "$BUILD" -j "$JOBS"
+source scripts/configure-sanitized.sh
+cmake --build "$BUILD" -j "$JOBS" --target fuzz_targets
 
 CIBLES=("$@")
 if [ ${#CIBLES[@]} -eq 0 ]; then
   for f in tests/fuzz/*_fuzz.cpp; do CIBLES+=("$(basename "$f" .cpp)"); done
+fi
+if [ -n "$TOTAL" ]; then
+  DUREE=$((TOTAL / ${#CIBLES[@]}))
+  if [ "$DUREE" -lt 10 ]; then DUREE=10; fi
 fi
 
 export QT_QPA_PLATFORM=offscreen

@@ -86,7 +86,7 @@ class TServeurCompte : public TCommunicationUdpServeur {
 };
 
 void Configurer(TCommunicationUdp& t) {
-  t.NomApplication = NomAppli;
+  t.NomApplication.DepuisString(QString::fromLatin1(NomAppli));
   t.AdresseLocale = Boucle;
   t.PortLocal = QStringLiteral("0");
   t.AdresseDiffusion = Boucle;

@@ -81,7 +81,8 @@ TEST(EnregistrementsConnexion, LesCopiesPartagentFilesEtMinuterie) {
       TypeClientIP c;
       c = std::move(b);
       EXPECT_EQ(envoi->RefCount(), 3);
-      c = c;  // self-assignment keeps the reference
+      const TypeClientIP& memeObjet = c;
+      c = memeObjet;  // self-assignment keeps the reference
       EXPECT_EQ(envoi->RefCount(), 3);
       c = TypeClientIP{};
       EXPECT_EQ(envoi->RefCount(), 2);

@@ -18,6 +18,8 @@
 #include "communication/ParametreSecuriteClientServeur.h"
 #include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/Erreur.h"
+#include "objectmodel/OrdreReseau.h"
+#include "objectmodel/ReceptionOrdres.h"
 #include "objectmodel/Resultat.h"
 #include "objectmodel/SerialisateursParametres.h"
 #include "objectmodel/Serializable.h"
@@ -185,6 +187,39 @@ void EcrireGrainesDescriptions(Ecrire&& ecrire) {
   liste->Free();
 }
 
+// Requests as the senders write them: the base classes, composites (nested, with a sub-order
+// expecting an answer) and exception orders.
+template <class Ecrire>
+void EcrireGrainesOrdres(Ecrire&& ecrire) {
+  struct TLibere {
+    void operator()(TOrdreReseau* o) const { o->Free(); }
+  };
+  using TPossede = std::unique_ptr<TOrdreReseau, TLibere>;
+  auto graine = [&](const char* nom, TOrdreReseau* ordre, bool reponse) {
+    TPossede possede(ordre);
+    ordre->SetReponseAttendue(reponse);
+    ecrire(QStringLiteral("ordres_fuzz"), QString::fromLatin1(nom), ReceptionOrdres::EcrireRequete(ordre));
+  };
+  graine("ordre", new TOrdreReseau(static_cast<IInterlocuteur*>(nullptr)), true);
+  graine("commande", new TCommandeReseau(static_cast<IInterlocuteur*>(nullptr)), false);
+  graine("notification", new TNotificationReseau(static_cast<IInterlocuteur*>(nullptr)), false);
+  graine("requete", new TRequeteReseau(static_cast<IInterlocuteur*>(nullptr)), true);
+  auto* interieure = new TCommandeReseauComposee(false, nullptr);
+  interieure->Ajouter(new TNotificationReseau(static_cast<IInterlocuteur*>(nullptr)));
+  auto* composee = new TCommandeReseauComposee(true, nullptr);
+  composee->Ajouter(new TCommandeReseau(static_cast<IInterlocuteur*>(nullptr)));
+  composee->Ajouter(interieure);
+  auto* avecReponse = new TOrdreReseau(static_cast<IInterlocuteur*>(nullptr));
+  avecReponse->SetReponseAttendue(true);
+  composee->Ajouter(avecReponse);
+  graine("composee", composee, true);
+  graine("composee_vide", new TCommandeReseauComposee(false, nullptr), true);
+  graine("exception", new TOrdreDeclencherException(EExceptionSerialisable(QStringLiteral("Boom")), nullptr),
+         true);
+  graine("exception_resultat", new TOrdreDeclencherException(EResultat(IPtr<IResultat>(Arbre())), nullptr),
+         true);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -327,6 +362,8 @@ int main(int argc, char** argv) {
       ecrire(QStringLiteral("cryptageinternet_fuzz"), QStringLiteral("forme_%1").arg(i),
              QByteArray(1, static_cast<char>(i)) + formes[i].toUtf8());
   }
+
+  EcrireGrainesOrdres(ecrire);
 
   std::printf("fuzz_corpus: %d samples\n", ecrits);
   return 0;

@@ -33,3 +33,11 @@ class TProcessusEnfant {
 [[nodiscard]] QString ConsigneEnfant();
 // In the child test: answers "pret" or "echec", then waits until the parent closes the input.
 void SignalerEtAttendre(bool ok);
+
+// In a test that needs a process of its own (one that finalises every singleton, say): in the
+// test executable's own run, runs this same test alone in a child process, checks that it
+// passed there and answers false (the test then returns); in that child, answers true and
+// the test goes on with its body.
+//
+//   TEST(X, Y) { if (!DansProcessusPropre()) return; ... }
+[[nodiscard]] bool DansProcessusPropre();

@@ -47,10 +47,18 @@ void EchouerIci(const char* message) { KR_ASSERT(1 + 1 == 3, message); }
 
 class IntercepteurAssert : public ::testing::Test {
  protected:
+  void SetUp() override { FAvant = GestionnaireAssertion(); }
+  // Removes the interceptor even when a test replaced it by another handler after installing
+  // it (the interceptor then still holds its previous handler and would not install again),
+  // then puts back the handler in place before the test.
   void TearDown() override {
+    DefinirGestionnaireAssertion(&IntercepteurAssertion);
     RetirerIntercepteurAssertions();
-    DefinirGestionnaireAssertion(nullptr);
+    DefinirGestionnaireAssertion(FAvant);
   }
+
+ private:
+  TGestionnaireAssertion FAvant = nullptr;
 };
 
 TEST_F(IntercepteurAssert, SansIntercepteurOuEnModeZeroLAssertionLeve) {

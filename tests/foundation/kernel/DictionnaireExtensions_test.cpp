@@ -34,7 +34,11 @@ class TService : public TObjetInterfacable, public virtual IServiceA, public vir
 
 class DictionnaireExtensions : public ::testing::Test {
  protected:
-  void TearDown() override { TSingletonDictionnaireExtensions::ViderExtensions(); }
+  // Removes what the tests registered, and only that: the libraries' own extensions stay.
+  void TearDown() override {
+    for (const TGUID& g : {IServiceA::IID, IServiceB::IID, G1, G2, G3})
+      TSingletonDictionnaireExtensions::SupprimerExtension(g);
+  }
   int detruits = 0;  // outlives the services the dictionary still holds at TearDown
 };
 

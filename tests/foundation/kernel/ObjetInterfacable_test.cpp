@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/ProcessusEnfant.h"
 #include "support/Registrations.h"
 
 namespace {
@@ -222,7 +223,9 @@ struct TFinaliseurs {
   static void SeReinscrit() { TClasseNonInstanciable::InscrireFinalisation(&TFinaliseurs::SeReinscrit); }
 };
 
+// Finalises every class of the process: run in a process of its own.
 TEST(ClasseFinalisable, FinalisersRunLastRegisteredFirst) {
+  if (!DansProcessusPropre()) return;
   FinaliserClasses();  // start from an empty list
   TFinaliseurs::ordre.clear();
   TClasseNonInstanciable::InscrireFinalisation(&TFinaliseurs::Un);
@@ -236,7 +239,7 @@ TEST(ClasseFinalisable, FinalisersRunLastRegisteredFirst) {
   TClasseNonInstanciable::InscrireFinalisation(&TFinaliseurs::SeReinscrit);
   FinaliserClasses();  // abandoned after 100 growths instead of looping forever
   EXPECT_EQ(NombreFinalisationsInscrites(), 0);
-  // The registrations the other tests of this process rely on (services events, registries).
+  // The registrations back, as main() made them, for the rest of the process.
   EnregistrerBibliotheques();
 }
 

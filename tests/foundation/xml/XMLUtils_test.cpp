@@ -50,7 +50,7 @@ TEST(DocumentXML, BadInputRaisesClearErrors) {
   for (const char* c : cas) EXPECT_THROW(Doc(c), EErreurXML) << c;
   QByteArray profond;
   for (int i = 0; i < ProfondeurMaxXML + 1; ++i) profond += "<a>";
-  EXPECT_THROW(ChargerDocumentXML(profond), EErreurXML);
+  EXPECT_THROW((void)ChargerDocumentXML(profond), EErreurXML);
 }
 
 TEST(DocumentXML, MemoryBudgetBoundsTheLoadedDocument) {

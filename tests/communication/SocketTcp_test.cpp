@@ -1,0 +1,254 @@
+#include "communication/SocketTcp.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QEventLoop>
+#include <memory>
+
+#include "communication/BufferDynamique.h"
+#include "foundation/application/ApplicationBibliotheque.h"
+#include "foundation/kernel/KrExceptions.h"
+#include "support/BoucleEvenements.h"
+
+namespace {
+
+QByteArray Motif(int taille) {
+  QByteArray octets(taille, Qt::Uninitialized);
+  for (int i = 0; i < taille; ++i) octets[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return octets;
+}
+
+// A connected pair over 127.0.0.1: the socket the test opened and the one the listener accepted.
+struct TPaire {
+  TEcouteTcp Ecoute;
+  std::unique_ptr<TSocketTcp> Client = std::make_unique<TSocketTcp>();
+  std::unique_ptr<TSocketTcp> Accepte;
+
+  bool Connecter() {
+    Ecoute.SurConnexionEntrante = [this](std::unique_ptr<TSocketTcp> s) { Accepte = std::move(s); };
+    if (!Ecoute.Ecouter(QStringLiteral("127.0.0.1"), 0)) return false;
+    bool connecte = false;
+    Client->SurConnexion = [&connecte] { connecte = true; };
+    Client->Ouvrir(QStringLiteral("127.0.0.1"), Ecoute.Port());
+    const bool ok = TournerJusqua([&] { return connecte && Accepte != nullptr; });
+    Client->SurConnexion = nullptr;
+    return ok;
+  }
+};
+
+// Reads everything a socket receives into a queue, and copies it out on each decoding.
+struct TLecteur {
+  TBufferDynamique* Buffer = new TBufferDynamique();
+  QByteArray Recu;
+  int Decodages = 0;
+  ~TLecteur() { Buffer->ReleaseRef(); }
+  void Brancher(TSocketTcp& s) {
+    s.SurLecture = [this, &s] {
+      bool lu = false;
+      while (Buffer->LireSocket(s)) lu = true;
+      return lu;
+    };
+    s.SurDecodage = [this] {
+      ++Decodages;
+      const int n = static_cast<int>(Buffer->GetSize());
+      QByteArray morceau(n, Qt::Uninitialized);
+      if (Buffer->Get(morceau.data(), n)) Recu += morceau;
+      Buffer->ReInitSauvegarde();
+    };
+  }
+};
+
+TEST(SocketTcp, LesOctetsArriventEntiersEtDansLOrdreParLaFileDeReception) {
+  TPaire paire;
+  ASSERT_TRUE(paire.Connecter());
+  EXPECT_TRUE(paire.Client->Connecte());
+  EXPECT_EQ(paire.Accepte->AdresseDistante(), 0x7F000001u);
+  TLecteur lecteur;
+  lecteur.Brancher(*paire.Accepte);
+
+  const QByteArray attendu = Motif(300 * 1024);
+  TBufferDynamique* envoi = new TBufferDynamique();
+  ASSERT_TRUE(envoi->Put(attendu.constData(), static_cast<int>(attendu.size())));
+  paire.Client->SurEcriture = [&] { (void)envoi->EcrireSocket(*paire.Client); };
+  (void)envoi->EcrireSocket(*paire.Client);
+  ASSERT_TRUE(TournerJusqua([&] { return lecteur.Recu.size() >= attendu.size(); }));
+  EXPECT_EQ(lecteur.Recu, attendu);
+  EXPECT_TRUE(envoi->EstVide());
+  envoi->ReleaseRef();
+}
+
+TEST(SocketTcp, EnvoyerPrendAuPlusCeQueLePlafondLaisseEtSignaleQuandLaPlaceRevient) {
+  TPaire paire;
+  ASSERT_TRUE(paire.Connecter());
+  paire.Client->PlafondEnAttente = 1000;
+  const QByteArray octets = Motif(3000);
+  EXPECT_EQ(paire.Client->Envoyer(octets.constData(), 3000), 1000);
+  EXPECT_EQ(paire.Client->Envoyer(octets.constData() + 1000, 2000), 0);
+  EXPECT_LE(paire.Client->OctetsNonEnvoyes(), 1000);
+  int ecritures = 0;
+  paire.Client->SurEcriture = [&] { ++ecritures; };
+  ASSERT_TRUE(TournerJusqua([&] { return ecritures > 0; }));
+  EXPECT_GT(paire.Client->Envoyer(octets.constData() + 1000, 2000), 0);
+}
+
+TEST(SocketTcp, LeDecodageNeSeRappellePasLuiMemeMaisLesOctetsArriventPendantUneAttente) {
+  TPaire paire;
+  ASSERT_TRUE(paire.Connecter());
+  TLecteur lecteurClient;
+  lecteurClient.Brancher(*paire.Client);
+  TBufferDynamique* reception = new TBufferDynamique();
+  TSocketTcp& serveur = *paire.Accepte;
+  serveur.SurLecture = [&] {
+    bool lu = false;
+    while (reception->LireSocket(serveur)) lu = true;
+    return lu;
+  };
+  int profondeur = 0, profondeurMaximale = 0, decodages = 0;
+  bool reponseVueDansLAttente = false;
+  serveur.SurDecodage = [&] {
+    ++decodages;
+    profondeurMaximale = qMax(profondeurMaximale, ++profondeur);
+    if (decodages == 1) {
+      // The handler of the first message waits, in a nested loop, for the peer's answer.
+      const int64_t avant = reception->GetSize();
+      (void)serveur.Envoyer("?", 1);
+      reponseVueDansLAttente = TournerJusqua([&] { return reception->GetSize() > avant; });
+    }
+    --profondeur;
+  };
+  paire.Client->SurDecodage = [&] {
+    lecteurClient.Buffer->Clear();
+    (void)paire.Client->Envoyer("reponse", 7);
+  };
+  ASSERT_EQ(paire.Client->Envoyer("demande", 7), 7);
+  ASSERT_TRUE(TournerJusqua([&] { return decodages >= 2; }));
+  EXPECT_TRUE(reponseVueDansLAttente);
+  EXPECT_EQ(profondeurMaximale, 1);
+  EXPECT_EQ(reception->GetSize(), 14);
+  reception->ReleaseRef();
+}
+
+TEST(SocketTcp, FermerLaissePartirCeQuiAttendAvantLaFermeture) {
+  TPaire paire;
+  ASSERT_TRUE(paire.Connecter());
+  TLecteur lecteur;
+  lecteur.Brancher(*paire.Accepte);
+  bool fermeChezLePair = false, fermeIci = false;
+  QByteArray recuEnTout;
+  paire.Accepte->SurDeconnexion = [&] {
+    while (lecteur.Buffer->LireSocket(*paire.Accepte)) {}
+    const int n = static_cast<int>(lecteur.Buffer->GetSize());
+    QByteArray reste(n, Qt::Uninitialized);
+    (void)lecteur.Buffer->Get(reste.data(), n);
+    lecteur.Buffer->ReInitSauvegarde();
+    recuEnTout = lecteur.Recu + reste;
+    fermeChezLePair = true;
+  };
+  paire.Client->SurDeconnexion = [&] { fermeIci = true; };
+  // A last message (a disconnection notice) written just before the close.
+  const QByteArray dernier = Motif(40 * 1024);
+  ASSERT_EQ(paire.Client->Envoyer(dernier.constData(), dernier.size()), dernier.size());
+  paire.Client->Fermer();
+  ASSERT_TRUE(TournerJusqua([&] { return fermeChezLePair && fermeIci; }));
+  EXPECT_EQ(recuEnTout, dernier);
+}
+
+TEST(SocketTcp, UnSocketDetruitAvantDAvoirToutEnvoyeLeLaissePartir) {
+  TPaire paire;
+  ASSERT_TRUE(paire.Connecter());
+  TLecteur lecteur;
+  lecteur.Brancher(*paire.Accepte);
+  bool fermeChezLePair = false;
+  paire.Accepte->SurDeconnexion = [&] { fermeChezLePair = true; };
+  paire.Client->PlafondEnAttente = 8 * 1024 * 1024;
+  const QByteArray dernier = Motif(4 * 1024 * 1024);
+  ASSERT_EQ(paire.Client->Envoyer(dernier.constData(), dernier.size()), dernier.size());
+  paire.Client.reset();
+  ASSERT_TRUE(TournerJusqua([&] { return fermeChezLePair; }));
+  while (lecteur.Buffer->LireSocket(*paire.Accepte)) {}
+  ASSERT_TRUE(TournerJusqua([&] { return lecteur.Recu.size() + lecteur.Buffer->GetSize() >= dernier.size(); }));
+  const int n = static_cast<int>(lecteur.Buffer->GetSize());
+  QByteArray reste(n, Qt::Uninitialized);
+  ASSERT_TRUE(lecteur.Buffer->Get(reste.data(), n));
+  EXPECT_EQ(lecteur.Recu + reste, dernier);
+}
+
+TEST(SocketTcp, UnGestionnaireDetruitLeSocketQuiLAppelleSansDommage) {
+  TPaire paire;
+  ASSERT_TRUE(paire.Connecter());
+  bool detruit = false, fermeIci = false;
+  paire.Client->SurDeconnexion = [&] { fermeIci = true; };
+  paire.Accepte->SurLecture = [&] {
+    paire.Accepte.reset();
+    detruit = true;
+    return true;
+  };
+  ASSERT_EQ(paire.Client->Envoyer("x", 1), 1);
+  ASSERT_TRUE(TournerJusqua([&] { return detruit && fermeIci; }));
+  // Its own close notice may free a socket too.
+  TPaire autre;
+  ASSERT_TRUE(autre.Connecter());
+  autre.Client->SurDeconnexion = [&] { autre.Client.reset(); };
+  autre.Client->Fermer();
+  ASSERT_TRUE(TournerJusqua([&] { return autre.Client == nullptr; }));
+}
+
+TEST(SocketTcp, UneExceptionDUnGestionnaireVaAuGestionnaireDeLApplication) {
+  TApplicationBibliotheque& application = TApplicationBibliotheque::Instance();
+  const auto avant = application.OnException;
+  QStringList messages;
+  application.OnException = [&](std::exception_ptr e) {
+    try {
+      std::rethrow_exception(e);
+    } catch (const Exception& x) {
+      messages.append(x.Message());
+    }
+  };
+  {
+    TPaire paire;
+    ASSERT_TRUE(paire.Connecter());
+    paire.Accepte->SurLecture = [] () -> bool { throw Exception(QStringLiteral("lecture")); };
+    paire.Accepte->SurDeconnexion = [] { throw Exception(QStringLiteral("fermeture")); };
+    ASSERT_EQ(paire.Client->Envoyer("x", 1), 1);
+    paire.Client->Fermer();
+    ASSERT_TRUE(TournerJusqua([&] { return messages.size() >= 2; }));
+  }
+  application.OnException = avant;
+  EXPECT_EQ(messages, (QStringList{QStringLiteral("lecture"), QStringLiteral("fermeture")}));
+}
+
+TEST(SocketTcp, UneConnexionRefuseeEstUneErreurDeConnexion) {
+  uint16_t port = 0;
+  {
+    TEcouteTcp libre;
+    ASSERT_TRUE(libre.Ecouter(QStringLiteral("127.0.0.1"), 0));
+    port = libre.Port();
+  }
+  TSocketTcp socket;
+  EXPECT_EQ(socket.Envoyer("x", 1), -1);
+  bool erreur = false;
+  TErrorEvent evenement = TErrorEvent::eeGeneral;
+  int32_t code = 0;
+  socket.SurErreur = [&](TErrorEvent e, int32_t c) {
+    erreur = true;
+    evenement = e;
+    code = c;
+  };
+  socket.Ouvrir(QStringLiteral("127.0.0.1"), port);
+  ASSERT_TRUE(TournerJusqua([&] { return erreur; }));
+  EXPECT_EQ(evenement, TErrorEvent::eeConnect);
+  EXPECT_EQ(code, 10061);
+  EXPECT_FALSE(socket.Connecte());
+}
+
+TEST(SocketTcp, PortDepuisUnNombreOuUnNomDeService) {
+  const struct {
+    const char* Texte;
+    uint16_t Port;
+  } cas[] = {{"8080", 8080}, {" 21 ", 21}, {"ftp", 21}, {"http", 80}, {"70000", 0},
+             {"-1", 0},      {"", 0},      {"pas-un-service", 0}};
+  for (const auto& c : cas) EXPECT_EQ(PortDepuisTexte(QString::fromLatin1(c.Texte)), c.Port) << c.Texte;
+}
+
+}  // namespace
