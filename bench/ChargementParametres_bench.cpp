@@ -73,7 +73,7 @@ struct TMesure {
 // above what it held before, and whether the file was refused.
 int MesurerIci(const QString& fichier) {
   const qint64 avant = LireKo("VmRSS:");
-  IPtr<TPersistanceParametresApplicatif> p(new TPersistanceParametresApplicatif(fichier, nullptr));
+  IPtr<TPersistanceParametresApplicatif> p(Creer<TPersistanceParametresApplicatif>(fichier, nullptr));
   std::printf("%lld %d\n", static_cast<long long>(LireKo("VmHWM:") - avant), p->GetRacine().hasChildNodes() ? 0 : 1);
   return 0;
 }
@@ -100,7 +100,7 @@ void Charger(benchmark::State& state) {
   }
   const TMesure m = MesurerDansUnAutreProcessus(fichier);
   for (auto _ : state) {
-    IPtr<TPersistanceParametresApplicatif> p(new TPersistanceParametresApplicatif(fichier, nullptr));
+    IPtr<TPersistanceParametresApplicatif> p(Creer<TPersistanceParametresApplicatif>(fichier, nullptr));
     benchmark::DoNotOptimize(p->GetRacine());
   }
   state.SetLabel(NomsFormes[state.range(0)]);

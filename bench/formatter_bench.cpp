@@ -28,7 +28,7 @@ class TObjetBench : public TObjetSerialisable {
 
 template <class F>
 std::unique_ptr<TBinaryFormatter> Creer(QBuffer* flux) {
-  return std::make_unique<F>(QStringConverter::Utf8, nullptr, false, flux, true);
+  return std::unique_ptr<TBinaryFormatter>(::Creer<F>(QStringConverter::Utf8, nullptr, false, flux, true));
 }
 
 template <class F>
@@ -70,7 +70,7 @@ void EcrireEtLireObjets(benchmark::State& state) {
   QBuffer flux;
   flux.open(QIODevice::ReadWrite);
   auto f = Creer<F>(&flux);
-  IPtr<TObjetBench> objet(new TObjetBench());
+  IPtr<TObjetBench> objet(::Creer<TObjetBench>());
   for (auto _ : state) {
     flux.seek(0);
     for (int i = 0; i < 100; ++i) f->EcrireObjet(static_cast<IFSComplet*>(objet.get()), TFSComplet::Classe());

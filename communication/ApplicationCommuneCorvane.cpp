@@ -3,11 +3,17 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDomDocument>
+#include <cstdio>
 #include <QRegularExpression>
 #include <unistd.h>
 
 #include "communication/GestionnaireInterlocuteurs.h"
 #include "foundation/application/CmdLine.h"
+#include "foundation/application/InfosApplication.h"
+#include "foundation/crypto/ConstantesProtocole.h"
+#include "foundation/journal/Journaux.h"
+#include "foundation/settings/PersistanceParametresApplicatif.h"
+#include "foundation/settings/RecuperateurConfiguration.h"
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/text/KrFormat.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
@@ -24,6 +30,22 @@ KR_RESOURCESTRING(
     "de MSXML depuis https://doc.qt.io/qt-6/qtxml-index.html.");
 KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_ErreurBaseDeDonnees, "Erreur Base de données");
 KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_Detail, "Détail :");
+KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_Demarrage, "Démarrage");
+KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_Demarrage_SSSS,
+                  "%s %s démarre ; dossier des données : %s ; fichier de paramètres : %s");
+KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_UsageOptions,
+                  "  -InstallerServiceNT -Identifiant ID -Titre T -Descriptif D -NomApplication N [-Groupe G] "
+                  "[-install]\n"
+                  "                  installe le service systemd ID.service et se termine (-install : sans "
+                  "compte rendu) ; les autres paramètres avant -- sont passés au service\n"
+                  "  -DesinstallerServiceNT -Identifiant ID -NomApplication N [-uninstall]\n"
+                  "                  retire le service et se termine\n"
+                  "  -DesinstallerServicesNTCorvane -Critere C\n"
+                  "                  retire chaque service « Corvane - » dont le titre contient C\n");
+KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_UsageEnvironnement,
+                  "  VELIMAR_DOSSIER_UNITES       dossier des unités de service (défaut /etc/systemd/system)\n"
+                  "  VELIMAR_DOSSIER_CREDENTIALS  dossier des secrets des services (défaut /etc/credstore)\n"
+                  "  VELIMAR_UTILISATEUR_SERVICE  compte sous lequel le service fonctionne (défaut velimar)\n");
 KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_LancerEnRoot, "Lancez la commande en tant que root : %s");
 KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_PkexecIntrouvable,
                   "pkexec est introuvable : lancez la commande en tant que root : %s");
@@ -110,7 +132,7 @@ QString NomAffichage(const TApplicationCorvane& a) {
 
 TApplicationCommuneCorvane& TApplicationCommuneCorvane::ApplicationCommune() {
   auto* a = dynamic_cast<TApplicationCommuneCorvane*>(&InstanceApplication());
-  if (!a) throw EConvertError(QStringLiteral("Transtypage de classe incorrect"));
+  if (!a) throw EConvertError(LoadResString(SysConst_RS_TranstypageIncorrect));
   return *a;
 }
 
@@ -195,12 +217,74 @@ int TApplicationCommuneCorvane::TraiterLigneDeCommande() {
   return 1;
 }
 
+void TApplicationCommuneCorvane::SwitchesConnus(QStringList& simples, QStringList& avecValeur) const {
+  TApplicationDBCorvane::SwitchesConnus(simples, avecValeur);
+  simples << kInstaller << kDesinstaller << kDesinstallerTous << QStringLiteral("install")
+          << QStringLiteral("uninstall");
+  avecValeur << kSwitchesValues;
+}
+
+QString TApplicationCommuneCorvane::UsageOptions() const {
+  return TApplicationDBCorvane::UsageOptions() + LoadResString(ApplicationCommuneCorvane_RS_UsageOptions);
+}
+
+QString TApplicationCommuneCorvane::UsageEnvironnement() const {
+  return TApplicationDBCorvane::UsageEnvironnement() +
+         LoadResString(ApplicationCommuneCorvane_RS_UsageEnvironnement);
+}
+
+namespace {
+
+// The settings section of the protocol constants: one child element per key, its text the value.
+void AppliquerConstantesProtocole(IPersistanceParametresApplicatif& parametres) {
+  QDomElement section;
+  bool depuisCopie = false;
+  int version = 0;
+  if (!parametres.ChercherSection(QString::fromLatin1(SectionConstantesProtocole), section, depuisCopie, version))
+    return;
+  QHash<QString, QString> valeurs;
+  for (QDomElement e = section.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+    valeurs.insert(e.tagName(), e.text());
+  AppliquerSurchargesConstantesProtocole(valeurs);
+}
+
+}  // namespace
+
 void TApplicationCommuneCorvane::Initialiser() {
   TApplicationDBCorvane::Initialiser();
   VerifierVersionWindows();
   VerifierMSXML();
-  IPtr<IGestionnaireInterlocuteurs> g(new TGestionnaireInterlocuteurs());
+  IPtr<IGestionnaireInterlocuteurs> g(Creer<TGestionnaireInterlocuteurs>());
   TSingletonDictionnaireExtensions::AjouterExtension(IGestionnaireInterlocuteurs::IID, g);
+  // The event journals, then the settings file: a damaged settings file is journalled as it is
+  // moved aside.
+  IPtr<IJournauxEvenements> journaux(Creer<TJournaux>());
+  TSingletonDictionnaireExtensions::AjouterExtension(IJournauxEvenements::IID, journaux);
+  journaux->Preparer();
+  FParametres = Creer<TPersistanceParametresApplicatif>(
+      QString(), IPtr<IRecuperateurConfiguration>(Creer<TRecuperateurConfiguration>()));
+  TSingletonDictionnaireExtensions::AjouterExtension(IPersistanceParametresApplicatif::IID,
+                                                     IPtr<IPersistanceParametresApplicatif>(FParametres));
+  AppliquerConstantesProtocole(*FParametres);
+  AnnoncerDemarrage();
+}
+
+void TApplicationCommuneCorvane::AnnoncerDemarrage() {
+  QString nom = NomExecutable();
+  QString version = QCoreApplication::applicationVersion();
+  if (auto info = GetInformationApplication()) {
+    nom = info->GetNomAffichage().trimmed();
+    version = TypeVersion::EnChaine(info->GetVersion());
+  }
+  if (version.isEmpty()) version = QStringLiteral("?");
+  const QString fichier = FParametres ? FParametres->FichierConfiguration() : QString();
+  const QString ligne = Format(LoadResString(ApplicationCommuneCorvane_RS_Demarrage_SSSS),
+                               {nom, version, RepertoireApplication(), fichier});
+  std::fprintf(stderr, "%s\n", ligne.toLocal8Bit().constData());
+  std::fflush(stderr);
+  if (auto journaux = GetJournauxEvenements())
+    journaux->AjouterEvenement(CategorieJournalInterne, LoadResString(I_JournalEvenements_RS_PrioriteInfo),
+                               LoadResString(ApplicationCommuneCorvane_RS_Demarrage), ligne, 1);
 }
 
 void TApplicationCommuneCorvane::VerifierVersionWindows() {
@@ -225,14 +309,21 @@ void TApplicationCommuneCorvane::VerifierMSXML() {
 void TApplicationCommuneCorvane::LancerApplication() {
   TApplicationDBCorvane::LancerApplication();
   if (!GetModeCommit()) {
-    IPtr<IModeCommit> mode(new TModeCommitApplication());
+    IPtr<IModeCommit> mode(Creer<TModeCommitApplication>());
     TSingletonDictionnaireExtensions::AjouterExtension(IModeCommit::IID, mode);
   }
 }
 
 void TApplicationCommuneCorvane::Terminer() {
-  TSingletonDictionnaireExtensions::SupprimerExtension(IGestionnaireInterlocuteurs::IID);
+  // Last registered first.
   TSingletonDictionnaireExtensions::SupprimerExtension(IModeCommit::IID);
+  if (FParametres) {
+    if (auto p = GetPersistanceParametresApplicatif(); p && p.get() == FParametres.get())
+      TSingletonDictionnaireExtensions::SupprimerExtension(IPersistanceParametresApplicatif::IID);
+    FParametres = nullptr;
+  }
+  TSingletonDictionnaireExtensions::SupprimerExtension(IJournauxEvenements::IID);
+  TSingletonDictionnaireExtensions::SupprimerExtension(IGestionnaireInterlocuteurs::IID);
   TApplicationDBCorvane::Terminer();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // The common layer of the product line's application objects: the service switches of the
-// command line, the environment checks, the interlocutor manager, the display of errors and
-// messages through the program's message boxes, and the installation of the service with
-// administrator rights. The product's application class derives from it and overrides
+// command line, the environment checks, the interlocutor manager, the event journals and the
+// settings file (with the protocol constants it may override), the start-up line, the display
+// of errors and messages through the program's message boxes, and the installation of the
+// service with administrator rights. The product's application class derives from it and overrides
 // PreparerServiceNT, Initialiser, LancerApplication and Terminer, calling the inherited step.
 
 #include "foundation/application/ApplicationCorvane.h"
+#include "foundation/settings/PersistanceParametresApplicatif.h"
 
 class TApplicationCommuneCorvane : public TApplicationDBCorvane {
  public:
@@ -33,6 +35,11 @@ class TApplicationCommuneCorvane : public TApplicationDBCorvane {
 
  protected:
   void SurErreurVerification(const IPtr<IErreur>& erreur) override;
+  void SwitchesConnus(QStringList& simples, QStringList& avecValeur) const override;
+  QString UsageOptions() const override;
+  QString UsageEnvironnement() const override;
+  // The line that says what runs: on standard error and in the event journal.
+  virtual void AnnoncerDemarrage();
   // Whether the process may install services itself (root); otherwise a second copy of the
   // program runs with administrator rights. Tests replace it.
   virtual bool EstAdministrateur() const;
@@ -46,4 +53,6 @@ class TApplicationCommuneCorvane : public TApplicationDBCorvane {
   // error output as the reason of a failure, or the command to run as root when pkexec is
   // missing or could not ask for the password.
   bool OperationParCopieAdministrateur(bool installation, const QStringList& parametres);
+
+  IPtr<TPersistanceParametresApplicatif> FParametres;  // registered from Initialiser to Terminer
 };

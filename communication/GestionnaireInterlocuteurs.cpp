@@ -4,13 +4,12 @@
 #include "foundation/text/KrFormat.h"
 #include "foundation/kernel/ResourceStrings.h"
 
-KR_RESOURCESTRING(GestionnaireInterlocuteurs_RS_DoublonIdentifiant, "Doublons non autorisés");
 
 void TGestionnaireInterlocuteurs::EnregistrerInterlocuteur(const QList<int32_t>& ids,
                                                            const IPtr<IInterlocuteur>& interlocuteur) {
   for (const int32_t id : ids) {
     if (FInterlocuteurs.contains(id))
-      throw EListError(LoadResString(GestionnaireInterlocuteurs_RS_DoublonIdentifiant));
+      throw EListError(LoadResString(RTLConsts_RS_DoublonsNonAutorises));
     FInterlocuteurs.insert(id, interlocuteur);
   }
 }

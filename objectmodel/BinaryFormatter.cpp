@@ -339,7 +339,7 @@ int TBinaryFormatter::LireValeur(void* adresse, PTypeInfo info) {
       const int r = LireCardinal(ordinal);
       if (r == -1) return -1;
       if (ordinal < static_cast<uint64_t>(info->Min) || ordinal > static_cast<uint64_t>(info->Max))
-        throw ERangeError(LoadResString(Formatter_RS_ErreurLecture));
+        throw ERangeError(LoadResString(RTLConsts_RS_ErreurLectureFlux));
       std::memcpy(adresse, &ordinal,
                   static_cast<size_t>(TailleOrdinal(info->OrdType)));  // little-endian host
       return r;
@@ -352,7 +352,7 @@ int TBinaryFormatter::LireValeur(void* adresse, PTypeInfo info) {
       const int r = LireBuffer(octets.data(), n);
       if (r == -1) return -1;
       if (BitsHorsBornes(octets.data(), element))
-        throw ERangeError(LoadResString(Formatter_RS_ErreurLecture));
+        throw ERangeError(LoadResString(RTLConsts_RS_ErreurLectureFlux));
       std::memcpy(adresse, octets.data(), static_cast<size_t>(n));
       return r;
     }

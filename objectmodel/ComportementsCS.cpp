@@ -13,7 +13,7 @@
 
 namespace {
 
-IPtr<IResultat> Erreur(const QString& message) { return IPtr<IResultat>(new TErreur(message)); }
+IPtr<IResultat> Erreur(const QString& message) { return IPtr<IResultat>(Creer<TErreur>(message)); }
 
 // The class name of any object: its class meta-information's class when it has one, else the
 // C++ type's name.

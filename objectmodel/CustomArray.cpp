@@ -38,12 +38,12 @@ TCustomArray::TCustomArray(bool libererSurZero) : TObjetSerialisable(libererSurZ
 TCustomArray::~TCustomArray() = default;
 
 void TCustomArray::DeclarerInstanciateurs(const TClasseObjetSerialisable& classe, IInterfaceExtensible* meta) {
-  IPtr<TInstanciateurArray> general(new TInstanciateurArray(classe));
+  IPtr<TInstanciateurArray> general(Creer<TInstanciateurArray>(classe));
   meta->AjouterInterface(IInstanciateur::IID, general.get());
-  IPtr<TInstanciateurArray> avecTaille(new TInstanciateurArray(classe));
+  IPtr<TInstanciateurArray> avecTaille(Creer<TInstanciateurArray>(classe));
   meta->AjouterInterface(IInstanciateurArray::IID, avecTaille.get());
   // LireObjet asks for an array that frees itself with its last reference.
-  IPtr<TInstanciateurObjetSerialisable> avecDrapeau(new TInstanciateurObjetSerialisable(classe));
+  IPtr<TInstanciateurObjetSerialisable> avecDrapeau(Creer<TInstanciateurObjetSerialisable>(classe));
   meta->AjouterInterface(IInstanciateurObjetSerialisable::IID, avecDrapeau.get());
 }
 
@@ -51,11 +51,11 @@ IPtr<IMetaInfoClasse> TCustomArray::DeclarerClasseArray(const TClasseObjetSerial
                                                         const IPtr<IMetaInfo>& metaInfoTypeElements) {
   IPtr<IMetaInfoClasse> meta = ::DeclarerMetaInfoClasse(classe);
   if (!meta || Interroger<IAvecMetaInfoTypeElements>(meta) || !metaInfoTypeElements) return meta;
-  IPtr<TAvecMetaInfoTypeElements> versType(new TAvecMetaInfoTypeElements(metaInfoTypeElements, meta.get()));
+  IPtr<TAvecMetaInfoTypeElements> versType(Creer<TAvecMetaInfoTypeElements>(metaInfoTypeElements, meta.get()));
   meta->AjouterInterface(IAvecMetaInfoTypeElements::IID, versType.get());
   // The first array class declared for an element type is the one found from it.
   if (!Interroger<IAvecClasseArray>(metaInfoTypeElements)) {
-    IPtr<TAvecClasseArray> versClasse(new TAvecClasseArray(meta.get()));
+    IPtr<TAvecClasseArray> versClasse(Creer<TAvecClasseArray>(meta.get()));
     metaInfoTypeElements->AjouterInterface(IAvecClasseArray::IID, versClasse.get());
   }
   return meta;

@@ -145,7 +145,7 @@ int TCustomFormateurTexte::LireValeur(void* adresse, PTypeInfo info) {
       return r;
     }
   }
-  throw ERangeError(LoadResString(Formatter_RS_ErreurLecture));
+  throw ERangeError(LoadResString(RTLConsts_RS_ErreurLectureFlux));
 }
 
 int TCustomFormateurTexte::LireBool(bool& v) {

@@ -14,7 +14,7 @@ TCustomParametre* TDictionnaireParametres::GetParametre(const QString& nomParame
 
 void TDictionnaireParametres::LeverNomInconnu() {
   throw EExceptionLectureFichier(
-      IPtr<IResultat>(new TErreur(LoadResString(Parametres_RS_NomParametreInconnu))));
+      IPtr<IResultat>(Creer<TErreur>(LoadResString(Parametres_RS_NomParametreInconnu))));
 }
 
 bool TDictionnaireParametres::GetBoolean(const QString& n) const { return Get<TParametreBooleen>(n); }

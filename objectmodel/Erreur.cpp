@@ -3,7 +3,7 @@
 bool TErreur_::EstErreur() { return true; }
 
 void TErreur_::AgregerDans(IPtr<IErreur>& agregat, const QString& message) {
-  if (!agregat) agregat = IPtr<IErreur>(new TErreur(message));
+  if (!agregat) agregat = IPtr<IErreur>(Creer<TErreur>(message));
   agregat->AjouterSousResultat(this);
 }
 
@@ -25,7 +25,7 @@ void TErreur::Deserialiser(IFormatter* formatter, TClasseFormat format) {
 bool TErreurAnnulation::EstAnnulation() { return true; }
 
 IPtr<IErreur> TFabriqueResultats::CreerErreur(const QString& message) {
-  return IPtr<IErreur>(new TErreur(message));
+  return IPtr<IErreur>(Creer<TErreur>(message));
 }
 
 void EnregistrerResultats() {
@@ -35,5 +35,5 @@ void EnregistrerResultats() {
   TErreurAnnulation::DeclarerMetaInfoClasse();
   if (TSingletonDictionnaireExtensions::GetExtension(IFabriqueResultats::IID)) return;
   TSingletonDictionnaireExtensions::AjouterExtension(IFabriqueResultats::IID,
-                                                     IPtr<IFabriqueResultats>(new TFabriqueResultats()));
+                                                     IPtr<IFabriqueResultats>(Creer<TFabriqueResultats>()));
 }

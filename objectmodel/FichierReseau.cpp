@@ -136,7 +136,7 @@ TFichierReseau* TFichierReseau::CreateFichier(const QString& nom, bool reessayer
         std::this_thread::sleep_for(politique.Pause);
     }
   }
-  auto* reseau = new TFichierReseau(classe);
+  auto* reseau = Creer<TFichierReseau>(classe);
   reseau->CreerFormatter(fichier.release(), true);
   // 4. The file moved aside goes (a link is removed as a link).
   if (!miseDeCote.isEmpty() && !TFile::Delete(miseDeCote)) {

@@ -42,7 +42,7 @@ class TClasseFormatterDe final : public TClasseFormatter {
  public:
   TCustomFormatter* Creer(QStringConverter::Encoding encodage, IInterface* conteneur, bool possedeFlux,
                           QIODevice* flux, bool leverExceptions) const override {
-    return new F(encodage, conteneur, possedeFlux, flux, leverExceptions);
+    return ::Creer<F>(encodage, conteneur, possedeFlux, flux, leverExceptions);
   }
 };
 
@@ -95,7 +95,9 @@ class TFichierReseau : public TObjetInterfacable {
   [[nodiscard]] static const TPolitiqueReessai& PolitiqueReessai();
 
  private:
-  TFichierReseau(const TClasseFormatter& classe);
+  explicit TFichierReseau(const TClasseFormatter& classe);
+  template <class T, class... A>
+  friend T* Creer(A&&... arguments);
   void CreerFormatter(QIODevice* flux, bool possederFlux);
 
   const TClasseFormatter* FClasse;

@@ -80,7 +80,7 @@ IPtr<TErreurChaineEnDuree> TFormateurDureePourDebogage::TryChaineEnDuree(const Q
   const double v = tete.toDouble(&ok);
   if (!ok) {
     ADuree = TypeDuree::Aucune();
-    return IPtr<TErreurChaineEnDuree>(new TErreurChaineEnDuree(AChaine));
+    return IPtr<TErreurChaineEnDuree>(Creer<TErreurChaineEnDuree>(AChaine));
   }
   ADuree = TypeDuree::De(v);
   return {};

@@ -60,7 +60,7 @@ TCustomFormatter::~TCustomFormatter() {
   if (FPossedeFlux) delete FFlux;
 }
 
-EReadError TCustomFormatter::ErreurLecture() { return EReadError(LoadResString(Formatter_RS_ErreurLecture)); }
+EReadError TCustomFormatter::ErreurLecture() { return EReadError(LoadResString(RTLConsts_RS_ErreurLectureFlux)); }
 
 EWriteError TCustomFormatter::ErreurEcriture() {
   return EWriteError(LoadResString(Formatter_RS_ErreurEcriture));

@@ -39,7 +39,6 @@
 #include "objectmodel/MetaInfo.h"
 #include "objectmodel/TypeInfo.h"
 
-KR_RESOURCESTRING(Formatter_RS_ErreurLecture, "Erreur de lecture du flux");
 KR_RESOURCESTRING(Formatter_RS_ErreurEcriture, "Erreur d'écriture dans le flux");
 KR_RESOURCESTRING(Formatter_RS_MetaInfoManquante_S,
                   "Les méta-informations de nom \"%s\" sont incomplètes ou manquantes.");

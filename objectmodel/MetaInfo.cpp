@@ -52,7 +52,7 @@ IPtr<IMetaInfo> TSingletonMetaInfo::GetMetaInfo(const TGUID& guid, const QString
   TListeMetaInfo& liste = Liste();
   if (const auto it = liste.FAssocGuidInterface.constFind(guid); it != liste.FAssocGuidInterface.constEnd())
     return *it;
-  IPtr<IMetaInfo> meta(new TMetaInfo(guid, true, nom));
+  IPtr<IMetaInfo> meta(Creer<TMetaInfo>(guid, true, nom));
   liste.FAssocGuidInterface.insert(guid, meta);
   liste.FAssocStringInterface[CleNom(nom)].append(meta);
   for (const QString& a : alias) liste.FAssocStringInterface[CleNom(a)].append(meta);
@@ -71,7 +71,7 @@ IPtr<IMetaInfoClasse> TSingletonMetaInfo::GetMetaInfoClasse(const TClasse* class
   }
   // The ancestors first: their entries exist before this one is appended.
   IPtr<IMetaInfoClasse> parent = GetMetaInfoClasse(classe->Parent());
-  IPtr<IMetaInfoClasse> meta(new TMetaInfoClasse(classe, std::move(parent)));
+  IPtr<IMetaInfoClasse> meta(Creer<TMetaInfoClasse>(classe, std::move(parent)));
   liste.FAssocStringInterface[cle].append(IPtr<IMetaInfo>(meta));
   return meta;
 }

@@ -20,9 +20,9 @@ namespace {
 // IInstanciateurObjetSerialisable. Each lives as part of the meta-information (its container).
 template <class TInstanciateur, class TClasseDecrite>
 void AjouterInstanciateurs(const TClasseDecrite& classe, IInterfaceExtensible* meta) {
-  IPtr<TInstanciateur> general(new TInstanciateur(classe));
+  IPtr<TInstanciateur> general(Creer<TInstanciateur>(classe));
   meta->AjouterInterface(IInstanciateur::IID, general.get());
-  IPtr<TInstanciateur> avecDrapeau(new TInstanciateur(classe));
+  IPtr<TInstanciateur> avecDrapeau(Creer<TInstanciateur>(classe));
   meta->AjouterInterface(IInstanciateurObjetSerialisable::IID, avecDrapeau.get());
 }
 }  // namespace
@@ -67,7 +67,7 @@ const TClasseExceptionSerialisable& EExceptionSerialisable::Classe() {
 
 void EExceptionSerialisable::DeclarerInstanciateurs(const TClasseExceptionSerialisable& classe,
                                                     IInterfaceExtensible* meta) {
-  IPtr<TInstanciateurExceptionSerialisable> instanciateur(new TInstanciateurExceptionSerialisable(classe));
+  IPtr<TInstanciateurExceptionSerialisable> instanciateur(Creer<TInstanciateurExceptionSerialisable>(classe));
   meta->AjouterInterface(IInstanciateur::IID, instanciateur.get());
 }
 

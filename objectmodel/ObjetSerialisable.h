@@ -91,7 +91,7 @@ class TClasseObjetSerialisableDe final : public TClasseObjetSerialisable {
       (void)libererSurZero;
       return nullptr;
     } else {
-      return new T(libererSurZero);
+      return ::Creer<T>(libererSurZero);
     }
   }
   void DeclarerInstanciateurs(IInterfaceExtensible* meta) const override {

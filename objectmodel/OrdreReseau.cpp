@@ -18,7 +18,7 @@ TOrdreReseau::~TOrdreReseau() {
 
 void TOrdreReseau::DeclarerInstanciateurs(const TClasseObjetSerialisable& classe,
                                           IInterfaceExtensible* meta) {
-  IPtr<TInstanciateurOrdreReseau> instanciateur(new TInstanciateurOrdreReseau(classe));
+  IPtr<TInstanciateurOrdreReseau> instanciateur(Creer<TInstanciateurOrdreReseau>(classe));
   meta->AjouterInterface(IInstanciateur::IID, instanciateur.get());
 }
 
@@ -177,7 +177,7 @@ IPtr<IResultat> TCommandeReseauComposee::Traiter() {
   for (TOrdreReseau* o : FSousOrdres) {
     const IPtr<IResultat> r = o->Executer(&TComportementLocal::Classe(), 0);
     if (!r) continue;
-    if (!resultat) resultat = IPtr<IResultat>(new TErreur(QString()));
+    if (!resultat) resultat = IPtr<IResultat>(Creer<TErreur>(QString()));
     resultat->AjouterSousResultat(r.get());
   }
   return resultat;

@@ -10,9 +10,9 @@ const TClasseObjetSerialisable& TCustomParametre::Classe() {
 
 void TCustomParametre::DeclarerInstanciateurs(const TClasseObjetSerialisable& classe,
                                               IInterfaceExtensible* meta) {
-  IPtr<TInstanciateurParametre> general(new TInstanciateurParametre(classe));
+  IPtr<TInstanciateurParametre> general(Creer<TInstanciateurParametre>(classe));
   meta->AjouterInterface(IInstanciateur::IID, general.get());
-  IPtr<TInstanciateurParametre> parametre(new TInstanciateurParametre(classe));
+  IPtr<TInstanciateurParametre> parametre(Creer<TInstanciateurParametre>(classe));
   meta->AjouterInterface(IInstanciateurParametre::IID, parametre.get());
 }
 
@@ -20,11 +20,11 @@ IPtr<IMetaInfoClasse> TCustomParametre::DeclarerClasseParametre(const TClasseObj
                                                                 const IPtr<IMetaInfo>& metaInfoTypeDonnee) {
   IPtr<IMetaInfoClasse> meta = ::DeclarerMetaInfoClasse(classe);
   if (!meta || Interroger<IAvecMetaInfoTypeDonnee>(meta) || !metaInfoTypeDonnee) return meta;
-  IPtr<TAvecMetaInfoTypeDonnee> versType(new TAvecMetaInfoTypeDonnee(metaInfoTypeDonnee, meta.get()));
+  IPtr<TAvecMetaInfoTypeDonnee> versType(Creer<TAvecMetaInfoTypeDonnee>(metaInfoTypeDonnee, meta.get()));
   meta->AjouterInterface(IAvecMetaInfoTypeDonnee::IID, versType.get());
   // The first parameter class declared for a type is the one found from it.
   if (!Interroger<IAvecClasseParametre>(metaInfoTypeDonnee)) {
-    IPtr<TAvecClasseParametre> versClasse(new TAvecClasseParametre(meta.get()));
+    IPtr<TAvecClasseParametre> versClasse(Creer<TAvecClasseParametre>(meta.get()));
     metaInfoTypeDonnee->AjouterInterface(IAvecClasseParametre::IID, versClasse.get());
   }
   return meta;

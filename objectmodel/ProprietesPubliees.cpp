@@ -25,7 +25,7 @@ TProprietePubliee* TProprietePubliee::CreerDepuisPropriete(const TClasseAvecProp
     classe = &propriete.Classe();
     if (!propriete.NomDuType) nomDuType = classe->Nom();
   }
-  auto* resultat = new TProprietePubliee(classeParente, propriete.Stockee, classe, propriete.Type, nomDuType,
+  auto* resultat = Creer<TProprietePubliee>(classeParente, propriete.Stockee, classe, propriete.Type, nomDuType,
                                          QString::fromLatin1(propriete.Nom));
   if (classe) resultat->FMetaInfoClasse = propriete.MetaInfoClasse;
   return resultat;
@@ -81,7 +81,7 @@ TListeProprietesPubliees::~TListeProprietesPubliees() {
 }
 
 TProprietePubliee* TListeProprietesPubliees::AjouterProprieteVide() {
-  auto* vide = new TProprietePubliee();
+  auto* vide = Creer<TProprietePubliee>();
   FElements.append(vide);
   return vide;
 }

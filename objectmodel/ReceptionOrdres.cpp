@@ -90,7 +90,7 @@ bool RecevoirRequete(const QByteArray& requete, uint32_t identConnexion,
       try {
         reponse = Ecrire(ordre.get(), TFSModeReponse::Classe());
       } catch (const std::exception& e) {
-        TOrdrePossede exception(new TOrdreDeclencherException(e, interlocuteur.get()));
+        TOrdrePossede exception(Creer<TOrdreDeclencherException>(e, interlocuteur.get()));
         reponse = Ecrire(exception.get(), TFSModeReponse::Classe());
       }
       if (envoyer) envoyer(reponse);
@@ -98,7 +98,7 @@ bool RecevoirRequete(const QByteArray& requete, uint32_t identConnexion,
   } catch (const std::exception& e) {
     if (!lu) repondre = DrapeauLu(requete, reponseParDefaut);
     if (repondre && envoyer) {
-      TOrdrePossede exception(new TOrdreDeclencherException(e, interlocuteur.get()));
+      TOrdrePossede exception(Creer<TOrdreDeclencherException>(e, interlocuteur.get()));
       envoyer(Ecrire(exception.get(), TFSModeReponse::Classe()));
     }
     if (ArretDemande(e)) throw;

@@ -61,7 +61,7 @@ IPtr<IMetaInfoClasse> TSerializable::DeclarerClasseSerializable(const TClasseSer
   TVerrouMetaInfo verrou;
   IPtr<IMetaInfoClasse> meta = ::DeclarerMetaInfoClasse(classe);
   if (!meta || Interroger<IInstanciateurParametres>(meta)) return meta;
-  IPtr<TInstanciateurParametres> instanciateurs(new TInstanciateurParametres());
+  IPtr<TInstanciateurParametres> instanciateurs(Creer<TInstanciateurParametres>());
   meta->AjouterInterface(IInstanciateurParametres::IID, instanciateurs.get());
   DeclarerTypesParametres();
   DeclarerParametres(classe, instanciateurs.get());

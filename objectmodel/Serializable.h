@@ -83,7 +83,7 @@ class TClasseSerializableDe final : public TClasseSerializable {
       (void)libererSurZero;
       return nullptr;
     } else {
-      return new T(libererSurZero);
+      return ::Creer<T>(libererSurZero);
     }
   }
   void DeclarerInstanciateurs(IInterfaceExtensible* meta) const override {

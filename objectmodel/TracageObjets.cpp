@@ -25,7 +25,7 @@ TDrapeauTracage::~TDrapeauTracage() {
 }
 
 TCustomTracable* TDrapeauTracage::Tracable() {
-  if (!FTracable) FTracable = new TCustomTracable();
+  if (!FTracable) FTracable = Creer<TCustomTracable>();
   return FTracable;
 }
 

@@ -1,23 +1,31 @@
 // Entry point of the relay: registers the libraries in layer order, creates the application
 // object, registers it as the single instance and runs it; the class finalisers run last.
+// Exit status: 0 after an orderly stop (or a command-line operation that succeeded, or the
+// usage), 1 when the start-up or a command-line operation failed, 2 for a switch the program
+// does not know.
 
 #include "bases/Registration.h"
 #include "communication/ApplicationCommuneCorvane.h"
 #include "communication/Registration.h"
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/Registration.h"
+#include "localisation/Registration.h"
 #include "objectmodel/Registration.h"
+#include "ui/Registration.h"
 
 int main(int argc, char** argv) {
   PreparerPlateformeService(argc, argv);
   int code = 0;
   {
     TQtApplicationCore qt(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELIMAR_VERSION));
     EnregistrerFoundation();
     EnregistrerObjectModel();
     EnregistrerCommunication();
     EnregistrerBases();
-    auto* application = new TApplicationCommuneCorvane();
+    EnregistrerLocalisation();
+    EnregistrerUi();
+    auto* application = Creer<TApplicationCommuneCorvane>();
     application->EnregistrerInstance();
     application->Executer();
     code = application->CodeSortie();

@@ -11,9 +11,29 @@ TApplicationBibliotheque& TApplicationBibliotheque::Instance() {
   return instance;
 }
 
+namespace {
+
+// The turn's deferred deletions. The dispatcher alone deletes only the objects whose
+// deleteLater() was called while an event was being delivered; one called from the idle
+// handler, an idle-time service, a first-turn handler or the start-up would wait for an event
+// loop that never returns. Only the outermost turn deletes them: a turn pumped from inside an
+// event handler (a synchronous wait) must not free an object whose handler is still running.
+void LivrerSuppressionsDifferees(int profondeur) {
+  if (profondeur == 1 && QThread::currentThread()->loopLevel() == 0)
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
+
 void TApplicationBibliotheque::HandleMessage() {
   QAbstractEventDispatcher* d = QThread::currentThread()->eventDispatcher();
   if (!d) return;
+  struct TProfondeur {
+    int& p;
+    explicit TProfondeur(int& x) : p(x) { ++p; }
+    ~TProfondeur() { --p; }
+  } profondeur(FProfondeurTour);
+  LivrerSuppressionsDifferees(FProfondeurTour);
   const bool traite = d->processEvents(QEventLoop::AllEvents);
   FDernierTourVide = !traite;
   if (traite || FTermine) return;
@@ -25,6 +45,7 @@ void TApplicationBibliotheque::HandleMessage() {
       TraiterException(std::current_exception());
     }
   }
+  LivrerSuppressionsDifferees(FProfondeurTour);
   if (done && !FTermine) d->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
@@ -63,7 +84,7 @@ QString MessageException(std::exception_ptr e, bool* estAbandon) {
   } catch (const std::exception& ex) {
     return QString::fromUtf8(ex.what());
   } catch (...) {
-    return QStringLiteral("Exception inconnue");
+    return LoadResString(SysConst_RS_ExceptionInconnue);
   }
 }
 

@@ -23,7 +23,8 @@ class TApplicationBibliotheque {
   TIdleEvent OnIdle;
 
   // Handles the pending events; when there were none, runs the idle handler and, when it
-  // is done, waits for the next event.
+  // is done, waits for the next event. The outermost turn also deletes the objects given to
+  // deleteLater() outside event delivery (idle handler, start-up, first-turn handlers).
   void HandleMessage();
   // Whether the last turn found no pending event.
   [[nodiscard]] bool DernierTourVide() const { return FDernierTourVide; }
@@ -56,6 +57,7 @@ class TApplicationBibliotheque {
   TApplicationBibliotheque() = default;
   bool FTermine = false;
   bool FDernierTourVide = false;
+  int FProfondeurTour = 0;  // HandleMessage calls in progress (a synchronous wait pumps turns)
   QList<QPointer<QObject>> FComposants;
 };
 

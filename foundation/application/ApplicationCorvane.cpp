@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
+#include <stdexcept>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,9 +20,30 @@
 #include "foundation/kernel/ResourceStrings.h"
 #include "foundation/service/ServiceControlManager.h"
 #include "foundation/service/ServiceNTCorvane.h"
+#include "platform/ArretSignaux.h"
 #include "platform/ExecuteurCommandes.h"
 
 KR_RESOURCESTRING(ApplicationCorvane_RS_ApplicationNonInitialisee, "Corvane : Application non initialisée");
+KR_RESOURCESTRING(ApplicationCorvane_RS_Usage_SSS,
+                  "Usage : %s [options] [--]\n"
+                  "Une option s'écrit -nom ou /nom ; ce qui suit -- est ignoré.\n"
+                  "Options :\n"
+                  "  -h, --help, /?  affiche cette aide et se termine\n"
+                  "  -svc            fonctionne en service : sans fenêtre, SIGTERM ou SIGINT arrête le programme dans "
+                  "l'ordre, READY/STOPPING envoyés sur $NOTIFY_SOCKET\n"
+                  "%s"
+                  "Variables d'environnement :\n"
+                  "  VELIMAR_DATA_DIR          dossier des données (fichier de paramètres, traces) à la place du "
+                  "dossier de l'exécutable\n"
+                  "  XDG_DATA_HOME             données de l'utilisateur : journal des événements sous "
+                  "Corvane/ (défaut ~/.local/share)\n"
+                  "  XDG_CONFIG_HOME           registre de l'utilisateur Corvane/registre.ini (défaut ~/.config)\n"
+                  "  VELIMAR_REGISTRE_MACHINE  dossier du registre de la machine registre.ini "
+                  "(défaut /etc/xdg/Corvane)\n"
+                  "%s"
+                  "Codes de sortie : 0 arrêt dans l'ordre (Ctrl-C, SIGTERM), 1 échec du démarrage, 2 ligne de "
+                  "commande incorrecte.\n");
+KR_RESOURCESTRING(ApplicationCorvane_RS_SwitchInconnu_SS, "%s : option inconnue « %s » (--help affiche l'usage)");
 
 namespace {
 TApplicationCorvane*& Instance() {
@@ -85,7 +108,9 @@ void TApplicationCorvane::AfficherMessage(const QString& titre, const QString& t
 
 void TApplicationCorvane::Executer() {
   auto& bib = TApplicationBibliotheque::Instance();
+  FCodeSortie = 0;
   try {
+    if (TraiterAideEtSwitchesInconnus()) return;
     AssurerServicePrepare();
     if (TraiterLigneDeCommande() != 0) return;
     try {
@@ -93,16 +118,20 @@ void TApplicationCorvane::Executer() {
         Initialiser();
         LancerApplication();
       } catch (const EAbort&) {
+        FCodeSortie = CodeSortieEchecDemarrage;
         bib.Terminate();
       } catch (const Exception& e) {
+        FCodeSortie = CodeSortieEchecDemarrage;
         if (!e.Message().isEmpty()) AfficherErreur(QString(), e.Message());
         bib.Terminate();
       } catch (const std::exception& e) {
+        FCodeSortie = CodeSortieEchecDemarrage;
         AfficherErreur(QString(), QString::fromUtf8(e.what()));
         bib.Terminate();
       }
       BoucleMessages();
     } catch (...) {
+      FCodeSortie = CodeSortieEchecDemarrage;
       try {
         Terminer();
       } catch (...) {
@@ -112,7 +141,70 @@ void TApplicationCorvane::Executer() {
     Terminer();
   } catch (...) {
     // Executer always returns normally.
+    if (FCodeSortie == 0) FCodeSortie = CodeSortieEchecDemarrage;
   }
+}
+
+void TApplicationCorvane::SwitchesConnus(QStringList& simples, QStringList& avecValeur) const {
+  (void)avecValeur;
+  simples << QStringLiteral("svc") << QStringLiteral("h") << QStringLiteral("?") << QStringLiteral("-help");
+}
+
+QString TApplicationCorvane::UsageOptions() const { return {}; }
+QString TApplicationCorvane::UsageEnvironnement() const { return {}; }
+
+QString TApplicationCorvane::TexteUsage() const {
+  return Format(LoadResString(ApplicationCorvane_RS_Usage_SSS),
+                {FNomExecutable, UsageOptions(), UsageEnvironnement()});
+}
+
+namespace {
+
+// A parameter written as a switch: "-name", "--name" or "/name" (a name starting with a letter,
+// or "?"); a negative number, a lone "-" or a path such as "/srv/data" is a plain parameter.
+bool EstSwitch(const QString& p, QString& nom) {
+  if (p.size() < 2) return false;
+  if (p[0] == u'-') {
+    nom = p.mid(1);
+  } else if (p[0] == u'/') {
+    nom = p.mid(1);
+    if (nom.contains(u'/')) return false;
+  } else {
+    return false;
+  }
+  const QString lettres = nom.startsWith(u'-') ? nom.mid(1) : nom;
+  return !lettres.isEmpty() && (lettres[0].isLetter() || lettres == QStringLiteral("?"));
+}
+
+}  // namespace
+
+bool TApplicationCorvane::TraiterAideEtSwitchesInconnus() {
+  QStringList simples, avecValeur;
+  SwitchesConnus(simples, avecValeur);
+  const int n = TCmdLine::ParamCount();
+  QString inconnu;
+  bool aide = false;
+  for (int i = 1; i <= n; ++i) {
+    QString nom;
+    if (!EstSwitch(TCmdLine::ParamStr(i), nom)) continue;
+    if (nom == QStringLiteral("h") || nom == QStringLiteral("?") || nom == QStringLiteral("-help")) {
+      aide = true;
+    } else if (avecValeur.contains(nom, Qt::CaseInsensitive)) {
+      ++i;  // its value, whatever it looks like
+    } else if (!simples.contains(nom, Qt::CaseInsensitive) && inconnu.isEmpty()) {
+      inconnu = TCmdLine::ParamStr(i);
+    }
+  }
+  if (aide) {
+    std::fputs(TexteUsage().toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+    return true;
+  }
+  if (inconnu.isEmpty()) return false;
+  const QString texte = Format(LoadResString(ApplicationCorvane_RS_SwitchInconnu_SS), {FNomExecutable, inconnu});
+  std::fprintf(stderr, "%s\n", texte.toLocal8Bit().constData());
+  FCodeSortie = CodeSortieLigneDeCommande;
+  return true;
 }
 
 void TApplicationCorvane::Initialiser() {
@@ -130,6 +222,17 @@ void TApplicationCorvane::Initialiser() {
     if (!abandon && !m.isEmpty()) AfficherErreur(QString(), m);
   };
   DemarrerServiceNT();
+  if (!EstServiceNT() && !FArretSignaux) {
+    // The same orderly stop as the service's, for Ctrl-C and SIGTERM in the foreground.
+    try {
+      FArretSignaux = std::make_unique<TArretSignaux>([](int) {
+        TApplicationBibliotheque::Instance().Terminate();
+        if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
+      });
+    } catch (const std::logic_error&) {
+      // another part of the process already turns the signals into its own stop
+    }
+  }
 }
 
 void TApplicationCorvane::Idle(bool& done) {
@@ -187,6 +290,7 @@ void TApplicationCorvane::Terminer() {
   if (bib.CacherFenetresSurgissantes) bib.CacherFenetresSurgissantes();
   if (bib.DefinirBulles) bib.DefinirBulles(false);
   bib.DetruireComposants();
+  FArretSignaux.reset();
   RetirerIntercepteurAssertions();
 }
 

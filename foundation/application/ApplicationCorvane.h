@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 #include "foundation/application/ContexteApplication.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
@@ -25,6 +26,7 @@
 #include "foundation/kernel/Version.h"
 
 class TApplicationCorvane;
+class TArretSignaux;
 struct TResultatCommande;
 
 // The application's identity, implemented and registered by the product.
@@ -82,8 +84,17 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   virtual void AfficherMessage(const QString& titre, const QString& texte);
   // Non-zero: the command line asked for an operation that replaces the normal run.
   virtual int TraiterLigneDeCommande() { return 0; }
-  // The whole run; always returns.
+  // The whole run; always returns. Before anything else, a help switch ("-h", "--help", "/?")
+  // prints the usage on standard output and a switch the program does not know is reported
+  // on standard error; neither runs the program.
   void Executer();
+  // The process's exit status after Executer: 0 for a run that stopped in order (or a
+  // command-line operation that succeeded, or the usage), CodeSortieEchecDemarrage when the
+  // start-up or a command-line operation failed, CodeSortieLigneDeCommande for a switch the
+  // program does not know.
+  static constexpr int CodeSortieEchecDemarrage = 1;
+  static constexpr int CodeSortieLigneDeCommande = 2;
+  [[nodiscard]] int CodeSortie() const { return FCodeSortie; }
   virtual void Initialiser();
   virtual void LancerApplication() {}
   virtual void Terminer();
@@ -139,9 +150,6 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   static bool LancerEnAdministrateur(const QString& programme, const QStringList& parametres, int attenteMs,
                                      TResultatCommande* resultat = nullptr);
 
-  // The program's exit status: 0 unless an operation of the command line failed.
-  [[nodiscard]] int CodeSortie() const { return FCodeSortie; }
-
   // IContexteApplication
   QString GetNomExecutable() override { return FNomExecutable; }
   QString GetRepertoireExecutable() override;
@@ -153,6 +161,14 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   // Handlers of the program-wide events (subscribed by TApplicationDBCorvane).
   virtual void SurErreurVerification(const IPtr<IErreur>& erreur) { (void)erreur; }
   virtual void SurActivationService(const IPtr<IServiceCorvane>& service) { (void)service; }
+  // The switches the program reads (names without "-" or "/"): alone, and followed by a
+  // value. Each layer adds its own to the inherited ones.
+  virtual void SwitchesConnus(QStringList& simples, QStringList& avecValeur) const;
+  // The usage: lines of options and of environment variables that a layer adds to the
+  // inherited ones (each line ending with "\n").
+  [[nodiscard]] virtual QString UsageOptions() const;
+  [[nodiscard]] virtual QString UsageEnvironnement() const;
+  [[nodiscard]] QString TexteUsage() const;
   // Shows the installation report unless the switch "install" (or "uninstall") is on the
   // command line; a failure's report is followed by its reason. A silenced failure still
   // writes its reason on the standard error output.
@@ -162,6 +178,8 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
  private:
   void Idle(bool& done);
   void AssurerServicePrepare();
+  // Help and unknown switches: true when the command line ends the program here.
+  bool TraiterAideEtSwitchesInconnus();
 
   QString FNomExecutable;
   int FNiveauInitialisation = 0;
@@ -173,6 +191,9 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   TNotifyEvent FSurPremierTour;
   std::function<void(bool&)> FAncienOnIdle;
   TMulticastEventsManager FEvenements;
+  // In the foreground (not as a service): SIGINT (Ctrl-C) and SIGTERM end the loop in order,
+  // from Initialiser to Terminer.
+  std::unique_ptr<TArretSignaux> FArretSignaux;
 };
 
 class TApplicationDBCorvane : public TApplicationCorvane {

@@ -19,7 +19,6 @@ KR_RESOURCESTRING(CryptographieMS_RS_TailleHachageIncorrecte,
 KR_RESOURCESTRING(CryptographieMS_RS_EchecHachage, "Échec de l'opération de hachage (0x%0:.8x) : %1:s");
 KR_RESOURCESTRING(CryptographieMS_RS_EchecAleas, "Échec du tirage aléatoire (0x%0:.8x) : %1:s");
 KR_RESOURCESTRING(CryptographieMS_RS_FluxNonPositionnable, "Le flux ne peut pas être repositionné");
-KR_RESOURCESTRING(CryptographieMS_RS_ErreurLectureFlux, "Erreur de lecture du flux");
 KR_RESOURCESTRING(Hexa_RS_ValeurHexaIncorrecte, "Valeur héxadécimale incorrecte");
 
 namespace {
@@ -160,7 +159,7 @@ TypeDigestMD5 CalculerMD5Flux(QIODevice& flux) {
   char paquet[TaillePaquet];
   for (;;) {
     const qint64 lus = flux.read(paquet, TaillePaquet);
-    if (lus < 0) throw EReadError(LoadResString(CryptographieMS_RS_ErreurLectureFlux));
+    if (lus < 0) throw EReadError(LoadResString(RTLConsts_RS_ErreurLectureFlux));
     if (lus == 0) break;
     h.Ajouter(paquet, lus);
   }

@@ -10,8 +10,8 @@ bool PositionValide(int position) { return position >= 0 && position < TJournaux
 }  // namespace
 
 void TJournaux::Preparer() {
-  FJournaux[0] = IPtr<IJournalEvenements>(new TJournalEvenementsHTML());
-  FJournaux[1] = IPtr<IJournalEvenements>(new TJournalEvenementsWindows());
+  FJournaux[0] = IPtr<IJournalEvenements>(Creer<TJournalEvenementsHTML>());
+  FJournaux[1] = IPtr<IJournalEvenements>(Creer<TJournalEvenementsWindows>());
 }
 
 void TJournaux::AjouterEvenement(const QString& categorie, const QString& genre, const QString& titre,

@@ -4,7 +4,20 @@
 #include <QFileInfo>
 #include <mutex>
 
+#include "foundation/kernel/ResourceStrings.h"
+#include "foundation/text/KrFormat.h"
 #include "platform/Debogage.h"
+
+KR_RESOURCESTRING(Debug_BreakPoint_RS_BoutonArreter, "Arrêter (INT3)");
+KR_RESOURCESTRING(Debug_BreakPoint_RS_BoutonContinuer, "Continuer");
+KR_RESOURCESTRING(Debug_BreakPoint_RS_BoutonToujoursIgnorer, "Tjs ignorer");
+KR_RESOURCESTRING(Debug_BreakPoint_RS_Confirmation, "Confirmation");
+KR_RESOURCESTRING(Debug_BreakPoint_RS_RevenirEcranPrecedent,
+                  "(Cliquez sur \"Non\" pour revenir à l'écran précédent)");
+KR_RESOURCESTRING(Debug_BreakPoint_RS_OperationImpossible, "Opération impossible");
+KR_RESOURCESTRING(Debug_BreakPoint_RS_AucunDebogueur_SD,
+                  "Aucun débugger n'a été détecté.\r\nVeuiller attacher un debugger au processus actuel.\r\n\r\n"
+                  "%s (%d)");
 
 namespace {
 
@@ -42,26 +55,23 @@ int BoiteMessageBoutons(const QString& titre, const QString& texte, unsigned sty
 
 int DialogueArret(const QString& titre, const QString& texte, const QString& texteConfirmation) {
   TypeNomsBoutons noms;
-  noms.Nom[IDYES - 1] = QStringLiteral("Arrêter (INT3)");
-  noms.Nom[IDNO - 1] = QStringLiteral("Continuer");
-  noms.Nom[IDCANCEL - 1] = QStringLiteral("Tjs ignorer");
+  noms.Nom[IDYES - 1] = LoadResString(Debug_BreakPoint_RS_BoutonArreter);
+  noms.Nom[IDNO - 1] = LoadResString(Debug_BreakPoint_RS_BoutonContinuer);
+  noms.Nom[IDCANCEL - 1] = LoadResString(Debug_BreakPoint_RS_BoutonToujoursIgnorer);
   for (;;) {
     const int choix = BoiteMessageBoutons(titre, texte, MB_YESNOCANCEL | MB_ICONSTOP, noms);
     if (choix == IDCANCEL) {
       const int confirmation = BoiteMessageBoutons(
-          QStringLiteral("Confirmation"),
-          texteConfirmation +
-              QStringLiteral("\r\n\r\n(Cliquez sur \"Non\" pour revenir à l'écran précédent)"),
+          LoadResString(Debug_BreakPoint_RS_Confirmation),
+          texteConfirmation + QStringLiteral("\r\n\r\n") + LoadResString(Debug_BreakPoint_RS_RevenirEcranPrecedent),
           MB_YESNO | MB_ICONQUESTION, TypeNomsBoutons{});
       if (confirmation == IDYES) return DA_Ignorer;
     } else if (choix == IDYES) {
       if (DebogueurAttache()) return DA_ArretDebogueur;
       BoiteMessageBoutons(
-          QStringLiteral("Opération impossible"),
-          QStringLiteral("Aucun débugger n'a été détecté.\r\nVeuiller attacher un debugger au "
-                         "processus actuel.\r\n\r\n") +
-              NomExecutable() + QStringLiteral(" (") + QString::number(QCoreApplication::applicationPid()) +
-              QStringLiteral(")"),
+          LoadResString(Debug_BreakPoint_RS_OperationImpossible),
+          Format(LoadResString(Debug_BreakPoint_RS_AucunDebogueur_SD),
+                 {NomExecutable(), static_cast<int>(QCoreApplication::applicationPid())}),
           MB_OK | MB_ICONSTOP, TypeNomsBoutons{});
     } else {
       return DA_Continuer;

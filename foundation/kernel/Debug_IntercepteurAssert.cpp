@@ -7,7 +7,16 @@
 #include "foundation/kernel/Debug_BreakPoint.h"
 #include "foundation/kernel/EnsembleCardinal.h"
 #include "foundation/kernel/OptionsLibrairies.h"
+#include "foundation/kernel/ResourceStrings.h"
+#include "foundation/text/KrFormat.h"
 #include "platform/Debogage.h"
+
+KR_RESOURCESTRING(Debug_IntercepteurAssert_RS_AssertionNonValide, "Assertion non valide");
+KR_RESOURCESTRING(Debug_IntercepteurAssert_RS_Emplacement_SS, "%s (ligne %s)");
+KR_RESOURCESTRING(Debug_IntercepteurAssert_RS_AucunMessage, "(Aucun message)");
+KR_RESOURCESTRING(Debug_IntercepteurAssert_RS_ConfirmationDesactivation,
+                  "Etes vous certains de vouloir désactiver cette assertion ?");
+KR_RESOURCESTRING(Debug_IntercepteurAssert_RS_Ligne, "Ligne : ");
 
 namespace {
 
@@ -31,26 +40,26 @@ void DialogueAssertion(const QString& message, const QString& fichier, int ligne
   const uint32_t identite = IdentifiantAdresseCode(adresse);
   if (EstIgnoree(identite)) return;
   const QString texteLigne = QString::number(ligne);
+  const QString nonValide = LoadResString(Debug_IntercepteurAssert_RS_AssertionNonValide);
   if (DebogueurAttache()) {
-    EcrireChaineDebogage(QStringLiteral("Assertion non valide ") + fichier + QStringLiteral("(") +
-                         texteLigne + QStringLiteral(") :") + message);
+    EcrireChaineDebogage(nonValide + u' ' + fichier + u'(' + texteLigne + QStringLiteral(") :") + message);
   }
   const QString emplacement =
-      QFileInfo(fichier).fileName() + QStringLiteral(" (ligne ") + texteLigne + QStringLiteral(")");
+      Format(LoadResString(Debug_IntercepteurAssert_RS_Emplacement_SS), {QFileInfo(fichier).fileName(), texteLigne});
   QString titre;
   QString montre = message;
   if (message.trimmed().isEmpty()) {
-    montre = QStringLiteral("(Aucun message)");
-    titre = QStringLiteral("Assertion non valide : ") + emplacement;
-  } else if (message == QStringLiteral("Echec de l'assertion")) {
+    montre = LoadResString(Debug_IntercepteurAssert_RS_AucunMessage);
+    titre = nonValide + QStringLiteral(" : ") + emplacement;
+  } else if (message == LoadResString(Assertions_RS_EchecAssertion)) {
     titre = message;
   } else {
-    titre = QStringLiteral("Assertion non valide : ") + message;
+    titre = nonValide + QStringLiteral(" : ") + message;
   }
   const QString texte = emplacement + QStringLiteral("\r\n\r\n") + montre;
-  const QString confirmation =
-      QStringLiteral("Etes vous certains de vouloir désactiver cette assertion ?\r\n\r\n") + fichier +
-      QStringLiteral("\r\nLigne : ") + texteLigne;
+  const QString confirmation = LoadResString(Debug_IntercepteurAssert_RS_ConfirmationDesactivation) +
+                               QStringLiteral("\r\n\r\n") + fichier + QStringLiteral("\r\n") +
+                               LoadResString(Debug_IntercepteurAssert_RS_Ligne) + texteLigne;
   switch (DialogueArret(titre, texte, confirmation)) {
     case DA_Ignorer: {
       std::lock_guard verrou(GVerrou);

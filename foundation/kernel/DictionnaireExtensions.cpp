@@ -3,12 +3,11 @@
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/kernel/ResourceStrings.h"
 
-KR_RESOURCESTRING(Generics_RS_DoublonsNonAutorises, "Doublons non autorisés");
 
 TDictionnaireExtensions::~TDictionnaireExtensions() { Vider(); }
 
 void TDictionnaireExtensions::Ajouter(const TGUID& iid, IInterface* interface, const void* identite) {
-  if (FExtensions.contains(iid)) throw EListError(LoadResString(Generics_RS_DoublonsNonAutorises));
+  if (FExtensions.contains(iid)) throw EListError(LoadResString(RTLConsts_RS_DoublonsNonAutorises));
   if (interface) interface->_AddRef();
   FExtensions.insert(iid, {interface, identite});
 }

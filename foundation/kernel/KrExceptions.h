@@ -52,3 +52,8 @@ KR_DECLARER_EXCEPTION(EAssertionFailed, Exception);
 KR_DECLARER_EXCEPTION(ERangeError, Exception);
 // The message of a range error (an index or a count outside its bounds).
 KR_RESOURCESTRING(SysConst_RS_ErreurEtendue, "Erreur de vérification d'étendue");
+// The class library's shared messages, declared here once for every module that raises them.
+KR_RESOURCESTRING(SysConst_RS_TranstypageIncorrect, "Transtypage de classe incorrect");
+KR_RESOURCESTRING(SysConst_RS_ExceptionInconnue, "Exception inconnue");
+KR_RESOURCESTRING(RTLConsts_RS_DoublonsNonAutorises, "Doublons non autorisés");
+KR_RESOURCESTRING(RTLConsts_RS_ErreurLectureFlux, "Erreur de lecture du flux");

@@ -1,6 +1,9 @@
 #include "foundation/kernel/KrGuid.h"
 
 #include "foundation/kernel/KrExceptions.h"
+#include "foundation/text/KrFormat.h"
+
+KR_RESOURCESTRING(SysConst_RS_GuidInvalide_S, "'%s' n'est pas un GUID valide");
 
 QString TGUID::EnChaine() const {
   return QString::asprintf("{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", D1, D2, D3, D4[0], D4[1],
@@ -36,7 +39,7 @@ bool TGUID::TryDepuisChaine(const QString& texte, TGUID& guid) {
 TGUID TGUID::DepuisChaine(const QString& texte) {
   TGUID g;
   if (!TryDepuisChaine(texte, g))
-    throw EConvertError(QStringLiteral("'%1' n'est pas un GUID valide").arg(texte));
+    throw EConvertError(Format(LoadResString(SysConst_RS_GuidInvalide_S), {texte}));
   return g;
 }
 

@@ -79,9 +79,20 @@ void TObjetInterfacable::Free() {
 bool TObjetInterfacable::DefinirConteneur(IInterface* conteneur) {
   if (FConteneur || !conteneur) return false;
   FConteneur = conteneur;
-  for (int32_t i = 0; i < FCompteur; ++i) conteneur->_AddRef();
-  FCompteur = 0;
+  // The references go to the container; a construction bias stays with the object.
+  const int32_t references = FCompteur - BiaisConstruction();
+  for (int32_t i = 0; i < references; ++i) conteneur->_AddRef();
+  FCompteur = BiaisConstruction();
   return true;
+}
+
+void TObjetInterfacable::TerminerConstruction() {
+  if (FConstruit || FDestruction) return;
+  FConstruit = true;
+  if (FBiais) {
+    FBiais = false;
+    --FCompteur;  // back to the references others hold; never a freeing
+  }
 }
 
 // --- TObjetInterfacableExtensible ---

@@ -7,11 +7,24 @@
 // it goes. One created with free-on-zero false belongs to whoever created it, who ends it
 // with Free(); Free() on an object that is still referenced defers the freeing to the
 // release of its last reference.
+//
+// Construction: an object on the heap is created with Creer<T>(arguments...), never with a
+// bare `new` (TObjetInterfacable's operator new is private to Creer). Until its whole
+// constructor chain has run, its count holds one extra reference of its own (the
+// construction bias), so references taken and dropped inside a constructor (`this` handed
+// out, AjouterInterface, an interface query) never free it nor the objects aggregated into
+// it; Creer drops the bias once the constructor returned, without freeing the object, which
+// then belongs to the caller as a new object does (count 0, freed by the release of its first
+// IPtr when free-on-zero). Objects that are members or on the stack keep the bias: a release
+// never frees them.
 
 #include <QHash>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <type_traits>
+#include <utility>
 
 #include "foundation/kernel/Interfaces.h"
 
@@ -59,7 +72,8 @@ class TObjetInterfacable : public virtual IInterface, public virtual IAvecConten
   // Ends an owned object: frees it now, or at the release of its last reference.
   void Free();
 
-  [[nodiscard]] int32_t CompteurReferences() const { return FCompteur; }
+  // The references held (the construction bias not counted).
+  [[nodiscard]] int32_t CompteurReferences() const { return FCompteur - BiaisConstruction(); }
   [[nodiscard]] IInterface* Conteneur() const { return FConteneur; }
   [[nodiscard]] bool LibererSurZero() const { return FLibererSurZero; }
   [[nodiscard]] bool EstConstruit() const { return FConstruit; }
@@ -69,8 +83,8 @@ class TObjetInterfacable : public virtual IInterface, public virtual IAvecConten
   virtual bool ObtenirInterface(const TGUID& iid, void** obj);
 
  protected:
-  // In a constructor that hands `this` out: while a guard lives, a release to zero does not
-  // destroy the object.
+  // Around work on a new object nobody holds yet (content read after its creation; constructors
+  // need none, the bias covers them): while a guard lives, a release to zero does not free it.
   class TConstructionEnCours {
    public:
     explicit TConstructionEnCours(TObjetInterfacable* o) : FObjet(o), FAvant(o->FConstruit) {
@@ -84,24 +98,52 @@ class TObjetInterfacable : public virtual IInterface, public virtual IAvecConten
     TObjetInterfacable* FObjet;
     bool FAvant;
   };
+  // The end of the constructor chain: drops the construction bias (never frees the object).
+  // Creer calls it; a class that places objects itself calls it once construction is done.
+  void TerminerConstruction();
   // Called first by destructors that still release references: from here on a release
   // never starts a second destruction.
   void MarquerDestruction() {
     FDestruction = true;
     FLibererSurZero = false;
+    if (FBiais) {  // an object that never left its construction (a member, on the stack)
+      FBiais = false;
+      --FCompteur;
+    }
   }
 
- private:
-  void DetruireSiPossible();
+ public:
+  static void operator delete(void* p) noexcept { ::operator delete(p); }
+  static void operator delete(void* p, std::size_t taille) noexcept { ::operator delete(p, taille); }
 
-  int32_t FCompteur = 0;
+ private:
+  // Only Creer creates objects on the heap, so that each one ends its construction.
+  static void* operator new(std::size_t taille) { return ::operator new(taille); }
+  template <class T, class... A>
+  friend T* Creer(A&&... arguments);
+
+  void DetruireSiPossible();
+  [[nodiscard]] int32_t BiaisConstruction() const { return FBiais ? 1 : 0; }
+
+  int32_t FCompteur = 1;  // the construction bias until TerminerConstruction
   IInterface* FConteneur = nullptr;  // uncounted
   bool FLibererSurZero;
-  bool FConstruit = true;
+  bool FBiais = true;
+  bool FConstruit = false;
   bool FDestruction = false;
   bool FDestructionDemandee = false;  // Free() or a release to zero while a frame still used the object
   int32_t FEnUsage = 0;               // _Release frames of this object in progress
 };
+
+// Creates an interfaced object on the heap and ends its construction: the new object, count 0,
+// owned by the caller until a first IPtr takes it (or, free-on-zero false, until its Free()).
+template <class T, class... A>
+T* Creer(A&&... arguments) {
+  static_assert(std::is_base_of_v<TObjetInterfacable, T>, "Creer makes interfaced objects");
+  T* objet = new T(std::forward<A>(arguments)...);
+  static_cast<TObjetInterfacable*>(objet)->TerminerConstruction();
+  return objet;
+}
 
 class TObjetInterfacableExtensible : public TObjetInterfacable, public virtual IInterfaceExtensible {
  public:
@@ -160,7 +202,7 @@ class TCustomInstanciateur : public TObjetInterfacable, public virtual IInstanci
 template <class T>
 class TInstanciateur : public TCustomInstanciateur {
  public:
-  IInterface* Instancier() override { return static_cast<IInterface*>(new T()); }
+  IInterface* Instancier() override { return static_cast<IInterface*>(Creer<T>()); }
 };
 
 // Critical section that needs no initialisation call (zero-initialised storage) and can be

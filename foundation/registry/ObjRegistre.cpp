@@ -15,7 +15,7 @@ bool TRegistre::Ecrire(TRacineRegistre racine, const QString& path, const QStrin
     fErrorMessage = Format(LoadResString(ObjRegistre_RS_EchecCreation), {path});
   } else if (texte.size() > LongueurMaxChaine || registre.EcrireChaine(path, nom, texte) != 0) {
     fWasError = true;
-    fErrorMessage = Format(LoadResString(ObjRegistre_RS_EchecEcriture), {path, nom});
+    fErrorMessage = Format(LoadResString(KrRegistre_RS_EchecEcriture), {path, nom});
   }
   return !fWasError;
 }
@@ -31,7 +31,7 @@ bool TRegistre::Lire(TRacineRegistre racine, const QString& path, const QString&
     fErrorMessage = Format(LoadResString(ObjRegistre_RS_EchecOuverture), {path});
   } else if (registre.LireChaine(path, nom, valeur) != 0 || valeur.size() > LongueurMaxChaine) {
     fWasError = true;
-    fErrorMessage = Format(LoadResString(ObjRegistre_RS_CleIntrouvable), {nom, path});
+    fErrorMessage = Format(LoadResString(KrRegistre_RS_CleIntrouvable), {nom, path});
   } else {
     resultat = valeur;
   }

@@ -6,11 +6,10 @@
 #include <QString>
 
 #include "foundation/kernel/ResourceStrings.h"
+#include "foundation/registry/KrRegistre.h"  // the two messages both readers share
 
 KR_RESOURCESTRING(ObjRegistre_RS_EchecCreation, "CreateKey failed for path \"%s\"");
-KR_RESOURCESTRING(ObjRegistre_RS_EchecEcriture, "RegSetValueEx failed for path \"%s\" key \"%s\"");
 KR_RESOURCESTRING(ObjRegistre_RS_EchecOuverture, "OpenKey failed for path \"%s\"");
-KR_RESOURCESTRING(ObjRegistre_RS_CleIntrouvable, "Key \"%s\" not found in path \"%s\"");
 
 enum class TRacineRegistre;
 

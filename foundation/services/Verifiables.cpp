@@ -76,7 +76,7 @@ IPtr<IServiceInterfaces> TSingletonVerifiables::GetService(bool creer) {
   TServiceVerifiables*& service = ServiceVerifiables();
   if (!service && creer) {
     auto* stockage = new TStockageVerifiablesParThread();
-    service = new TServiceVerifiables(QStringLiteral("TSingletonVerifiables"), stockage);
+    service = Creer<TServiceVerifiables>(QStringLiteral("TSingletonVerifiables"), stockage);
     stockage->DefinirProprietaire(service);
     TServicesApplication::Ajouter(service, TServicesApplication::S_Defaut, false, TServicesApplication::PS_1);
     InscrireFinalisation(&TSingletonVerifiables::Finaliser);

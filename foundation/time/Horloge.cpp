@@ -122,7 +122,7 @@ class THorlogeSysteme : public TObjetInterfacable, public virtual IHorloge {
 
 IPtr<IHorloge> HorlogeSysteme() {
   // Never freed: timers and readings may come until the process ends.
-  static THorlogeSysteme* const horloge = new THorlogeSysteme();
+  static THorlogeSysteme* const horloge = Creer<THorlogeSysteme>();
   return IPtr<IHorloge>(horloge);
 }
 

@@ -15,6 +15,10 @@
 #include "foundation/application/CmdLine.h"
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
+#include "foundation/crypto/ConstantesProtocole.h"
+#include "foundation/journal/I_JournalEvenements.h"
+#include "foundation/settings/I_PersistanceParametresApplicatif.h"
+#include "support/DossiersApplicationTemporaires.h"
 #include "platform/ExecuteurCommandes.h"
 #include "platform/ServiceSystemd.h"
 #include "support/CommandesFactices.h"
@@ -50,6 +54,8 @@ class TApplicationTest : public TApplicationCommuneCorvane {
     J << "Initialiser";
     TApplicationCommuneCorvane::Initialiser();
     J << QStringLiteral("interlocuteurs:%1").arg(GetGestionnaireInterlocuteurs() ? "oui" : "non");
+    J << QStringLiteral("journaux:%1 parametres:%2")
+             .arg(GetJournauxEvenements() ? "oui" : "non", GetPersistanceParametresApplicatif() ? "oui" : "non");
   }
   void LancerApplication() override {
     J << "LancerApplication";
@@ -71,6 +77,7 @@ class TApplicationTest : public TApplicationCommuneCorvane {
     J << "Terminer";
     TApplicationCommuneCorvane::Terminer();
     J << QStringLiteral("apres:interlocuteurs:%1").arg(GetGestionnaireInterlocuteurs() ? "oui" : "non");
+    if (GetJournauxEvenements() || GetPersistanceParametresApplicatif()) J << "apres:services restants";
     if (Echec == TEchec::DansTerminer) throw Exception(QStringLiteral("échec à la fin"));
   }
   void AfficherErreur(const QString& titre, const QString& texte) override {
@@ -87,7 +94,7 @@ class Application : public ::testing::Test {
     TCmdLine::DefinirParametres({QStringLiteral("/opt/velimar/RelaisTest")});
     gMessages.clear();
     CrochetAfficherMessage = &MessageCapture;
-    FApplication = new TApplicationTest(FJournal);
+    FApplication = Creer<TApplicationTest>(FJournal);
     FApplication->EnregistrerInstance();
   }
   void TearDown() override {
@@ -97,6 +104,7 @@ class Application : public ::testing::Test {
     TCmdLine::UtiliserParametresApplication();
     TApplicationBibliotheque::Instance().Reinitialiser();
   }
+  TDossiersApplicationTemporaires FDossiers;  // journals, settings and syslog of the runs
   QStringList FJournal;
   TApplicationTest* FApplication = nullptr;
 };
@@ -104,8 +112,9 @@ class Application : public ::testing::Test {
 TEST_F(Application, RunsEveryStepInOrder) {
   FApplication->Executer();
   EXPECT_EQ(FJournal, (QStringList{"PreparerServiceNT", "Initialiser", "interlocuteurs:oui",
-                                   "LancerApplication", "modeCommit:oui", "BoucleMessages", "Terminer",
-                                   "NotifFermeture", "apres:interlocuteurs:non"}));
+                                   "journaux:oui parametres:oui", "LancerApplication", "modeCommit:oui",
+                                   "BoucleMessages", "Terminer", "NotifFermeture", "apres:interlocuteurs:non"}));
+  EXPECT_EQ(FApplication->CodeSortie(), 0);
   EXPECT_EQ(FApplication->NiveauInitialisation(), 0);
   EXPECT_FALSE(GetModeCommit());
   EXPECT_EQ(&TApplicationCorvane::InstanceApplication(), FApplication);
@@ -132,6 +141,73 @@ TEST_F(Application, FailedStartUpIsShownAndStillTerminates) {
     QStringList vu = FJournal;
     vu.erase(vu.begin(), std::find(vu.begin(), vu.end(), QStringLiteral("LancerApplication")));
     EXPECT_EQ(vu, c.attendu);
+    EXPECT_EQ(FApplication->CodeSortie(), TApplicationCorvane::CodeSortieEchecDemarrage)
+        << "a failed start-up is a failure for the process too";
+  }
+}
+
+// The start-up loads the settings file of the data folder, applies its protocol constants
+// and says what runs in the journal; a constant that does not parse fails the start-up.
+TEST_F(Application, StartUpAppliesTheProtocolConstantsOfTheSettingsFile) {
+  struct TRetour {
+    ~TRetour() { DefinirConstantesProtocole(ConstantesProtocoleParDefaut()); }
+  } retour;
+  auto ecrire = [&](const char* valeur) {
+    QFile f(FDossiers.DossierDonnees() + QStringLiteral("/RelaisTest.xcfg"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ROOT>\r\n  <CONSTANTESPROTOCOLE>\r\n"
+                       "    <MotBrouilleur0>") +
+            valeur + "</MotBrouilleur0>\r\n  </CONSTANTESPROTOCOLE>\r\n</ROOT>\r\n");
+  };
+  ecrire("0x1234");
+  FApplication->Initialiser();
+  EXPECT_EQ(ConstantesProtocole().MotsBrouilleur[0], 0x1234);
+  EXPECT_EQ(ConstantesProtocole().MotsBrouilleur[1], ConstantesProtocoleParDefaut().MotsBrouilleur[1]);
+  const auto journaux = GetJournauxEvenements();
+  ASSERT_TRUE(journaux);
+  QFile page(journaux->GetNomFichier(0));
+  ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << page.fileName().toStdString();
+  EXPECT_TRUE(page.fileName().startsWith(FDossiers.DossierDonneesUtilisateur()));
+  EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains(FDossiers.DossierDonnees() + QStringLiteral("/RelaisTest.xcfg")));
+  FApplication->Terminer();
+  EXPECT_FALSE(GetJournauxEvenements());
+  EXPECT_FALSE(GetPersistanceParametresApplicatif());
+
+  DefinirConstantesProtocole(ConstantesProtocoleParDefaut());
+  ecrire("pas un nombre");
+  FJournal.clear();
+  FApplication->Executer();
+  EXPECT_EQ(FApplication->CodeSortie(), TApplicationCorvane::CodeSortieEchecDemarrage);
+  EXPECT_TRUE(FJournal.filter(QStringLiteral("AfficherErreur:")).join(u' ').contains(QStringLiteral("MotBrouilleur0")))
+      << FJournal.join(u'|').toStdString();
+  EXPECT_EQ(ConstantesProtocole(), ConstantesProtocoleParDefaut());
+  EXPECT_FALSE(GetPersistanceParametresApplicatif());
+}
+
+// Help and unknown switches end the program before anything runs.
+TEST_F(Application, HelpAndUnknownSwitchesEndTheProgramAtOnce) {
+  struct Cas {
+    QStringList arguments;
+    int code;
+  };
+  const Cas cas[] = {
+      {{"-h"}, 0},
+      {{"--help"}, 0},
+      {{"/?"}, 0},
+      {{"-svc", "-Identifiant", "-x", "/h"}, 0},  // a switch's value is not a switch
+      {{"-inconnu"}, TApplicationCorvane::CodeSortieLigneDeCommande},
+      {{"10.0.0.1", "49300", "--inconnu"}, TApplicationCorvane::CodeSortieLigneDeCommande},
+      {{"--", "-inconnu"}, 0},  // after "--": not read
+  };
+  for (const auto& c : cas) {
+    FJournal.clear();
+    TApplicationBibliotheque::Instance().Reinitialiser();
+    TCmdLine::DefinirParametres(QStringList{"/opt/velimar/RelaisTest"} + c.arguments);
+    FApplication->Executer();
+    EXPECT_EQ(FApplication->CodeSortie(), c.code) << c.arguments.join(' ').toStdString();
+    if (c.arguments.first() != QStringLiteral("--")) {
+      EXPECT_TRUE(FJournal.isEmpty()) << c.arguments.join(' ').toStdString();
+    }
   }
 }
 
@@ -180,7 +256,7 @@ TEST_F(Application, InitialiserTwiceRunsItsStepsOnce) {
 
 TEST_F(Application, SecondRegistrationKeepsTheFirstInstance) {
   QStringList autreJournal;
-  auto* autre = new TApplicationTest(autreJournal);
+  auto* autre = Creer<TApplicationTest>(autreJournal);
   autre->EnregistrerInstance();
   EXPECT_EQ(&TApplicationCorvane::InstanceApplication(), FApplication);
   autre->Free();
@@ -502,6 +578,8 @@ TEST(ApplicationService, ChildStartedAsServiceRunsHeadlessAndStopsOnSigterm) {
   env.remove(QStringLiteral("WAYLAND_DISPLAY"));
   env.remove(QStringLiteral("QT_QPA_PLATFORM"));
   env.remove(QStringLiteral("NOTIFY_SOCKET"));
+  TDossiersApplicationTemporaires dossiers;
+  dossiers.AppliquerA(env);
   enfant.setProcessEnvironment(env);
   enfant.start(QStringLiteral(VELIMAR_APP_SVC_HELPER), {QStringLiteral("-svc")});
   ASSERT_TRUE(enfant.waitForStarted());

@@ -441,7 +441,7 @@ class TRecuperationFactice : public TObjetInterfacable, public virtual IRecupera
 TEST(ClientTcpBaseUtilisateurs, LaRecuperationPasseParLeServiceDeLaBase) {
   TCommunicationTcpClient client;
   EXPECT_FALSE(client.RecupererBaseUtilisateurs(true));  // no service registered
-  IPtr<TRecuperationFactice> service(new TRecuperationFactice());
+  IPtr<TRecuperationFactice> service(Creer<TRecuperationFactice>());
   TSingletonDictionnaireExtensions::AjouterExtension(IRecuperationBaseUtilisateurs::IID, service);
   EXPECT_TRUE(client.RecupererBaseUtilisateurs(true));
   service->Resultat = false;

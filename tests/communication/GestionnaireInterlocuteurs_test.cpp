@@ -20,8 +20,8 @@ class TInterlocuteurTest : public TObjetInterfacable, public virtual IInterlocut
 
 TEST(GestionnaireInterlocuteurs, OneInterlocutorUnderSeveralIdsUntilEmptied) {
   int detruits = 0;
-  IPtr<IGestionnaireInterlocuteurs> g(new TGestionnaireInterlocuteurs());
-  g->EnregistrerInterlocuteur({2, 8}, IPtr<IInterlocuteur>(new TInterlocuteurTest(2, &detruits)));
+  IPtr<IGestionnaireInterlocuteurs> g(Creer<TGestionnaireInterlocuteurs>());
+  g->EnregistrerInterlocuteur({2, 8}, IPtr<IInterlocuteur>(Creer<TInterlocuteurTest>(2, &detruits)));
   IPtr<IInterlocuteur> trouve;
   ASSERT_TRUE(g->ChercherInterlocuteur(2, trouve));
   EXPECT_EQ(trouve->GetIdentifiant(), 2u);
@@ -38,10 +38,10 @@ TEST(GestionnaireInterlocuteurs, OneInterlocutorUnderSeveralIdsUntilEmptied) {
 
 TEST(GestionnaireInterlocuteurs, DuplicateIdRaisesAndKeepsTheEarlierIds) {
   int detruits = 0;
-  IPtr<IGestionnaireInterlocuteurs> g(new TGestionnaireInterlocuteurs());
-  g->EnregistrerInterlocuteur({5}, IPtr<IInterlocuteur>(new TInterlocuteurTest(5, &detruits)));
+  IPtr<IGestionnaireInterlocuteurs> g(Creer<TGestionnaireInterlocuteurs>());
+  g->EnregistrerInterlocuteur({5}, IPtr<IInterlocuteur>(Creer<TInterlocuteurTest>(5, &detruits)));
   EXPECT_THROW(
-      g->EnregistrerInterlocuteur({3, 5}, IPtr<IInterlocuteur>(new TInterlocuteurTest(3, &detruits))),
+      g->EnregistrerInterlocuteur({3, 5}, IPtr<IInterlocuteur>(Creer<TInterlocuteurTest>(3, &detruits))),
       EListError);
   IPtr<IInterlocuteur> trouve;
   ASSERT_TRUE(g->ChercherInterlocuteur(3, trouve));

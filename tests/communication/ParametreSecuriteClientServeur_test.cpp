@@ -60,11 +60,11 @@ class ParametreSecurite : public ::testing::Test {
   QString FichierParametres() const { return Contexte.Dossier(QStringLiteral("exe/RelaisTest.xcfg")); }
   QString DossierLog() const { return Contexte.Dossier(QStringLiteral("donnees/journaux/connexions_relais")); }
   IPtr<IPersistanceParametresApplicatif> Persistance() {
-    return IPtr<IPersistanceParametresApplicatif>(new TPersistanceParametresApplicatif(FichierParametres(), nullptr));
+    return IPtr<IPersistanceParametresApplicatif>(Creer<TPersistanceParametresApplicatif>(FichierParametres(), nullptr));
   }
   // The relay's start-up sequence.
   IPtr<TParametreSecuriteClientServeur> Demarrer() {
-    IPtr<TParametreSecuriteClientServeur> p(new TParametreSecuriteClientServeur(Persistance()));
+    IPtr<TParametreSecuriteClientServeur> p(Creer<TParametreSecuriteClientServeur>(Persistance()));
     p->Initialiser(&B, &L);
     p->Recharger();
     p->DossierJournal = QStringLiteral("journaux");
@@ -199,7 +199,7 @@ TEST_F(ParametreSecurite, SettingsRoundTripThroughTheSettingsFile) {
 
   TClassBlackListageClientServeur b2;
   TClassLimitationDemandeDePresence l2;
-  IPtr<TParametreSecuriteClientServeur> relu(new TParametreSecuriteClientServeur(Persistance()));
+  IPtr<TParametreSecuriteClientServeur> relu(Creer<TParametreSecuriteClientServeur>(Persistance()));
   relu->Initialiser(&b2, &l2);
   relu->Recharger();
   QString texte;
@@ -339,7 +339,7 @@ TEST_F(ParametreSecurite, StatisticsTextAndStatisticsLog) {
   p->GetStatistiques(texte);
   EXPECT_EQ(texte, QStringLiteral("IPPosteConnecte??PosteConnecteIdentifie??DateHeureSaturation??"));
 
-  IPtr<FauxPostesConnectes> postes(new FauxPostesConnectes);
+  IPtr<FauxPostesConnectes> postes(Creer<FauxPostesConnectes>());
   postes->Postes = {QStringLiteral("poste?1;x (10.0.0.1)"), QStringLiteral("poste2 (10.0.0.2)")};
   p->AttacherPostesConnectes(postes.get());
   for (int i = 0; i < 200; ++i) (void)L.AutoriserSignalerPresence();
@@ -363,7 +363,7 @@ TEST_F(ParametreSecurite, StatisticsTextAndStatisticsLog) {
 
 TEST_F(ParametreSecurite, ConnectionLogOneBlockPerTickHeadOncePerDay) {
   auto p = Demarrer();
-  IPtr<FauxPostesConnectes> postes(new FauxPostesConnectes);
+  IPtr<FauxPostesConnectes> postes(Creer<FauxPostesConnectes>());
   postes->Postes = {QStringLiteral("<script>x</script> & \"poste\" (10.0.0.1)")};
   p->AttacherPostesConnectes(postes.get());
   for (int i = 0; i < 200; ++i) (void)L.AutoriserSignalerPresence();  // one saturation

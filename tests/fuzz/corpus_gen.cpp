@@ -40,18 +40,18 @@ QByteArray Echantillon(uint8_t choix, const TEcriture& ecrire) {
   flux.open(QIODevice::ReadWrite);
   std::unique_ptr<TBinaryFormatter> f;
   if (choix & 1)
-    f = std::make_unique<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, &flux, true);
+    f = std::unique_ptr<TBinaryFormatterWithSize>(Creer<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, &flux, true));
   else
-    f = std::make_unique<TBinaryFormatter>(&flux);
+    f = std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatter>(&flux));
   ecrire(*f);
   return QByteArray(1, static_cast<char>(choix)) + flux.data();
 }
 
 IPtr<IErreur> Arbre() {
-  IPtr<IErreur> a(new TErreur(QStringLiteral("Échec de la connexion")));
-  IPtr<IResultat> b(new TResultat());
-  b->AjouterSousResultat(IPtr<IErreur>(new TErreur(QStringLiteral("délai dépassé"))).get());
-  b->AjouterSousResultat(IPtr<IResultat>(new TErreurAnnulation(QStringLiteral("annulé"))).get());
+  IPtr<IErreur> a(Creer<TErreur>(QStringLiteral("Échec de la connexion")));
+  IPtr<IResultat> b(Creer<TResultat>());
+  b->AjouterSousResultat(IPtr<IErreur>(Creer<TErreur>(QStringLiteral("délai dépassé"))).get());
+  b->AjouterSousResultat(IPtr<IResultat>(Creer<TErreurAnnulation>(QStringLiteral("annulé"))).get());
   a->AjouterSousResultat(b.get());
   return a;
 }
@@ -97,7 +97,7 @@ template <class Ecrire>
 void EcrireGrainesParametres(Ecrire&& ecrire) {
   TParametreDomaine::DeclarerMetaInfoClasse();
   TObjetParametresFuzz::DeclarerMetaInfoClasse();
-  IPtr<TObjetParametresFuzz> objet(new TObjetParametresFuzz());
+  IPtr<TObjetParametresFuzz> objet(Creer<TObjetParametresFuzz>());
   auto valeur = [&](int i) { return objet->Parametre(i); };
   dynamic_cast<TParametreString*>(valeur(0))->SetValeur(QStringLiteral("Relais é"));
   dynamic_cast<TParametreCardinal*>(valeur(1))->SetValeur(49400);
@@ -110,13 +110,13 @@ void EcrireGrainesParametres(Ecrire&& ecrire) {
   dynamic_cast<TParametreObject*>(valeur(8))->SetValeur(IPtr<IInterface>(Arbre()));
   dynamic_cast<TParametreDuree*>(valeur(10))->SetValeur(TypeDuree::De(1.5));
   dynamic_cast<TParametreDomaine*>(valeur(11))->SetValeur(TypeDomaine::DepuisListe({1, 2, 3, 40}));
-  IPtr<TParametreCardinal> interieur(new TParametreCardinal(QStringLiteral("X"), true));
+  IPtr<TParametreCardinal> interieur(Creer<TParametreCardinal>(QStringLiteral("X"), true));
   interieur->SetValeur(7);
   dynamic_cast<TParametreInterface*>(valeur(9))->SetValeur(
       IPtr<IInterface>(static_cast<IFSComplet*>(interieur.get())));
 
   // The array: always sorted, with a comparison parameter.
-  const IPtr<TArrayOfString> tableau(new TArrayOfString(true));  // freed with its last reference
+  const IPtr<TArrayOfString> tableau(Creer<TArrayOfString>(true));  // freed with its last reference
   tableau->SetTaille(4);
   tableau->SetIncrementTaille(2);
   tableau->SetToujoursTrie(true);
@@ -200,23 +200,23 @@ void EcrireGrainesOrdres(Ecrire&& ecrire) {
     ordre->SetReponseAttendue(reponse);
     ecrire(QStringLiteral("ordres_fuzz"), QString::fromLatin1(nom), ReceptionOrdres::EcrireRequete(ordre));
   };
-  graine("ordre", new TOrdreReseau(static_cast<IInterlocuteur*>(nullptr)), true);
-  graine("commande", new TCommandeReseau(static_cast<IInterlocuteur*>(nullptr)), false);
-  graine("notification", new TNotificationReseau(static_cast<IInterlocuteur*>(nullptr)), false);
-  graine("requete", new TRequeteReseau(static_cast<IInterlocuteur*>(nullptr)), true);
-  auto* interieure = new TCommandeReseauComposee(false, nullptr);
-  interieure->Ajouter(new TNotificationReseau(static_cast<IInterlocuteur*>(nullptr)));
-  auto* composee = new TCommandeReseauComposee(true, nullptr);
-  composee->Ajouter(new TCommandeReseau(static_cast<IInterlocuteur*>(nullptr)));
+  graine("ordre", Creer<TOrdreReseau>(static_cast<IInterlocuteur*>(nullptr)), true);
+  graine("commande", Creer<TCommandeReseau>(static_cast<IInterlocuteur*>(nullptr)), false);
+  graine("notification", Creer<TNotificationReseau>(static_cast<IInterlocuteur*>(nullptr)), false);
+  graine("requete", Creer<TRequeteReseau>(static_cast<IInterlocuteur*>(nullptr)), true);
+  auto* interieure = Creer<TCommandeReseauComposee>(false, nullptr);
+  interieure->Ajouter(Creer<TNotificationReseau>(static_cast<IInterlocuteur*>(nullptr)));
+  auto* composee = Creer<TCommandeReseauComposee>(true, nullptr);
+  composee->Ajouter(Creer<TCommandeReseau>(static_cast<IInterlocuteur*>(nullptr)));
   composee->Ajouter(interieure);
-  auto* avecReponse = new TOrdreReseau(static_cast<IInterlocuteur*>(nullptr));
+  auto* avecReponse = Creer<TOrdreReseau>(static_cast<IInterlocuteur*>(nullptr));
   avecReponse->SetReponseAttendue(true);
   composee->Ajouter(avecReponse);
   graine("composee", composee, true);
-  graine("composee_vide", new TCommandeReseauComposee(false, nullptr), true);
-  graine("exception", new TOrdreDeclencherException(EExceptionSerialisable(QStringLiteral("Boom")), nullptr),
+  graine("composee_vide", Creer<TCommandeReseauComposee>(false, nullptr), true);
+  graine("exception", Creer<TOrdreDeclencherException>(EExceptionSerialisable(QStringLiteral("Boom")), nullptr),
          true);
-  graine("exception_resultat", new TOrdreDeclencherException(EResultat(IPtr<IResultat>(Arbre())), nullptr),
+  graine("exception_resultat", Creer<TOrdreDeclencherException>(EResultat(IPtr<IResultat>(Arbre())), nullptr),
          true);
 }
 
@@ -234,8 +234,8 @@ int main(int argc, char** argv) {
   const std::vector<std::pair<const char*, TEcriture>> objets = {
       {"nil", Objet([] { return IPtr<IInterface>(); })},
       {"erreur", Objet([] { return IPtr<IInterface>(Arbre()); })},
-      {"resultat", Objet([] { return IPtr<IInterface>(new TResultat()); })},
-      {"annulation", Objet([] { return IPtr<IInterface>(new TErreurAnnulation(QStringLiteral("stop"))); })},
+      {"resultat", Objet([] { return IPtr<IInterface>(Creer<TResultat>()); })},
+      {"annulation", Objet([] { return IPtr<IInterface>(Creer<TErreurAnnulation>(QStringLiteral("stop"))); })},
       {"exception",
        [](TBinaryFormatter& f) {
          EResultat e{IPtr<IResultat>(Arbre())};
@@ -364,6 +364,18 @@ int main(int argc, char** argv) {
   }
 
   EcrireGrainesOrdres(ecrire);
+  // Character entities: the byte that chooses the set and the kept ASCII, then the text.
+  {
+    const char* textes[] = {"&amp;&#233;", "a &lt;b&gt; &quot;c&quot; &apos;d&apos; &#8364;", "&#0038;&#65;&#1;",
+                            "&#70000;", "a & b;", "a &", "&#x41;", "texte sans entit\xC3\xA9"};
+    int n = 0;
+    for (const char* t : textes) {
+      for (uint8_t c = 0; c < 4; ++c)
+        ecrire(QStringLiteral("entites_fuzz"), QStringLiteral("texte_%1_%2").arg(n).arg(c),
+               QByteArray(1, static_cast<char>(c)) + QByteArray(t));
+      ++n;
+    }
+  }
 
   std::printf("fuzz_corpus: %d samples\n", ecrits);
   return 0;

@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
 
   // The receiving side: refused or executed, and answered when asked.
   static IPtr<TGestionnaireInterlocuteursTest> gestionnaire = [] {
-    IPtr<TGestionnaireInterlocuteursTest> g(new TGestionnaireInterlocuteursTest());
-    g->EnregistrerInterlocuteur({5}, IPtr<IInterlocuteur>(new TInterlocuteurSimple(5)));
+    IPtr<TGestionnaireInterlocuteursTest> g(Creer<TGestionnaireInterlocuteursTest>());
+    g->EnregistrerInterlocuteur({5}, IPtr<IInterlocuteur>(Creer<TInterlocuteurSimple>(5)));
     return g;
   }();
   QList<QByteArray> reponses;

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
     f.write(OctetsFuzz(donnees, taille));
   }
-  IPtr<TPersistanceParametresApplicatif> p(new TPersistanceParametresApplicatif(fichier, nullptr));
+  IPtr<TPersistanceParametresApplicatif> p(Creer<TPersistanceParametresApplicatif>(fichier, nullptr));
   const QDomElement racine = p->GetRacine();
   if (racine.isNull()) std::abort();  // a new document when the file did not load
   int vus = 0;

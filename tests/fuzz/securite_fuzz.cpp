@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
 
   TClassBlackListageClientServeur blackListe;
   TClassLimitationDemandeDePresence limitation;
-  IPtr<TParametreSecuriteClientServeur> p(new TParametreSecuriteClientServeur({}));
+  IPtr<TParametreSecuriteClientServeur> p(Creer<TParametreSecuriteClientServeur>(IPtr<IPersistanceParametresApplicatif>()));
   p->Initialiser(&blackListe, &limitation);
   p->SetParametres(texte);
   QString relu;

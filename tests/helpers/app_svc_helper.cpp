@@ -1,7 +1,7 @@
 // A program run by the application tests as a child process: a test application of the
 // common layer run through Executer. Prints "PRET" after the first loop turn, "TERMINER"
-// when its Terminer runs, then the Qt platform it was given; exit code 0 when Executer
-// returned.
+// when its Terminer runs, then the Qt platform it was given; its exit code is the
+// application's (0 after an orderly stop).
 
 #include <cstdio>
 
@@ -34,12 +34,13 @@ int main(int argc, char** argv) {
   PreparerPlateformeService(argc, argv);
   TQtApplicationCore qt(argc, argv);
   EnregistrerBibliotheques();
-  auto* application = new TApplicationEnfant();
+  auto* application = Creer<TApplicationEnfant>();
   application->EnregistrerInstance();
   application->Executer();
+  const int code = application->CodeSortie();
   std::printf("PLATEFORME=%s\n", qgetenv("QT_QPA_PLATFORM").constData());
   TApplicationCorvane::LibererInstance();
   application->Free();
   FinaliserClasses();
-  return 0;
+  return code;
 }

@@ -38,7 +38,7 @@ struct TLibere {
 using TTableau = std::unique_ptr<TArrayOfString, TLibere>;
 
 TTableau Nouveau(int32_t capacite = 0, int32_t increment = 100) {
-  return TTableau(new TArrayOfString(capacite, increment));
+  return TTableau(Creer<TArrayOfString>(capacite, increment));
 }
 
 QByteArray Ecrire(TCustomArray* a) {
@@ -338,13 +338,13 @@ TEST(ArrayOfString, CopiesEtTranstypages) {
   copie->SupprimerTout(copie.get());
   EXPECT_EQ(copie->NombreElements(), 0);
 
-  std::unique_ptr<TArrayAutre, TLibere> autre(new TArrayAutre());
+  std::unique_ptr<TArrayAutre, TLibere> autre(Creer<TArrayAutre>());
   autre->Ajouter(u"z"_s);
   EXPECT_THROW(a->Assigner(autre.get()), EInvalidCast);
   EXPECT_EQ(Valeurs(*a), (QStringList{u"b"_s, u"a"_s}));  // unchanged
 
-  const IPtr<TParametreString> texte(new TParametreString(u"p"_s, true));
-  const IPtr<TParametreInteger> entier(new TParametreInteger(u"i"_s, true));
+  const IPtr<TParametreString> texte(Creer<TParametreString>(u"p"_s, true));
+  const IPtr<TParametreInteger> entier(Creer<TParametreInteger>(u"i"_s, true));
   a->LireDansParametre(1, static_cast<ICustomParametre*>(texte.get()));
   EXPECT_EQ(texte->GetValeur(), u"a"_s);
   texte->SetValeur(u"c"_s);
@@ -411,7 +411,7 @@ TEST(ArrayOfString, ParametreDeComparaisonLuTenuParLeTableau) {
   TParametreCompte::DeclarerMetaInfoClasse();
   const int avant = GVivants;
   {
-    const IPtr<TParametreCompte> parametre(new TParametreCompte(true));
+    const IPtr<TParametreCompte> parametre(Creer<TParametreCompte>(true));
     auto a = Nouveau();
     a->SetParamComparaison(static_cast<IFSComplet*>(parametre.get()));
     a->Ajouter(u"x"_s);

@@ -58,8 +58,8 @@ class TClasseNommee : public TObjetInterfacable {
 enum class TypeFormatter { Binaire, AvecTaille };
 
 std::unique_ptr<TBinaryFormatter> CreerFormatter(TypeFormatter genre, QIODevice* flux) {
-  if (genre == TypeFormatter::Binaire) return std::make_unique<TBinaryFormatter>(flux);
-  return std::make_unique<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, flux, true);
+  if (genre == TypeFormatter::Binaire) return std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatter>(flux));
+  return std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, flux, true));
 }
 
 // Hexadecimal text, spaces allowed between bytes.
@@ -244,7 +244,7 @@ std::vector<TCas> Cas() {
       {"Objet nil", [](auto& f) { return f.EcrireObjet(nullptr, TFSComplet::Classe()); },
        Hex("030000004e494c"), Egal,
        [](IBinaryFormatter& f) {
-         IPtr<IInterface> o(new TObjetSerialisable());
+         IPtr<IInterface> o(Creer<TObjetSerialisable>());
          const int r = f.LireObjet(TFSComplet::Classe(), o);
          EXPECT_FALSE(o);
          return r;

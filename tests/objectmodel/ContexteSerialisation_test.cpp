@@ -81,7 +81,7 @@ class ContexteSerialisation : public ::testing::Test {
 };
 
 TEST_F(ContexteSerialisation, ObjetsNommesExactementEtNonPossedes) {
-  IPtr<IContexteSerialisation> c(new TContexteSerialisation());
+  IPtr<IContexteSerialisation> c(Creer<TContexteSerialisation>());
   TObjetCompte objet;
   objet._AddRef();  // on the stack: never freed by a count
 
@@ -98,9 +98,9 @@ TEST_F(ContexteSerialisation, ObjetsNommesExactementEtNonPossedes) {
 }
 
 TEST_F(ContexteSerialisation, InterfacesCompteesRemplaceesEtRetirees) {
-  IPtr<IContexteSerialisation> c(new TContexteSerialisation());
-  IPtr<TObjetCompte> premier(new TObjetCompte());
-  IPtr<TObjetCompte> second(new TObjetCompte());
+  IPtr<IContexteSerialisation> c(Creer<TContexteSerialisation>());
+  IPtr<TObjetCompte> premier(Creer<TObjetCompte>());
+  IPtr<TObjetCompte> second(Creer<TObjetCompte>());
 
   c->DefinirInterface(QStringLiteral("s"), IPtr<IInterface>(premier.get()));
   EXPECT_EQ(premier->CompteurReferences(), 2);
@@ -121,14 +121,14 @@ TEST_F(ContexteSerialisation, InterfacesCompteesRemplaceesEtRetirees) {
 TEST_F(ContexteSerialisation, LesObjetsLusAtteignentLeContexteDuFormatter) {
   TObjetCompte base;
   base._AddRef();
-  IPtr<TObjetCompte> service(new TObjetCompte());
-  IPtr<IContexteSerialisation> contexte(new TContexteSerialisation());
+  IPtr<TObjetCompte> service(Creer<TObjetCompte>());
+  IPtr<IContexteSerialisation> contexte(Creer<TContexteSerialisation>());
   contexte->DefinirObjet(QStringLiteral("base"), &base);
   contexte->DefinirInterface(QStringLiteral("service"), IPtr<IInterface>(service.get()));
 
   TBinaryFormatter f(&FFlux);
   EXPECT_FALSE(f.GetContexte());
-  IPtr<TObjetAvecBase> ecrit(new TObjetAvecBase());
+  IPtr<TObjetAvecBase> ecrit(Creer<TObjetAvecBase>());
   ecrit->Valeur = 7;
   f.EcrireObjet(static_cast<IFSComplet*>(ecrit.get()), TFSComplet::Classe());
   f.SetContexte(contexte);
@@ -160,7 +160,7 @@ TEST_F(ContexteSerialisation, ModesRequeteEtReponse) {
     QBuffer flux;
     flux.open(QIODevice::ReadWrite);
     TBinaryFormatter f(&flux);
-    IPtr<TObjetModes> objet(new TObjetModes());
+    IPtr<TObjetModes> objet(Creer<TObjetModes>());
     objet->A = 1;
     objet->B = 2;
     f.EcrireObjet(static_cast<IFSComplet*>(objet.get()), *c.Format);
@@ -185,7 +185,7 @@ TEST_F(ContexteSerialisation, ModesRequeteEtReponse) {
     complet.open(QIODevice::ReadWrite);
     QBuffer parMode;
     parMode.open(QIODevice::ReadWrite);
-    IPtr<TObjetAvecBase> objet(new TObjetAvecBase());
+    IPtr<TObjetAvecBase> objet(Creer<TObjetAvecBase>());
     objet->Valeur = 9;
     TBinaryFormatter(&complet).EcrireObjet(static_cast<IFSComplet*>(objet.get()), TFSComplet::Classe());
     TBinaryFormatter(&parMode).EcrireObjet(static_cast<IFSComplet*>(objet.get()), *mode);

@@ -10,7 +10,7 @@
 namespace {
 
 TEST(TIPEndPoint, TexteEtAdresseDeSocket) {
-  const IPtr<TIPEndPoint> p(new TIPEndPoint(*TIPAddress::Parse(QStringLiteral("10.1.2.3")), 49400));
+  const IPtr<TIPEndPoint> p(Creer<TIPEndPoint>(*TIPAddress::Parse(QStringLiteral("10.1.2.3")), 49400));
   EXPECT_EQ(p->ToString(), QStringLiteral("10.1.2.3:49400"));
   sockaddr_in s;
   std::memset(&s, 0xAB, sizeof s);
@@ -24,7 +24,7 @@ TEST(TIPEndPoint, AllerRetourSerialise) {
   QBuffer flux;
   flux.open(QIODevice::ReadWrite);
   TBinaryFormatter f(&flux);
-  const IPtr<TIPEndPoint> p(new TIPEndPoint(*TIPAddress::Parse(QStringLiteral("10.1.2.3")), 49400));
+  const IPtr<TIPEndPoint> p(Creer<TIPEndPoint>(*TIPAddress::Parse(QStringLiteral("10.1.2.3")), 49400));
   p->Serialiser(&f, TFSComplet::Classe());
   EXPECT_EQ(flux.data(), QByteArray::fromHex("0A010203C0F8"));  // address as stored, port in network order
 

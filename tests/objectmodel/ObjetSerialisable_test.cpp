@@ -71,8 +71,8 @@ class ObjetSerialisable : public ::testing::TestWithParam<TypeFormatter> {
     FFlux.open(QIODevice::ReadWrite);
   }
   std::unique_ptr<TBinaryFormatter> Formatter() {
-    if (GetParam() == TypeFormatter::Binaire) return std::make_unique<TBinaryFormatter>(&FFlux);
-    return std::make_unique<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, &FFlux, true);
+    if (GetParam() == TypeFormatter::Binaire) return std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatter>(&FFlux));
+    return std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, &FFlux, true));
   }
   void Relire() { FFlux.seek(0); }
   QBuffer FFlux;
@@ -85,7 +85,7 @@ QByteArray Chaine(const QByteArray& texte) {
 }
 
 TEST_P(ObjetSerialisable, UnObjetFaitLAllerRetour) {
-  IPtr<TObjetTest> objet(new TObjetTest());
+  IPtr<TObjetTest> objet(Creer<TObjetTest>());
   objet->Nombre = 42;
   objet->Texte = "été";
   auto f = Formatter();
@@ -118,7 +118,7 @@ TEST_P(ObjetSerialisable, UnObjetFaitLAllerRetour) {
 }
 
 TEST_P(ObjetSerialisable, UneClasseJamaisDeclareeLEstALEcriture) {
-  IPtr<TObjetJamaisDeclare> objet(new TObjetJamaisDeclare());
+  IPtr<TObjetJamaisDeclare> objet(Creer<TObjetJamaisDeclare>());
   auto f = Formatter();
   f->EcrireObjet(static_cast<IFSComplet*>(objet.get()), TFSComplet::Classe());
   const auto meta = TSingletonMetaInfo::GetMetaInfoParNom("TObjetJamaisDeclare");
@@ -222,7 +222,7 @@ TEST_P(ObjetSerialisable, UneClasseAbstraiteNEstPasInstanciee) {
 }
 
 TEST_P(ObjetSerialisable, UnObjetSansMetaInfoNEstPasEcrit) {
-  IPtr<TObjetSansMeta> objet(new TObjetSansMeta());
+  IPtr<TObjetSansMeta> objet(Creer<TObjetSansMeta>());
   auto f = Formatter();
   EXPECT_THROW(f->EcrireObjet(objet.get(), TFSComplet::Classe()), EWriteError);
   EXPECT_EQ(FFlux.size(), 0);
@@ -251,8 +251,8 @@ TEST_P(ObjetSerialisable, LesObjetsImbriquesSontLimites) {
 // Every byte of a valid stream altered in turn: the reader answers a value or raises one of
 // the program's exceptions, never anything worse.
 TEST_P(ObjetSerialisable, UnFluxAltereNeFaitQueLever) {
-  IPtr<TObjetConteneurTest> externe(new TObjetConteneurTest());
-  IPtr<TObjetTest> interne(new TObjetTest());
+  IPtr<TObjetConteneurTest> externe(Creer<TObjetConteneurTest>());
+  IPtr<TObjetTest> interne(Creer<TObjetTest>());
   interne->Nombre = 3;
   interne->Texte = "abc";
   externe->Enfant = IPtr<IInterface>(static_cast<IFSComplet*>(interne.get()));
@@ -316,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(Formatters, ObjetSerialisable,
                          });
 
 TEST(FormatComplet, UnObjetSansIFSCompletAUnContenuVide) {
-  IPtr<TObjetSansMeta> objet(new TObjetSansMeta());
+  IPtr<TObjetSansMeta> objet(Creer<TObjetSansMeta>());
   TBinaryFormatter f;
   TFSComplet::Classe().SerialiserObjet(objet.get(), &f);
   TFSComplet::Classe().SerialiserObjet(nullptr, &f);

@@ -116,12 +116,12 @@ IPtr<IResultat> Agir(TOrdreReseau* ordre, const QString& action) {
   ++Journal.Executions;
   Journal.Connexions.append(ordre->IdentConnexionEmetteur());
   Journal.Interlocuteurs.append(ordre->Interlocuteur().get());
-  if (action.startsWith(QStringLiteral("erreur:"))) return IPtr<IResultat>(new TErreur(action.mid(7)));
-  if (action == QStringLiteral("ok")) return IPtr<IResultat>(new TResultat());
+  if (action.startsWith(QStringLiteral("erreur:"))) return IPtr<IResultat>(Creer<TErreur>(action.mid(7)));
+  if (action == QStringLiteral("ok")) return IPtr<IResultat>(Creer<TResultat>());
   if (action.startsWith(QStringLiteral("leve:"))) throw Exception(action.mid(5));
   if (action == QStringLiteral("arret")) throw EArretTest(QStringLiteral("arrêt"));
   if (action == QStringLiteral("relais")) {
-    TPossede<TOrdreEssai> o(new TOrdreEssai(QStringLiteral("arret"), Relais));
+    TPossede<TOrdreEssai> o(Creer<TOrdreEssai>(QStringLiteral("arret"), Relais));
     return o->Executer(&TComportementSynchrone::Classe());
   }
   return {};
@@ -175,10 +175,10 @@ TEST_F(OrdreReseau, AnswerFlagFollowsDefaultAndBehaviourAndIsRestored) {
   for (const TCas& c : cas) {
     SCOPED_TRACE(::testing::Message() << c.commande << " " << c.comportement->NomBrut());
     Journal = {};
-    IPtr<TInterlocuteurBouclage> bouclage(new TInterlocuteurBouclage(12));
+    IPtr<TInterlocuteurBouclage> bouclage(Creer<TInterlocuteurBouclage>(12));
     TPossede<TOrdreReseau> ordre(
-        c.commande ? static_cast<TOrdreReseau*>(new TCommandeEssai(QStringLiteral("ok"), bouclage.get()))
-                   : new TOrdreEssai(QStringLiteral("ok"), bouclage.get()));
+        c.commande ? static_cast<TOrdreReseau*>(Creer<TCommandeEssai>(QStringLiteral("ok"), bouclage.get()))
+                   : Creer<TOrdreEssai>(QStringLiteral("ok"), bouclage.get()));
     const bool avant = ordre->ReponseAttendue();
     (void)ordre->Executer(c.comportement);
     ASSERT_EQ(bouclage->Requetes.size(), 1);
@@ -193,17 +193,17 @@ TEST_F(OrdreReseau, AnswerFlagFollowsDefaultAndBehaviourAndIsRestored) {
 }
 
 TEST_F(OrdreReseau, ExecuterWithoutBehaviourUsesTheDefaultOrReturnsNil) {
-  TPossede<TOrdreEssai> seul(new TOrdreEssai(QStringLiteral("ok"), nullptr));
+  TPossede<TOrdreEssai> seul(Creer<TOrdreEssai>(QStringLiteral("ok"), nullptr));
   EXPECT_EQ(seul->Executer(nullptr), nullptr);
   EXPECT_EQ(Journal.Executions, 0);
 
-  IPtr<TInterlocuteurBouclage> sansDefaut(new TInterlocuteurBouclage(3));
-  TPossede<TOrdreEssai> ordre(new TOrdreEssai(QStringLiteral("ok"), sansDefaut.get()));
+  IPtr<TInterlocuteurBouclage> sansDefaut(Creer<TInterlocuteurBouclage>(3));
+  TPossede<TOrdreEssai> ordre(Creer<TOrdreEssai>(QStringLiteral("ok"), sansDefaut.get()));
   EXPECT_EQ(ordre->Executer(nullptr), nullptr);
   EXPECT_TRUE(sansDefaut->Requetes.isEmpty());
 
-  IPtr<TInterlocuteurBouclage> bouclage(new TInterlocuteurBouclage(3, &TComportementSynchrone::Classe()));
-  TPossede<TOrdreEssai> envoye(new TOrdreEssai(QStringLiteral("erreur:refusé"), bouclage.get()));
+  IPtr<TInterlocuteurBouclage> bouclage(Creer<TInterlocuteurBouclage>(3, &TComportementSynchrone::Classe()));
+  TPossede<TOrdreEssai> envoye(Creer<TOrdreEssai>(QStringLiteral("erreur:refusé"), bouclage.get()));
   const IPtr<IResultat> r = envoye->Executer(nullptr, 0x41);
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->EstErreur());
@@ -213,9 +213,9 @@ TEST_F(OrdreReseau, ExecuterWithoutBehaviourUsesTheDefaultOrReturnsNil) {
 }
 
 TEST_F(OrdreReseau, NilResultIsWrittenAsNilAndReadBackAsNil) {
-  IPtr<TInterlocuteurBouclage> bouclage(new TInterlocuteurBouclage());
-  TPossede<TOrdreEssai> ordre(new TOrdreEssai(QStringLiteral("nil"), bouclage.get()));
-  ordre->SetResultatTraiter(IPtr<IResultat>(new TResultat()));  // replaced by the answer
+  IPtr<TInterlocuteurBouclage> bouclage(Creer<TInterlocuteurBouclage>());
+  TPossede<TOrdreEssai> ordre(Creer<TOrdreEssai>(QStringLiteral("nil"), bouclage.get()));
+  ordre->SetResultatTraiter(IPtr<IResultat>(Creer<TResultat>()));  // replaced by the answer
   EXPECT_EQ(ordre->Executer(&TComportementSynchrone::Classe()), nullptr);
   EXPECT_EQ(ordre->ResultatTraiter(), nullptr);
   ASSERT_EQ(bouclage->Reponses.size(), 1);
@@ -223,13 +223,13 @@ TEST_F(OrdreReseau, NilResultIsWrittenAsNilAndReadBackAsNil) {
                                           Chaine(QStringLiteral("ResultatTraiter")) + Octet(0) + Entier(0) +
                                           Chaine(QStringLiteral("NIL")));
   // A base request with no parameter but the result: its class name and one byte.
-  TPossede<TOrdreReseau> base(new TCommandeReseau(static_cast<IInterlocuteur*>(nullptr)));
+  TPossede<TOrdreReseau> base(Creer<TCommandeReseau>(static_cast<IInterlocuteur*>(nullptr)));
   EXPECT_EQ(ReceptionOrdres::EcrireRequete(base.get()), Chaine(QStringLiteral("TCOMMANDERESEAU")) + Octet(0));
 }
 
 TEST_F(OrdreReseau, PeerExceptionIsRaisedAgainWithItsMessageAndExactAnswer) {
-  IPtr<TInterlocuteurBouclage> bouclage(new TInterlocuteurBouclage());
-  TPossede<TOrdreEssai> ordre(new TOrdreEssai(QStringLiteral("leve:Boom"), bouclage.get()));
+  IPtr<TInterlocuteurBouclage> bouclage(Creer<TInterlocuteurBouclage>());
+  TPossede<TOrdreEssai> ordre(Creer<TOrdreEssai>(QStringLiteral("leve:Boom"), bouclage.get()));
   try {
     (void)ordre->Executer(&TComportementSynchrone::Classe());
     FAIL() << "no exception";
@@ -246,19 +246,19 @@ TEST_F(OrdreReseau, PeerExceptionIsRaisedAgainWithItsMessageAndExactAnswer) {
   EXPECT_EQ(bouclage->ArretsServeur, 0);
 
   // A serialisable exception keeps its class across; the abstract Traiter travels back too.
-  TPossede<TOrdreEssai> arret(new TOrdreEssai(QStringLiteral("arret"), bouclage.get()));
+  TPossede<TOrdreEssai> arret(Creer<TOrdreEssai>(QStringLiteral("arret"), bouclage.get()));
   EXPECT_THROW((void)arret->Executer(&TComportementSynchrone::Classe()), EArretTest);
   EXPECT_EQ(bouclage->ArretsServeur, 1);  // raised here on the receiving side: the server stops
-  TPossede<TOrdreReseau> abstrait(new TOrdreReseau(static_cast<IInterlocuteur*>(bouclage.get())));
+  TPossede<TOrdreReseau> abstrait(Creer<TOrdreReseau>(static_cast<IInterlocuteur*>(bouclage.get())));
   EXPECT_THROW((void)abstrait->Executer(&TComportementSynchrone::Classe()), EExceptionSerialisable);
 }
 
 TEST_F(OrdreReseau, CompositeAggregatesErrorsLocallyAndAnswersNothing) {
-  IPtr<TInterlocuteurBouclage> bouclage(new TInterlocuteurBouclage());
+  IPtr<TInterlocuteurBouclage> bouclage(Creer<TInterlocuteurBouclage>());
   auto composee = [&] {
-    TPossede<TCommandeReseauComposee> c(new TCommandeReseauComposee(false, bouclage.get()));
-    c->Ajouter(new TCommandeEssai(QStringLiteral("erreur:sous"), nullptr));
-    c->Ajouter(new TOrdreEssai(QStringLiteral("nil"), nullptr));
+    TPossede<TCommandeReseauComposee> c(Creer<TCommandeReseauComposee>(false, bouclage.get()));
+    c->Ajouter(Creer<TCommandeEssai>(QStringLiteral("erreur:sous"), nullptr));
+    c->Ajouter(Creer<TOrdreEssai>(QStringLiteral("nil"), nullptr));
     return c;
   };
   const IPtr<IResultat> local = composee()->Executer(&TComportementLocal::Classe());
@@ -296,8 +296,8 @@ TEST_F(OrdreReseau, BehavioursReportTheirFailuresAsErrors) {
            "Le comportement client serveur TComportementAsynchrone n'est pas implémenté par la classe")},
   };
   for (const TCas& c : cas) {
-    IPtr<TInterlocuteurBouclage> bouclage(new TInterlocuteurBouclage(1, nullptr, c.synchrone, c.asynchrone));
-    TPossede<TOrdreEssai> ordre(new TOrdreEssai(QStringLiteral("ok"), bouclage.get()));
+    IPtr<TInterlocuteurBouclage> bouclage(Creer<TInterlocuteurBouclage>(1, nullptr, c.synchrone, c.asynchrone));
+    TPossede<TOrdreEssai> ordre(Creer<TOrdreEssai>(QStringLiteral("ok"), bouclage.get()));
     const IPtr<IResultat> r = ordre->Executer(c.comportement);
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->EstErreur());
@@ -306,15 +306,15 @@ TEST_F(OrdreReseau, BehavioursReportTheirFailuresAsErrors) {
     // A nil interlocutor: nothing sent, nil.
     EXPECT_EQ(c.comportement->Traiter(static_cast<IComportementLocal*>(ordre.get()), nullptr, 0), nullptr);
   }
-  IPtr<TObjetCompteOrdres> pasUnOrdre(new TObjetCompteOrdres());
+  IPtr<TObjetCompteOrdres> pasUnOrdre(Creer<TObjetCompteOrdres>());
   const IPtr<IResultat> local =
       TComportementLocal::Classe().Traiter(static_cast<IFSComplet*>(pasUnOrdre.get()), nullptr, 0);
   ASSERT_TRUE(local);
   EXPECT_EQ(local->GetTexte(),
             QStringLiteral("L'objet de classe TObjetCompteOrdres n'est pas un TOrdreReseau"));
 
-  IPtr<TInterlocuteurBouclage> asynchrone(new TInterlocuteurBouclage(1, nullptr, false, true));
-  TPossede<TOrdreQuiSEnvoie> obsolete(new TOrdreQuiSEnvoie(static_cast<IInterlocuteur*>(asynchrone.get())));
+  IPtr<TInterlocuteurBouclage> asynchrone(Creer<TInterlocuteurBouclage>(1, nullptr, false, true));
+  TPossede<TOrdreQuiSEnvoie> obsolete(Creer<TOrdreQuiSEnvoie>(static_cast<IInterlocuteur*>(asynchrone.get())));
   const IPtr<IResultat> r = obsolete->Executer(&TComportementSynchrone::Classe());
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->GetTexte().contains(QStringLiteral("obsolète")));
@@ -323,8 +323,8 @@ TEST_F(OrdreReseau, BehavioursReportTheirFailuresAsErrors) {
 // --- the receiving side's refusals ---
 
 QByteArray Recevoir(const QByteArray& requete, uint32_t connexion, bool* repondu = nullptr) {
-  IPtr<TGestionnaireInterlocuteursTest> g(new TGestionnaireInterlocuteursTest());
-  g->EnregistrerInterlocuteur({5}, IPtr<IInterlocuteur>(new TInterlocuteurSimple(5)));
+  IPtr<TGestionnaireInterlocuteursTest> g(Creer<TGestionnaireInterlocuteursTest>());
+  g->EnregistrerInterlocuteur({5}, IPtr<IInterlocuteur>(Creer<TInterlocuteurSimple>(5)));
   QByteArray reponse;
   bool r = false;
   ReceptionOrdres::RecevoirRequete(requete, connexion, g.get(), true, [&](const QByteArray& o) {
@@ -337,7 +337,7 @@ QByteArray Recevoir(const QByteArray& requete, uint32_t connexion, bool* repondu
 
 // The message of the exception an answer carries.
 QString MessageRenvoye(const QByteArray& reponse) {
-  TPossede<TOrdreEssai> attendu(new TOrdreEssai(QStringLiteral("ok"), nullptr));
+  TPossede<TOrdreEssai> attendu(Creer<TOrdreEssai>(QStringLiteral("ok"), nullptr));
   try {
     (void)ReceptionOrdres::LireReponseSynchrone(reponse, attendu.get());
   } catch (const Exception& e) {
@@ -360,7 +360,7 @@ TEST_F(OrdreReseau, ReceiverCreatesOnlyOrdersAndIgnoresUnknownConnections) {
   (void)Recevoir(Chaine(QStringLiteral("TOBJETCOMPTEORDRES")) + Octet(0), 5, &repondu);
   EXPECT_FALSE(repondu);
 
-  TPossede<TOrdreEssai> ordre(new TOrdreEssai(QStringLiteral("ok"), nullptr));
+  TPossede<TOrdreEssai> ordre(Creer<TOrdreEssai>(QStringLiteral("ok"), nullptr));
   ordre->SetReponseAttendue(true);
   (void)Recevoir(ReceptionOrdres::EcrireRequete(ordre.get()), 99, &repondu);
   EXPECT_FALSE(repondu);
@@ -369,7 +369,7 @@ TEST_F(OrdreReseau, ReceiverCreatesOnlyOrdersAndIgnoresUnknownConnections) {
 
 TEST_F(OrdreReseau, ExceptionOrderIsRefusedAsARequestAndItsStopMarkIgnored) {
   TPossede<TOrdreDeclencherException> e(
-      new TOrdreDeclencherException(EArretTest(QStringLiteral("stop")), nullptr));
+      Creer<TOrdreDeclencherException>(EArretTest(QStringLiteral("stop")), nullptr));
   e->SetReponseAttendue(true);
   bool repondu = false;
   QByteArray reponse;
@@ -381,10 +381,10 @@ TEST_F(OrdreReseau, ExceptionOrderIsRefusedAsARequestAndItsStopMarkIgnored) {
 
   // The peer's exception raised while a received order runs is answered, never a reason for
   // this side to stop: only the peer that raised it stops.
-  IPtr<TInterlocuteurBouclage> pair(new TInterlocuteurBouclage(8));
-  IPtr<TInterlocuteurBouclage> bouclage(new TInterlocuteurBouclage(9));
+  IPtr<TInterlocuteurBouclage> pair(Creer<TInterlocuteurBouclage>(8));
+  IPtr<TInterlocuteurBouclage> bouclage(Creer<TInterlocuteurBouclage>(9));
   Relais = pair.get();
-  TPossede<TOrdreEssai> relais(new TOrdreEssai(QStringLiteral("relais"), bouclage.get()));
+  TPossede<TOrdreEssai> relais(Creer<TOrdreEssai>(QStringLiteral("relais"), bouclage.get()));
   try {
     (void)relais->Executer(&TComportementSynchrone::Classe());
     ADD_FAILURE() << "no exception";
@@ -398,12 +398,12 @@ TEST_F(OrdreReseau, ExceptionOrderIsRefusedAsARequestAndItsStopMarkIgnored) {
 }
 
 TEST_F(OrdreReseau, UnexpectedAnswerRaisesAndRunsNothing) {
-  TPossede<TCommandeEssai> autre(new TCommandeEssai(QStringLiteral("ok"), nullptr));
+  TPossede<TCommandeEssai> autre(Creer<TCommandeEssai>(QStringLiteral("ok"), nullptr));
   QBuffer flux;
   flux.open(QIODevice::ReadWrite);
   TBinaryFormatter f(&flux);
   f.EcrireObjet(static_cast<IComportementLocal*>(autre.get()), TFSModeReponse::Classe());
-  TPossede<TOrdreEssai> attendu(new TOrdreEssai(QStringLiteral("ok"), nullptr));
+  TPossede<TOrdreEssai> attendu(Creer<TOrdreEssai>(QStringLiteral("ok"), nullptr));
   EXPECT_EQ(MessageRenvoye(flux.data()),
             QStringLiteral("Réponse inattendue du serveur \"TCOMMANDEESSAI\" au lieu de \"TOrdreEssai\""));
   try {
@@ -438,8 +438,8 @@ TEST_F(OrdreReseau, CompositeCountsAndNestingAreChecked) {
               QStringLiteral("Erreur de lecture du flux : nombre de sous-ordres invalide (%1).").arg(nombre));
   }
   // An exception order is no more accepted as a sub-order than as a request.
-  TPossede<TCommandeReseauComposee> avecException(new TCommandeReseauComposee(true, nullptr));
-  avecException->Ajouter(new TOrdreDeclencherException(Exception(QStringLiteral("x")), nullptr));
+  TPossede<TCommandeReseauComposee> avecException(Creer<TCommandeReseauComposee>(true, nullptr));
+  avecException->Ajouter(Creer<TOrdreDeclencherException>(Exception(QStringLiteral("x")), nullptr));
   avecException->SetReponseAttendue(true);
   EXPECT_EQ(
       MessageRenvoye(Recevoir(ReceptionOrdres::EcrireRequete(avecException.get()), 5)),

@@ -98,33 +98,33 @@ TEST_F(Parametres, OctetsDeChaqueGenreDansLesDeuxFormes) {
     return IPtr<TCustomParametre>(p);
   };
   const TCas cas[] = {
-      {"Booleen", [&] { return creer(new TParametreBooleen(QStringLiteral("N"), true), true); },
+      {"Booleen", [&] { return creer(Creer<TParametreBooleen>(QStringLiteral("N"), true), true); },
        Octets("01")},
-      {"Cardinal", [&] { return creer(new TParametreCardinal(QStringLiteral("N"), true), 5u); },
+      {"Cardinal", [&] { return creer(Creer<TParametreCardinal>(QStringLiteral("N"), true), 5u); },
        Octets("05000000")},
-      {"DateTime", [&] { return creer(new TParametreDateTime(QStringLiteral("N"), true), 1.5); },
+      {"DateTime", [&] { return creer(Creer<TParametreDateTime>(QStringLiteral("N"), true), 1.5); },
        Octets("000000000000f83f")},
-      {"Int64", [&] { return creer(new TParametreInt64(QStringLiteral("N"), true), int64_t{-2}); },
+      {"Int64", [&] { return creer(Creer<TParametreInt64>(QStringLiteral("N"), true), int64_t{-2}); },
        Octets("feffffffffffffff")},
-      {"Integer", [&] { return creer(new TParametreInteger(QStringLiteral("N"), true), -2); },
+      {"Integer", [&] { return creer(Creer<TParametreInteger>(QStringLiteral("N"), true), -2); },
        Octets("feffffff")},
-      {"Real", [&] { return creer(new TParametreReal(QStringLiteral("N"), true), 2.5); },
+      {"Real", [&] { return creer(Creer<TParametreReal>(QStringLiteral("N"), true), 2.5); },
        Octets("0000000000000440")},
-      {"String", [&] { return creer(new TParametreString(QStringLiteral("N"), true), QStringLiteral("é")); },
+      {"String", [&] { return creer(Creer<TParametreString>(QStringLiteral("N"), true), QStringLiteral("é")); },
        Octets("02000000c3a9")},
-      {"Single (as a double)", [&] { return creer(new TParametreSingle(QStringLiteral("N"), true), 0.5f); },
+      {"Single (as a double)", [&] { return creer(Creer<TParametreSingle>(QStringLiteral("N"), true), 0.5f); },
        Octets("000000000000e03f")},
       {"Interface nil",
-       [&] { return creer(new TParametreInterface(QStringLiteral("N"), true), IPtr<IInterface>()); },
+       [&] { return creer(Creer<TParametreInterface>(QStringLiteral("N"), true), IPtr<IInterface>()); },
        Octets("030000004e494c")},
       {"Object nil",
-       [&] { return creer(new TParametreObject(QStringLiteral("N"), true), IPtr<IInterface>()); },
+       [&] { return creer(Creer<TParametreObject>(QStringLiteral("N"), true), IPtr<IInterface>()); },
        Octets("030000004e494c")},
-      {"Duree", [&] { return creer(new TParametreDuree(QStringLiteral("N"), true), TypeDuree::De(1.5)); },
+      {"Duree", [&] { return creer(Creer<TParametreDuree>(QStringLiteral("N"), true), TypeDuree::De(1.5)); },
        Octets("000000000000f83f")},
       {"Domaine (week 1, week 52, empty-flag byte last)",
        [&] {
-         return creer(new TParametreDomaine(QStringLiteral("N"), true),
+         return creer(Creer<TParametreDomaine>(QStringLiteral("N"), true),
                       TypeDomaine::DepuisImage(0x0110000000000002));
        },
        Octets("0200000000001001")},
@@ -150,9 +150,9 @@ TEST_F(Parametres, OctetsDeChaqueGenreDansLesDeuxFormes) {
 // An object value is written as its class name and its content in the caller's format: with
 // TFSElements a parameter inside a parameter is written as its value alone.
 TEST_F(Parametres, ValeurObjetDansLeFormatDeLAppelant) {
-  IPtr<TParametreCardinal> interieur(new TParametreCardinal(QStringLiteral("X"), true));
+  IPtr<TParametreCardinal> interieur(Creer<TParametreCardinal>(QStringLiteral("X"), true));
   interieur->SetValeur(7);
-  IPtr<TParametreInterface> p(new TParametreInterface(QStringLiteral("N"), true));
+  IPtr<TParametreInterface> p(Creer<TParametreInterface>(QStringLiteral("N"), true));
   p->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(interieur.get())));
   const QByteArray nom = Octets("12000000") + "TPARAMETRECARDINAL";
   EXPECT_EQ(Ecrire(p.get(), TFSElements::Classe()).toHex(), (nom + Octets("07000000")).toHex());
@@ -165,7 +165,7 @@ TEST_F(Parametres, ValeurObjetDansLeFormatDeLAppelant) {
                                                                    "07000000"))
                                                                .toHex());
 
-  IPtr<TParametreInterface> relu(new TParametreInterface(true));
+  IPtr<TParametreInterface> relu(Creer<TParametreInterface>(true));
   Lire(relu.get(), TFSComplet::Classe(), Ecrire(p.get(), TFSComplet::Classe()));
   auto* cardinal = dynamic_cast<TParametreCardinal*>(relu->GetValeur().get());
   ASSERT_NE(cardinal, nullptr);
@@ -175,7 +175,7 @@ TEST_F(Parametres, ValeurObjetDansLeFormatDeLAppelant) {
 
 // The complete form of Cardinal "N" = 5, written as an object, re-created by its class name.
 TEST_F(Parametres, CardinalCompletAllerRetour) {
-  IPtr<TParametreCardinal> p(new TParametreCardinal(QStringLiteral("N"), true));
+  IPtr<TParametreCardinal> p(Creer<TParametreCardinal>(QStringLiteral("N"), true));
   p->SetValeur(5);
   p->SetTag(-3);
   p->SetLibererValeur(true);
@@ -205,7 +205,7 @@ TEST_F(Parametres, CardinalCompletAllerRetour) {
 }
 
 TEST_F(Parametres, SingleRetreciEtFlottantsNuls) {
-  IPtr<TParametreSingle> p(new TParametreSingle(true));
+  IPtr<TParametreSingle> p(Creer<TParametreSingle>(true));
   Lire(p.get(), TFSElements::Classe(), Octets("9a9999999999b93f"));  // 0.1 as a double
   EXPECT_EQ(p->GetValeur(), 0.1f);
   Lire(p.get(), TFSElements::Classe(), Octets("000000000000f07f"));  // +inf
@@ -223,14 +223,14 @@ TEST_F(Parametres, SingleRetreciEtFlottantsNuls) {
   EXPECT_FALSE(TMethodesCardinal::EstValeurNulle(0));
   EXPECT_TRUE(TMethodesObject::EstValeurNulle(nullptr));
   EXPECT_TRUE(TMethodesDuree::EstValeurNulle(TypeDuree::Aucune()));
-  EXPECT_FALSE(IPtr<TParametreDuree>(new TParametreDuree(true))->EstValeurNulle()) << "0 days on creation";
+  EXPECT_FALSE(IPtr<TParametreDuree>(Creer<TParametreDuree>(true))->EstValeurNulle()) << "0 days on creation";
   // A week set with no week but the empty-flag byte set is null; a week makes it not.
   EXPECT_TRUE(TMethodesParametreDomaine::EstValeurNulle(TypeDomaine::DepuisImage(0x0100000000000000)));
   EXPECT_FALSE(TMethodesParametreDomaine::EstValeurNulle(TypeDomaine::DepuisListe({52})));
 }
 
 TEST_F(Parametres, LectureEchoueeLaisseLaValeur) {
-  IPtr<TParametreInt64> p(new TParametreInt64(QStringLiteral("N"), true));
+  IPtr<TParametreInt64> p(Creer<TParametreInt64>(QStringLiteral("N"), true));
   p->SetValeur(42);
   QByteArray court = Octets("0102");
   QBuffer flux(&court);
@@ -244,14 +244,14 @@ TEST_F(Parametres, LectureEchoueeLaisseLaValeur) {
 TEST_F(Parametres, ValeursObjetPartagees) {
   const int avant = GVivants;
   {
-    auto* objet = new TObjetValeur(false);  // owned by whoever owns the value
-    IPtr<TParametreObject> p(new TParametreObject(QStringLiteral("A"), true));
+    auto* objet = Creer<TObjetValeur>(false);  // owned by whoever owns the value
+    IPtr<TParametreObject> p(Creer<TParametreObject>(QStringLiteral("A"), true));
     p->SetLibererValeur(true);
     p->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(objet)));
     p->SetValeur(p->GetValeur());  // the object it already holds: nothing freed
     EXPECT_EQ(GVivants, avant + 1);
 
-    IPtr<TParametreObject> q(new TParametreObject(QStringLiteral("B"), true));
+    IPtr<TParametreObject> q(Creer<TParametreObject>(QStringLiteral("B"), true));
     q->Assigner(p.get());  // both now own it
     EXPECT_TRUE(q->LibererValeur());
     EXPECT_EQ(q->GetValeur().get(), static_cast<IInterface*>(static_cast<IFSComplet*>(objet)));
@@ -262,10 +262,10 @@ TEST_F(Parametres, ValeursObjetPartagees) {
   EXPECT_EQ(GVivants, avant) << "freed once, with its last holder";
 
   // Replacement frees the old owned object; reading a new value does not.
-  IPtr<TParametreObject> p(new TParametreObject(QStringLiteral("A"), true));
+  IPtr<TParametreObject> p(Creer<TParametreObject>(QStringLiteral("A"), true));
   p->SetLibererValeur(true);
-  p->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(new TObjetValeur(false))));
-  auto* second = new TObjetValeur(false);
+  p->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(Creer<TObjetValeur>(false))));
+  auto* second = Creer<TObjetValeur>(false);
   p->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(second)));
   EXPECT_EQ(GVivants, avant + 1) << "the first one was freed";
   Lire(p.get(), TFSElements::Classe(), Octets("0c000000") + "TOBJETVALEUR" + Octets("2a000000"));
@@ -290,11 +290,11 @@ TEST_F(Parametres, DrapeauLuDuFluxSansDanger) {
                                   "00000000"
                                   "0c000000") +
                               "TOBJETVALEUR" + Octets("05000000");
-    IPtr<TParametreObject> p(new TParametreObject(true));
+    IPtr<TParametreObject> p(Creer<TParametreObject>(true));
     Lire(p.get(), TFSComplet::Classe(), octets);
     EXPECT_EQ(p->LibererValeur(), drapeau[1] == '1');
     IPtr<IInterface> garde = p->GetValeur();  // a holder beyond the parameter
-    IPtr<TParametreObject> copie(new TParametreObject(true));
+    IPtr<TParametreObject> copie(Creer<TParametreObject>(true));
     copie->Assigner(p.get());
     p = nullptr;
     copie = nullptr;
@@ -305,10 +305,10 @@ TEST_F(Parametres, DrapeauLuDuFluxSansDanger) {
 
 // Assigner copies value, name and owns-value flag but not the tag; another kind raises first.
 TEST_F(Parametres, AssignerVerifieLeGenreAvantTout) {
-  IPtr<TParametreCardinal> c(new TParametreCardinal(QStringLiteral("C"), true));
+  IPtr<TParametreCardinal> c(Creer<TParametreCardinal>(QStringLiteral("C"), true));
   c->SetValeur(5);
   c->SetTag(9);
-  IPtr<TParametreString> s(new TParametreString(QStringLiteral("S"), true));
+  IPtr<TParametreString> s(Creer<TParametreString>(QStringLiteral("S"), true));
   s->SetValeur(QStringLiteral("texte"));
   s->SetLibererValeur(true);
   EXPECT_THROW(c->Assigner(s.get()), EInvalidCast);
@@ -317,7 +317,7 @@ TEST_F(Parametres, AssignerVerifieLeGenreAvantTout) {
   EXPECT_FALSE(c->LibererValeur());
   EXPECT_THROW(c->Assigner(nullptr), EInvalidCast);
 
-  IPtr<TParametreCardinal> source(new TParametreCardinal(QStringLiteral("Source"), true));
+  IPtr<TParametreCardinal> source(Creer<TParametreCardinal>(QStringLiteral("Source"), true));
   source->SetValeur(8);
   source->SetLibererValeur(true);
   source->SetTag(1);
@@ -327,7 +327,7 @@ TEST_F(Parametres, AssignerVerifieLeGenreAvantTout) {
   EXPECT_TRUE(c->LibererValeur());
   EXPECT_EQ(c->Tag(), 9);
   // Another parameter class over the same value kind is the same kind.
-  IPtr<TParametreCardinalBis> bis(new TParametreCardinalBis(QStringLiteral("Bis"), true));
+  IPtr<TParametreCardinalBis> bis(Creer<TParametreCardinalBis>(QStringLiteral("Bis"), true));
   bis->Assigner(c.get());
   EXPECT_EQ(bis->GetValeur(), 8u);
 }
@@ -417,9 +417,9 @@ TEST_F(Parametres, Comparaisons) {
     }
     int Valeur;
   };
-  IPtr<IInterface> un(static_cast<IComparable*>(new TComparable(1)));
-  IPtr<IInterface> deux(static_cast<IComparable*>(new TComparable(2)));
-  IPtr<IInterface> simple(static_cast<IFSComplet*>(new TObjetValeur(true)));
+  IPtr<IInterface> un(static_cast<IComparable*>(Creer<TComparable>(1)));
+  IPtr<IInterface> deux(static_cast<IComparable*>(Creer<TComparable>(2)));
+  IPtr<IInterface> simple(static_cast<IFSComplet*>(Creer<TObjetValeur>(true)));
   EXPECT_EQ(TMethodesObject::Comparer(deux, un, 0), 1);
   EXPECT_EQ(TMethodesObject::Comparer(deux, un, 1), -1);
   EXPECT_EQ(TMethodesObject::Comparer(nullptr, un, 0), -1) << "the opposite of the second's answer";
@@ -431,9 +431,9 @@ TEST_F(Parametres, Comparaisons) {
 
 TEST_F(Parametres, Dictionnaire) {
   TDictionnaireParametres d;
-  IPtr<TParametreCardinal> c(new TParametreCardinal(QStringLiteral("Nombre"), true));
+  IPtr<TParametreCardinal> c(Creer<TParametreCardinal>(QStringLiteral("Nombre"), true));
   c->SetValeur(12);
-  IPtr<TParametreString> s(new TParametreString(QStringLiteral("Texte"), true));
+  IPtr<TParametreString> s(Creer<TParametreString>(QStringLiteral("Texte"), true));
   s->SetValeur(QStringLiteral("abc"));
   d.AddOrSetValue(QStringLiteral("Nombre"), IPtr<ICustomParametre>(c.get()));
   d.AddOrSetValue(QStringLiteral("Texte"), IPtr<ICustomParametre>(s.get()));
@@ -442,7 +442,7 @@ TEST_F(Parametres, Dictionnaire) {
   EXPECT_TRUE(d.TryGetCardinal(QStringLiteral("Nombre"), n));
   EXPECT_EQ(n, 12u);
   EXPECT_EQ(d.GetChaine(QStringLiteral("Texte")), QStringLiteral("abc"));
-  IPtr<TParametreDomaine> semaines(new TParametreDomaine(QStringLiteral("Semaines"), true));
+  IPtr<TParametreDomaine> semaines(Creer<TParametreDomaine>(QStringLiteral("Semaines"), true));
   semaines->SetValeur(TypeDomaine::Plage(2, 4));
   d.AddOrSetValue(QStringLiteral("Semaines"), IPtr<ICustomParametre>(semaines.get()));
   TypeDomaine lu;
@@ -472,24 +472,24 @@ TEST_F(Parametres, Dictionnaire) {
 // referenced object's own trace.
 TEST_F(Parametres, Traces) {
   TCustomTraceur t;
-  IPtr<TParametreCardinal> c(new TParametreCardinal(QStringLiteral("N"), true));
+  IPtr<TParametreCardinal> c(Creer<TParametreCardinal>(QStringLiteral("N"), true));
   c->SetValeur(5);
   EXPECT_EQ(c->Tracer(true, &t), QStringLiteral("TParametreCardinal\r\n  CARDINAL\r\n  Valeur = 5\r\n"));
   EXPECT_EQ(t.Indentation(), 0);
-  IPtr<TParametreBooleen> b(new TParametreBooleen(true));
+  IPtr<TParametreBooleen> b(Creer<TParametreBooleen>(true));
   b->SetValeur(true);
   EXPECT_EQ(b->Tracer(false, &t), QStringLiteral("TParametreBooleen\r\n  BOOLEAN\r\n  Valeur = TRUE\r\n"));
-  IPtr<TParametreDomaine> d(new TParametreDomaine(true));
+  IPtr<TParametreDomaine> d(Creer<TParametreDomaine>(true));
   d->SetValeur(TypeDomaine::DepuisListe({1, 2, 3, 5}));
   EXPECT_EQ(d->Tracer(false, &t),
             QStringLiteral("TParametreDomaine\r\n  TypeDomaine\r\n  Valeur = [1..3,5]\r\n"));
-  IPtr<TParametreDuree> duree(new TParametreDuree(true));
+  IPtr<TParametreDuree> duree(Creer<TParametreDuree>(true));
   duree->SetValeur(TypeDuree::De(1.5));
   EXPECT_EQ(duree->Tracer(false, &t), QStringLiteral("TParametreDuree\r\n  TypeDuree\r\n  Valeur = ") +
                                           TFormateurDureePourDebogage().DureeEnChaine(TypeDuree::De(1.5)) +
                                           QStringLiteral("\r\n"));
 
-  IPtr<TParametreInterface> i(new TParametreInterface(true));
+  IPtr<TParametreInterface> i(Creer<TParametreInterface>(true));
   EXPECT_EQ(i->Tracer(false, &t),
             QStringLiteral("TParametreInterface\r\n  IINTERFACE\r\n  Valeur = $00000000\r\n  NIL\r\n"));
   i->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(c.get())));
@@ -498,8 +498,8 @@ TEST_F(Parametres, Traces) {
   EXPECT_EQ(i->Tracer(false, &t),
             QStringLiteral("TParametreInterface\r\n  IINTERFACE\r\n  Valeur = ") + adresse +
                 QStringLiteral("\r\n  TParametreCardinal\r\n    CARDINAL\r\n    Valeur = 5\r\n"));
-  IPtr<TParametreObject> o(new TParametreObject(true));
-  o->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(new TObjetValeur(true))));
+  IPtr<TParametreObject> o(Creer<TParametreObject>(true));
+  o->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(Creer<TObjetValeur>(true))));
   EXPECT_TRUE(o->Tracer(false, &t).endsWith(QStringLiteral("\r\n  Objet non traçable\r\n")));
 
   // Off: nothing, and a parameter traced inside another follows its own flag.
@@ -514,7 +514,7 @@ TEST_F(Parametres, Traces) {
   // No tracer: the program-wide one.
   EXPECT_EQ(b->TexteTrace(), QStringLiteral("TParametreBooleen\r\n  BOOLEAN\r\n  Valeur = TRUE\r\n"));
   // A reference cycle ends.
-  IPtr<TParametreInterface> boucle(new TParametreInterface(true));
+  IPtr<TParametreInterface> boucle(Creer<TParametreInterface>(true));
   boucle->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(boucle.get())));
   TCustomTraceur silencieux;
   silencieux.SetActif(false);

@@ -41,8 +41,8 @@ QStringList Textes(const IResultats& resultats) {
 
 // "A" with one child "B".
 IPtr<IErreur> ArbreAB() {
-  IPtr<IErreur> a(new TErreur("A"));
-  a->AjouterSousResultat(IPtr<IErreur>(new TErreur("B")).get());
+  IPtr<IErreur> a(Creer<TErreur>("A"));
+  a->AjouterSousResultat(IPtr<IErreur>(Creer<TErreur>("B")).get());
   return a;
 }
 
@@ -73,13 +73,13 @@ TEST(ResultatFormat, AllersRetours) {
     IPtr<IResultat> Resultat;
     const char* Classe;
   };
-  IPtr<IResultat> melange(new TResultat());
+  IPtr<IResultat> melange(Creer<TResultat>());
   melange->AjouterSousResultat(ArbreAB().get());
-  melange->AjouterSousResultat(IPtr<IResultat>(new TErreurAnnulation("annulé")).get());
-  melange->AjouterSousResultat(IPtr<IResultat>(new TResultat()).get());
+  melange->AjouterSousResultat(IPtr<IResultat>(Creer<TErreurAnnulation>("annulé")).get());
+  melange->AjouterSousResultat(IPtr<IResultat>(Creer<TResultat>()).get());
   const TCas cas[] = {
-      {"résultat vide", IPtr<IResultat>(new TResultat()), "TRESULTAT"},
-      {"annulation", IPtr<IResultat>(new TErreurAnnulation("stop é")), "TERREURANNULATION"},
+      {"résultat vide", IPtr<IResultat>(Creer<TResultat>()), "TRESULTAT"},
+      {"annulation", IPtr<IResultat>(Creer<TErreurAnnulation>("stop é")), "TERREURANNULATION"},
       {"arbre mêlé", melange, "TRESULTAT"},
   };
   for (const TCas& c : cas) {
@@ -127,8 +127,8 @@ TEST(ResultatFormat, EResultatAllerRetour) {
 }
 
 TEST(ResultatFormat, LectureAjouteAuxEnfantsExistants) {
-  const IPtr<IResultat> cible(new TErreur("avant"));
-  cible->AjouterSousResultat(IPtr<IResultat>(new TErreur("ancien")).get());
+  const IPtr<IResultat> cible(Creer<TErreur>("avant"));
+  cible->AjouterSousResultat(IPtr<IResultat>(Creer<TErreur>("ancien")).get());
   QByteArray octets = Entier(1) + Chaine("TERREUR") + Entier(0) + Chaine("nouveau") + Chaine("après");
   QBuffer flux(&octets);
   flux.open(QIODevice::ReadOnly);
@@ -141,7 +141,7 @@ TEST(ResultatFormat, LectureAjouteAuxEnfantsExistants) {
 TEST(ResultatFormat, UnObjetQuiNEstPasUnResultatEstLuPuisIgnore) {
   EExceptionSerialisable intrus(QStringLiteral("intrus"));
   const QByteArray octets = Chaine("TERREUR") + Entier(2) + Ecrire(static_cast<IFSComplet*>(&intrus)) +
-                            Ecrire(IPtr<IResultat>(new TErreur("x")).get()) + Chaine("m") + Chaine("suite");
+                            Ecrire(IPtr<IResultat>(Creer<TErreur>("x")).get()) + Chaine("m") + Chaine("suite");
   qint64 consommes = 0;
   const IPtr<IResultat> lu = Interroger<IResultat>(Lire(octets, &consommes));
   ASSERT_TRUE(lu);
@@ -178,10 +178,10 @@ TEST(ResultatFormat, FluxHostiles) {
 TEST(ResultatFormat, ImbricationAdmise) {
   // A chain a little below the formatter's nesting limit reads back whole.
   constexpr int Profondeur = TCustomFormatter::ProfondeurMaxObjets - 1;
-  IPtr<IResultat> racine(new TErreur("0"));
+  IPtr<IResultat> racine(Creer<TErreur>("0"));
   IResultat* feuille = racine.get();
   for (int i = 1; i < Profondeur; ++i) {
-    IPtr<IResultat> e(new TErreur(QString::number(i)));
+    IPtr<IResultat> e(Creer<TErreur>(QString::number(i)));
     feuille->AjouterSousResultat(e.get());
     feuille = e.get();
   }

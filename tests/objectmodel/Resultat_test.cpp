@@ -6,8 +6,8 @@
 
 namespace {
 
-IPtr<IResultat> Resultat() { return IPtr<IResultat>(new TResultat(false)); }
-IPtr<IErreur> Erreur(const QString& message) { return IPtr<IErreur>(new TErreur(message)); }
+IPtr<IResultat> Resultat() { return IPtr<IResultat>(Creer<TResultat>(false)); }
+IPtr<IErreur> Erreur(const QString& message) { return IPtr<IErreur>(Creer<TErreur>(message)); }
 
 QStringList Textes(const IResultats& resultats) {
   QStringList r;
@@ -18,7 +18,7 @@ QStringList Textes(const IResultats& resultats) {
 TEST(Resultat, GenresDesResultats) {
   const IPtr<IResultat> r = Resultat();
   const IPtr<IErreur> e = Erreur(QStringLiteral("échec"));
-  const IPtr<IErreur> a(new TErreurAnnulation(QStringLiteral("annulé")));
+  const IPtr<IErreur> a(Creer<TErreurAnnulation>(QStringLiteral("annulé")));
   EXPECT_EQ(r->GetTexte(), QString());
   EXPECT_FALSE(r->EstErreur());
   EXPECT_FALSE(r->EstAnnulation());
@@ -33,7 +33,7 @@ TEST(Resultat, GenresDesResultats) {
 
 TEST(Resultat, LibereAvecSaDerniereReference) {
   // The flag given is ignored: a result always frees itself with its last reference.
-  auto* r = new TResultat(false);
+  auto* r = Creer<TResultat>(false);
   EXPECT_TRUE(r->LibererSurZero());
   bool libere = false;
   struct TTemoin : TErreur {
@@ -43,7 +43,7 @@ TEST(Resultat, LibereAvecSaDerniereReference) {
   };
   {
     IPtr<IResultat> racine(r);
-    racine->AjouterSousResultat(IPtr<IErreur>(new TTemoin(&libere)).get());
+    racine->AjouterSousResultat(IPtr<IErreur>(Creer<TTemoin>(&libere)).get());
     EXPECT_FALSE(libere);
   }
   EXPECT_TRUE(libere);  // the root freed its children with itself
@@ -73,9 +73,9 @@ TEST(Resultat, Lever) {
     QString Message;
   };
   const TCas cas[] = {
-      {"erreur", IPtr<IResultat>(new TErreur("E")), false, "E"},
-      {"annulation", IPtr<IResultat>(new TErreurAnnulation("X")), true, "X"},
-      {"résultat simple", IPtr<IResultat>(new TResultat()), false, ""},
+      {"erreur", IPtr<IResultat>(Creer<TErreur>("E")), false, "E"},
+      {"annulation", IPtr<IResultat>(Creer<TErreurAnnulation>("X")), true, "X"},
+      {"résultat simple", IPtr<IResultat>(Creer<TResultat>()), false, ""},
   };
   for (const TCas& c : cas) {
     SCOPED_TRACE(c.Nom);

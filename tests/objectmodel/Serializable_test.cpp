@@ -175,7 +175,7 @@ TEST_F(Serializable, ListeDesProprietesPubliees) {
 
 // Each property gets the parameter class of its type; a gap gets an unnamed object parameter.
 TEST_F(Serializable, ParametresSelonLesTypes) {
-  IPtr<TObjetComplet> o(new TObjetComplet());
+  IPtr<TObjetComplet> o(Creer<TObjetComplet>());
   const TClasse* attendues[] = {
       &TParametreString::Classe(),    &TParametreCardinal::Classe(), &TParametreInteger::Classe(),
       &TParametreInt64::Classe(),     &TParametreBooleen::Classe(),  &TParametreSingle::Classe(),
@@ -188,15 +188,15 @@ TEST_F(Serializable, ParametresSelonLesTypes) {
   EXPECT_THROW((void)o->Parametre(10), ERangeError);
   EXPECT_THROW((void)o->GetValeur<TParametreCardinal>(0), EInvalidCast);
 
-  IPtr<TObjetTrou> trou(new TObjetTrou());
+  IPtr<TObjetTrou> trou(Creer<TObjetTrou>());
   ASSERT_EQ(trou->Parametres().size(), 3);
   EXPECT_EQ(&trou->Parametre(1)->ClasseType(), &TParametreObject::Classe());
   EXPECT_EQ(trou->Parametre(1)->Nom(), QString());
-  IPtr<TObjetDerive> derive(new TObjetDerive());
+  IPtr<TObjetDerive> derive(Creer<TObjetDerive>());
   ASSERT_EQ(derive->Parametres().size(), 5);
   EXPECT_EQ(&derive->Parametre(4)->ClasseType(), &TParametreObject::Classe());
 
-  IPtr<TObjetInterfaceSeule> seule(new TObjetInterfaceSeule());
+  IPtr<TObjetInterfaceSeule> seule(Creer<TObjetInterfaceSeule>());
   ASSERT_EQ(seule->Parametres().size(), 1);
   EXPECT_EQ(&seule->Parametre(0)->ClasseType(), &TParametreInterface::Classe());
 }
@@ -204,7 +204,7 @@ TEST_F(Serializable, ParametresSelonLesTypes) {
 TEST_F(Serializable, GenresDuCalendrier) {
   TParametreDomaine::DeclarerMetaInfoClasse();
   TObjetCalendrier::DeclarerMetaInfoClasse();
-  IPtr<TObjetCalendrier> o(new TObjetCalendrier());
+  IPtr<TObjetCalendrier> o(Creer<TObjetCalendrier>());
   o->SetValeur<TParametreDuree>(0, TypeDuree::De(0.25));
   o->SetValeur<TParametreDomaine>(1, TypeDomaine::DepuisListe({1, 52}));
   const QByteArray octets = Ecrire(static_cast<IFSComplet*>(o.get()), TFSElements::Classe());
@@ -228,12 +228,12 @@ TEST_F(Serializable, TypeSansClasseDeParametre) {
         QStringLiteral("Les méta-informations de nom \"TYPESANSPARAMETRE\" sont incomplètes ou manquantes."));
   }
   // The declaration stays incomplete: the properties before the faulty one only.
-  IPtr<TObjetTypeInconnu> o(new TObjetTypeInconnu());
+  IPtr<TObjetTypeInconnu> o(Creer<TObjetTypeInconnu>());
   EXPECT_EQ(o->Parametres().size(), 1);
 }
 
 TEST_F(Serializable, AllerRetourParLeFormatterBinaire) {
-  IPtr<TObjetComplet> o(new TObjetComplet());
+  IPtr<TObjetComplet> o(Creer<TObjetComplet>());
   o->SetTexte(QStringLiteral("Relais é"));
   o->SetNombre(49400);
   o->SetValeur<TParametreInteger>(2, -7);
@@ -243,8 +243,8 @@ TEST_F(Serializable, AllerRetourParLeFormatterBinaire) {
   o->SetValeur<TParametreReal>(6, -3.5);
   o->SetValeur<TParametreDateTime>(7, 46000.25);
   o->SetValeur<TParametreObject>(
-      8, IPtr<IInterface>(static_cast<IFSComplet*>(new TErreur(QStringLiteral("panne")))));
-  o->SetInterface(9, IPtr<IInterface>(static_cast<IFSComplet*>(new TErreur(QStringLiteral("résultat")))));
+      8, IPtr<IInterface>(static_cast<IFSComplet*>(Creer<TErreur>(QStringLiteral("panne")))));
+  o->SetInterface(9, IPtr<IInterface>(static_cast<IFSComplet*>(Creer<TErreur>(QStringLiteral("résultat")))));
 
   for (const TCustomFormatSerialisation* format :
        {static_cast<const TCustomFormatSerialisation*>(&TFSComplet::Classe()),
@@ -274,7 +274,7 @@ TEST_F(Serializable, AllerRetourParLeFormatterBinaire) {
 
 // TFSElements writes the values one after another; TFSComplet each parameter's header first.
 TEST_F(Serializable, OctetsDesDeuxFormes) {
-  IPtr<TObjetTrou> o(new TObjetTrou());
+  IPtr<TObjetTrou> o(Creer<TObjetTrou>());
   dynamic_cast<TParametreCardinal*>(o->Parametre(0))->SetValeur(5);
   dynamic_cast<TParametreString*>(o->Parametre(2))->SetValeur(QStringLiteral("é"));
   const QByteArray nom = Texte("TOBJETTROU");
@@ -300,7 +300,7 @@ TEST_F(Serializable, OctetsDesDeuxFormes) {
 // The request mode writes the question only, the response mode the answer only; each
 // parameter in its complete form.
 TEST_F(Serializable, ModesRequeteEtReponseChoisissentLesProprietes) {
-  IPtr<TOrdreTest> ordre(new TOrdreTest());
+  IPtr<TOrdreTest> ordre(Creer<TOrdreTest>());
   ordre->SetChaine(0, QStringLiteral("Q?"));
   ordre->SetValeur<TParametreCardinal>(1, 7);
   const QByteArray nom = Texte("TORDRETEST");
@@ -336,7 +336,7 @@ TEST_F(Serializable, ModesRequeteEtReponseChoisissentLesProprietes) {
 
 TEST_F(Serializable, Traces) {
   TCustomTraceur t;
-  IPtr<TObjetTrou> o(new TObjetTrou());
+  IPtr<TObjetTrou> o(Creer<TObjetTrou>());
   dynamic_cast<TParametreCardinal*>(o->Parametre(0))->SetValeur(5);
   dynamic_cast<TParametreString*>(o->Parametre(2))->SetValeur(QStringLiteral("é"));
   EXPECT_EQ(o->Tracer(true, &t),

@@ -3,7 +3,7 @@
 #include <QDir>
 
 TContexteApplicationTest::TContexteApplicationTest(const QList<uint8_t>& version)
-    : FContexte(new TContexteApplication) {
+    : FContexte(Creer<TContexteApplication>()) {
   FContexte->NomExecutable = QStringLiteral("RelaisTest");
   FContexte->RepertoireExecutable = Dossier(QStringLiteral("exe"));
   FContexte->RepertoireDonneesUtilisateur = Dossier(QStringLiteral("utilisateur"));

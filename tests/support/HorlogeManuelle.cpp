@@ -57,7 +57,7 @@ void THorlogeManuelle::Avancer(int64_t ms) {
 }
 
 THorlogeManuelleInstallee::THorlogeManuelleInstallee(const QDateTime& maintenant)
-    : FHorloge(new THorlogeManuelle(maintenant)), FAvant(GetExtensionAs<IHorloge>()) {
+    : FHorloge(Creer<THorlogeManuelle>(maintenant)), FAvant(GetExtensionAs<IHorloge>()) {
   InstallerHorloge(FHorloge);
 }
 

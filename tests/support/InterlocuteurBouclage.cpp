@@ -34,8 +34,8 @@ TInterlocuteurBouclage::TInterlocuteurBouclage(uint32_t id, const TComportementC
       FDefaut(defaut),
       FSynchrone(synchrone),
       FAsynchrone(asynchrone),
-      FRecepteur(new TInterlocuteurSimple(id)),
-      FGestionnaire(new TGestionnaireInterlocuteursTest()) {
+      FRecepteur(Creer<TInterlocuteurSimple>(id)),
+      FGestionnaire(Creer<TGestionnaireInterlocuteursTest>()) {
   FGestionnaire->EnregistrerInterlocuteur({static_cast<int32_t>(id)}, FRecepteur);
 }
 

@@ -8,7 +8,7 @@ std::vector<TJournauxFaux::TEntree> TJournauxFaux::EntreesDeTitre(const QString&
 }
 
 TJournauxFauxInstalles::TJournauxFauxInstalles()
-    : FJournaux(new TJournauxFaux), FAvant(GetJournauxEvenements()) {
+    : FJournaux(Creer<TJournauxFaux>()), FAvant(GetJournauxEvenements()) {
   if (FAvant) TSingletonDictionnaireExtensions::SupprimerExtension(IJournauxEvenements::IID);
   TSingletonDictionnaireExtensions::AjouterExtension(IJournauxEvenements::IID,
                                                      IPtr<IJournauxEvenements>(FJournaux));

@@ -3,6 +3,7 @@
 #include "bases/Registration.h"
 #include "communication/Registration.h"
 #include "foundation/Registration.h"
+#include "localisation/Registration.h"
 #include "objectmodel/Registration.h"
 
 void EnregistrerBibliotheques() {
@@ -10,4 +11,5 @@ void EnregistrerBibliotheques() {
   EnregistrerObjectModel();
   EnregistrerCommunication();
   EnregistrerBases();
+  EnregistrerLocalisation();
 }

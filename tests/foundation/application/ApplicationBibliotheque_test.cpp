@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QTimer>
 #include <vector>
 
@@ -78,6 +79,45 @@ TEST_F(ApplicationBibliotheque, ComponentsAreDestroyedLastCreatedFirst) {
   a.DetruireComposants();
   EXPECT_EQ(ordre, (std::vector<int>{3, 1}));
   EXPECT_EQ(a.NombreComposants(), 0);
+}
+
+// deleteLater() outside event delivery (idle handler, start-up) is carried out by the next
+// turns; one asked inside a handler that pumps a nested turn waits until that handler is done.
+TEST_F(ApplicationBibliotheque, DeferredDeletionRunsOutsideEventDelivery) {
+  auto& a = TApplicationBibliotheque::Instance();
+  QPointer<QObject> auDemarrage = new QObject();
+  auDemarrage->deleteLater();
+  QPointer<QObject> depuisIdle;
+  int appels = 0;
+  a.OnIdle = [&](bool& done) {
+    ++appels;
+    if (appels == 1) {
+      depuisIdle = new QObject();
+      depuisIdle->deleteLater();
+    }
+    done = false;
+    if (appels == 3) a.Terminate();
+  };
+  while (!a.Terminated()) a.HandleMessage();
+  EXPECT_TRUE(auDemarrage.isNull());
+  EXPECT_TRUE(depuisIdle.isNull());
+
+  a.Reinitialiser();
+  a.OnIdle = [](bool& done) { done = false; };  // the nested turns never wait
+  QPointer<QObject> dansLeGestionnaire;
+  bool vivantPendantLeGestionnaire = false;
+  QTimer::singleShot(0, [&] {
+    dansLeGestionnaire = new QObject();
+    dansLeGestionnaire->deleteLater();
+    a.HandleMessage();  // a synchronous wait pumping a turn
+    a.HandleMessage();
+    vivantPendantLeGestionnaire = !dansLeGestionnaire.isNull();
+    a.Terminate();
+  });
+  while (!a.Terminated()) a.HandleMessage();
+  a.HandleMessage();
+  EXPECT_TRUE(vivantPendantLeGestionnaire);
+  EXPECT_TRUE(dansLeGestionnaire.isNull());
 }
 
 }  // namespace

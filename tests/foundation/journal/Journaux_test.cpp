@@ -25,7 +25,7 @@ QString Pid() { return QString::number(QCoreApplication::applicationPid()); }
 class Journaux : public ::testing::Test {
  protected:
   void SetUp() override {
-    FJournaux = IPtr<TJournaux>(new TJournaux);
+    FJournaux = IPtr<TJournaux>(Creer<TJournaux>());
     FJournaux->Preparer();
     Horloge->DefinirPasParLecture(1);  // each entry of each journal one millisecond later
   }
@@ -182,7 +182,7 @@ TEST_F(Journaux, FailedRenameKeepsTheJournal) {
 }
 
 TEST_F(Journaux, ASecondWriterFollowsTheRotatedFile) {
-  IPtr<TJournalEvenementsHTML> autre(new TJournalEvenementsHTML());
+  IPtr<TJournalEvenementsHTML> autre(Creer<TJournalEvenementsHTML>());
   FJournaux->AjouterEvenement("Interne", "Informations", "premier", "", 1);
   autre->AjouterEvenement("Interne", "Informations", "autre 1", "", 1);
   Html().DefinirTailleMax(0);

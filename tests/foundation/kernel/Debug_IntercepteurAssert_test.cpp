@@ -8,6 +8,7 @@
 #include "foundation/kernel/Debug_BreakPoint.h"
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/kernel/OptionsLibrairies.h"
+#include "foundation/kernel/ResourceStrings.h"
 
 namespace {
 
@@ -160,6 +161,37 @@ TEST_F(IntercepteurAssert, MessageParDefautSertDeTitre) {
   ASSERT_EQ(boites.Vues.size(), 1);
   EXPECT_EQ(boites.Vues[0].Titre, QStringLiteral("Echec de l'assertion"));
   EXPECT_TRUE(boites.Vues[0].Texte.endsWith(QStringLiteral("\r\n\r\nEchec de l'assertion")));
+}
+
+// Every text of the break dialog and of the interceptor is a resource string: a translator
+// that answers the identifier of each text shows where one was written as a bare literal.
+TEST_F(IntercepteurAssert, TextesDesDialoguesPassentParLeTraducteur) {
+  DefinirTraducteurResourceString([](const char* identifiant, const QString& texte) {
+    const QString id = QString::fromLatin1(identifiant);
+    return id.startsWith(QStringLiteral("Debug_")) ? QStringLiteral("<") + id + QStringLiteral(">") : texte;
+  });
+  struct TFin {
+    ~TFin() { DefinirTraducteurResourceString({}); }
+  } fin;
+  DefinirGestionnaireAssertion(&HandlerModeDialogue);
+  // Empty message; "stop" without a debugger; "always ignore", back; then "continue".
+  TBoitesScriptees boites({IDYES, IDOK, IDCANCEL, IDNO, IDNO});
+  EchouerIci("");
+  ASSERT_EQ(boites.Vues.size(), 5);
+  const TBoiteVue& d = boites.Vues[0];
+  EXPECT_TRUE(d.Titre.startsWith(QStringLiteral("<Debug_IntercepteurAssert_RS_AssertionNonValide> : ")));
+  EXPECT_TRUE(d.Texte.endsWith(QStringLiteral("\r\n\r\n<Debug_IntercepteurAssert_RS_AucunMessage>")));
+  EXPECT_EQ(d.Texte.left(d.Texte.indexOf(u'\r')), QStringLiteral("<Debug_IntercepteurAssert_RS_Emplacement_SS>"));
+  EXPECT_EQ(d.Noms.Nom[IDYES - 1], QStringLiteral("<Debug_BreakPoint_RS_BoutonArreter>"));
+  EXPECT_EQ(d.Noms.Nom[IDNO - 1], QStringLiteral("<Debug_BreakPoint_RS_BoutonContinuer>"));
+  EXPECT_EQ(d.Noms.Nom[IDCANCEL - 1], QStringLiteral("<Debug_BreakPoint_RS_BoutonToujoursIgnorer>"));
+  EXPECT_EQ(boites.Vues[1].Titre, QStringLiteral("<Debug_BreakPoint_RS_OperationImpossible>"));
+  EXPECT_EQ(boites.Vues[1].Texte, QStringLiteral("<Debug_BreakPoint_RS_AucunDebogueur_SD>"));
+  const TBoiteVue& c = boites.Vues[3];
+  EXPECT_EQ(c.Titre, QStringLiteral("<Debug_BreakPoint_RS_Confirmation>"));
+  EXPECT_TRUE(c.Texte.startsWith(QStringLiteral("<Debug_IntercepteurAssert_RS_ConfirmationDesactivation>")));
+  EXPECT_TRUE(c.Texte.contains(QStringLiteral("\r\n<Debug_IntercepteurAssert_RS_Ligne>")));
+  EXPECT_TRUE(c.Texte.endsWith(QStringLiteral("<Debug_BreakPoint_RS_RevenirEcranPrecedent>")));
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ class DictionnaireExtensions : public ::testing::Test {
 
 TEST_F(DictionnaireExtensions, RegistersFindsAndHoldsAReference) {
   {
-    IPtr<IServiceA> s(new TService(&detruits));
+    IPtr<IServiceA> s(Creer<TService>(&detruits));
     TSingletonDictionnaireExtensions::AjouterExtension(IServiceA::IID, s);
   }
   EXPECT_EQ(detruits, 0) << "the dictionary holds a counted reference";
@@ -59,7 +59,7 @@ TEST_F(DictionnaireExtensions, RegistersFindsAndHoldsAReference) {
 }
 
 TEST_F(DictionnaireExtensions, DuplicateGuidIsRefused) {
-  IPtr<IServiceA> s(new TService(&detruits));
+  IPtr<IServiceA> s(Creer<TService>(&detruits));
   TSingletonDictionnaireExtensions::AjouterExtension(G1, s);
   try {
     TSingletonDictionnaireExtensions::AjouterExtension(G1, s);
@@ -70,7 +70,7 @@ TEST_F(DictionnaireExtensions, DuplicateGuidIsRefused) {
 }
 
 TEST_F(DictionnaireExtensions, RemovalTakesEveryGuidOfTheSameInterfaceOnly) {
-  IPtr<IServiceA> s(new TService(&detruits));
+  IPtr<IServiceA> s(Creer<TService>(&detruits));
   TSingletonDictionnaireExtensions::AjouterExtension({G1, G2, G3}, s);
   IPtr<IServiceB> viaB = Interroger<IServiceB>(s);
   TSingletonDictionnaireExtensions::AjouterExtension(IServiceB::IID, viaB);

@@ -57,15 +57,65 @@ class TExtensible : public TObjetInterfacableExtensible {
   int* FDetruits;
 };
 
+// An extensible object that, in its own constructor, adds an aggregated part and hands
+// `this` out: the references taken and dropped there free neither the object nor its part.
+class TExtensibleQuiSeDonne : public TObjetInterfacableExtensible {
+ public:
+  TExtensibleQuiSeDonne(int* detruits, int* detruitsPartie)
+      : TObjetInterfacableExtensible(true), FDetruits(detruits) {
+    EXPECT_FALSE(EstConstruit());
+    EXPECT_TRUE(AjouterInterface(ICompteur::IID, Creer<TCompteur>(detruitsPartie, true)));
+    { IPtr<IInterface> moi(static_cast<IInterfaceExtensible*>(this)); }
+    EXPECT_TRUE(Interroger<ICompteur>(static_cast<IInterfaceExtensible*>(this)));
+    EXPECT_EQ(CompteurReferences(), 0);
+    EXPECT_EQ(*FDetruits, 0);
+  }
+  ~TExtensibleQuiSeDonne() override { ++*FDetruits; }
+
+ private:
+  int* FDetruits;
+};
+
+TEST(ObjetInterfacable, ReferencesTakenDuringConstructionNeverFreeTheObject) {
+  int detruits = 0, detruitsPartie = 0;
+  auto* o = Creer<TExtensibleQuiSeDonne>(&detruits, &detruitsPartie);
+  EXPECT_EQ(detruits, 0);
+  EXPECT_EQ(detruitsPartie, 0) << "the part aggregated in the constructor stays";
+  EXPECT_TRUE(o->EstConstruit());
+  EXPECT_EQ(o->CompteurReferences(), 0) << "a new object, the caller's until a first reference";
+  {
+    IPtr<ICompteur> partie = Interroger<ICompteur>(static_cast<IInterfaceExtensible*>(o));
+    ASSERT_TRUE(partie);
+    EXPECT_EQ(partie->Valeur(), 42);
+    EXPECT_EQ(o->CompteurReferences(), 1) << "the part counts on its container";
+  }
+  EXPECT_EQ(detruits, 1) << "the last release after construction frees it";
+  EXPECT_EQ(detruitsPartie, 1);
+}
+
+// An object that is a member or on the stack never leaves its construction: a reference
+// taken and dropped on it never frees it.
+TEST(ObjetInterfacable, ObjectsNotMadeByCreerAreNeverFreedByARelease) {
+  int detruits = 0;
+  {
+    TCompteur surLaPile(&detruits, true);
+    { IPtr<ICompteur> p(&surLaPile); }
+    EXPECT_EQ(detruits, 0);
+    EXPECT_EQ(surLaPile.CompteurReferences(), 0);
+    EXPECT_FALSE(surLaPile.EstConstruit());
+  }
+  EXPECT_EQ(detruits, 1) << "destroyed once, by its scope";
+}
+
 TEST(ObjetInterfacable, FreeOnZeroDecidesWhetherTheLastReleaseDestroys) {
   int detruits = 0;
   {
-    IPtr<ICompteur> p(new TCompteur(&detruits, true));
+    IPtr<ICompteur> p(Creer<TCompteur>(&detruits, true));
     EXPECT_EQ(p->Valeur(), 42);
   }
   EXPECT_EQ(detruits, 1);
 
-  auto* possede = new TCompteur(&detruits, false);
+  auto* possede = Creer<TCompteur>(&detruits, false);
   { IPtr<ICompteur> p(possede); }
   EXPECT_EQ(detruits, 1) << "an owned object survives its count reaching 0";
   EXPECT_EQ(possede->CompteurReferences(), 0);
@@ -75,7 +125,7 @@ TEST(ObjetInterfacable, FreeOnZeroDecidesWhetherTheLastReleaseDestroys) {
 
 TEST(ObjetInterfacable, QueryAnswersDeclaredInterfacesOnly) {
   int detruits = 0;
-  IPtr<ICompteur> p(new TCompteur(&detruits, true));
+  IPtr<ICompteur> p(Creer<TCompteur>(&detruits, true));
   EXPECT_TRUE(Interroger<IInterface>(p));
   EXPECT_TRUE(Interroger<IAvecConteneur>(p));
   EXPECT_FALSE(Interroger<IAutre>(p));
@@ -89,7 +139,7 @@ TEST(ObjetInterfacable, QueryAnswersDeclaredInterfacesOnly) {
 TEST(ObjetInterfacable, ExplicitFreeWhileReferencedIsDeferredToTheLastRelease) {
   for (bool libererSurZero : {true, false}) {
     int detruits = 0;
-    auto* o = new TCompteur(&detruits, libererSurZero);
+    auto* o = Creer<TCompteur>(&detruits, libererSurZero);
     IPtr<ICompteur> p(o);
     IPtr<ICompteur> q(p);
     o->Free();
@@ -104,8 +154,8 @@ TEST(ObjetInterfacable, ExplicitFreeWhileReferencedIsDeferredToTheLastRelease) {
 
 TEST(ObjetInterfacable, AggregationMovesCountingAndQueriesToTheContainer) {
   int detruitsConteneur = 0, detruitsAgrege = 0;
-  IPtr<IAutre> conteneur(new TAutre(&detruitsConteneur, true));
-  auto* agrege = new TCompteur(&detruitsAgrege, false);
+  IPtr<IAutre> conteneur(Creer<TAutre>(&detruitsConteneur, true));
+  auto* agrege = Creer<TCompteur>(&detruitsAgrege, false);
   IPtr<ICompteur> r1(agrege), r2(agrege);
   auto* c = dynamic_cast<TAutre*>(conteneur.get());
   ASSERT_EQ(c->CompteurReferences(), 1);
@@ -129,8 +179,8 @@ TEST(ObjetInterfacable, AggregationMovesCountingAndQueriesToTheContainer) {
 
 TEST(ObjetInterfacable, AggregatedFreeOnZeroObjectEndsWithItsContainer) {
   int detruitsConteneur = 0, detruitsAgrege = 0;
-  auto* conteneur = new TAutre(&detruitsConteneur, true);
-  IPtr<ICompteur> agrege(new TCompteur(&detruitsAgrege, conteneur, true));
+  auto* conteneur = Creer<TAutre>(&detruitsConteneur, true);
+  IPtr<ICompteur> agrege(Creer<TCompteur>(&detruitsAgrege, conteneur, true));
   EXPECT_EQ(conteneur->CompteurReferences(), 1);
   agrege.reset();  // container reaches 0 through the aggregated object's own release
   EXPECT_EQ(detruitsConteneur, 1);
@@ -142,7 +192,7 @@ namespace {
 class TConteneurProprietaire : public TObjetInterfacable, public virtual IAutre {
  public:
   TConteneurProprietaire(int* detruits, int* detruitsAgrege) : TObjetInterfacable(true), FDetruits(detruits) {
-    Agrege = new TCompteur(detruitsAgrege, static_cast<IAutre*>(this), false);
+    Agrege = Creer<TCompteur>(detruitsAgrege, static_cast<IAutre*>(this), false);
   }
   ~TConteneurProprietaire() override {
     MarquerDestruction();
@@ -160,7 +210,7 @@ class TConteneurProprietaire : public TObjetInterfacable, public virtual IAutre 
 
 TEST(ObjetInterfacable, AggregatedObjectFreedByItsContainerDuringItsOwnRelease) {
   int detruitsConteneur = 0, detruitsAgrege = 0;
-  auto* conteneur = new TConteneurProprietaire(&detruitsConteneur, &detruitsAgrege);
+  auto* conteneur = Creer<TConteneurProprietaire>(&detruitsConteneur, &detruitsAgrege);
   IPtr<ICompteur> viaAgrege(static_cast<ICompteur*>(conteneur->Agrege));
   EXPECT_EQ(conteneur->CompteurReferences(), 1);
   viaAgrege.reset();  // the container ends inside the aggregated object's release and frees it
@@ -170,9 +220,9 @@ TEST(ObjetInterfacable, AggregatedObjectFreedByItsContainerDuringItsOwnRelease) 
 
 TEST(ObjetInterfacableExtensible, AddedInterfacesCountOnTheContainerAndEndWithIt) {
   int detruitsExt = 0, detruitsA = 0, detruitsB = 0;
-  IPtr<IInterfaceExtensible> ext(new TExtensible(&detruitsExt));
-  auto* a = new TCompteur(&detruitsA, true);
-  auto* b = new TAutre(&detruitsB, true);
+  IPtr<IInterfaceExtensible> ext(Creer<TExtensible>(&detruitsExt));
+  auto* a = Creer<TCompteur>(&detruitsA, true);
+  auto* b = Creer<TAutre>(&detruitsB, true);
   EXPECT_TRUE(ext->AjouterInterface(ICompteur::IID, a));
   EXPECT_TRUE(ext->AjouterInterface(IAutre::IID, b));
 
@@ -191,18 +241,18 @@ TEST(ObjetInterfacableExtensible, AddedInterfacesCountOnTheContainerAndEndWithIt
 
 TEST(ObjetInterfacableExtensible, RefusedAdditionsChangeNothing) {
   int d = 0;
-  IPtr<IInterfaceExtensible> ext(new TExtensible(&d));
-  IPtr<IInterfaceExtensible> autreExt(new TExtensible(&d));
-  auto* a = new TCompteur(&d, true);
+  IPtr<IInterfaceExtensible> ext(Creer<TExtensible>(&d));
+  IPtr<IInterfaceExtensible> autreExt(Creer<TExtensible>(&d));
+  auto* a = Creer<TCompteur>(&d, true);
   IPtr<ICompteur> tenir(a);
   ASSERT_TRUE(ext->AjouterInterface(ICompteur::IID, a));
 
-  auto* doublon = new TCompteur(&d, true);
+  auto* doublon = Creer<TCompteur>(&d, true);
   IPtr<ICompteur> tenirDoublon(doublon);
   EXPECT_FALSE(ext->AjouterInterface(ICompteur::IID, doublon)) << "GUID already present";
   EXPECT_EQ(doublon->Conteneur(), nullptr);
 
-  auto* sansInterface = new TAutre(&d, true);
+  auto* sansInterface = Creer<TAutre>(&d, true);
   IPtr<IAutre> tenirSans(sansInterface);
   EXPECT_FALSE(ext->AjouterInterface(ICompteur::IID, sansInterface)) << "does not answer the GUID";
   EXPECT_EQ(sansInterface->CompteurReferences(), 1);
@@ -246,7 +296,7 @@ TEST(ClasseFinalisable, FinalisersRunLastRegisteredFirst) {
 class TObjetSimple : public TObjetInterfacable {};
 
 TEST(Instanciateur, CreatesFullyConstructedObjectsOfItsClass) {
-  IPtr<IInstanciateur> inst(new TInstanciateur<TObjetSimple>());
+  IPtr<IInstanciateur> inst(Creer<TInstanciateur<TObjetSimple>>());
   IPtr<IInterface> objet = inst->InstancierInterface();
   ASSERT_TRUE(objet);
   EXPECT_TRUE(Interroger<IAvecConteneur>(objet));

@@ -75,7 +75,7 @@ class ServicesApplication : public ::testing::Test {
     EvenementsServices()->Event<TActivationServiceEvent>().Remove(TIdentiteMethode{this, {}});
   }
   TServiceTest* Service(const QString& nom, TComportement c = TComportement::Normal) {
-    Services.push_back(new TServiceTest(nom, c, Journal));
+    Services.push_back(Creer<TServiceTest>(nom, c, Journal));
     return Services.back();
   }
   TServiceTest* Nomme(const QString& nom) {
@@ -234,9 +234,9 @@ TEST_F(ServicesApplication, DestructionDesactiveEtLibereLeStockage) {
   etranger->Libere = &stockageEtrangerLibere;
   auto* possede = new TStockageTemoin();
   possede->Libere = &stockageLibere;
-  auto* s1 = new TServiceTest("S1", TComportement::Normal, journal);
-  auto* s2 = new TServiceInterfacesTest("S2", etranger);
-  auto* s3 = new TServiceInterfacesTest("S3", possede);
+  auto* s1 = Creer<TServiceTest>("S1", TComportement::Normal, journal);
+  auto* s2 = Creer<TServiceInterfacesTest>("S2", etranger);
+  auto* s3 = Creer<TServiceInterfacesTest>("S3", possede);
   possede->DefinirProprietaire(s3);
   ASSERT_NE(s1->Stockage(), nullptr);
   EXPECT_EQ(s1->Stockage()->Proprietaire(), s1);
@@ -256,7 +256,7 @@ TEST_F(ServicesApplication, DestructionDesactiveEtLibereLeStockage) {
 }
 
 TEST_F(ServicesApplication, ServiceInterfaces) {
-  auto* s = new TServiceInterfacesTest("I");
+  auto* s = Creer<TServiceInterfacesTest>("I");
   const IPtr<IServiceInterfaces> i(s);
   const IPtr<IErreur> x = GetFabriqueResultats()->CreerErreur("x");
   const IPtr<IResultat> memeObjet = Interroger<IResultat>(x);

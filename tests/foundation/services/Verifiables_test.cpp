@@ -33,9 +33,9 @@ class Verifiables : public ::testing::Test {
 };
 
 TEST_F(Verifiables, AccepteSeulementLesVerifiablesUneFois) {
-  auto* service = new TServiceVerifiables(QStringLiteral("V"), new TStockageVerifiablesParThread());
+  auto* service = Creer<TServiceVerifiables>(QStringLiteral("V"), new TStockageVerifiablesParThread());
   service->Stockage()->DefinirProprietaire(service);
-  const IPtr<IVerifiable> v(new TVerifiable());
+  const IPtr<IVerifiable> v(Creer<TVerifiable>());
   const IPtr<IErreur> pasVerifiable = GetFabriqueResultats()->CreerErreur("e");
   EXPECT_FALSE(service->Ajouter(pasVerifiable.get()));
   EXPECT_FALSE(service->Ajouter(nullptr));
@@ -47,11 +47,11 @@ TEST_F(Verifiables, AccepteSeulementLesVerifiablesUneFois) {
 }
 
 TEST_F(Verifiables, RassembleLesProblemesEnUneErreur) {
-  auto* service = new TServiceVerifiables(QStringLiteral("V"), new TStockageVerifiablesParThread());
+  auto* service = Creer<TServiceVerifiables>(QStringLiteral("V"), new TStockageVerifiablesParThread());
   service->Stockage()->DefinirProprietaire(service);
-  auto* sain = new TVerifiable();
+  auto* sain = Creer<TVerifiable>();
   const IPtr<IVerifiable> gardeSain(sain);
-  const IPtr<IVerifiable> p1(new TVerifiable("table corrompue")), p2(new TVerifiable("index absent"));
+  const IPtr<IVerifiable> p1(Creer<TVerifiable>("table corrompue")), p2(Creer<TVerifiable>("index absent"));
   for (IVerifiable* v : {p1.get(), gardeSain.get(), p2.get()}) service->Ajouter(v);
 
   const IPtr<IErreur> erreur = service->Invoquer();
@@ -89,7 +89,7 @@ TEST_F(Verifiables, Singleton) {
   EXPECT_FALSE(TServicesApplication::Ajouter(service.get(), TServicesApplication::S_Defaut, false,
                                              TServicesApplication::PS_1));
 
-  const IPtr<IVerifiable> v(new TVerifiable("problème"));
+  const IPtr<IVerifiable> v(Creer<TVerifiable>("problème"));
   EXPECT_TRUE(TSingletonVerifiables::Ajouter(v.get()));
   TServicesApplication::Invoquer(TServicesApplication::S_Defaut);
   EXPECT_TRUE(Publiees.isEmpty());  // inactive

@@ -40,8 +40,8 @@ class PersistanceParametres : public ::testing::Test {
   QString Fichier() const { return Contexte.Dossier("exe/RelaisTest.xcfg"); }
   QString DossierCopies() const { return Contexte.Dossier("commun/Corvane/Relais/VEL"); }
   IPtr<TPersistanceParametresApplicatif> Creer() {
-    return IPtr<TPersistanceParametresApplicatif>(new TPersistanceParametresApplicatif(
-        {}, IPtr<IRecuperateurConfiguration>(new TRecuperateurConfiguration)));
+    return IPtr<TPersistanceParametresApplicatif>(::Creer<TPersistanceParametresApplicatif>(
+        QString(), IPtr<IRecuperateurConfiguration>(::Creer<TRecuperateurConfiguration>())));
   }
 };
 
@@ -125,7 +125,7 @@ TEST_F(PersistanceParametres, UnreadableFilesAreMovedAsideNeverDeleted) {
 }
 
 TEST_F(PersistanceParametres, MovedAsideFileIsReportedInTheJournal) {
-  IPtr<TJournaux> journaux(new TJournaux);
+  IPtr<TJournaux> journaux(::Creer<TJournaux>());
   journaux->Preparer();
   TSingletonDictionnaireExtensions::AjouterExtension(IJournauxEvenements::IID,
                                                      IPtr<IJournauxEvenements>(journaux));
@@ -141,7 +141,7 @@ TEST_F(PersistanceParametres, MovedAsideFileIsReportedInTheJournal) {
 // A file that was not read is left alone at load and moved aside, never written over, by the
 // save; the journal says where it went.
 TEST_F(PersistanceParametres, FileThatWasNotReadIsKeptAsideBeforeTheSave) {
-  IPtr<TJournaux> journaux(new TJournaux);
+  IPtr<TJournaux> journaux(::Creer<TJournaux>());
   journaux->Preparer();
   TSingletonDictionnaireExtensions::AjouterExtension(IJournauxEvenements::IID,
                                                      IPtr<IJournauxEvenements>(journaux));
@@ -237,7 +237,7 @@ TEST_F(PersistanceParametres, SectionsComeFromTheMostRecentStrictlyOlderCopy) {
 TEST_F(PersistanceParametres, FailedSaveAnswersFalse) {
   Ecrire(Contexte.Dossier("fichier"), "x");
   IPtr<TPersistanceParametresApplicatif> p(
-      new TPersistanceParametresApplicatif(Contexte.Dossier("fichier/dessous/RelaisTest.xcfg"), nullptr));
+      ::Creer<TPersistanceParametresApplicatif>(Contexte.Dossier("fichier/dessous/RelaisTest.xcfg"), nullptr));
   EXPECT_FALSE(p->Enregistrer());
 }
 

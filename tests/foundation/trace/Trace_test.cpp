@@ -236,7 +236,7 @@ TEST(Tracable, DrapeauEteintOuTraceurGlobal) {
 // off: the aggregated object reads the flag through the container.
 class TConteneur : public TObjetInterfacable, public virtual ITracable {
  public:
-  TConteneur() : TObjetInterfacable(true), FTracable(new TCustomTracable(static_cast<IInterface*>(this))) {}
+  TConteneur() : TObjetInterfacable(true), FTracable(Creer<TCustomTracable>(static_cast<IInterface*>(this))) {}
   ~TConteneur() override { FTracable->Free(); }
   KR_INTERFACES(TObjetInterfacable, ITracable)
   bool GetTracageActif() override { return FActif; }
@@ -250,7 +250,7 @@ class TConteneur : public TObjetInterfacable, public virtual ITracable {
 };
 
 TEST(Tracable, DrapeauLuAuTraversDeLInterface) {
-  IPtr<TConteneur> c(new TConteneur());
+  IPtr<TConteneur> c(Creer<TConteneur>());
   TCustomTraceur t;
   EXPECT_EQ(c->Tracer(false, &t), QString());
   c->FActif = true;

@@ -1,0 +1,3 @@
+#include "localisation/Registration.h"
+
+void EnregistrerLocalisation() {}

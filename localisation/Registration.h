@@ -1,0 +1,3 @@
+#pragma once
+// Registration entry point of the localisation library, called after the bases library's.
+void EnregistrerLocalisation();

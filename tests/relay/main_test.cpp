@@ -1,0 +1,148 @@
+// The relay's executable as a user meets it: run as a child process with its data, per-user
+// data and per-user configuration folders in a temporary folder.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <csignal>
+
+namespace {
+
+class Relais : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FDossier.isValid());
+    for (const char* d : {"donnees", "xdg-data", "xdg-config", "machine"}) QDir(FDossier.path()).mkpath(d);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELIMAR_DATA_DIR"), Chemin("donnees"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), Chemin("xdg-data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), Chemin("xdg-config"));
+    env.insert(QStringLiteral("VELIMAR_REGISTRE_MACHINE"), Chemin("machine"));
+    env.remove(QStringLiteral("NOTIFY_SOCKET"));
+    FProcessus.setProcessEnvironment(env);
+  }
+  void TearDown() override {
+    if (FProcessus.state() != QProcess::NotRunning) {
+      FProcessus.kill();
+      FProcessus.waitForFinished();
+    }
+  }
+  QString Chemin(const char* sousDossier) const { return FDossier.filePath(QString::fromLatin1(sousDossier)); }
+
+  // Runs the program to its end; its exit code.
+  int Executer(const QStringList& arguments) {
+    FProcessus.start(QStringLiteral(VELIMAR_RELAIS), arguments);
+    EXPECT_TRUE(FProcessus.waitForStarted());
+    EXPECT_TRUE(FProcessus.waitForFinished(60000));
+    FSortie = FProcessus.readAllStandardOutput();
+    FErreurs = FProcessus.readAllStandardError();
+    return FProcessus.exitStatus() == QProcess::NormalExit ? FProcessus.exitCode() : -1;
+  }
+  // Starts the program and waits for its start-up line.
+  bool Demarrer() {
+    FProcessus.setReadChannel(QProcess::StandardError);  // the line is on standard error
+    FProcessus.start(QStringLiteral(VELIMAR_RELAIS), {});
+    if (!FProcessus.waitForStarted()) return false;
+    while (!FErreurs.contains("démarre") && FProcessus.waitForReadyRead(60000))
+      FErreurs += FProcessus.readAllStandardError();
+    return FErreurs.contains("démarre");
+  }
+  QStringList FichiersEcrits() const {
+    QStringList r;
+    QDirIterator it(FDossier.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) r << QDir(FDossier.path()).relativeFilePath(it.next());
+    return r;
+  }
+
+  QTemporaryDir FDossier;
+  QProcess FProcessus;
+  QByteArray FSortie, FErreurs;
+};
+
+TEST_F(Relais, HelpPrintsTheUsageAndEndsAtOnce) {
+  for (const QString& aide : {QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("/?")}) {
+    EXPECT_EQ(Executer({aide}), 0) << aide.toStdString();
+    const QString usage = QString::fromLocal8Bit(FSortie);
+    EXPECT_TRUE(usage.startsWith(QStringLiteral("Usage : RelaisVELIMAR [options]"))) << FSortie.constData();
+    for (const char* mot : {"-svc", "-InstallerServiceNT", "VELIMAR_DATA_DIR", "XDG_DATA_HOME", "Codes de sortie"})
+      EXPECT_TRUE(usage.contains(QLatin1String(mot))) << mot;
+    EXPECT_TRUE(FErreurs.isEmpty()) << FErreurs.constData();
+  }
+  EXPECT_EQ(FichiersEcrits(), QStringList()) << "the usage neither reads nor writes anything";
+}
+
+TEST_F(Relais, UnknownSwitchIsReportedWithExitCode2) {
+  EXPECT_EQ(Executer({QStringLiteral("-inconnu")}), 2);
+  EXPECT_TRUE(FErreurs.contains("-inconnu")) << FErreurs.constData();
+  EXPECT_TRUE(FSortie.isEmpty());
+  // Plain parameters (an address, a port, a path) are not switches.
+  EXPECT_EQ(Executer({QStringLiteral("--bidule"), QStringLiteral("127.0.0.1")}), 2);
+  EXPECT_TRUE(FErreurs.contains("--bidule")) << FErreurs.constData();
+}
+
+TEST_F(Relais, StartsAnnouncesItselfAndStopsInOrderOnSigint) {
+  ASSERT_TRUE(Demarrer()) << FErreurs.constData();
+  const QString ligne = QString::fromLocal8Bit(FErreurs);
+  EXPECT_TRUE(ligne.contains(QStringLiteral("RelaisVELIMAR 21.0.0 démarre"))) << FErreurs.constData();
+  EXPECT_TRUE(ligne.contains(Chemin("donnees"))) << FErreurs.constData();
+  EXPECT_TRUE(ligne.contains(Chemin("donnees") + QStringLiteral("/RelaisVELIMAR.xcfg"))) << FErreurs.constData();
+  ::kill(static_cast<pid_t>(FProcessus.processId()), SIGINT);
+  ASSERT_TRUE(FProcessus.waitForFinished(60000));
+  EXPECT_EQ(FProcessus.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(FProcessus.exitCode(), 0);
+  // The start-up line is in the HTML journal of the per-user data folder.
+  const QStringList ecrits = FichiersEcrits();
+  const auto journal = std::find_if(ecrits.begin(), ecrits.end(),
+                                    [](const QString& f) { return f.endsWith(QStringLiteral("Journal.log")); });
+  ASSERT_NE(journal, ecrits.end()) << ecrits.join(u' ').toStdString();
+  EXPECT_TRUE(journal->startsWith(QStringLiteral("xdg-data/Corvane/"))) << journal->toStdString();
+  QFile f(FDossier.filePath(*journal));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("démarre"))) << journal->toStdString();
+}
+
+TEST_F(Relais, SigtermIsAnOrderlyStopToo) {
+  ASSERT_TRUE(Demarrer()) << FErreurs.constData();
+  FProcessus.terminate();
+  ASSERT_TRUE(FProcessus.waitForFinished(60000));
+  EXPECT_EQ(FProcessus.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(FProcessus.exitCode(), 0);
+}
+
+// A start-up that fails (here a protocol constant of the settings file that does not parse)
+// is reported and ends the program with exit code 1, so that a service manager's restart
+// policy applies.
+TEST_F(Relais, FailedStartUpExitsWith1) {
+  QFile f(Chemin("donnees") + QStringLiteral("/RelaisVELIMAR.xcfg"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ROOT>\r\n  <CONSTANTESPROTOCOLE>\r\n"
+          "    <MotBrouilleur0>pas un nombre</MotBrouilleur0>\r\n  </CONSTANTESPROTOCOLE>\r\n</ROOT>\r\n");
+  f.close();
+  EXPECT_EQ(Executer({}), 1);
+  EXPECT_TRUE(FErreurs.contains("MotBrouilleur0")) << FErreurs.constData();
+}
+
+// A settings file that cannot be parsed is moved aside, journalled, and the program runs.
+TEST_F(Relais, DamagedSettingsFileIsMovedAsideAndTheProgramRuns) {
+  QFile f(Chemin("donnees") + QStringLiteral("/RelaisVELIMAR.xcfg"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("<ROOT><pas fermé");
+  f.close();
+  ASSERT_TRUE(Demarrer()) << FErreurs.constData();
+  FProcessus.terminate();
+  ASSERT_TRUE(FProcessus.waitForFinished(60000));
+  EXPECT_EQ(FProcessus.exitCode(), 0);
+  EXPECT_FALSE(QFile::exists(f.fileName()));
+  const QStringList ecrits = FichiersEcrits();
+  EXPECT_TRUE(std::any_of(ecrits.begin(), ecrits.end(),
+                          [](const QString& e) { return e.startsWith(QStringLiteral("donnees/RelaisVELIMAR.xcfg.corrompu-")); }))
+      << ecrits.join(u' ').toStdString();
+}
+
+}  // namespace

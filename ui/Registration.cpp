@@ -1,0 +1,5 @@
+#include "ui/Registration.h"
+
+#include "ui/graphics/JeuxCouleurs.h"
+
+void EnregistrerUi() { InitialiserJeuxCouleurs(); }
