@@ -183,7 +183,7 @@ void TListeInfoParametresServiceInvocable::Redimensionner(int32_t nombre) {
     FItems.back()->Free();
     FItems.pop_back();
   }
-  while (Nombre() < nombre) FItems.push_back(new TInfoParametreServiceInvocable());
+  while (Nombre() < nombre) FItems.push_back(Creer<TInfoParametreServiceInvocable>());
 }
 
 void TListeInfoParametresServiceInvocable::Ajouter(TInfoParametreServiceInvocable* info) { FItems.push_back(info); }
@@ -215,7 +215,7 @@ void TListeInfoParametresServiceInvocable::Deserialiser(IFormatter* formatter, T
     RefuserDescription(Format(LoadResString(ParametresService_RS_Nombre_D), {nombre}));
   Redimensionner(0);
   for (int32_t i = 0; i < nombre; ++i) {
-    auto* info = new TInfoParametreServiceInvocable();
+    auto* info = Creer<TInfoParametreServiceInvocable>();
     FItems.push_back(info);
     info->Deserialiser(formatter, format);
   }

@@ -124,7 +124,7 @@ void TSerialisateurParametre::DecrireType(IFormatter* formatter, TClasseFormat) 
 // --- Raw ---
 
 IPtr<ISerialisateurParametre> TSerialisateurParametreRaw::Creer(uint32_t taille) {
-  auto* s = new TSerialisateurParametreRaw();
+  auto* s = ::Creer<TSerialisateurParametreRaw>();
   s->FTaille = taille;
   return IPtr<ISerialisateurParametre>(s);
 }
@@ -178,7 +178,7 @@ void TSerialisateurParametreString::DeserialiserValeur(TConteneurParametre* c, I
 // --- Interface ---
 
 IPtr<ISerialisateurParametre> TSerialisateurParametreInterface::Creer(const TGUID& guid) {
-  auto* s = new TSerialisateurParametreInterface();
+  auto* s = ::Creer<TSerialisateurParametreInterface>();
   s->FGuid = guid;
   return IPtr<ISerialisateurParametre>(s);
 }
@@ -265,13 +265,13 @@ void TSerialisateurParametreObject::DeserialiserValeur(TConteneurParametre* c, I
 // --- Record ---
 
 TSerialisateurParametreRecord::TSerialisateurParametreRecord(bool libererSurZero)
-    : TSerialisateurParametre(libererSurZero), FChamps(new TListeInfoParametresServiceInvocable()) {}
+    : TSerialisateurParametre(libererSurZero), FChamps(::Creer<TListeInfoParametresServiceInvocable>()) {}
 
 TSerialisateurParametreRecord::~TSerialisateurParametreRecord() { FChamps->Free(); }
 
 IPtr<ISerialisateurParametre> TSerialisateurParametreRecord::Creer(uint32_t taille,
                                                                    TListeInfoParametresServiceInvocable* champs) {
-  auto* s = new TSerialisateurParametreRecord();
+  auto* s = ::Creer<TSerialisateurParametreRecord>();
   IPtr<ISerialisateurParametre> r(s);
   s->FChamps->Free();
   s->FChamps = champs;
@@ -399,7 +399,7 @@ void TSerialisateurParametreRecord::Deserialiser(IFormatter* formatter, TClasseF
 // --- arrays ---
 
 TSerialisateurParametreTableau::TSerialisateurParametreTableau(bool libererSurZero)
-    : TSerialisateurParametre(libererSurZero), FElement(new TInfoParametreServiceInvocable()) {}
+    : TSerialisateurParametre(libererSurZero), FElement(Creer<TInfoParametreServiceInvocable>()) {}
 
 TSerialisateurParametreTableau::~TSerialisateurParametreTableau() { FElement->Free(); }
 
@@ -437,7 +437,7 @@ namespace {
 
 // The element parameter of an array: "Elements", full name prefix + ".Elements".
 TInfoParametreServiceInvocable* ParametreElements(const QString& prefixe, IPtr<ISerialisateurParametre> s) {
-  return new TInfoParametreServiceInvocable(QStringLiteral("Elements"), prefixe + QStringLiteral(".Elements"), 0,
+  return ::Creer<TInfoParametreServiceInvocable>(QStringLiteral("Elements"), prefixe + QStringLiteral(".Elements"), 0,
                                             0, std::move(s));
 }
 
@@ -457,7 +457,7 @@ TEnteteTableauDynamique* Entete(const void* tableau) {
 }  // namespace
 
 IPtr<ISerialisateurParametre> TSerialisateurParametreTableauDynamique::Creer(TInfoParametreServiceInvocable* element) {
-  auto* s = new TSerialisateurParametreTableauDynamique();
+  auto* s = ::Creer<TSerialisateurParametreTableauDynamique>();
   IPtr<ISerialisateurParametre> r(s);
   s->SetElement(element);
   return r;
@@ -550,7 +550,7 @@ void TSerialisateurParametreTableauDynamique::DeserialiserValeur(TConteneurParam
 // --- open array ---
 
 IPtr<ISerialisateurParametre> TSerialisateurParametreTableauOuvert::Creer(TInfoParametreServiceInvocable* element) {
-  auto* s = new TSerialisateurParametreTableauOuvert();
+  auto* s = ::Creer<TSerialisateurParametreTableauOuvert>();
   IPtr<ISerialisateurParametre> r(s);
   s->SetElement(element);
   return r;
@@ -633,7 +633,7 @@ void TSerialisateurParametreTableauOuvert::DeserialiserValeur(TConteneurParametr
 
 IPtr<ISerialisateurParametre> TSerialisateurParametreTableauTailleFixe::Creer(TInfoParametreServiceInvocable* element,
                                                                              int32_t nombre) {
-  auto* s = new TSerialisateurParametreTableauTailleFixe();
+  auto* s = ::Creer<TSerialisateurParametreTableauTailleFixe>();
   IPtr<ISerialisateurParametre> r(s);
   s->SetElement(element);
   s->FNombre = nombre;
@@ -737,13 +737,13 @@ IPtr<ISerialisateurParametre> CreerRecord(const QString& prefixe, PTypeInfo info
   }
   for (size_t i = 0; i < entrees.size(); ++i)
     entrees[i].Taille = (i + 1 < entrees.size() ? entrees[i + 1].Decalage : info->Taille) - entrees[i].Decalage;
-  auto* champs = new TListeInfoParametresServiceInvocable();
+  auto* champs = Creer<TListeInfoParametresServiceInvocable>();
   for (const TEntree& e : entrees) {
     const QString nomComplet = prefixe + u'.' + e.Nom;
     IPtr<ISerialisateurParametre> s;
     if (e.Type) s = CreerSerialisateur(nomComplet, e.Type, declarer);
     if (!s) s = TSerialisateurParametreRaw::Creer(static_cast<uint32_t>(qMax(0, e.Taille)));
-    champs->Ajouter(new TInfoParametreServiceInvocable(e.Nom, nomComplet, e.Decalage, 0, std::move(s)));
+    champs->Ajouter(Creer<TInfoParametreServiceInvocable>(e.Nom, nomComplet, e.Decalage, 0, std::move(s)));
   }
   return TSerialisateurParametreRecord::Creer(static_cast<uint32_t>(info->Taille), champs);
 }
@@ -773,11 +773,11 @@ IPtr<ISerialisateurParametre> CreerSerialisateur(const QString& prefixe, PTypeIn
           static_cast<uint32_t>(info->TypeElement ? info->TypeElement->TailleEnsemble() : info->Taille));
     case TTypeKind::tkClass:
       if (declarer && info->Classe) declarer->AjouterClasse(info->Classe);
-      return IPtr<ISerialisateurParametre>(new TSerialisateurParametreObject());
+      return IPtr<ISerialisateurParametre>(Creer<TSerialisateurParametreObject>());
     case TTypeKind::tkWString:
-      return IPtr<ISerialisateurParametre>(new TSerialisateurParametreWideString());
+      return IPtr<ISerialisateurParametre>(Creer<TSerialisateurParametreWideString>());
     case TTypeKind::tkUString:
-      return IPtr<ISerialisateurParametre>(new TSerialisateurParametreString());
+      return IPtr<ISerialisateurParametre>(Creer<TSerialisateurParametreString>());
     case TTypeKind::tkArray: {
       IPtr<ISerialisateurParametre> element;
       if (info->TypeElement) element = CreerSerialisateur(prefixe + QStringLiteral(".Elements"), info->TypeElement, declarer);

@@ -149,29 +149,29 @@ template <class Ecrire>
 void EcrireGrainesDescriptions(Ecrire&& ecrire) {
   using S = IPtr<ISerialisateurParametre>;
   const auto info = [](const char* nom, int32_t decalage, uint8_t mode, S s) {
-    return new TInfoParametreServiceInvocable(QString::fromLatin1(nom), QString::fromLatin1(nom), decalage, mode,
+    return ::Creer<TInfoParametreServiceInvocable>(QString::fromLatin1(nom), QString::fromLatin1(nom), decalage, mode,
                                               std::move(s));
   };
   const auto record = [&] {
-    auto* champs = new TListeInfoParametresServiceInvocable();
+    auto* champs = ::Creer<TListeInfoParametresServiceInvocable>();
     champs->Ajouter(info("Code", 0, 0, TSerialisateurParametreRaw::Creer(4)));
-    champs->Ajouter(info("Nom", 8, 0, S(new TSerialisateurParametreString())));
+    champs->Ajouter(info("Nom", 8, 0, S(::Creer<TSerialisateurParametreString>())));
     return TSerialisateurParametreRecord::Creer(8 + sizeof(QString), champs);
   };
   const std::vector<std::pair<const char*, TInfoParametreServiceInvocable*>> infos = {
       {"raw", info("A", 12, 1, TSerialisateurParametreRaw::Creer(4))},
-      {"string", info("Texte", 16, 5, S(new TSerialisateurParametreString()))},
-      {"widestring", info("Large", 24, 1, S(new TSerialisateurParametreWideString()))},
+      {"string", info("Texte", 16, 5, S(::Creer<TSerialisateurParametreString>()))},
+      {"widestring", info("Large", 24, 1, S(::Creer<TSerialisateurParametreWideString>()))},
       {"interface", info("Service", 32, 3, TSerialisateurParametreInterface::Creer(IFSComplet::IID))},
-      {"objet", info("Objet", 40, 7, S(new TSerialisateurParametreObject()))},
+      {"objet", info("Objet", 40, 7, S(::Creer<TSerialisateurParametreObject>()))},
       {"record", info("Article", 48, 5, record())},
       {"ouvert", info("Liste", 64, 1, TSerialisateurParametreTableauOuvert::Creer(info("Elements", 0, 0, record())))},
       {"dynamique", info("Tableau", 80, 6, TSerialisateurParametreTableauDynamique::Creer(
                                                info("Elements", 0, 0, TSerialisateurParametreRaw::Creer(2))))},
       {"fixe", info("Fixe", 88, 2, TSerialisateurParametreTableauTailleFixe::Creer(
-                                       info("Elements", 0, 0, S(new TSerialisateurParametreString())), 3))},
+                                       info("Elements", 0, 0, S(::Creer<TSerialisateurParametreString>())), 3))},
   };
-  auto* liste = new TListeInfoParametresServiceInvocable();
+  auto* liste = ::Creer<TListeInfoParametresServiceInvocable>();
   for (uint8_t avecTaille = 0; avecTaille < 2; ++avecTaille) {
     const QString suffixe = avecTaille ? QStringLiteral("_taille") : QString();
     for (const auto& entree : infos) {

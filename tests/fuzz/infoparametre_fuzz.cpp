@@ -37,7 +37,7 @@ void Lire(bool avecTaille, QByteArray octets, const std::function<void(IFormatte
 // Owns a description or a list for the length of one input.
 template <class T>
 struct TPossede {
-  T* P = new T();
+  T* P = ::Creer<T>();
   ~TPossede() { P->Free(); }
 };
 

@@ -37,7 +37,7 @@ QByteArray Texte(const char* texte) {
 }
 
 TInfoParametreServiceInvocable* Info(const char* nom, int32_t decalage, uint8_t mode, IPtr<ISerialisateurParametre> s) {
-  return new TInfoParametreServiceInvocable(QString::fromLatin1(nom), QString::fromLatin1(nom), decalage, mode,
+  return ::Creer<TInfoParametreServiceInvocable>(QString::fromLatin1(nom), QString::fromLatin1(nom), decalage, mode,
                                             std::move(s));
 }
 
@@ -118,7 +118,7 @@ TEST(ParametresServiceInvocable, AppelSurTrameVirtuelle) {
   TListeInfoParametresServiceInvocable liste;
   liste.Ajouter(Info("Nombre", 0, 1, TSerialisateurParametreRaw::Creer(4)));
   liste.Ajouter(Info("Point", 4, 7, CreerSerialisateur(QStringLiteral("Point"), TypeInfo<TPoint>())));
-  liste.Ajouter(Info("Texte", 8, 6, IPtr<ISerialisateurParametre>(new TSerialisateurParametreString())));
+  liste.Ajouter(Info("Texte", 8, 6, IPtr<ISerialisateurParametre>(Creer<TSerialisateurParametreString>())));
   const int32_t tailleTrame = 12;
 
   // Caller.

@@ -70,7 +70,7 @@ struct TInfo {
 
 // Writes one value through a fresh container of the serialiser.
 QByteArray EcrireValeur(ISerialisateurParametre* s, void* valeur, bool contenuSeul = false) {
-  TInfo info(new TInfoParametreServiceInvocable(QStringLiteral("V"), QStringLiteral("V"), 0, 1, s));
+  TInfo info(Creer<TInfoParametreServiceInvocable>(QStringLiteral("V"), QStringLiteral("V"), 0, 1, s));
   TGestionnaireConteneurs g;  // ends before the description it holds containers for
   TConteneurParametre* c = g.GetOrCreate(info.P);
   s->CopierValeur(valeur, c->FAdresseValeur, false);
@@ -80,7 +80,7 @@ QByteArray EcrireValeur(ISerialisateurParametre* s, void* valeur, bool contenuSe
 // Reads one value into a container that holds a copy of `valeur` (as for a parameter passed
 // both ways), and copies the container's value back to `valeur`.
 void LireValeur(ISerialisateurParametre* s, const QByteArray& octets, void* valeur, bool contenuSeul = false) {
-  TInfo info(new TInfoParametreServiceInvocable(QStringLiteral("V"), QStringLiteral("V"), 0, 1, s));
+  TInfo info(Creer<TInfoParametreServiceInvocable>(QStringLiteral("V"), QStringLiteral("V"), 0, 1, s));
   TGestionnaireConteneurs g;  // ends before the description it holds containers for
   TConteneurParametre* c = g.GetOrCreate(info.P);
   s->CopierValeur(valeur, c->FAdresseValeur, false);
@@ -99,7 +99,7 @@ TEST(SerialisateursParametres, OctetsDeReference) {
   TypeTableauOuvert vide;
   uint16_t mots[] = {1, 2};
   TypeTableauOuvert deux{mots, 1};
-  TInfo description(new TInfoParametreServiceInvocable(QStringLiteral("A"), QStringLiteral("A"), 12, 1,
+  TInfo description(::Creer<TInfoParametreServiceInvocable>(QStringLiteral("A"), QStringLiteral("A"), 12, 1,
                                                        TSerialisateurParametreRaw::Creer(4)));
   const struct {
     const char* nom;
@@ -130,8 +130,8 @@ TEST(SerialisateursParametres, ValeursAllerRetour) {
   // A fixed array of texts, no count on the wire.
   using TTextes = std::array<QString, 2>;
   const IPtr<ISerialisateurParametre> fixe = TSerialisateurParametreTableauTailleFixe::Creer(
-      new TInfoParametreServiceInvocable(QStringLiteral("Elements"), QStringLiteral("F.Elements"), 0, 0,
-                                         IPtr<ISerialisateurParametre>(new TSerialisateurParametreString())),
+      ::Creer<TInfoParametreServiceInvocable>(QStringLiteral("Elements"), QStringLiteral("F.Elements"), 0, 0,
+                                         IPtr<ISerialisateurParametre>(Creer<TSerialisateurParametreString>())),
       2);
   ASSERT_EQ(fixe->Taille(), int32_t(sizeof(TTextes)));
   TTextes textes{QStringLiteral("x"), QStringLiteral("yz")};
@@ -143,7 +143,7 @@ TEST(SerialisateursParametres, ValeursAllerRetour) {
 
   // An open array read back points into its container's storage while the container lives.
   const IPtr<ISerialisateurParametre> ouvert = OuvertDeWords();
-  TInfo info(new TInfoParametreServiceInvocable(QStringLiteral("T"), QStringLiteral("T"), 0, 1, ouvert));
+  TInfo info(Creer<TInfoParametreServiceInvocable>(QStringLiteral("T"), QStringLiteral("T"), 0, 1, ouvert));
   TGestionnaireConteneurs g;
   TConteneurParametre* c = g.GetOrCreate(info.P);
   Lire(Hex("02000000 0A00 0B00 0C00"), [&](IFormatter* f) { ouvert->DeserialiserValeur(c, f, false); });
@@ -204,8 +204,8 @@ TEST(SerialisateursParametres, Constructeur) {
 
 TEST(SerialisateursParametres, TableauDynamiquePartage) {
   const IPtr<ISerialisateurParametre> s = TSerialisateurParametreTableauDynamique::Creer(
-      new TInfoParametreServiceInvocable(QStringLiteral("Elements"), QStringLiteral("D.Elements"), 0, 0,
-                                         IPtr<ISerialisateurParametre>(new TSerialisateurParametreString())));
+      ::Creer<TInfoParametreServiceInvocable>(QStringLiteral("Elements"), QStringLiteral("D.Elements"), 0, 0,
+                                         IPtr<ISerialisateurParametre>(Creer<TSerialisateurParametreString>())));
   auto* dynamique = dynamic_cast<TSerialisateurParametreTableauDynamique*>(s.get());
   void* a = dynamique->CreerElements(2);
   static_cast<QString*>(a)[1] = QStringLiteral("partagé");
@@ -245,8 +245,8 @@ class TObjetValeurParametre : public TObjetSerialisable {
 
 TEST(SerialisateursParametres, ObjetsEtInterfaces) {
   TObjetValeurParametre::DeclarerMetaInfoClasse();
-  const IPtr<ISerialisateurParametre> objet(new TSerialisateurParametreObject());
-  auto* source = new TObjetValeurParametre(false);
+  const IPtr<ISerialisateurParametre> objet(Creer<TSerialisateurParametreObject>());
+  auto* source = Creer<TObjetValeurParametre>(false);
   source->Nombre = 42;
   IInterface* valeur = static_cast<IFSComplet*>(source);
   const QByteArray complet = EcrireValeur(objet.get(), &valeur);
@@ -266,7 +266,7 @@ TEST(SerialisateursParametres, ObjetsEtInterfaces) {
   // Interfaces: an object that answers the GUID is kept, any other leaves the value as it was.
   const IPtr<ISerialisateurParametre> guide = TSerialisateurParametreInterface::Creer(IFSComplet::IID);
   const IPtr<ISerialisateurParametre> autre = TSerialisateurParametreInterface::Creer(ISerialisateurParametre::IID);
-  IPtr<IInterface> i(static_cast<IFSComplet*>(new TObjetValeurParametre()));
+  IPtr<IInterface> i(static_cast<IFSComplet*>(Creer<TObjetValeurParametre>()));
   const QByteArray octets = EcrireValeur(guide.get(), &i);
   IPtr<IInterface> recu;
   LireValeur(guide.get(), octets, &recu);
@@ -293,15 +293,15 @@ TEST(SerialisateursParametres, DescriptionsAllerRetour) {
   const IPtr<ISerialisateurParametre> fixe = CreerSerialisateur(QStringLiteral("G"), TypeInfo<TypeGuidD4>());
   const IPtr<ISerialisateurParametre> ouvert = CreerSerialisateurTableauOuvert(QStringLiteral("O"), TypeInfo<TGUID>());
   const IPtr<ISerialisateurParametre> dynamique = TSerialisateurParametreTableauDynamique::Creer(
-      new TInfoParametreServiceInvocable(QStringLiteral("Elements"), QStringLiteral("D.Elements"), 0, 0,
+      ::Creer<TInfoParametreServiceInvocable>(QStringLiteral("Elements"), QStringLiteral("D.Elements"), 0, 0,
                                          TSerialisateurParametreRaw::Creer(2)));
   const IPtr<ISerialisateurParametre> interface = TSerialisateurParametreInterface::Creer(IFSComplet::IID);
-  const IPtr<ISerialisateurParametre> objet(new TSerialisateurParametreObject());
-  const IPtr<ISerialisateurParametre> texte(new TSerialisateurParametreWideString());
+  const IPtr<ISerialisateurParametre> objet(Creer<TSerialisateurParametreObject>());
+  const IPtr<ISerialisateurParametre> texte(Creer<TSerialisateurParametreWideString>());
   for (const auto& s : {record, fixe, ouvert, dynamique, interface, objet, texte}) {
-    TInfo info(new TInfoParametreServiceInvocable(QStringLiteral("P"), QStringLiteral("M.P"), 8, 6, s));
+    TInfo info(Creer<TInfoParametreServiceInvocable>(QStringLiteral("P"), QStringLiteral("M.P"), 8, 6, s));
     const QByteArray une = EcrireDescription(info.P);
-    TInfo relue(new TInfoParametreServiceInvocable());
+    TInfo relue(Creer<TInfoParametreServiceInvocable>());
     LireDescription(une, relue.P);
     EXPECT_EQ(EcrireDescription(relue.P).toHex().toStdString(), une.toHex().toStdString());
     EXPECT_EQ(relue->Taille(), s->Taille());
@@ -343,11 +343,11 @@ TEST(SerialisateursParametres, DescriptionsRecuesVerifiees) {
       {"tronquée", (entete(0, 1) + raw(4)).left(20)},
   };
   for (const auto& c : cas) {
-    TInfo info(new TInfoParametreServiceInvocable());
+    TInfo info(Creer<TInfoParametreServiceInvocable>());
     EXPECT_THROW(LireDescription(c.octets, info.P), Exception) << c.nom;
     EXPECT_FALSE(info->Serialisateur()) << c.nom;
   }
-  TInfo valide(new TInfoParametreServiceInvocable());
+  TInfo valide(Creer<TInfoParametreServiceInvocable>());
   LireDescription(entete(0xFFFB, 1) + raw(4), valide.P);
   EXPECT_EQ(valide->Decalage(), 0xFFFB);
   LireDescription(entete(4, 5) + texte, valide.P);  // by address: the slot holds a handle
