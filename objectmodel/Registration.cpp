@@ -11,6 +11,7 @@
 #include "objectmodel/OrdreReseau.h"
 #include "objectmodel/Parametres.h"
 #include "objectmodel/RegistresTypes.h"
+#include "objectmodel/SerialisateursParametres.h"
 #include "objectmodel/Serializable.h"
 
 void EnregistrerObjectModel() {
@@ -27,4 +28,5 @@ void EnregistrerObjectModel() {
   EnregistrerNetException();
   EnregistrerSerializable();
   EnregistrerOrdresReseau();
+  EnregistrerSerialisateursParametres();
 }

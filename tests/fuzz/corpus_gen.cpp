@@ -21,6 +21,7 @@
 #include "objectmodel/OrdreReseau.h"
 #include "objectmodel/ReceptionOrdres.h"
 #include "objectmodel/Resultat.h"
+#include "objectmodel/SerialisateursParametres.h"
 #include "objectmodel/Serializable.h"
 #include "support/Registrations.h"
 
@@ -141,6 +142,49 @@ void EcrireGrainesParametres(Ecrire&& ecrire) {
       ecrire(QStringLiteral("parametres_types_fuzz"), QStringLiteral("lecteur%1_%2").arg(lecteur).arg(choix),
              octets);
     }
+}
+
+// infoparametre_fuzz: one description of each serialiser kind, alone and all in one list.
+template <class Ecrire>
+void EcrireGrainesDescriptions(Ecrire&& ecrire) {
+  using S = IPtr<ISerialisateurParametre>;
+  const auto info = [](const char* nom, int32_t decalage, uint8_t mode, S s) {
+    return ::Creer<TInfoParametreServiceInvocable>(QString::fromLatin1(nom), QString::fromLatin1(nom), decalage, mode,
+                                              std::move(s));
+  };
+  const auto record = [&] {
+    auto* champs = ::Creer<TListeInfoParametresServiceInvocable>();
+    champs->Ajouter(info("Code", 0, 0, TSerialisateurParametreRaw::Creer(4)));
+    champs->Ajouter(info("Nom", 8, 0, S(::Creer<TSerialisateurParametreString>())));
+    return TSerialisateurParametreRecord::Creer(8 + sizeof(QString), champs);
+  };
+  const std::vector<std::pair<const char*, TInfoParametreServiceInvocable*>> infos = {
+      {"raw", info("A", 12, 1, TSerialisateurParametreRaw::Creer(4))},
+      {"string", info("Texte", 16, 5, S(::Creer<TSerialisateurParametreString>()))},
+      {"widestring", info("Large", 24, 1, S(::Creer<TSerialisateurParametreWideString>()))},
+      {"interface", info("Service", 32, 3, TSerialisateurParametreInterface::Creer(IFSComplet::IID))},
+      {"objet", info("Objet", 40, 7, S(::Creer<TSerialisateurParametreObject>()))},
+      {"record", info("Article", 48, 5, record())},
+      {"ouvert", info("Liste", 64, 1, TSerialisateurParametreTableauOuvert::Creer(info("Elements", 0, 0, record())))},
+      {"dynamique", info("Tableau", 80, 6, TSerialisateurParametreTableauDynamique::Creer(
+                                               info("Elements", 0, 0, TSerialisateurParametreRaw::Creer(2))))},
+      {"fixe", info("Fixe", 88, 2, TSerialisateurParametreTableauTailleFixe::Creer(
+                                       info("Elements", 0, 0, S(::Creer<TSerialisateurParametreString>())), 3))},
+  };
+  auto* liste = ::Creer<TListeInfoParametresServiceInvocable>();
+  for (uint8_t avecTaille = 0; avecTaille < 2; ++avecTaille) {
+    const QString suffixe = avecTaille ? QStringLiteral("_taille") : QString();
+    for (const auto& entree : infos) {
+      TInfoParametreServiceInvocable* i = entree.second;
+      ecrire(QStringLiteral("infoparametre_fuzz"), QString::fromLatin1(entree.first) + suffixe,
+             Echantillon(avecTaille, [i](TBinaryFormatter& f) { i->Serialiser(&f, TFSComplet::Classe()); }));
+    }
+  }
+  for (const auto& entree : infos) liste->Ajouter(entree.second);
+  for (uint8_t avecTaille = 0; avecTaille < 2; ++avecTaille)
+    ecrire(QStringLiteral("infoparametre_fuzz"), QStringLiteral("liste%1").arg(avecTaille),
+           Echantillon(avecTaille | 2, [&](TBinaryFormatter& f) { liste->Serialiser(&f, TFSComplet::Classe()); }));
+  liste->Free();
 }
 
 // Requests as the senders write them: the base classes, composites (nested, with a sub-order
@@ -283,6 +327,7 @@ int main(int argc, char** argv) {
   }
   ecrire(QStringLiteral("trames_fuzz"), QStringLiteral("toutes"), QByteArray(1, '\0') + toutes);
   EcrireGrainesParametres(ecrire);
+  EcrireGrainesDescriptions(ecrire);
   ecrire(QStringLiteral("hosts_fuzz"), QStringLiteral("client"), OctetsDe(hostClient));
   ecrire(QStringLiteral("hosts_fuzz"), QStringLiteral("client_ancien"), OctetsDe(hostClient).left(53));
   ecrire(QStringLiteral("hosts_fuzz"), QStringLiteral("serveur"), OctetsDe(hostServeur));

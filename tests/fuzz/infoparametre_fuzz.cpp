@@ -1,0 +1,120 @@
+// Descriptions of call parameters (and lists of them) read from arbitrary bytes. A description
+// that reads is written back and read again: the second writing must give the same bytes.
+// Its serialiser is then put to work on the virtual frame: an empty value copied out of the
+// frame, written, read into another container, put back and emptied.
+//
+// Input: one byte (bit 0: TBinaryFormatterWithSize; bit 1: a list instead of one
+// description), then the stream.
+#include <QBuffer>
+#include <cstdlib>
+#include <functional>
+
+#include "FuzzCommun.h"
+#include "objectmodel/BinaryFormatter.h"
+#include "objectmodel/SerialisateursParametres.h"
+
+namespace {
+
+std::unique_ptr<TBinaryFormatter> Formatter(bool avecTaille, QIODevice* flux) {
+  if (avecTaille)
+    return std::make_unique<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, flux, true);
+  return std::make_unique<TBinaryFormatter>(QStringConverter::Utf8, nullptr, false, flux, true);
+}
+
+QByteArray Ecrire(bool avecTaille, const std::function<void(IFormatter*)>& ecrire) {
+  QBuffer flux;
+  flux.open(QIODevice::ReadWrite);
+  ecrire(Formatter(avecTaille, &flux).get());
+  return flux.data();
+}
+
+void Lire(bool avecTaille, QByteArray octets, const std::function<void(IFormatter*)>& lire) {
+  QBuffer flux(&octets);
+  flux.open(QIODevice::ReadOnly);
+  lire(Formatter(avecTaille, &flux).get());
+}
+
+// Owns a description or a list for the length of one input.
+template <class T>
+struct TPossede {
+  T* P = ::Creer<T>();
+  ~TPossede() { P->Free(); }
+};
+
+void Exercer(bool avecTaille, TInfoParametreServiceInvocable* info) {
+  (void)info->TailleAlignee();
+  (void)info->EstVar();
+  (void)info->SousParametre(QStringLiteral("Elements.X"));
+  TTrameVirtuelle trame(TailleMaxTrameAppel);
+  TGestionnaireConteneurs envoi;
+  TConteneurParametre* sortant = envoi.GetOrCreate(info);
+  if (info->Mode() & MP_Adresse) info->EcrireAdresse(trame, sortant->FAdresseValeur);
+  info->AvantCopieEntree(trame, sortant);
+  if (!(info->Mode() & MP_Adresse)) info->CopierValeur(info->AdresseValeur(trame), sortant->FAdresseValeur, false);
+  const QByteArray valeur = Ecrire(avecTaille, [&](IFormatter* f) { info->SerialiserValeur(sortant, f, false); });
+
+  TGestionnaireConteneurs reception;
+  TConteneurParametre* entrant = reception.GetOrCreate(info);
+  Lire(avecTaille, valeur, [&](IFormatter* f) { info->DeserialiserValeur(entrant, f, false); });
+  const QByteArray relue = Ecrire(avecTaille, [&](IFormatter* f) { info->SerialiserValeur(entrant, f, false); });
+  if (relue != valeur) std::abort();
+  if (!(info->Mode() & MP_Adresse)) {
+    void* adresse = info->AdresseValeur(trame);
+    info->CopierValeur(entrant->FAdresseValeur, adresse, false);
+    info->ApresCopieSortie(trame, entrant);
+    info->LibererValeur(adresse, true);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
+  if (taille < 1) return 0;
+  const bool avecTaille = (donnees[0] & 1) != 0;
+  const bool liste = (donnees[0] & 2) != 0;
+  const QByteArray entree = OctetsFuzz(donnees + 1, taille - 1);
+  TClasseFormat format = TFSComplet::Classe();
+
+  if (liste) {
+    TPossede<TListeInfoParametresServiceInvocable> lue;
+    try {
+      Lire(avecTaille, entree, [&](IFormatter* f) { lue.P->Deserialiser(f, format); });
+    } catch (const Exception&) {
+      return 0;  // refused
+    }
+    const QByteArray une = Ecrire(avecTaille, [&](IFormatter* f) { lue.P->Serialiser(f, format); });
+    TPossede<TListeInfoParametresServiceInvocable> relue;
+    Lire(avecTaille, une, [&](IFormatter* f) { relue.P->Deserialiser(f, format); });
+    if (Ecrire(avecTaille, [&](IFormatter* f) { relue.P->Serialiser(f, format); }) != une) std::abort();
+    (void)Ecrire(avecTaille, [&](IFormatter* f) { relue.P->DecrireType(f, format); });
+    TInfosParametresParNomComplet registre;
+    try {
+      relue.P->EnregistrerParametres(registre);
+    } catch (const EListError&) {
+    }
+    for (int32_t i = 0; i < relue.P->Nombre(); ++i) {
+      (void)relue.P->ParametreParNom(relue.P->Items(i)->Nom() + QStringLiteral(".Elements"));
+      Exercer(avecTaille, relue.P->Items(i));
+    }
+    return 0;
+  }
+
+  TPossede<TInfoParametreServiceInvocable> lue;
+  try {
+    Lire(avecTaille, entree, [&](IFormatter* f) { lue.P->Deserialiser(f, format); });
+  } catch (const Exception&) {
+    return 0;  // refused
+  }
+  const QByteArray une = Ecrire(avecTaille, [&](IFormatter* f) { lue.P->Serialiser(f, format); });
+  TPossede<TInfoParametreServiceInvocable> relue;
+  Lire(avecTaille, une, [&](IFormatter* f) { relue.P->Deserialiser(f, format); });
+  if (Ecrire(avecTaille, [&](IFormatter* f) { relue.P->Serialiser(f, format); }) != une) std::abort();
+  (void)Ecrire(avecTaille, [&](IFormatter* f) { relue.P->DecrireType(f, format); });
+  TInfosParametresParNomComplet registre;
+  try {
+    relue.P->EnregistrerParametres(registre);
+  } catch (const EListError&) {
+  }
+  Exercer(avecTaille, relue.P);
+  return 0;
+}

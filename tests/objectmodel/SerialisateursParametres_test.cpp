@@ -1,0 +1,390 @@
+// Parameter serialisers and the descriptions that carry them: golden bytes, values through
+// containers, the builder from type descriptors, reference-counted dynamic arrays, the
+// descriptions' own wire form and the refusal of hostile descriptions.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <functional>
+
+#include "objectmodel/BinaryFormatter.h"
+#include "objectmodel/SerialisateursParametres.h"
+
+namespace {
+
+struct TArticleTest {
+  int32_t Nombre;
+  QString Texte;
+  uint16_t Mot;
+};
+
+}  // namespace
+
+KR_TYPEINFO_RECORD(TArticleTest, KR_CHAMP(TArticleTest, Nombre), KR_CHAMP(TArticleTest, Texte),
+                   KR_CHAMP(TArticleTest, Mot))
+
+namespace {
+
+// A record whose last fields overlap (a variant part from offset 8).
+struct TArticleVariable {
+  int32_t Code;
+  int32_t Genre;
+  union {
+    int32_t Entier;
+    float Reel;
+  };
+  uint16_t Fin;
+};
+constexpr TChampInfo ChampsVariable[] = {
+    KR_CHAMP(TArticleVariable, Code),
+    KR_CHAMP(TArticleVariable, Genre),
+    TChampInfo{"Entier", TypeInfo<int32_t>(), 8, 4},
+    TChampInfo{"Reel", TypeInfo<float>(), 8, 4},
+    KR_CHAMP(TArticleVariable, Fin),
+};
+constexpr TTypeInfo InfoVariable = TypeInfoRecord<TArticleVariable>("TArticleVariable", ChampsVariable);
+
+QByteArray Ecrire(const std::function<void(IFormatter*)>& ecrire) {
+  QBuffer flux;
+  flux.open(QIODevice::ReadWrite);
+  TBinaryFormatter f(&flux);
+  ecrire(&f);
+  return flux.data();
+}
+
+void Lire(QByteArray octets, const std::function<void(IFormatter*)>& lire) {
+  QBuffer flux(&octets);
+  flux.open(QIODevice::ReadOnly);
+  TBinaryFormatter f(&flux);
+  lire(&f);
+}
+
+QByteArray Hex(const char* texte) { return QByteArray::fromHex(texte); }
+
+// A description that frees itself at the end of the test.
+struct TInfo {
+  explicit TInfo(TInfoParametreServiceInvocable* i) : P(i) {}
+  ~TInfo() { P->Free(); }
+  TInfoParametreServiceInvocable* operator->() const { return P; }
+  TInfoParametreServiceInvocable* P;
+};
+
+// Writes one value through a fresh container of the serialiser.
+QByteArray EcrireValeur(ISerialisateurParametre* s, void* valeur, bool contenuSeul = false) {
+  TInfo info(Creer<TInfoParametreServiceInvocable>(QStringLiteral("V"), QStringLiteral("V"), 0, 1, s));
+  TGestionnaireConteneurs g;  // ends before the description it holds containers for
+  TConteneurParametre* c = g.GetOrCreate(info.P);
+  s->CopierValeur(valeur, c->FAdresseValeur, false);
+  return Ecrire([&](IFormatter* f) { s->SerialiserValeur(c, f, contenuSeul); });
+}
+
+// Reads one value into a container that holds a copy of `valeur` (as for a parameter passed
+// both ways), and copies the container's value back to `valeur`.
+void LireValeur(ISerialisateurParametre* s, const QByteArray& octets, void* valeur, bool contenuSeul = false) {
+  TInfo info(Creer<TInfoParametreServiceInvocable>(QStringLiteral("V"), QStringLiteral("V"), 0, 1, s));
+  TGestionnaireConteneurs g;  // ends before the description it holds containers for
+  TConteneurParametre* c = g.GetOrCreate(info.P);
+  s->CopierValeur(valeur, c->FAdresseValeur, false);
+  Lire(octets, [&](IFormatter* f) { s->DeserialiserValeur(c, f, contenuSeul); });
+  s->CopierValeur(c->FAdresseValeur, valeur, false);
+}
+
+IPtr<ISerialisateurParametre> OuvertDeWords() {
+  return CreerSerialisateurTableauOuvert(QStringLiteral("T"), TypeInfo<uint16_t>());
+}
+
+TEST(SerialisateursParametres, OctetsDeReference) {
+  TArticleTest article{1, QStringLiteral("ab"), 3};
+  const IPtr<ISerialisateurParametre> record = CreerSerialisateur(QStringLiteral("R"), TypeInfo<TArticleTest>());
+  const IPtr<ISerialisateurParametre> ouvert = OuvertDeWords();
+  TypeTableauOuvert vide;
+  uint16_t mots[] = {1, 2};
+  TypeTableauOuvert deux{mots, 1};
+  TInfo description(::Creer<TInfoParametreServiceInvocable>(QStringLiteral("A"), QStringLiteral("A"), 12, 1,
+                                                       TSerialisateurParametreRaw::Creer(4)));
+  const struct {
+    const char* nom;
+    QByteArray octets;
+    QByteArray attendus;
+  } cas[] = {
+      {"record", EcrireValeur(record.get(), &article), Hex("01000000 02000000 6162 0300")},
+      {"tableau ouvert vide", EcrireValeur(ouvert.get(), &vide), Hex("FFFFFFFF")},
+      {"tableau ouvert de deux Word", EcrireValeur(ouvert.get(), &deux), Hex("01000000 0100 0200")},
+      {"description",
+       Ecrire([&](IFormatter* f) { description->Serialiser(f, TFSComplet::Classe()); }),
+       Hex("01000000 41 01000000 41 0C000000 01 1A000000") + "TSERIALISATEURPARAMETRERAW" + Hex("04000000")},
+  };
+  for (const auto& c : cas) EXPECT_EQ(c.octets.toHex(' ').toStdString(), c.attendus.toHex(' ').toStdString()) << c.nom;
+}
+
+TEST(SerialisateursParametres, ValeursAllerRetour) {
+  const IPtr<ISerialisateurParametre> record = CreerSerialisateur(QStringLiteral("R"), TypeInfo<TArticleTest>());
+  TArticleTest source{-7, QStringLiteral("élève"), 65535};
+  TArticleTest lu{0, {}, 0};
+  LireValeur(record.get(), EcrireValeur(record.get(), &source), &lu);
+  EXPECT_EQ(lu.Nombre, -7);
+  EXPECT_EQ(lu.Texte, QStringLiteral("élève"));
+  EXPECT_EQ(lu.Mot, 65535);
+  record->LibererValeur(&lu, true);
+  EXPECT_TRUE(lu.Texte.isNull());
+
+  // A fixed array of texts, no count on the wire.
+  using TTextes = std::array<QString, 2>;
+  const IPtr<ISerialisateurParametre> fixe = TSerialisateurParametreTableauTailleFixe::Creer(
+      ::Creer<TInfoParametreServiceInvocable>(QStringLiteral("Elements"), QStringLiteral("F.Elements"), 0, 0,
+                                         IPtr<ISerialisateurParametre>(Creer<TSerialisateurParametreString>())),
+      2);
+  ASSERT_EQ(fixe->Taille(), int32_t(sizeof(TTextes)));
+  TTextes textes{QStringLiteral("x"), QStringLiteral("yz")};
+  const QByteArray octets = EcrireValeur(fixe.get(), &textes);
+  EXPECT_EQ(octets.toHex(' ').toStdString(), Hex("01000000 78 02000000 797A").toHex(' ').toStdString());
+  TTextes relus;
+  LireValeur(fixe.get(), octets, &relus);
+  EXPECT_EQ(relus, textes);
+
+  // An open array read back points into its container's storage while the container lives.
+  const IPtr<ISerialisateurParametre> ouvert = OuvertDeWords();
+  TInfo info(Creer<TInfoParametreServiceInvocable>(QStringLiteral("T"), QStringLiteral("T"), 0, 1, ouvert));
+  TGestionnaireConteneurs g;
+  TConteneurParametre* c = g.GetOrCreate(info.P);
+  Lire(Hex("02000000 0A00 0B00 0C00"), [&](IFormatter* f) { ouvert->DeserialiserValeur(c, f, false); });
+  const auto* valeur = static_cast<const TypeTableauOuvert*>(c->FAdresseValeur);
+  ASSERT_EQ(valeur->TailleMoinsUn, 2);
+  EXPECT_EQ(static_cast<const uint16_t*>(valeur->PtrValeurs)[2], 0x0C);
+}
+
+TEST(SerialisateursParametres, TableauOuvertRefuseUneBorneInvalide) {
+  const IPtr<ISerialisateurParametre> ouvert = OuvertDeWords();
+  TypeTableauOuvert lu;
+  for (const char* hex : {"FEFFFFFF", "00000080", "FFFFFF7F 0100", "03000000 0100 0200"}) {
+    EXPECT_THROW(LireValeur(ouvert.get(), Hex(hex), &lu), Exception) << hex;
+  }
+}
+
+TEST(SerialisateursParametres, Constructeur) {
+  struct {
+    PTypeInfo info;
+    const char* classe;
+    int32_t taille;
+  } cas[] = {
+      {TypeInfo<bool>(), "TSerialisateurParametreRaw", 1},
+      {TypeInfo<uint16_t>(), "TSerialisateurParametreRaw", 2},
+      {TypeInfo<int32_t>(), "TSerialisateurParametreRaw", 4},
+      {TypeInfo<int64_t>(), "TSerialisateurParametreRaw", 8},
+      {TypeInfo<float>(), "TSerialisateurParametreRaw", 4},
+      {TypeInfo<long double>(), "TSerialisateurParametreRaw", 10},
+      {TypeInfo<QString>(), "TSerialisateurParametreString", int32_t(sizeof(QString))},
+      {TypeInfo<TypeGuidD4>(), "TSerialisateurParametreTableauTailleFixe", 8},
+      {TypeInfo<TGUID>(), "TSerialisateurParametreRecord", 16},
+  };
+  for (const auto& c : cas) {
+    const IPtr<ISerialisateurParametre> s = CreerSerialisateur(QStringLiteral("P"), c.info);
+    ASSERT_TRUE(s) << c.info->Nom;
+    auto* objet = dynamic_cast<TSerialisateurParametre*>(s.get());
+    EXPECT_EQ(objet->ClasseType().Nom(), QString::fromLatin1(c.classe)) << c.info->Nom;
+    EXPECT_EQ(s->Taille(), c.taille) << c.info->Nom;
+  }
+  EXPECT_FALSE(CreerSerialisateur(QStringLiteral("P"), TypeInfo<const TClasse*>()));
+
+  // Typed fields get their type's serialiser; sub-parameters carry dotted full names.
+  const IPtr<ISerialisateurParametre> record = CreerSerialisateur(QStringLiteral("P"), TypeInfo<TArticleTest>());
+  auto& champs = dynamic_cast<TSerialisateurParametreRecord*>(record.get())->Champs();
+  ASSERT_EQ(champs.Nombre(), 3);
+  EXPECT_EQ(champs.Items(2)->NomComplet(), QStringLiteral("P.Mot"));
+  EXPECT_EQ(champs.Items(2)->Taille(), 2);
+  EXPECT_EQ(record->SousParametre(QStringLiteral("texte")), champs.Items(1));
+
+  // A variant part becomes one raw entry to the end of the record.
+  const IPtr<ISerialisateurParametre> variable = CreerSerialisateur(QStringLiteral("V"), &InfoVariable);
+  auto& entrees = dynamic_cast<TSerialisateurParametreRecord*>(variable.get())->Champs();
+  ASSERT_EQ(entrees.Nombre(), 3);
+  EXPECT_EQ(entrees.Items(2)->Nom(), QStringLiteral("PartieVariableTArticleVariable"));
+  EXPECT_EQ(entrees.Items(2)->Decalage(), 8);
+  EXPECT_EQ(entrees.Items(2)->Taille(), int32_t(sizeof(TArticleVariable)) - 8);
+}
+
+TEST(SerialisateursParametres, TableauDynamiquePartage) {
+  const IPtr<ISerialisateurParametre> s = TSerialisateurParametreTableauDynamique::Creer(
+      ::Creer<TInfoParametreServiceInvocable>(QStringLiteral("Elements"), QStringLiteral("D.Elements"), 0, 0,
+                                         IPtr<ISerialisateurParametre>(Creer<TSerialisateurParametreString>())));
+  auto* dynamique = dynamic_cast<TSerialisateurParametreTableauDynamique*>(s.get());
+  void* a = dynamique->CreerElements(2);
+  static_cast<QString*>(a)[1] = QStringLiteral("partagé");
+  void* b = nullptr;
+  s->CopierValeur(&a, &b, true);
+  EXPECT_EQ(TSerialisateurParametreTableauDynamique::CompteReferences(a), 2);
+  s->LibererValeur(&b, true);
+  EXPECT_EQ(b, nullptr);
+  EXPECT_EQ(TSerialisateurParametreTableauDynamique::CompteReferences(a), 1);
+  EXPECT_EQ(static_cast<QString*>(a)[1], QStringLiteral("partagé"));
+
+  // On the wire: the count, then the elements; 0 or less reads as the empty array.
+  const QByteArray octets = EcrireValeur(s.get(), &a);
+  EXPECT_EQ(octets.toHex(' ').toStdString(), Hex("02000000 00000000 08000000 706172746167c3a9").toHex(' ').toStdString());
+  void* lu = nullptr;
+  LireValeur(s.get(), octets, &lu);
+  ASSERT_EQ(TSerialisateurParametreTableauDynamique::NombreElements(lu), 2);
+  EXPECT_EQ(static_cast<QString*>(lu)[1], QStringLiteral("partagé"));
+  s->LibererValeur(&lu, true);
+  LireValeur(s.get(), Hex("F6FFFFFF"), &lu);
+  EXPECT_EQ(lu, nullptr);
+  EXPECT_THROW(LireValeur(s.get(), Hex("10000000 00000000"), &lu), ERangeError);
+  s->LibererValeur(&a, true);  // the last reference: elements emptied, block freed (ASan checks)
+}
+
+// A serialisable object that counts its live instances.
+int GVivants = 0;
+class TObjetValeurParametre : public TObjetSerialisable {
+  KR_OBJET_SERIALISABLE(TObjetValeurParametre, TObjetSerialisable)
+ public:
+  explicit TObjetValeurParametre(bool libererSurZero = true) : TObjetSerialisable(libererSurZero) { ++GVivants; }
+  ~TObjetValeurParametre() override { --GVivants; }
+  void Serialiser(IFormatter* f, TClasseFormat) override { f->EcrireInteger(Nombre); }
+  void Deserialiser(IFormatter* f, TClasseFormat) override { f->LireInteger(Nombre); }
+  int32_t Nombre = 0;
+};
+
+TEST(SerialisateursParametres, ObjetsEtInterfaces) {
+  TObjetValeurParametre::DeclarerMetaInfoClasse();
+  const IPtr<ISerialisateurParametre> objet(Creer<TSerialisateurParametreObject>());
+  auto* source = Creer<TObjetValeurParametre>(false);
+  source->Nombre = 42;
+  IInterface* valeur = static_cast<IFSComplet*>(source);
+  const QByteArray complet = EcrireValeur(objet.get(), &valeur);
+  EXPECT_EQ(EcrireValeur(objet.get(), &valeur, true).toHex().toStdString(), Hex("2A000000").toHex().toStdString());
+  IInterface* lu = nullptr;
+  LireValeur(objet.get(), complet, &lu);
+  ASSERT_NE(lu, nullptr);
+  EXPECT_EQ(dynamic_cast<TObjetValeurParametre*>(lu)->Nombre, 42);
+  objet->LibererValeur(&lu, true);
+  EXPECT_EQ(lu, nullptr);
+  // Content only into an existing object.
+  LireValeur(objet.get(), Hex("07000000"), &valeur, true);
+  EXPECT_EQ(source->Nombre, 7);
+  objet->LibererValeur(&valeur, true);
+  EXPECT_EQ(GVivants, 0);
+
+  // Interfaces: an object that answers the GUID is kept, any other leaves the value as it was.
+  const IPtr<ISerialisateurParametre> guide = TSerialisateurParametreInterface::Creer(IFSComplet::IID);
+  const IPtr<ISerialisateurParametre> autre = TSerialisateurParametreInterface::Creer(ISerialisateurParametre::IID);
+  IPtr<IInterface> i(static_cast<IFSComplet*>(Creer<TObjetValeurParametre>()));
+  const QByteArray octets = EcrireValeur(guide.get(), &i);
+  IPtr<IInterface> recu;
+  LireValeur(guide.get(), octets, &recu);
+  EXPECT_TRUE(recu);
+  IPtr<IInterface> inchange = i;
+  LireValeur(autre.get(), octets, &inchange);
+  EXPECT_EQ(inchange.get(), i.get());
+  IPtr<IInterface> nil;
+  EXPECT_TRUE(EcrireValeur(guide.get(), &nil, true).isEmpty());
+  LireValeur(guide.get(), Ecrire([](IFormatter* f) { f->EcrireObjet(nullptr, TFSComplet::Classe()); }), &inchange);
+  EXPECT_FALSE(inchange);
+}
+
+// Round trip of a description in its own wire form.
+QByteArray EcrireDescription(TInfoParametreServiceInvocable* info) {
+  return Ecrire([&](IFormatter* f) { info->Serialiser(f, TFSComplet::Classe()); });
+}
+void LireDescription(const QByteArray& octets, TInfoParametreServiceInvocable* info) {
+  Lire(octets, [&](IFormatter* f) { info->Deserialiser(f, TFSComplet::Classe()); });
+}
+
+TEST(SerialisateursParametres, DescriptionsAllerRetour) {
+  const IPtr<ISerialisateurParametre> record = CreerSerialisateur(QStringLiteral("R"), TypeInfo<TArticleTest>());
+  const IPtr<ISerialisateurParametre> fixe = CreerSerialisateur(QStringLiteral("G"), TypeInfo<TypeGuidD4>());
+  const IPtr<ISerialisateurParametre> ouvert = CreerSerialisateurTableauOuvert(QStringLiteral("O"), TypeInfo<TGUID>());
+  const IPtr<ISerialisateurParametre> dynamique = TSerialisateurParametreTableauDynamique::Creer(
+      ::Creer<TInfoParametreServiceInvocable>(QStringLiteral("Elements"), QStringLiteral("D.Elements"), 0, 0,
+                                         TSerialisateurParametreRaw::Creer(2)));
+  const IPtr<ISerialisateurParametre> interface = TSerialisateurParametreInterface::Creer(IFSComplet::IID);
+  const IPtr<ISerialisateurParametre> objet(Creer<TSerialisateurParametreObject>());
+  const IPtr<ISerialisateurParametre> texte(Creer<TSerialisateurParametreWideString>());
+  for (const auto& s : {record, fixe, ouvert, dynamique, interface, objet, texte}) {
+    TInfo info(Creer<TInfoParametreServiceInvocable>(QStringLiteral("P"), QStringLiteral("M.P"), 8, 6, s));
+    const QByteArray une = EcrireDescription(info.P);
+    TInfo relue(Creer<TInfoParametreServiceInvocable>());
+    LireDescription(une, relue.P);
+    EXPECT_EQ(EcrireDescription(relue.P).toHex().toStdString(), une.toHex().toStdString());
+    EXPECT_EQ(relue->Taille(), s->Taille());
+    EXPECT_EQ(relue->Mode(), 6);
+  }
+}
+
+TEST(SerialisateursParametres, DescriptionsRecuesVerifiees) {
+  TObjetValeurParametre::DeclarerMetaInfoClasse();
+  const auto raw = [](uint32_t taille) {
+    return Hex("1A000000") + "TSERIALISATEURPARAMETRERAW" +
+           QByteArray(reinterpret_cast<const char*>(&taille), 4);
+  };
+  const auto entete = [](int32_t decalage, uint8_t mode) {
+    return Hex("01000000 41 01000000 41") + QByteArray(reinterpret_cast<const char*>(&decalage), 4) +
+           QByteArray(1, static_cast<char>(mode));
+  };
+  const QByteArray record = Hex("1D000000") + "TSERIALISATEURPARAMETRERECORD";
+  const QByteArray texte = Hex("1D000000") + "TSERIALISATEURPARAMETRESTRING";
+  const struct {
+    const char* nom;
+    QByteArray octets;
+  } cas[] = {
+      {"mode 4", entete(0, 4) + raw(4)},
+      {"mode 8", entete(0, 8) + raw(4)},
+      {"position négative", entete(-4, 1) + raw(4)},
+      {"hors trame", entete(0xFFFE, 1) + raw(4)},
+      {"taille énorme", entete(0, 1) + raw(0x7FFFFFFF)},
+      {"sans sérialiseur", entete(0, 1) + Hex("03000000") + "NIL"},
+      {"pas un sérialiseur", entete(0, 1) + Hex("15000000") + "TOBJETVALEURPARAMETRE" + Hex("00000000")},
+      {"champ hors enregistrement", entete(0, 1) + record + Hex("04000000 01000000") + entete(2, 0) + raw(4)},
+      {"nombre de champs", entete(0, 1) + record + Hex("04000000 FFFFFF00")},
+      {"nombre négatif", entete(0, 1) + record + Hex("04000000 FFFFFFFF")},
+      {"champs qui se chevauchent",
+       entete(0, 1) + record + Hex("30000000 02000000") + entete(0, 0) + texte + entete(2, 0) + raw(4)},
+      {"champ texte mal aligné", entete(0, 1) + record + Hex("30000000 01000000") + entete(4, 0) + texte},
+      {"enregistrement de taille mal alignée", entete(0, 1) + record + Hex("1C000000 01000000") + entete(0, 0) + texte},
+      {"texte mal aligné dans la trame", entete(4, 1) + texte},
+      {"tronquée", (entete(0, 1) + raw(4)).left(20)},
+  };
+  for (const auto& c : cas) {
+    TInfo info(Creer<TInfoParametreServiceInvocable>());
+    EXPECT_THROW(LireDescription(c.octets, info.P), Exception) << c.nom;
+    EXPECT_FALSE(info->Serialisateur()) << c.nom;
+  }
+  TInfo valide(Creer<TInfoParametreServiceInvocable>());
+  LireDescription(entete(0xFFFB, 1) + raw(4), valide.P);
+  EXPECT_EQ(valide->Decalage(), 0xFFFB);
+  LireDescription(entete(4, 5) + texte, valide.P);  // by address: the slot holds a handle
+  EXPECT_EQ(valide->Decalage(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+class TDeclarerTest : public TObjetInterfacable, public virtual IInfosADeclarer {
+ public:
+  TDeclarerTest() : TObjetInterfacable(false) {}
+  KR_INTERFACES(TObjetInterfacable, IInfosADeclarer)
+  void AjouterClasse(const TClasse* classe) override { Classes.push_back(classe); }
+  std::vector<const TClasse*> Classes;
+};
+
+TEST(SerialisateursParametres, ClassesDeclareesEtDescriptionDeType) {
+  TTypeInfo classe = TypeInfoDeBase<IInterface*>(TTypeKind::tkClass, "TObjetSerialisable");
+  classe.Classe = &TObjetSerialisable::Classe();
+  TDeclarerTest declarer;
+  const IPtr<ISerialisateurParametre> objet = CreerSerialisateur(QStringLiteral("O"), &classe, &declarer);
+  ASSERT_TRUE(objet);
+  EXPECT_EQ(objet->Taille(), int32_t(sizeof(IInterface*)));
+  ASSERT_EQ(declarer.Classes.size(), 1u);
+  EXPECT_EQ(declarer.Classes[0], &TObjetSerialisable::Classe());
+
+  // A fixed array: its class, its element parameter through the format, then its count.
+  const IPtr<ISerialisateurParametre> fixe = CreerSerialisateur(QStringLiteral("G"), TypeInfo<TypeGuidD4>());
+  const auto trace = Interroger<IFSTraceInfoInvocation>(fixe);
+  ASSERT_TRUE(trace);
+  const QByteArray octets = Ecrire([&](IFormatter* f) { trace->DecrireType(f, TFSComplet::Classe()); });
+  const QByteArray attendus = Hex("28000000") + "TSerialisateurParametreTableauTailleFixe" + Hex("08000000") +
+                              "Elements" + Hex("0A000000") + "G.Elements" + Hex("00000000 00 1A000000") +
+                              "TSERIALISATEURPARAMETRERAW" + Hex("01000000 08000000");
+  EXPECT_EQ(octets.toHex(' ').toStdString(), attendus.toHex(' ').toStdString());
+}
+
+}  // namespace
