@@ -167,8 +167,8 @@ struct TBlocs {
 
 std::unique_ptr<TBinaryFormatter> Formatter(bool avecTaille, QIODevice* flux, bool lever) {
   if (avecTaille)
-    return std::make_unique<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, flux, lever);
-  return std::make_unique<TBinaryFormatter>(QStringConverter::Utf8, nullptr, false, flux, lever);
+    return std::unique_ptr<TBinaryFormatterWithSize>(Creer<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, flux, lever));
+  return std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatter>(QStringConverter::Utf8, nullptr, false, flux, lever));
 }
 
 // Reads the stream with reads of one kind until it is used up or a read fails; then writes

@@ -17,8 +17,8 @@ namespace {
 
 std::unique_ptr<TBinaryFormatter> Formatter(bool avecTaille, QIODevice* flux) {
   if (avecTaille)
-    return std::make_unique<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, flux, true);
-  return std::make_unique<TBinaryFormatter>(QStringConverter::Utf8, nullptr, false, flux, true);
+    return std::unique_ptr<TBinaryFormatterWithSize>(Creer<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, flux, true));
+  return std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatter>(QStringConverter::Utf8, nullptr, false, flux, true));
 }
 
 QByteArray Ecrire(bool avecTaille, const std::function<void(IFormatter*)>& ecrire) {

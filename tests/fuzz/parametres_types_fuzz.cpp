@@ -24,8 +24,8 @@ constexpr int KNombreLecteurs = KNombreLecteursParametresFuzz;
 
 std::unique_ptr<TBinaryFormatter> Formatter(bool avecTaille, QIODevice* flux) {
   if (avecTaille)
-    return std::make_unique<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, flux, true);
-  return std::make_unique<TBinaryFormatter>(QStringConverter::Utf8, nullptr, false, flux, true);
+    return std::unique_ptr<TBinaryFormatterWithSize>(Creer<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, flux, true));
+  return std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatter>(QStringConverter::Utf8, nullptr, false, flux, true));
 }
 
 // Reads one value with reader `lecteur`: a parameter's content, or an object by name.

@@ -102,6 +102,7 @@ class TOrdreQuiSEnvoie : public TOrdreReseau, public virtual IComportementSynchr
  public:
   using TOrdreReseau::TOrdreReseau;
   KR_INTERFACES(TOrdreReseau, IComportementSynchrone)
+  using TOrdreReseau::Traiter;
   IPtr<IResultat> Traiter(TOrdreReseau*, int32_t) override { return {}; }
 };
 

@@ -154,7 +154,7 @@ TEST(ClientHttp, PostCarriesTheSoapActionAndTheBody) {
       "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
       "<soap:Body><Demande>é</Demande></soap:Body></soap:Envelope>";
   TServeurTest serveur([](const TDemandeRecue& d) {
-    return Reponse(200, "OK", "<Reponse>" + d.Corps.size() + QByteArray("</Reponse>"), "Content-Type: text/xml\r\n");
+    return Reponse(200, "OK", "<Reponse>" + QByteArray::number(d.Corps.size()) + "</Reponse>", "Content-Type: text/xml\r\n");
   });
   TClientHttp client(QStringLiteral("127.0.0.1"), serveur.Port());
   TRequeteHttp requete(client, QStringLiteral("POST"), QStringLiteral("/InfosDynamiques"), false);
