@@ -12,6 +12,15 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   EnregistrerBibliotheques();
   const int r = RUN_ALL_TESTS();
+  // Deletions the tests queued on the event loop (sockets freed by a queued call) run before
+  // the end, so that nothing they own is reported as a leak.
+  // A socket closed with bytes still pending frees itself once they have left: a few bounded
+  // turns of the loop let it finish.
+  for (int tour = 0; tour < 50; ++tour) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
   FinaliserClasses();
   return r;
 }
