@@ -70,6 +70,7 @@ class TVerification {
       aVoir.pop_back();
       const qint64 p = FArbre + noeud * FTailleNoeud;
       if (!NomValide(Entier32(p))) return refus(LoadResString(ModuleRessources_RS_HorsDuFichier));
+      if (noeud != 0 && !NomDEntree(Entier32(p))) return refus(LoadResString(ModuleRessources_RS_NomInvalide));
       const uint16_t drapeaux = Entier16(p + 4);
       if (drapeaux & ~(DrapeauCompresse | DrapeauRepertoire)) return refus(LoadResString(ModuleRessources_RS_Compression));
       if (drapeaux & DrapeauRepertoire) {
@@ -110,6 +111,17 @@ class TVerification {
     const qint64 p = FNoms + position;
     if (p + 6 > d.size()) return false;
     return p + 6 + 2 * qint64(Entier16(p)) <= d.size();
+  }
+
+  // An entry's name (inside the file): not empty, neither "." nor "..", without "/" (a path
+  // built from it must not lead elsewhere).
+  bool NomDEntree(qint64 position) const {
+    const qint64 p = FNoms + position;
+    const int longueur = Entier16(p);
+    if (longueur == 0) return false;
+    QString nom;
+    for (int k = 0; k < longueur; ++k) nom += QChar(Entier16(p + 6 + 2 * k));
+    return nom != u"." && nom != u".." && !nom.contains(u'/') && !nom.contains(u'\\');
   }
 
   // The announced size (32 bits) then a zlib stream inflating to exactly that many bytes.

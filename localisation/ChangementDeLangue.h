@@ -50,6 +50,7 @@ KR_RESOURCESTRING(ModuleRessources_RS_TropGrand_D, "plus de %d octets");
 KR_RESOURCESTRING(ModuleRessources_RS_EnTeteInvalide, "en-tête absent ou inconnu");
 KR_RESOURCESTRING(ModuleRessources_RS_VersionInconnue_D, "version %d inconnue");
 KR_RESOURCESTRING(ModuleRessources_RS_HorsDuFichier, "une position sort du fichier");
+KR_RESOURCESTRING(ModuleRessources_RS_NomInvalide, "un nom d'entrée est vide ou désigne un autre dossier");
 KR_RESOURCESTRING(ModuleRessources_RS_Cycle, "l'arborescence revient sur elle-même");
 KR_RESOURCESTRING(ModuleRessources_RS_Compression, "compression inconnue ou données compressées invalides");
 KR_RESOURCESTRING(ModuleRessources_RS_EnregistrementRefuse, "refusé par le système de ressources");
@@ -62,7 +63,8 @@ KR_DECLARER_EXCEPTION(EModuleRessources, Exception);
 // Checks the structure of a resource file before Qt reads it (Qt trusts every offset): the magic
 // "qres", a version from 1 to 3, the header's offsets, every node, name and data range inside
 // the file, a tree reached from its root directory without any node reached twice, no flag but
-// "compressed" and "directory", and each compressed entry a zlib stream that inflates to
+// "compressed" and "directory", entry names that are neither empty, "." nor ".." and hold no
+// "/", and each compressed entry a zlib stream that inflates to
 // exactly its announced size (TailleMaximaleModule at most). False with the reason otherwise.
 [[nodiscard]] bool VerifierStructureModule(QByteArrayView AOctets, QString& ARaison);
 

@@ -82,6 +82,14 @@ TEST(StructureModule, RefusesEveryRangeOutsideTheFileCyclesAndUnknownCompression
       {"shared child", [&](QByteArray& b) { Ecrire32(b, noeud(0) + 6, 2); }},
       {"data offset", [&](QByteArray& b) { Ecrire32(b, noeud(2) + 10, b.size()); }},
       {"data length", [&](QByteArray& b) { Ecrire32(b, donnees, b.size()); }},
+      {"empty name", [&](QByteArray& b) { qToBigEndian<quint16>(0, b.data() + noms + Lire32(b, noeud(2))); }},
+      {"name ..", [&](QByteArray& b) {
+         const qsizetype n = noms + Lire32(b, noeud(2));
+         qToBigEndian<quint16>(2, b.data() + n);
+         qToBigEndian<quint16>(u'.', b.data() + n + 6);
+         qToBigEndian<quint16>(u'.', b.data() + n + 8);
+       }},
+      {"name with /", [&](QByteArray& b) { qToBigEndian<quint16>(u'/', b.data() + noms + Lire32(b, noeud(2)) + 6); }},
       {"zstd node", [&](QByteArray& b) { qToBigEndian<quint16>(0x04, b.data() + noeud(2) + 4); }},
       {"announced size", [&](QByteArray& b) { Ecrire32(b, donnees + 4, Lire32(b, donnees + 4) + 1); }},
       {"huge announced size", [&](QByteArray& b) { Ecrire32(b, donnees + 4, 0x7FFFFFFF); }},
