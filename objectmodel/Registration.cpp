@@ -8,11 +8,14 @@
 #include "objectmodel/ModesSerialisation.h"
 #include "objectmodel/NetException.h"
 #include "objectmodel/ObjetSerialisable.h"
+#include "objectmodel/OrdreInvocationService.h"
 #include "objectmodel/OrdreReseau.h"
 #include "objectmodel/Parametres.h"
+#include "objectmodel/ProxyGeneriqueServiceInvocable.h"
 #include "objectmodel/RegistresTypes.h"
 #include "objectmodel/SerialisateursParametres.h"
 #include "objectmodel/Serializable.h"
+#include "objectmodel/ServiceGestionProxies.h"
 
 void EnregistrerObjectModel() {
   // One call per module, in the order the modules build on one another.
@@ -29,4 +32,7 @@ void EnregistrerObjectModel() {
   EnregistrerSerializable();
   EnregistrerOrdresReseau();
   EnregistrerSerialisateursParametres();
+  EnregistrerOrdreInvocationService();
+  EnregistrerProxiesGeneriques();
+  EnregistrerServiceGestionProxies();
 }

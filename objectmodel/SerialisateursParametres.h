@@ -189,15 +189,20 @@ class TSerialisateurParametreTableau : public TSerialisateurParametre {
   TInfoParametreServiceInvocable* FElement;
 };
 
-// A dynamic array value is the address of the first element of a counted block: the
+// A dynamic array value is either a C++ container (std::vector, QList) described by a type
+// descriptor (tkDynArray), for the arrays of the program's own declarations, or, for a
+// description read from a stream, the address of the first element of a counted block: the
 // element count in the 4 bytes before it, the reference count in the 4 bytes before those;
-// null is the empty array. The serialiser keeps the reference count itself.
+// null is the empty array. The serialiser keeps the block's reference count itself. Both
+// travel alike: the count, then the elements.
 class TSerialisateurParametreTableauDynamique : public TSerialisateurParametreTableau {
   KR_OBJET_SERIALISABLE(TSerialisateurParametreTableauDynamique, TSerialisateurParametreTableau)
  public:
   explicit TSerialisateurParametreTableauDynamique(bool libererSurZero = true)
       : TSerialisateurParametreTableau(libererSurZero) {}
-  static IPtr<ISerialisateurParametre> Creer(TInfoParametreServiceInvocable* element);
+  // `tableau`: the C++ container's descriptor; null for the counted block.
+  static IPtr<ISerialisateurParametre> Creer(TInfoParametreServiceInvocable* element, PTypeInfo tableau = nullptr);
+  [[nodiscard]] PTypeInfo TypeTableau() const { return FTypeTableau; }
   // A zero-filled block of n elements with one reference; null for n = 0.
   void* CreerElements(int32_t nombre);
   void AjouterReference(void* tableau);
@@ -213,7 +218,15 @@ class TSerialisateurParametreTableauDynamique : public TSerialisateurParametreTa
   void LibererValeur(void* adresse, bool liberer) override;
   void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
   void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
-  int32_t Taille() override { return sizeof(void*); }
+  int32_t Taille() override;
+
+ private:
+  [[nodiscard]] int32_t Longueur(void* valeur) const;
+  [[nodiscard]] void* ElementDe(void* valeur, int32_t indice);
+  // Gives an empty value `nombre` zero-filled (value-initialised) elements.
+  void Dimensionner(void* valeur, int32_t nombre);
+
+  PTypeInfo FTypeTableau = nullptr;
 };
 
 class TSerialisateurParametreTableauOuvert : public TSerialisateurParametreTableau {

@@ -339,7 +339,7 @@ TEST(SerialisateursParametres, DescriptionsRecuesVerifiees) {
        entete(0, 1) + record + Hex("30000000 02000000") + entete(0, 0) + texte + entete(2, 0) + raw(4)},
       {"champ texte mal aligné", entete(0, 1) + record + Hex("30000000 01000000") + entete(4, 0) + texte},
       {"enregistrement de taille mal alignée", entete(0, 1) + record + Hex("1C000000 01000000") + entete(0, 0) + texte},
-      {"texte mal aligné dans la trame", entete(4, 1) + texte},
+      {"poignée de texte hors trame", entete(0xFFFC, 1) + texte},
       {"tronquée", (entete(0, 1) + raw(4)).left(20)},
   };
   for (const auto& c : cas) {
@@ -347,6 +347,11 @@ TEST(SerialisateursParametres, DescriptionsRecuesVerifiees) {
     EXPECT_THROW(LireDescription(c.octets, info.P), Exception) << c.nom;
     EXPECT_FALSE(info->Serialisateur()) << c.nom;
   }
+  // A text by value takes a 4-byte handle slot, wherever a 32-bit frame puts it.
+  TInfo texteParValeur(Creer<TInfoParametreServiceInvocable>());
+  LireDescription(entete(12, 1) + texte, texteParValeur.P);
+  EXPECT_TRUE(texteParValeur->SlotPoignee());
+  EXPECT_EQ(texteParValeur->TailleAlignee(), 4);
   TInfo valide(Creer<TInfoParametreServiceInvocable>());
   LireDescription(entete(0xFFFB, 1) + raw(4), valide.P);
   EXPECT_EQ(valide->Decalage(), 0xFFFB);
