@@ -163,6 +163,11 @@ class TAppelClient {
   void Lier(int32_t k, T& variable) {
     Lier(k, &variable, sizeof(T));
   }
+  // Binds an input the call only reads.
+  template <class T>
+  void LierEntree(int32_t k, const T& valeur) {
+    Lier(k, const_cast<T*>(&valeur), sizeof(T));
+  }
   void Lier(int32_t k, void* variable, size_t taille);
   // The proxy's AppelClient; the outputs held in the frame itself are copied back.
   void Executer();
