@@ -257,21 +257,25 @@ TInfoMethodeServiceInvocable* DecrireMethode(const TDeclarationMethodeService& m
 
 // --- TAppelService, TAppelClient ---
 
-void* TAppelService::Adresse(int32_t k, size_t taille) {
-  TListeInfoParametresServiceInvocable& parametres = FMethode.Parametres();
+namespace {
+// Parameter k of the method, whose values must have `taille` bytes.
+TInfoParametreServiceInvocable* ParametreDeTaille(TInfoMethodeServiceInvocable& methode, int32_t k, size_t taille) {
+  TListeInfoParametresServiceInvocable& parametres = methode.Parametres();
   if (k < 0 || k >= parametres.Nombre() || parametres.Items(k)->Taille() != static_cast<int32_t>(taille))
     throw EInvalidCast(Format(LoadResString(ProxyGenerique_RS_TypeArgument_D), {k}));
-  return parametres.Items(k)->AdresseValeur(FTrame);
+  return parametres.Items(k);
+}
+}  // namespace
+
+void* TAppelService::Adresse(int32_t k, size_t taille) {
+  return ParametreDeTaille(FMethode, k, taille)->AdresseValeur(FTrame);
 }
 
 TAppelClient::TAppelClient(TProxyGeneriqueServiceInvocable& proxy, int32_t indice)
     : FProxy(proxy), FIndice(indice), FMethode(proxy.InfoMethode(indice)), FTrame(FMethode.TailleTrame()) {}
 
 void TAppelClient::Lier(int32_t k, void* variable, size_t taille) {
-  TListeInfoParametresServiceInvocable& parametres = FMethode.Parametres();
-  if (k < 0 || k >= parametres.Nombre() || parametres.Items(k)->Taille() != static_cast<int32_t>(taille))
-    throw EInvalidCast(Format(LoadResString(ProxyGenerique_RS_TypeArgument_D), {k}));
-  TInfoParametreServiceInvocable* p = parametres.Items(k);
+  TInfoParametreServiceInvocable* p = ParametreDeTaille(FMethode, k, taille);
   if (p->SlotPoignee()) {
     p->EcrireAdresse(FTrame, variable);
     return;

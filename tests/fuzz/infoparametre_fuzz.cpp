@@ -48,9 +48,9 @@ void Exercer(bool avecTaille, TInfoParametreServiceInvocable* info) {
   TTrameVirtuelle trame(TailleMaxTrameAppel);
   TGestionnaireConteneurs envoi;
   TConteneurParametre* sortant = envoi.GetOrCreate(info);
-  if (info->Mode() & MP_Adresse) info->EcrireAdresse(trame, sortant->FAdresseValeur);
+  if (info->SlotPoignee()) info->EcrireAdresse(trame, sortant->FAdresseValeur);
   info->AvantCopieEntree(trame, sortant);
-  if (!(info->Mode() & MP_Adresse)) info->CopierValeur(info->AdresseValeur(trame), sortant->FAdresseValeur, false);
+  if (!info->SlotPoignee()) info->CopierValeur(info->AdresseValeur(trame), sortant->FAdresseValeur, false);
   const QByteArray valeur = Ecrire(avecTaille, [&](IFormatter* f) { info->SerialiserValeur(sortant, f, false); });
 
   TGestionnaireConteneurs reception;
@@ -58,7 +58,7 @@ void Exercer(bool avecTaille, TInfoParametreServiceInvocable* info) {
   Lire(avecTaille, valeur, [&](IFormatter* f) { info->DeserialiserValeur(entrant, f, false); });
   const QByteArray relue = Ecrire(avecTaille, [&](IFormatter* f) { info->SerialiserValeur(entrant, f, false); });
   if (relue != valeur) std::abort();
-  if (!(info->Mode() & MP_Adresse)) {
+  if (!info->SlotPoignee()) {
     void* adresse = info->AdresseValeur(trame);
     info->CopierValeur(entrant->FAdresseValeur, adresse, false);
     info->ApresCopieSortie(trame, entrant);
