@@ -9,31 +9,12 @@
 #include <cstdlib>
 #include <functional>
 
+#include "FormatterFuzz.h"
 #include "FuzzCommun.h"
 #include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/ServiceGestionProxies.h"
 
 namespace {
-
-std::unique_ptr<TBinaryFormatter> Formatter(bool avecTaille, QIODevice* flux) {
-  if (avecTaille)
-    return std::unique_ptr<TBinaryFormatterWithSize>(
-        Creer<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, flux, true));
-  return std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatter>(QStringConverter::Utf8, nullptr, false, flux, true));
-}
-
-QByteArray Ecrire(bool avecTaille, const std::function<void(IFormatter*)>& ecrire) {
-  QBuffer flux;
-  flux.open(QIODevice::ReadWrite);
-  ecrire(Formatter(avecTaille, &flux).get());
-  return flux.data();
-}
-
-void Lire(bool avecTaille, QByteArray octets, const std::function<void(IFormatter*)>& lire) {
-  QBuffer flux(&octets);
-  flux.open(QIODevice::ReadOnly);
-  lire(Formatter(avecTaille, &flux).get());
-}
 
 struct TMethode {
   TInfoMethodeServiceInvocable* P = ::Creer<TInfoMethodeServiceInvocable>();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FluxBinaire.h"
+
 #include <QBuffer>
 #include <functional>
 
@@ -17,36 +19,21 @@ namespace {
 const TGUID Service = GuidDe("{7A0E9C3B-1D2F-4B5A-8C6D-9E0F1A2B3C4D}");
 const TGUID ListeNommee = GuidDe("{7A0E9C3B-1D2F-4B5A-8C6D-9E0F1A2B3C4E}");
 
-QByteArray Ecrire(const std::function<void(IFormatter*)>& ecrire) {
-  QBuffer flux;
-  flux.open(QIODevice::ReadWrite);
-  TBinaryFormatter f(&flux);
-  ecrire(&f);
-  return flux.data();
-}
-
-void Lire(QByteArray octets, const std::function<void(IFormatter*)>& lire) {
-  QBuffer flux(&octets);
-  flux.open(QIODevice::ReadOnly);
-  TBinaryFormatter f(&flux);
-  lire(&f);
-}
-
 TEST(OrdreInvocationService, TableauxDOctets) {
   const struct {
     QByteArray octets;
     QByteArray attendus;
   } cas[] = {{{}, QByteArray::fromHex("00000000")}, {"abc", QByteArray::fromHex("03000000616263")}};
   for (const auto& c : cas) {
-    const QByteArray ecrits = Ecrire([&](IFormatter* f) { EcrireOctets(f, c.octets); });
+    const QByteArray ecrits = EcrireBinaire([&](IFormatter* f) { EcrireOctets(f, c.octets); });
     EXPECT_EQ(ecrits.toHex().toStdString(), c.attendus.toHex().toStdString());
     QByteArray relus = "reste";
-    Lire(ecrits, [&](IFormatter* f) { LireOctets(f, relus); });
+    LireBinaire(ecrits, [&](IFormatter* f) { LireOctets(f, relus); });
     EXPECT_EQ(relus, c.octets);
   }
   for (const char* hostile : {"FFFFFFFF", "04000000616263", "00000001"}) {
     QByteArray relus;
-    EXPECT_THROW(Lire(QByteArray::fromHex(hostile), [&](IFormatter* f) { LireOctets(f, relus); }), EReadError)
+    EXPECT_THROW(LireBinaire(QByteArray::fromHex(hostile), [&](IFormatter* f) { LireOctets(f, relus); }), EReadError)
         << hostile;
   }
 }
