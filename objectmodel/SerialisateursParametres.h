@@ -36,6 +36,15 @@ struct TypeTableauOuvert {
   int32_t TailleMoinsUn = -1;
 };
 
+// The value operations every concrete serialiser implements for its kind of value.
+#define KR_OPERATIONS_VALEUR_PARAMETRE                                                                        \
+  std::unique_ptr<TConteneurParametre> CreerConteneur(TGestionnaireConteneurs& gestionnaire, const QString& nom) \
+      override;                                                                                                 \
+  void CopierValeur(void* source, void* destination, bool liberer) override;                                    \
+  void LibererValeur(void* adresse, bool liberer) override;                                                     \
+  void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;      \
+  void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
+
 class TSerialisateurParametre : public TObjetSerialisable,
                                 public virtual ISerialisateurParametre,
                                 public virtual IFSTraceInfoInvocation {
@@ -61,11 +70,7 @@ class TSerialisateurParametreRaw : public TSerialisateurParametre {
  public:
   explicit TSerialisateurParametreRaw(bool libererSurZero = true) : TSerialisateurParametre(libererSurZero) {}
   static IPtr<ISerialisateurParametre> Creer(uint32_t taille);
-  std::unique_ptr<TConteneurParametre> CreerConteneur(TGestionnaireConteneurs&, const QString& nom) override;
-  void CopierValeur(void* source, void* destination, bool liberer) override;
-  void LibererValeur(void* adresse, bool liberer) override;
-  void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
-  void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
+  KR_OPERATIONS_VALEUR_PARAMETRE
   int32_t Taille() override { return static_cast<int32_t>(FTaille); }
   void DecrireType(IFormatter* formatter, TClasseFormat format) override;
   void Serialiser(IFormatter* formatter, TClasseFormat format) override;
@@ -80,11 +85,7 @@ class TSerialisateurParametreString : public TSerialisateurParametre {
  public:
   explicit TSerialisateurParametreString(bool libererSurZero = true)
       : TSerialisateurParametre(libererSurZero) {}
-  std::unique_ptr<TConteneurParametre> CreerConteneur(TGestionnaireConteneurs&, const QString& nom) override;
-  void CopierValeur(void* source, void* destination, bool liberer) override;
-  void LibererValeur(void* adresse, bool liberer) override;
-  void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
-  void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
+  KR_OPERATIONS_VALEUR_PARAMETRE
   int32_t Taille() override { return sizeof(QString); }
 };
 
@@ -102,11 +103,7 @@ class TSerialisateurParametreInterface : public TSerialisateurParametre {
   explicit TSerialisateurParametreInterface(bool libererSurZero = true)
       : TSerialisateurParametre(libererSurZero) {}
   static IPtr<ISerialisateurParametre> Creer(const TGUID& guid);
-  std::unique_ptr<TConteneurParametre> CreerConteneur(TGestionnaireConteneurs&, const QString& nom) override;
-  void CopierValeur(void* source, void* destination, bool liberer) override;
-  void LibererValeur(void* adresse, bool liberer) override;
-  void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
-  void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
+  KR_OPERATIONS_VALEUR_PARAMETRE
   int32_t Taille() override { return sizeof(IPtr<IInterface>); }
   void DecrireType(IFormatter* formatter, TClasseFormat format) override;
   void Serialiser(IFormatter* formatter, TClasseFormat format) override;
@@ -121,11 +118,7 @@ class TSerialisateurParametreObject : public TSerialisateurParametre {
  public:
   explicit TSerialisateurParametreObject(bool libererSurZero = true)
       : TSerialisateurParametre(libererSurZero) {}
-  std::unique_ptr<TConteneurParametre> CreerConteneur(TGestionnaireConteneurs&, const QString& nom) override;
-  void CopierValeur(void* source, void* destination, bool liberer) override;
-  void LibererValeur(void* adresse, bool liberer) override;
-  void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
-  void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
+  KR_OPERATIONS_VALEUR_PARAMETRE
   int32_t Taille() override { return sizeof(IInterface*); }
 };
 
@@ -142,15 +135,10 @@ class TSerialisateurParametreRecord : public TSerialisateurParametre {
 
   TInfoParametreServiceInvocable* SousParametre(const QString& nom) override;
   void EnregistrerParametres(TInfosParametresParNomComplet& registre) override;
-  std::unique_ptr<TConteneurParametre> CreerConteneur(TGestionnaireConteneurs& gestionnaire,
-                                                      const QString& nom) override;
+  KR_OPERATIONS_VALEUR_PARAMETRE
   void LibererConteneur(TConteneurParametre* conteneur, bool liberer) override;
   void AvantCopieEntree(TTrameVirtuelle& trame, TConteneurParametre* conteneur) override;
   void ApresCopieSortie(TTrameVirtuelle& trame, TConteneurParametre* conteneur) override;
-  void CopierValeur(void* source, void* destination, bool liberer) override;
-  void LibererValeur(void* adresse, bool liberer) override;
-  void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
-  void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
   int32_t Taille() override { return static_cast<int32_t>(FTaille); }
   void DecrireType(IFormatter* formatter, TClasseFormat format) override;
   void Serialiser(IFormatter* formatter, TClasseFormat format) override;
@@ -211,13 +199,8 @@ class TSerialisateurParametreTableauDynamique : public TSerialisateurParametreTa
   [[nodiscard]] static int32_t NombreElements(const void* tableau);
   [[nodiscard]] static int32_t CompteReferences(const void* tableau);
 
-  std::unique_ptr<TConteneurParametre> CreerConteneur(TGestionnaireConteneurs& gestionnaire,
-                                                      const QString& nom) override;
+  KR_OPERATIONS_VALEUR_PARAMETRE
   TConteneurParametre* ConteneurElement(TConteneurParametre* conteneur) override;
-  void CopierValeur(void* source, void* destination, bool liberer) override;
-  void LibererValeur(void* adresse, bool liberer) override;
-  void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
-  void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
   int32_t Taille() override;
 
  private:
@@ -229,6 +212,8 @@ class TSerialisateurParametreTableauDynamique : public TSerialisateurParametreTa
   PTypeInfo FTypeTableau = nullptr;
 };
 
+// Written as the count − 1 (Integer; −1: no element), then the elements. Reading a high value
+// below −1, or more elements than bytes left, is a range error.
 class TSerialisateurParametreTableauOuvert : public TSerialisateurParametreTableau {
   KR_OBJET_SERIALISABLE(TSerialisateurParametreTableauOuvert, TSerialisateurParametreTableau)
  public:
@@ -236,16 +221,9 @@ class TSerialisateurParametreTableauOuvert : public TSerialisateurParametreTable
       : TSerialisateurParametreTableau(libererSurZero) {}
   static IPtr<ISerialisateurParametre> Creer(TInfoParametreServiceInvocable* element);
 
-  std::unique_ptr<TConteneurParametre> CreerConteneur(TGestionnaireConteneurs& gestionnaire,
-                                                      const QString& nom) override;
+  KR_OPERATIONS_VALEUR_PARAMETRE
   TConteneurParametre* ConteneurElement(TConteneurParametre* conteneur) override;
   void LibererConteneur(TConteneurParametre* conteneur, bool liberer) override;
-  void CopierValeur(void* source, void* destination, bool liberer) override;
-  void LibererValeur(void* adresse, bool liberer) override;
-  // The count − 1 as an Integer (−1: no element), then the elements.
-  void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
-  // A high value below −1, or more elements than bytes left, is a range error.
-  void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
   int32_t Taille() override { return sizeof(TypeTableauOuvert); }
 };
 
@@ -256,15 +234,10 @@ class TSerialisateurParametreTableauTailleFixe : public TSerialisateurParametreT
       : TSerialisateurParametreTableau(libererSurZero) {}
   static IPtr<ISerialisateurParametre> Creer(TInfoParametreServiceInvocable* element, int32_t nombre);
 
-  std::unique_ptr<TConteneurParametre> CreerConteneur(TGestionnaireConteneurs& gestionnaire,
-                                                      const QString& nom) override;
+  KR_OPERATIONS_VALEUR_PARAMETRE
   TConteneurParametre* ConteneurElement(TConteneurParametre* conteneur) override;
   void AvantCopieEntree(TTrameVirtuelle& trame, TConteneurParametre* conteneur) override;
   void ApresCopieSortie(TTrameVirtuelle& trame, TConteneurParametre* conteneur) override;
-  void CopierValeur(void* source, void* destination, bool liberer) override;
-  void LibererValeur(void* adresse, bool liberer) override;
-  void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
-  void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
   int32_t Taille() override;
   void DecrireType(IFormatter* formatter, TClasseFormat format) override;
   void Serialiser(IFormatter* formatter, TClasseFormat format) override;
