@@ -111,6 +111,15 @@ void VerifierNombreElements(IFormatter* formatter, int64_t nombre, int32_t taill
     throw ERangeError(Format(LoadResString(SerialisateursParametres_RS_BorneTableau_D), {static_cast<qint64>(nombre - 1)}));
 }
 
+// Reads one element of an array into the element's container, emptied first (without
+// releasing: its value was copied into the previous element), so that an element the stream
+// does not fill never repeats the one before.
+void LireElement(TInfoParametreServiceInvocable& element, TConteneurParametre* conteneur, IFormatter* f,
+                 bool contenuSeul) {
+  element.LibererConteneur(conteneur, false);
+  element.DeserialiserValeur(conteneur, f, contenuSeul);
+}
+
 }  // namespace
 
 // --- TSerialisateurParametre ---
@@ -582,7 +591,7 @@ void TSerialisateurParametreTableauDynamique::DeserialiserValeur(TConteneurParam
   VerifierNombreElements(f, nombre, TailleElement());
   Dimensionner(valeur, nombre);
   for (int32_t i = 0; i < nombre; ++i) {
-    Element().DeserialiserValeur(c->FConteneurElement, f, contenuSeul);
+    LireElement(Element(), c->FConteneurElement, f, contenuSeul);
     Element().CopierValeur(c->FConteneurElement->FAdresseValeur, ElementDe(valeur, i), false);
   }
 }
@@ -660,7 +669,7 @@ void TSerialisateurParametreTableauOuvert::DeserialiserValeur(TConteneurParametr
   c->FValeur = TypeTableauOuvert{};
   c->FStockage.assign(static_cast<size_t>(nombre * TailleElement()) + 1, 0);
   for (int32_t i = 0; i < nombre; ++i) {
-    Element().DeserialiserValeur(c->FConteneurElement, f, contenuSeul);
+    LireElement(Element(), c->FConteneurElement, f, contenuSeul);
     Element().CopierValeur(c->FConteneurElement->FAdresseValeur,
                            c->FStockage.data() + int64_t{i} * TailleElement(), false);
     c->FNombreStockes = i + 1;
@@ -720,7 +729,7 @@ void TSerialisateurParametreTableauTailleFixe::DeserialiserValeur(TConteneurPara
                                                                   bool contenuSeul) {
   TConteneurParametre* element = ConteneurElement(conteneur);
   for (int32_t i = 0; i < FNombre; ++i) {
-    Element().DeserialiserValeur(element, f, contenuSeul);
+    LireElement(Element(), element, f, contenuSeul);
     Element().CopierValeur(element->FAdresseValeur, Octets(conteneur->FAdresseValeur, int64_t{i} * TailleElement()),
                            false);
   }

@@ -27,6 +27,13 @@ using TypeTextesTest = std::vector<QString>;
 KR_TYPEINFO_TABLEAU(TypeTextesTest, QString)
 using TypeMotsTest = QList<uint16_t>;
 KR_TYPEINFO_TABLEAU(TypeMotsTest, uint16_t)
+using TypeInterfacesTest = std::vector<IPtr<IInterface>>;
+constexpr TTypeInfo InfoSerialisateurTest = [] {
+  TTypeInfo t = TypeInfoDeBase<IPtr<IInterface>>(TTypeKind::tkInterface, "ISerialisateurParametre");
+  t.Guid = ISerialisateurParametre::IID;
+  return t;
+}();
+constexpr TTypeInfo InfoInterfacesTest = TypeInfoTableau<TypeInterfacesTest>("TypeInterfacesTest", &InfoSerialisateurTest);
 
 namespace {
 
@@ -408,6 +415,19 @@ TEST(SerialisateursParametres, TableauxDynamiquesConteneursCpp) {
   mots->LibererValeur(&copie, true);
   EXPECT_TRUE(copie.isEmpty());
   EXPECT_EQ(m.size(), 3);
+
+  // An element whose object does not answer the element's interface reads as nil, never as a
+  // copy of the element before it.
+  TObjetValeurParametre::DeclarerMetaInfoClasse();
+  const IPtr<ISerialisateurParametre> interfaces = CreerSerialisateur(QStringLiteral("I"), &InfoInterfacesTest);
+  ASSERT_TRUE(interfaces);
+  TypeInterfacesTest ecrites{IPtr<IInterface>(TSerialisateurParametreRaw::Creer(2).get()),
+                             IPtr<IInterface>(static_cast<IFSComplet*>(Creer<TObjetValeurParametre>()))};
+  TypeInterfacesTest lues;
+  LireValeur(interfaces.get(), EcrireValeur(interfaces.get(), &ecrites), &lues);
+  ASSERT_EQ(lues.size(), 2u);
+  EXPECT_TRUE(Interroger<ISerialisateurParametre>(lues[0]));
+  EXPECT_FALSE(lues[1]);
 
   // Its description is that of any dynamic array: read back, it stands for the counted block.
   TInfo info(Creer<TInfoParametreServiceInvocable>(QStringLiteral("T"), QStringLiteral("T"), 16, 6, textes));
