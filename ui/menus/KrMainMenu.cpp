@@ -2,6 +2,7 @@
 
 #include <QActionEvent>
 #include <QApplication>
+#include <QPainter>
 
 #include "ui/menus/MenuUtilitaires.h"
 
@@ -17,6 +18,14 @@ TKrMainMenu::TKrMainMenu(QWidget* AOwner)
   FontColor = clWhite;
   FlatMenu = false;
   NotifyEnterLoop = [this](bool AEntree) { BasculerAnimationMenu(AEntree); };
+  // The own list: the check mark, 16 × 16, centred.
+  QImage coche(16, 16, QImage::Format_ARGB32_Premultiplied);
+  coche.fill(Qt::transparent);
+  {
+    QPainter p(&coche);
+    p.drawImage(QPoint(1, 1), TMenuUtilitaires::ImageCoche(true));
+  }
+  FImagesPropres.Ajouter(coche);
   setStyle(FStyle);
 }
 
@@ -25,6 +34,14 @@ TKrMainMenu::~TKrMainMenu() {
     if (a->menu() != nullptr && a->menu()->style() == FStyle) a->menu()->setStyle(nullptr);
   setStyle(nullptr);
   delete FStyle;
+}
+
+const TListeImages* TKrMainMenu::ListeImagesEnUsage() const {
+  return FImages != nullptr ? FImages : &FImagesPropres;
+}
+
+void TKrMainMenu::DessinerCoche(QPainter& ACanvas, int x, int y, bool AActif) const {
+  FImagesPropres.Dessiner(ACanvas, x, y, 0, AActif);
 }
 
 QMenu* TKrMainMenu::AjouterMenu(const QString& ATitre) {

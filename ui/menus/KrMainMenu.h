@@ -3,18 +3,12 @@
 // the program (side bar, gradient background, highlighted selection, separators, check marks,
 // title rows) and can be made flat with rounded corners.
 
-#include <QAction>
 #include <QMenuBar>
 #include <functional>
 
+#include "ui/graphics/ListeImages.h"
+#include "ui/menus/KrMenuItem.h"
 #include "ui/menus/StyleMenu.h"
-
-// An item of the main menu.
-class TKrMenuItem : public QAction {
- public:
-  explicit TKrMenuItem(const QString& ATexte, QObject* AParent = nullptr) : QAction(ATexte, AParent) {}
-  bool MenuContextuel = false;
-};
 
 class TKrMainMenu : public QMenuBar, public TProprietesMenu {
  public:
@@ -39,6 +33,12 @@ class TKrMainMenu : public QMenuBar, public TProprietesMenu {
 
   [[nodiscard]] TStyleMenu* StyleMenu() const { return FStyle; }
 
+  // The items' pictures come from Images, or from the menu's own list (its check mark alone)
+  // while Images is null.
+  [[nodiscard]] const TListeImages* ListeImagesEnUsage() const override;
+  // The own list's check mark.
+  void DessinerCoche(QPainter& ACanvas, int x, int y, bool AActif) const override;
+
  protected:
   void actionEvent(QActionEvent* event) override;
 
@@ -48,5 +48,6 @@ class TKrMainMenu : public QMenuBar, public TProprietesMenu {
   void SortieBoucleMenu();
 
   TStyleMenu* FStyle;
+  TListeImages FImagesPropres;
   bool FAnimationSuspendue = false;
 };

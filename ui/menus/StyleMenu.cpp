@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QStyleOptionMenuItem>
 
+#include "ui/graphics/ListeImages.h"
 #include "ui/graphics/UtilitairesAffichage.h"
+#include "ui/menus/KrMenuItem.h"
 #include "ui/menus/MenuUtilitaires.h"
 
 namespace {
@@ -32,6 +34,15 @@ int LargeurLibelle(const QFont& AFont, const QString& ALibelle) {
   return QFontMetrics(AFont).boundingRect(QRect(), Qt::TextSingleLine | Qt::TextShowMnemonic, ALibelle).width();
 }
 
+// A small solid triangle pointing away from the reading start, 8 pixels from the far edge.
+void DessinerFlecheSousMenu(QPainter& ACanvas, const QRect& ARect, bool AL2R, const QColor& ACouleur) {
+  const int milieu = ARect.top() + ARect.height() / 2;
+  for (int i = 0; i < 4; ++i) {
+    const int x = AL2R ? ARect.left() + ARect.width() - 12 + i : ARect.left() + 11 - i;
+    ACanvas.fillRect(QRect(x, milieu - 3 + i, 1, 7 - 2 * i), ACouleur);
+  }
+}
+
 QString TexteRaccourci(const QAction* AAction) {
   const QString texte = AAction->text();
   const auto tab = texte.indexOf(u'\t');
@@ -42,6 +53,10 @@ QString TexteRaccourci(const QAction* AAction) {
 }  // namespace
 
 TProprietesMenu::TProprietesMenu() : FontMenuTitre(PoliceArial(8, true)) {}
+
+void TProprietesMenu::DessinerCoche(QPainter& ACanvas, int x, int y, bool AActif) const {
+  ACanvas.drawImage(QPoint(x, y), TMenuUtilitaires::ImageCoche(AActif));
+}
 
 QFont TProprietesMenu::PoliceItems() const {
   if (UseSystemFont) {
@@ -121,8 +136,14 @@ void TStyleMenu::DessinerItem(QPainter& ACanvas, const QMenu* AMenu, const QActi
   const bool titre = TMenuUtilitaires::EstTitre(AAction);
   const bool actif = AAction->isEnabled();
   const bool l2r = AMenu == nullptr || !AMenu->isRightToLeft();
-  const QIcon icone = AAction->icon();
-  const int colonne = !icone.isNull() && KTailleImage + 2 > p.BarWidth ? KTailleImage + 2 : p.BarWidth;
+  // The picture: one of the image list's, else the action's own icon.
+  const TListeImages* liste = p.ListeImagesEnUsage();
+  const auto* item = dynamic_cast<const TKrMenuItem*>(AAction);
+  const int indexImage = item != nullptr ? item->ImageIndex : -1;
+  const bool imageListe = liste != nullptr && indexImage >= 0 && indexImage < liste->Count();
+  const QIcon icone = imageListe ? QIcon() : AAction->icon();
+  const int largeurImage = imageListe ? liste->Width() : !icone.isNull() ? KTailleImage : 0;
+  const int colonne = largeurImage + 2 > p.BarWidth ? largeurImage + 2 : p.BarWidth;
   const bool premier = AMenu != nullptr &&
                        AMenu->actions().indexOf(action) == TMenuUtilitaires::PremierItemVisible(AMenu);
 
@@ -204,24 +225,34 @@ void TStyleMenu::DessinerItem(QPainter& ACanvas, const QMenu* AMenu, const QActi
       }
     }
 
-    // The check mark and the picture.
+    // The check mark and the picture: a list picture 3 pixels below the top in popups,
+    // otherwise vertically centred.
     const int x = l2r ? r.left() + 4 : r.left() + r.width() - 20;
-    const int y = contenu.top() + 3;
-    if (AAction->isChecked()) {
-      if (!icone.isNull()) {
-        if (FGenre == TGenreMenu::Popup) {
-          canvas->fillRect(QRect(x - 2, y - 2, 19, 19), Qt::black);
-          canvas->fillRect(QRect(x - 1, y - 1, 17, 17), VersQColor(p.CheckedColor));
-        } else {
-          canvas->fillRect(QRect(x - 2, y - 2, KTailleImage + 4, KTailleImage + 4), VersQColor(p.CheckedColor));
-        }
-      } else {
-        canvas->drawImage(QPoint(x, y), TMenuUtilitaires::ImageCoche(actif));
+    const bool coche = AAction->isChecked();
+    const bool popup = FGenre == TGenreMenu::Popup;
+    if (imageListe) {
+      const int y = popup ? contenu.top() + 3 : contenu.top() + (contenu.height() - liste->Height()) / 2;
+      if (coche && popup) {
+        canvas->fillRect(QRect(x - 2, y - 2, 19, 19), Qt::black);
+        canvas->fillRect(QRect(x - 1, y - 1, 17, 17), VersQColor(p.CheckedColor));
+      } else if (coche) {
+        canvas->fillRect(QRect(x - 2, y - 2, liste->Width() + 4, liste->Height() + 4), VersQColor(p.CheckedColor));
       }
-    }
-    if (!icone.isNull())
+      liste->Dessiner(*canvas, x, y, indexImage, actif);
+    } else if (!icone.isNull()) {
+      const int y = contenu.top() + (contenu.height() - KTailleImage) / 2;
+      if (coche && popup)
+        canvas->fillRect(QRect(x - 2, contenu.top() + 1, KTailleImage + 4, contenu.height() - 2), VersQColor(p.CheckedColor));
+      else if (coche)
+        canvas->fillRect(QRect(x - 2, y - 2, KTailleImage + 4, KTailleImage + 4), VersQColor(p.CheckedColor));
       icone.paint(canvas, QRect(x, y, KTailleImage, KTailleImage), Qt::AlignCenter,
                   actif ? QIcon::Normal : QIcon::Disabled);
+    } else if (coche) {
+      p.DessinerCoche(*canvas, x, contenu.top() + 3, actif);
+    }
+
+    // A sub-menu's arrow at the trailing edge.
+    if (AAction->menu() != nullptr) DessinerFlecheSousMenu(*canvas, contenu, l2r, VersQColor(couleurTexte));
   }
 
   if (p.Degrade) {

@@ -25,7 +25,10 @@ using TypeFunctionQueryColor = std::function<TColor(QAction* ASender)>;
 using TypeFunctionQueryText = std::function<QString(QAction* ASender)>;
 using TypeFunctionQueryFontStyle = std::function<TStylesPolice(QAction* ASender)>;
 
-struct TProprietesMenu {
+class TListeImages;
+
+class TProprietesMenu {
+ public:
   int MenuItemHeight = 21;
   int SeparatorHeight = 21;
   int BarWidth = 20;               // the picture column at the item's leading side
@@ -52,10 +55,26 @@ struct TProprietesMenu {
   TypeFunctionQueryFontStyle OnCustomStyleColorNonSelected;
 
   TProprietesMenu();
+  TProprietesMenu(const TProprietesMenu&) = delete;
+  TProprietesMenu& operator=(const TProprietesMenu&) = delete;
+  virtual ~TProprietesMenu() = default;
+
+  // The image list of the items' pictures (TKrMenuItem::ImageIndex); not owned, it must
+  // outlive the menu. Null for none.
+  [[nodiscard]] TListeImages* Images() const { return FImages; }
+  void SetImages(TListeImages* AImages) { FImages = AImages; }
+  // The list the items' pictures are drawn from.
+  [[nodiscard]] virtual const TListeImages* ListeImagesEnUsage() const { return FImages; }
+  // Draws the check mark of a ticked item without picture at (x, y).
+  virtual void DessinerCoche(QPainter& ACanvas, int x, int y, bool AActif) const;
+
   // The background of the menu window: EndGradientColor with Degrade, else Color.
   [[nodiscard]] TColor CouleurFondFenetre() const { return Degrade ? EndGradientColor : Color; }
   // The font of ordinary rows.
   [[nodiscard]] QFont PoliceItems() const;
+
+ protected:
+  TListeImages* FImages = nullptr;
 };
 
 // The two families of owner-drawn menus: popup menus, and the drop-downs of a main menu.

@@ -259,3 +259,38 @@ TEST(DessinerObjet, DoTransPeintLeParentDerriereLeControleSansSesEnfants) {
   }
   EXPECT_EQ(rien.pixel(0, 0), qRgb(255, 255, 255));
 }
+
+namespace {
+
+// A transparent control: paints its parent behind itself, then a black dot.
+class TControleTransparent : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    TKrDessinerObjet::DoTrans(p, this, true);
+    p.fillRect(QRect(0, 0, 1, 1), Qt::black);
+  }
+};
+
+}  // namespace
+
+TEST(DessinerObjet, DoTransDepuisLePaintEventDuControle) {
+  TParentPeint parent;
+  parent.resize(100, 100);
+  QPalette palette = parent.palette();
+  palette.setColor(QPalette::Window, Qt::yellow);
+  parent.setPalette(palette);
+  parent.setAutoFillBackground(true);
+  auto* controle = new TControleTransparent(&parent);
+  controle->setGeometry(15, 15, 20, 20);
+  const QImage image = controle->grab().toImage();
+  EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(image.pixel(1, 1), qRgb(255, 255, 0));
+  EXPECT_EQ(image.pixel(5, 5), qRgb(255, 0, 0));
+  const QImage tout = parent.grab().toImage();
+  EXPECT_EQ(tout.pixel(20, 20), qRgb(255, 0, 0));
+  EXPECT_EQ(tout.pixel(15, 15), qRgb(0, 0, 0));
+}

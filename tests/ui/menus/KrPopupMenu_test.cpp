@@ -4,10 +4,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <stdexcept>
 
 #include "support/ui/Captures.h"
+#include "ui/graphics/ListeImages.h"
 #include "ui/graphics/UtilitairesCouleur.h"
 #include "ui/menus/KrMainMenu.h"
 #include "ui/menus/KrSkinMenu.h"
@@ -442,4 +445,79 @@ TEST(KrMainMenu, CapturesDansLesDeuxJeux) {
     EXPECT_EQ(DepuisQColor(image.pixel(derniere.left(), y)), j.CouleurLight);
     EXPECT_NE(DepuisQColor(image.pixel(derniere.right(), y)), j.CouleurLight);
   }
+}
+
+TEST(KrMainMenu, ImagesNulRameneLaListePropre) {
+  TKrMainMenu barre;
+  EXPECT_EQ(barre.Images(), nullptr);
+  ASSERT_NE(barre.ListeImagesEnUsage(), nullptr);
+  EXPECT_EQ(barre.ListeImagesEnUsage()->Count(), 1) << "la coche";
+  EXPECT_EQ(barre.ListeImagesEnUsage()->Width(), 16);
+  TListeImages autres;
+  QImage rouge(16, 16, QImage::Format_ARGB32);
+  rouge.fill(Qt::red);
+  autres.Ajouter(rouge);
+  barre.SetImages(&autres);
+  EXPECT_EQ(barre.Images(), &autres);
+  EXPECT_EQ(barre.ListeImagesEnUsage(), &autres);
+  barre.SetImages(nullptr);
+  EXPECT_EQ(barre.Images(), nullptr);
+  EXPECT_EQ(barre.ListeImagesEnUsage()->Count(), 1);
+
+  // An item shows its list picture, vertically centred, 4 pixels after the leading edge.
+  barre.SetImages(&autres);
+  barre.Degrade = false;
+  QMenu* fichier = barre.AjouterMenu(QStringLiteral("Fichier"));
+  auto* item = new TKrMenuItem(QStringLiteral("Imprimer"), fichier);
+  QObject::connect(item, &QAction::triggered, [] {});
+  item->ImageIndex = 0;
+  fichier->addAction(item);
+  AjouterItem(*fichier, QStringLiteral("Quitter"));
+  Preparer(*fichier);
+  const QImage image = fichier->grab().toImage();
+  const QRect g = fichier->actionGeometry(item);
+  const QRect contenu = g.adjusted(0, 4, 0, 0);
+  const int y = contenu.top() + (contenu.height() - 16) / 2;
+  EXPECT_EQ(image.pixel(g.left() + 4, y), qRgb(255, 0, 0));
+  EXPECT_EQ(image.pixel(g.left() + 4 + 15, y + 15), qRgb(255, 0, 0));
+  EXPECT_NE(image.pixel(g.left() + 4 + 16, y + 8), qRgb(255, 0, 0));
+}
+
+TEST(KrPopupMenu, ResteDansSonEcranCommeUnMenuDeBarre) {
+  TKrPopupMenu menu;
+  menu.PositionnementLikeBarMenu = true;
+  AjouterItem(menu, QStringLiteral("Un item assez long pour la largeur"));
+  const QScreen* ecran = QGuiApplication::primaryScreen();
+  ASSERT_NE(ecran, nullptr);
+  const QRect moniteur = ecran->geometry();
+  QRect geometrie;
+  QMetaObject::invokeMethod(
+      &menu,
+      [&] {
+        geometrie = menu.geometry();
+        menu.close();
+      },
+      Qt::QueuedConnection);
+  menu.Popup(moniteur.right() - 5, moniteur.top() + 10);
+  ASSERT_FALSE(geometrie.isEmpty());
+  EXPECT_LE(geometrie.right(), moniteur.right());
+  EXPECT_GE(geometrie.left(), moniteur.left());
+}
+
+TEST(MenuUtilitaires, BordureDeFenetreDessineeSurLaFenetre) {
+  QImage image(10, 10, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter p(&image);
+    TMenuUtilitaires::Menu_DrawWindowBorder(p, image.rect(), 0x0000FF, 0x00FF00);
+  }
+  const QRgb bord = qRgb(255, 0, 0), forme = qRgb(0, 255, 0);
+  EXPECT_EQ(image.pixel(0, 0), forme) << "rangée du haut";
+  EXPECT_EQ(image.pixel(0, 1), bord);
+  EXPECT_EQ(image.pixel(0, 8), bord);
+  EXPECT_EQ(image.pixel(8, 5), bord);
+  EXPECT_EQ(image.pixel(1, 2), forme);
+  EXPECT_EQ(image.pixel(9, 5), forme) << "colonne de droite";
+  EXPECT_EQ(image.pixel(5, 9), forme) << "rangée du bas";
+  EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
 }
