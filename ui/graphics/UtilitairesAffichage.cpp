@@ -53,7 +53,9 @@ int TKrRetaillageObjet::LargeurTexteSelonPolice(const QFont& AFont, const QStrin
 }
 
 int TKrRetaillageObjet::HauteurTexteSelonPolice(const QFont& AFont, const QString& ATexte) {
-  return QFontMetrics(AFont).boundingRect(QRect(), Qt::TextSingleLine, ATexte).height();
+  // A line of the font, whatever the characters (an empty text too).
+  Q_UNUSED(ATexte);
+  return QFontMetrics(AFont).height();
 }
 
 void TKrRetaillageObjet::RetaillerBoutonPourTexte(QPushButton& ABouton, const QString& ATexte, bool ASelonCharte) {

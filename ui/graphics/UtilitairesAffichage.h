@@ -19,7 +19,7 @@ class QWidget;
 
 class TKrRetaillageObjet : public TClasseNonInstanciable {
  public:
-  // Width and height of the text in that font, measured on the screen.
+  // Width of the text in that font, and the height of one of its lines.
   [[nodiscard]] static int LargeurTexteSelonPolice(const QFont& AFont, const QString& ATexte);
   [[nodiscard]] static int HauteurTexteSelonPolice(const QFont& AFont, const QString& ATexte);
   // With the charter: Arial 8 regular, 26 high, the text's width + 30 but at least 75 wide;

@@ -163,9 +163,13 @@ void TStyleMenu::DessinerItem(QPainter& ACanvas, const QMenu* AMenu, const QActi
   if (premier) contenu.setTop(r.top() + 4);
   const QRect rectColonne = l2r ? QRect(r.left(), r.top(), colonne, r.height())
                                 : QRect(r.left() + r.width() - colonne, r.top(), colonne, r.height());
+  // A drop-down's gradient spans its whole window; the item shows its part of it.
+  const QRect rectDegrade = FGenre == TGenreMenu::Principal && AMenu != nullptr
+                                ? QRect(r.left() - ARect.left(), r.top(), AMenu->width(), r.height())
+                                : r;
   const auto fond = [&] {
     if (p.Degrade)
-      TKrDessinerObjet::DrawGradient(*canvas, r, true, {p.Color, p.EndGradientColor});
+      TKrDessinerObjet::DrawGradient(*canvas, rectDegrade, true, {p.Color, p.EndGradientColor});
     else
       canvas->fillRect(l2r ? r.adjusted(colonne, 0, 0, 0) : r.adjusted(0, 0, -colonne, 0), VersQColor(p.Color));
   };
@@ -276,7 +280,11 @@ void TStyleMenu::DessinerFondVide(QPainter& ACanvas, const QMenu* AMenu, const Q
   if (hauteur <= 0) return;
   const QRect bande(g.left(), g.bottom() + 1, g.width(), hauteur);
   if (p.Degrade) {
-    TKrDessinerObjet::DrawGradient(ACanvas, bande, true, {p.Color, p.EndGradientColor});
+    const QRect rectDegrade = FGenre == TGenreMenu::Principal ? QRect(0, bande.top(), AMenu->width(), bande.height()) : bande;
+    ACanvas.save();
+    ACanvas.setClipRect(bande, Qt::IntersectClip);
+    TKrDessinerObjet::DrawGradient(ACanvas, rectDegrade, true, {p.Color, p.EndGradientColor});
+    ACanvas.restore();
   } else if (FGenre == TGenreMenu::Principal) {
     const bool l2r = !AMenu->isRightToLeft();
     const QRect colonne = l2r ? QRect(bande.left(), bande.top(), p.BarWidth, bande.height())
@@ -383,6 +391,8 @@ void TStyleMenu::polish(QWidget* widget) {
   QProxyStyle::polish(widget);
   if (auto* menu = qobject_cast<QMenu*>(widget)) {
     menu->installEventFilter(this);
+    // Every separator is drawn, leading ones too, so that the first row is the first action.
+    menu->setSeparatorsCollapsible(false);
     if (FGenre == TGenreMenu::Popup) menu->setContentsMargins(0, 0, 0, KMargeBasPopup);
   }
 }

@@ -521,3 +521,25 @@ TEST(MenuUtilitaires, BordureDeFenetreDessineeSurLaFenetre) {
   EXPECT_EQ(image.pixel(5, 9), forme) << "rangée du bas";
   EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
 }
+
+TEST(KrMainMenu, MenuPlatSansRayonGardeSonRectangle) {
+  TKrMainMenu barre;
+  QMenu* fichier = barre.AjouterMenu(QStringLiteral("Fichier"));
+  QAction* separateur = fichier->addSeparator();  // a leading separator is a row as any other
+  AjouterItem(*fichier, QStringLiteral("Ouvrir"));
+  Preparer(*fichier);
+  EXPECT_EQ(fichier->actionGeometry(separateur).height(), 14);
+  EXPECT_EQ(barre.StyleMenu()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, fichier),
+            barre.StyleMenu()->baseStyle()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, fichier))
+      << "pas plat : la bordure du style";
+
+  barre.FlatMenu = true;
+  barre.RayonCourbure = 0;
+  EXPECT_EQ(barre.StyleMenu()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, fichier), 0);
+  barre.StyleMenu()->FormerFenetre(fichier);
+  EXPECT_TRUE(fichier->mask().isEmpty()) << "rectangulaire";
+  barre.RayonCourbure = 8;
+  barre.StyleMenu()->FormerFenetre(fichier);
+  EXPECT_FALSE(fichier->mask().contains(QPoint(fichier->width() - 1, fichier->height() - 1)));
+  EXPECT_TRUE(fichier->mask().contains(QPoint(0, 0))) << "le coin sous la barre reste carré";
+}
