@@ -153,7 +153,9 @@ void TStyleMenu::DessinerItem(QPainter& ACanvas, const QMenu* AMenu, const QActi
   QPainter* canvas = &ACanvas;
   QRect r = ARect;
   if (p.Degrade) {
-    tampon = QImage(ARect.size(), QImage::Format_ARGB32_Premultiplied);
+    const qreal echelle = ACanvas.device() != nullptr ? ACanvas.device()->devicePixelRatioF() : 1.0;
+    tampon = QImage(ARect.size() * echelle, QImage::Format_ARGB32_Premultiplied);
+    tampon.setDevicePixelRatio(echelle);
     tampon.fill(VersQColor(p.CouleurFondFenetre()));
     peintreTampon.begin(&tampon);
     canvas = &peintreTampon;
