@@ -137,7 +137,9 @@ void DeclarerServiceInvocable(const TDeclarationServiceInvocable& declaration);
 // --- the arguments of one call ---
 
 // The values of a call's parameters over its virtual frame, by parameter position (serving
-// side: what the dispatcher reads and writes).
+// side: what the dispatcher reads and writes). A value reached through a handle is the
+// container's own; a value held in the frame itself (raw bytes, records and fixed arrays passed
+// by value) is a byte copy of it, which the dispatcher only reads, except the result slot.
 class TAppelService {
  public:
   TAppelService(TInfoMethodeServiceInvocable& methode, TTrameVirtuelle& trame) : FMethode(methode), FTrame(trame) {}
