@@ -27,8 +27,8 @@ void TOrdreInvocationService::SerialiserRequete(IFormatter* formatter, TClasseFo
   formatter->EcrireGUID(IdentifiantListe);
   formatter->EcrireGUID(Service);
   formatter->EcrireInteger(IndiceMethode);
-  EcrireOctets(formatter, Parametres);
-  EcrireOctets(formatter, Annexes);
+  EcrireOctets(formatter, OctetsParametres);
+  EcrireOctets(formatter, OctetsAnnexes);
 }
 
 void TOrdreInvocationService::DeserialiserRequete(IFormatter* formatter, TClasseFormat format) {
@@ -36,18 +36,18 @@ void TOrdreInvocationService::DeserialiserRequete(IFormatter* formatter, TClasse
   formatter->LireGUID(IdentifiantListe);
   formatter->LireGUID(Service);
   formatter->LireInteger(IndiceMethode);
-  LireOctets(formatter, Parametres);
-  LireOctets(formatter, Annexes);
+  LireOctets(formatter, OctetsParametres);
+  LireOctets(formatter, OctetsAnnexes);
 }
 
 void TOrdreInvocationService::SerialiserReponse(IFormatter* formatter, TClasseFormat format) {
   TRequeteReseau::SerialiserReponse(formatter, format);
-  EcrireOctets(formatter, Reponse);
+  EcrireOctets(formatter, OctetsReponse);
 }
 
 void TOrdreInvocationService::DeserialiserReponse(IFormatter* formatter, TClasseFormat format) {
   TRequeteReseau::DeserialiserReponse(formatter, format);
-  LireOctets(formatter, Reponse);
+  LireOctets(formatter, OctetsReponse);
 }
 
 IPtr<IResultat> TOrdreInvocationService::Traiter() {
@@ -58,8 +58,8 @@ IPtr<IResultat> TOrdreInvocationService::Traiter() {
     throw Exception(Format(LoadResString(Interlocuteur_RS_ListeProxiesNonRecensee_S), {IdentifiantListe.EnChaine()}));
   const IPtr<IGestionDonneesAnnexes> contexte = interlocuteur->GetGestionDonneesAnnexes();
   QByteArray reponse;
-  liste->InvoquerViaProxy(Service, IndiceMethode, contexte.get(), Parametres, Annexes, reponse);
-  Reponse = std::move(reponse);
+  liste->InvoquerViaProxy(Service, IndiceMethode, contexte.get(), OctetsParametres, OctetsAnnexes, reponse);
+  OctetsReponse = std::move(reponse);
   return {};
 }
 
@@ -88,13 +88,13 @@ void TNetInvocateurService::Invoquer(const TGUID& service, int32_t indice, const
   ordre->IdentifiantListe = FListeCible;
   ordre->Service = service;
   ordre->IndiceMethode = indice;
-  ordre->Parametres = parametres;
-  if (const IPtr<IGestionDonneesAnnexes> gestion = FGestionEnvoi) gestion->EcrireDonneesAnnexes(ordre->Annexes);
+  ordre->OctetsParametres = parametres;
+  if (const IPtr<IGestionDonneesAnnexes> gestion = FGestionEnvoi) gestion->EcrireDonneesAnnexes(ordre->OctetsAnnexes);
   const IPtr<IResultat> resultat = ordre->Executer(&TComportementSynchrone::Classe(), FOptions | options);
   // A sending that failed comes back as an error result, not as an answer: reading outputs
   // from an empty response would hide it.
   if (resultat && resultat->EstErreur()) resultat->Lever();
-  reponse = ordre->Reponse;
+  reponse = ordre->OctetsReponse;
 }
 
 IPtr<IInvocateurService> CreerInvocateurServiceReseau(const IPtr<IInterlocuteur>& interlocuteur,

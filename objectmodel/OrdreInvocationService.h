@@ -32,9 +32,9 @@ class TOrdreInvocationService : public TRequeteReseau {
   TGUID IdentifiantListe;
   TGUID Service;
   int32_t IndiceMethode = 0;
-  QByteArray Parametres;
-  QByteArray Annexes;
-  QByteArray Reponse;
+  QByteArray OctetsParametres;
+  QByteArray OctetsAnnexes;
+  QByteArray OctetsReponse;
 
   void SerialiserRequete(IFormatter* formatter, TClasseFormat format) override;
   void DeserialiserRequete(IFormatter* formatter, TClasseFormat format) override;
