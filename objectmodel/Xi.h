@@ -146,6 +146,8 @@ class TIndexXi : public THookXi {
   [[nodiscard]] int Comparer(const void* a, const void* b, int nbChamps) const {
     return FFonction(FData, a, b, nbChamps);
   }
+  // The index compares records (the creation order has no key).
+  [[nodiscard]] bool AvecCle() const { return FFonction != nullptr; }
   [[nodiscard]] const TComparateurChamps* Comparateur() const { return FComparateur.get(); }
   // Class name, a blank and the comparer's text.
   [[nodiscard]] QString ToString() const override;
@@ -307,6 +309,7 @@ class TXi : public TObjIntf {
     TypeListeObjet<TArticleXi_> Supprimes;
   };
   [[nodiscard]] virtual std::unique_ptr<TEtatXi> CreerEtat() const { return std::make_unique<TEtatXi>(); }
+  void DefinirStatut(int statut) { FStatut = statut; }
   // Saves the table's state into `vers` / restores it from `de`.
   virtual void SauverEtat(TEtatXi& vers) const;
   virtual void CopierEtat(const TEtatXi& de);

@@ -9,6 +9,7 @@
 
 #include "objectmodel/IndexXi.h"
 #include "objectmodel/Xi.h"
+#include "objectmodel/XiCourant.h"
 
 namespace XiType {
 
@@ -35,16 +36,25 @@ class TIterateurXi : public TypeEnumerateurIndex {
   const TArticle<T>* FArticle = nullptr;
 };
 
+// The window of a table of T: the record `Contenu`.
 template <class T>
-class TXi : public ::TXi {
+class TGestionCourant : public TGestionCourant_ {
+ public:
+  explicit TGestionCourant(TXiCourant* xi) : TGestionCourant_(xi) { DefinirFenetre(&Contenu); }
+  T Contenu{};
+};
+
+template <class T>
+class TXi : public ::TXiCourant {
  public:
   using TComparaison = int (*)(void* data, const T& a, const T& b, int nbChamps);
 
-  TXi() : ::TXi(TDescriptionArticle::De<T>()) {}
+  TXi() : ::TXiCourant(TDescriptionArticle::De<T>()) {}
 
   bool LireArticle(uint32_t numero, T& enregistrement) const {
     return ::TXi::LireArticle(numero, &enregistrement);
   }
+  using ::TXi::LireArticle;
   // Raises EExceptionArticleInexistant when the article is missing.
   [[nodiscard]] const T& LireArticleExistant(uint32_t numero) const {
     return static_cast<const TArticle<T>*>(Article(numero, TypeModeArticle::Exception))->Enregistrement;
@@ -53,12 +63,14 @@ class TXi : public ::TXi {
   [[nodiscard]] const T& Enregistrement(uint32_t numero) const {
     return static_cast<const TArticle<T>*>(Article(numero, TypeModeArticle::Vide))->Enregistrement;
   }
-  uint32_t CreerArticle(const T& enregistrement) { return ::TXi::CreerArticle(&enregistrement); }
-  bool ModifierArticle(uint32_t numero, const T& enregistrement) {
-    return ::TXi::ModifierArticle(numero, &enregistrement);
+  uint32_t CreerArticle(const T& enregistrement) {
+    return CreerArticle(static_cast<const void*>(&enregistrement));
   }
-  using ::TXi::CreerArticle;
-  using ::TXi::ModifierArticle;
+  bool ModifierArticle(uint32_t numero, const T& enregistrement) {
+    return ModifierArticle(numero, static_cast<const void*>(&enregistrement));
+  }
+  using ::TXiCourant::CreerArticle;
+  using ::TXiCourant::ModifierArticle;
 
   void InitialiserArticle(void* enregistrement) override { RAZArticle(*static_cast<T*>(enregistrement)); }
   virtual void RAZArticle(T& enregistrement) { enregistrement = T{}; }
@@ -79,6 +91,16 @@ class TXi : public ::TXi {
   }
 
   [[nodiscard]] TIterateurXi<T> Iterateur() { return TIterateurXi<T>(&IndexCreation()); }
+};
+
+// A typed table with a window.
+template <class T>
+class TXiC : public TXi<T> {
+ public:
+  [[nodiscard]] TGestionCourant<T>* Courant() { return static_cast<TGestionCourant<T>*>(this->GestionCourant()); }
+
+ protected:
+  [[nodiscard]] TGestionCourant_* CreerGestionCourant() override { return new TGestionCourant<T>(this); }
 };
 
 template <class T>
