@@ -1,6 +1,7 @@
 #include "objectmodel/Registration.h"
 
 #include "objectmodel/ArrayOfString.h"
+#include "objectmodel/CommandeModification.h"
 #include "objectmodel/Erreur.h"
 #include "objectmodel/FSFichierCommandes.h"
 #include "objectmodel/FormateurDuree.h"
@@ -29,4 +30,5 @@ void EnregistrerObjectModel() {
   EnregistrerSerializable();
   EnregistrerOrdresReseau();
   EnregistrerSerialisateursParametres();
+  EnregistrerCommandeModification();
 }
