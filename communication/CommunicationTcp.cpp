@@ -64,8 +64,7 @@ QByteArray ReponseOrdreReseauRefuse(const uint8_t* aDonnees, uint32_t aTaille) {
 }
 
 TypeChaineCourte128 NomClasseReponseOrdreReseauRefuse() {
-  const IPtr<IMetaInfoClasse> meta = TOrdreDeclencherException::DeclarerMetaInfoClasse();
-  return TypeChaineCourte128::De(meta ? meta->GetNom() : QStringLiteral("TOrdreDeclencherException"));
+  return TypeChaineCourte128::De(TOrdreDeclencherException::Classe().Nom());
 }
 
 TCommunicationTcp::TCommunicationTcp() {
