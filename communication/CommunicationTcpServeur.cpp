@@ -90,6 +90,10 @@ TCommunicationTcpServeur::TConnexionSocket* TCommunicationTcpServeur::Connexion(
   return it == FSockets.end() ? nullptr : it->second.get();
 }
 
+TCommunicationTcpServeur::TConnexionSocket* TCommunicationTcpServeur::Connexion(TypeIdentSocket aSocket) const {
+  return aSocket == AucunSocket ? nullptr : Connexion(reinterpret_cast<const TSocketTcp*>(aSocket));
+}
+
 TSocketTcp* TCommunicationTcpServeur::AdopterSocket(std::unique_ptr<TSocketTcp> aSocket) {
   auto connexion = std::make_unique<TConnexionSocket>();
   TSocketTcp* socket = aSocket.get();
@@ -227,11 +231,7 @@ void TCommunicationTcpServeur::ViderTableClients() {
     if (article == 0) continue;
     const TypeIdentSocket socket = FTableClientsConnectes->Enregistrement(article).SocketClient;
     ClientNumeroDeconnecte(article, false);
-    for (auto& [s, connexion] : FSockets) {
-      if (IdentSocket(s) != socket) continue;
-      LibererSocket(connexion->Socket.get());
-      break;
-    }
+    if (TConnexionSocket* connexion = Connexion(socket)) LibererSocket(connexion->Socket.get());
   }
   if (!FTableClientsConnectes) return;
   FTableClientsConnectes.reset();
@@ -379,9 +379,8 @@ void TCommunicationTcpServeur::ContacterClients() {
   for (const uint32_t article : articles) {
     TypeClientAContacter entree;
     if (!FTableClientsAContacter->LireArticle(article, entree)) continue;
-    TSocketTcp* socket = nullptr;
-    for (auto& [s, connexion] : FSockets)
-      if (IdentSocket(s) == entree.Socket) socket = connexion->Socket.get();
+    TConnexionSocket* connexion = Connexion(entree.Socket);
+    TSocketTcp* socket = connexion ? connexion->Socket.get() : nullptr;
     const uint16_t port = PortDepuisTexte(entree.Port);
     if (!socket || port == 0) continue;
     entree.CnxEnCours = true;
@@ -544,11 +543,7 @@ void TCommunicationTcpServeur::DeconnecterArticle(uint32_t aArticle, uint8_t aRa
   if (aRaison != MDA_Aucun) EnvoyerDeconnexion(DestinataireUnique(ident), aRaison, aParametre);
   if (!*vivant || !directe || socket == AucunSocket) return;
   OublierClientAContacter(socket);
-  for (auto& [s, connexion] : FSockets) {
-    if (IdentSocket(s) != socket) continue;
-    connexion->Socket->Fermer();  // may remove the record at once
-    break;
-  }
+  if (TConnexionSocket* connexion = Connexion(socket)) connexion->Socket->Fermer();  // may remove the record at once
 }
 
 void TCommunicationTcpServeur::DeconnecterClient(int32_t aIdent, uint8_t aRaison, double aParametre) {
@@ -793,11 +788,8 @@ bool TCommunicationTcpServeur::TraiterDeconnexion(const sockaddr_in& aAdresse, c
 void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& aDestinataire, const QByteArray& aTrame) {
   if (!FTableClientsConnectes) return;
   const auto envoyer = [&](const TypeClientIP& aCible) {
-    for (auto& [s, connexion] : FSockets) {
-      if (IdentSocket(s) != aCible.SocketClient) continue;
+    if (TConnexionSocket* connexion = Connexion(aCible.SocketClient))
       EnvoyerTrameSurSocket(connexion->Socket.get(), aTrame, connexion->Flux.Envoi());
-      return;
-    }
   };
   const TypeGenreEchange genre = aDestinataire.Genre;
   if (genre == GE_Unique) {
@@ -865,8 +857,7 @@ void TCommunicationTcpServeur::EcrireFlux(int32_t aIdent, const TypeInfosFluxDon
   client.InfosFluxDonnees = aFlux;
   const TypeIdentSocket socket = EstDirecte(client) ? client.SocketClient : AucunSocket;
   FTableClientsConnectes->ModifierArticle(article, client);
-  for (auto& [s, connexion] : FSockets)
-    if (socket != AucunSocket && IdentSocket(s) == socket) connexion->Flux = aFlux;
+  if (TConnexionSocket* connexion = Connexion(socket)) connexion->Flux = aFlux;
 }
 
 // Exclusive mode, lock, long processing ----------------------------------------------------

@@ -188,6 +188,7 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   };
 
   TConnexionSocket* Connexion(const TSocketTcp* aSocket) const;
+  TConnexionSocket* Connexion(TypeIdentSocket aSocket) const;
   TSocketTcp* AdopterSocket(std::unique_ptr<TSocketTcp> aSocket);
   // Frees a socket once the notification running now has returned.
   void LibererSocket(TSocketTcp* aSocket);
