@@ -101,7 +101,7 @@ void ConnexionsInactives(benchmark::State& etat) {
     ::close(pret[1]);
     ::close(fin[0]);
     while (serveur.TableClientsConnectes()->NbArticles() < static_cast<uint32_t>(nombre))
-      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     const double secondes = static_cast<double>(chrono.nsecsElapsed()) / 1e9;
     char octet = 0;
     (void)::read(pret[0], &octet, 1);
@@ -115,7 +115,7 @@ void ConnexionsInactives(benchmark::State& etat) {
     ::close(pret[0]);
     ::waitpid(enfant, nullptr, 0);
     while (serveur.TableClientsConnectes()->NbArticles() > 0)
-      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 100);
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     serveur.Desactiver(MDA_Aucun, true);
     for (int tour = 0; tour < 20; ++tour) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }

@@ -241,6 +241,7 @@ TEcouteTcp::~TEcouteTcp() {
 bool TEcouteTcp::Ecouter(const QString& aAdresse, uint16_t aPort) {
   const QHostAddress adresse = aAdresse.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(aAdresse);
   if (adresse.isNull()) return false;
+  FServeur->setListenBacklogSize(FileAttenteAcceptation);
   return FServeur->listen(adresse, aPort);
 }
 

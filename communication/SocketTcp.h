@@ -106,6 +106,10 @@ class TSocketTcp : public ISocketTampon {
 // it over. Main thread only.
 class TEcouteTcp {
  public:
+  // Connections the system may hold before they are accepted: beyond, a client's connection
+  // request is dropped and retried a second later, so a burst of clients must fit.
+  static constexpr int FileAttenteAcceptation = 1024;
+
   TEcouteTcp();
   ~TEcouteTcp();
   TEcouteTcp(const TEcouteTcp&) = delete;
