@@ -560,4 +560,57 @@ TEST_F(ServeurTcp, LaDesactivationVideLaTableEtPrevientLesConnexions) {
   EXPECT_EQ(c->Ident(), 3);
 }
 
+TEST_F(ServeurTcp, ModeExclusifVerrouEtTraitementLongSontNotifiesAuxConnexionsConcernees) {
+  TJournauxFauxInstalles journaux;
+  auto logue = Connecte();
+  auto anonyme = Connecte();
+  logue->Envoyer(CM_ENVOYER_HOST, logue->Ident(), HostClient(GP_Client));
+  ASSERT_TRUE(logue->Attendre(CM_ENVOYER_HOST));
+  Loguer(logue->Ident());
+  Serveur->ModifierBaseDemandee(logue->Ident(), GBD_BasePubliee, QStringLiteral("Base"));
+
+  // The server's mode goes to the logged connections of the published base.
+  Serveur->ChangerModeExclusif(true, GenreChangementPropre, 0);
+  ASSERT_TRUE(logue->Attendre(CM_MODE_EXCLUSIF_MODIFIE));
+  EXPECT_EQ(logue->De(CM_MODE_EXCLUSIF_MODIFIE).first().Parametre, QByteArray("\x02\x01\x00\x00\x00\x00\x00\x00", 8));
+  const auto modes = journaux->EntreesDeTitre(QStringLiteral("Changement mode exclusif"));
+  ASSERT_EQ(modes.size(), 1u);
+  EXPECT_EQ(modes[0].Categorie, QStringLiteral("Sécurité"));
+  EXPECT_EQ(modes[0].Detail, QStringLiteral("GenreProcess = Serveur, IdentConnexion = 0, Valeur = VRAI, Validation = FAUX, "
+                                            "Action = Changement manuel, IdentDemandeur = 0"));
+
+  // Locking every connection locks the logged client, then the server itself; a locked
+  // server keeps its mode.
+  Serveur->ChangerVerrouModeExclusif(true, GenreChangementConnexion, 0);
+  EXPECT_TRUE(Serveur->ModeExclusifVerrouille);
+  ASSERT_TRUE(logue->Attendre(CM_VERROU_MODE_EXCLUSIF_MODIFIE, 2));
+  EXPECT_EQ(logue->De(CM_VERROU_MODE_EXCLUSIF_MODIFIE)[0].Parametre, QByteArray("\x02\x01", 2));
+  EXPECT_EQ(logue->De(CM_VERROU_MODE_EXCLUSIF_MODIFIE)[1].Parametre, QByteArray("\x03\x01", 2));
+  Serveur->ChangerModeExclusif(false, GenreChangementPropre, 0);
+  EXPECT_TRUE(Serveur->ModeExclusif);
+
+  // Long processing asked by a connection: answered with the state asked, or 0 when the
+  // server is in that state already; the logged connections are told the server's state.
+  QByteArray demande(403, '\0');
+  demande[0] = 1;
+  logue->Envoyer(CM_ENVOYER_TRAITEMENT_LONG, logue->Ident(), demande);
+  ASSERT_TRUE(logue->Attendre(CM_REPONDRE_TRAITEMENT_LONG));
+  EXPECT_EQ(logue->De(CM_REPONDRE_TRAITEMENT_LONG)[0].Parametre, QByteArray(1, '\x01'));
+  // The server's state (to the logged connections), then the connection's own.
+  ASSERT_EQ(logue->De(CM_TRAITEMENT_LONG_MODIFIE).size(), 2);
+  for (const TypeMessageRecu& m : logue->De(CM_TRAITEMENT_LONG_MODIFIE)) {
+    EXPECT_EQ(m.Parametre.size(), 403);
+    EXPECT_EQ(m.Parametre[0], 1);
+  }
+  EXPECT_TRUE(Serveur->TraitementLongEnCours);
+  logue->Envoyer(CM_ENVOYER_TRAITEMENT_LONG, logue->Ident(), demande);
+  ASSERT_TRUE(logue->Attendre(CM_REPONDRE_TRAITEMENT_LONG, 2));
+  EXPECT_EQ(logue->De(CM_REPONDRE_TRAITEMENT_LONG)[1].Parametre, QByteArray(1, '\0'));
+
+  anonyme->Envoyer(CM_DEMANDER_HOST, anonyme->Ident());
+  ASSERT_TRUE(anonyme->Attendre(CM_ENVOYER_HOST));
+  EXPECT_TRUE(anonyme->De(CM_MODE_EXCLUSIF_MODIFIE).isEmpty());
+  EXPECT_TRUE(anonyme->De(CM_TRAITEMENT_LONG_MODIFIE).isEmpty());
+}
+
 }  // namespace
