@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "communication/BlackListageClientServeur.h"
+#include "communication/Codage.h"
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/net/KrIPAddress.h"
 #include "foundation/text/KrFormat.h"
@@ -827,6 +828,33 @@ void TCommunicationTcpServeur::EnvoyerIdentConnexion(const TypeInfosEchange& aDe
   qToLittleEndian<int32_t>(aValeur1, charge);
   qToLittleEndian<int32_t>(aValeur2, charge + 4);
   EnvoyerOrdre(aDestinataire, CM_ENVOYER_IDENT_CONNEXION, 0, charge, sizeof charge);
+}
+
+void TCommunicationTcpServeur::EnvoyerReponseIdentification(int32_t aIdent, uint8_t aDrapeau, const void* aReponse,
+                                                            uint32_t aTaille) {
+  if (ArticleParIdent(aIdent) == 0) return;
+  QByteArray reponse(static_cast<const char*>(aReponse), static_cast<qsizetype>(aTaille));
+  constexpr qsizetype PositionLogin = 8;
+  if (aDrapeau == 0 && reponse.size() >= PositionLogin + static_cast<qsizetype>(sizeof(TypeLoginCrypte))) {
+    const TypeLoginCrypte vide = TypeLoginCrypte::De(QString());
+    std::memcpy(reponse.data() + PositionLogin, &vide, sizeof vide);
+  }
+  EnvoyerOrdre(DestinataireUnique(aIdent), CM_REPONDRE_IDENTIFICATION, 0, reponse.constData(),
+               static_cast<uint32_t>(reponse.size()));
+}
+
+void TCommunicationTcpServeur::EnvoyerReponseAuthentification(int32_t aIdent, const void* aReponse, bool aLaisserCle,
+                                                              uint32_t aTaille) {
+  if (ArticleParIdent(aIdent) == 0) return;
+  QByteArray reponse(static_cast<const char*>(aReponse), static_cast<qsizetype>(aTaille));
+  constexpr qsizetype PositionCle = 44;
+  if (!aLaisserCle && reponse.size() >= PositionCle + static_cast<qsizetype>(sizeof(TypeChaineCourte60))) {
+    const TypeChaineCourte60 cle = TypeChaineCourte60::De(TCustomCodage::GetRandomString(60, false, true, true));
+    std::memcpy(reponse.data() + PositionCle, &cle, sizeof cle);
+  }
+  EnvoyerOrdre(DestinataireUnique(aIdent), CM_REPONDRE_AUTHENTIFICATION, 0, reponse.constData(),
+               static_cast<uint32_t>(reponse.size()));
+  reponse.fill('\0');
 }
 
 void TCommunicationTcpServeur::EnvoyerReponseLogin(int32_t aIdent, uint8_t aOctet1, uint8_t aOctet2) {

@@ -126,6 +126,12 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   void ClientNumeroDeconnecte(uint32_t aArticle, bool aNotifier);
 
   void EnvoyerIdentConnexion(const TypeInfosEchange& aDestinataire, int32_t aValeur1, int32_t aValeur2);
+  // The identification answer to a known connection; with aDrapeau 0 the login it carries
+  // (offset 8) is sent empty.
+  void EnvoyerReponseIdentification(int32_t aIdent, uint8_t aDrapeau, const void* aReponse, uint32_t aTaille);
+  // The authentication answer to a known connection; unless aLaisserCle, the session key in
+  // clear (offset 44) is replaced by 60 random characters (the ciphered copy is left alone).
+  void EnvoyerReponseAuthentification(int32_t aIdent, const void* aReponse, bool aLaisserCle, uint32_t aTaille);
   void EnvoyerReponseLogin(int32_t aIdent, uint8_t aOctet1, uint8_t aOctet2);
   void EnvoyerReponseModeExclusif(const TypeInfosEchange& aDestinataire, uint8_t aOctet);
   void EnvoyerReponseLiberationModeExclusif(const TypeInfosEchange& aDestinataire, uint8_t aOctet);

@@ -613,4 +613,53 @@ TEST_F(ServeurTcp, ModeExclusifVerrouEtTraitementLongSontNotifiesAuxConnexionsCo
   EXPECT_TRUE(anonyme->De(CM_TRAITEMENT_LONG_MODIFIE).isEmpty());
 }
 
+TEST_F(ServeurTcp, LesReponsesDIdentificationEtDAuthentificationCachentCeQuElleDoivent) {
+  auto pair = Connecte();
+  const int32_t ident = pair->Ident();
+  QByteArray identification(100, '\x11');
+  const TypeLoginCrypte login = TypeLoginCrypte::De(QStringLiteral("DUPONT"));
+  std::memcpy(identification.data() + 8, &login, sizeof login);
+  struct TCas {
+    uint8_t Drapeau;
+    bool LoginGarde;
+  };
+  for (const TCas& c : {TCas{1, true}, TCas{0, false}}) {
+    const qsizetype n = pair->De(CM_REPONDRE_IDENTIFICATION).size();
+    Serveur->EnvoyerReponseIdentification(ident, c.Drapeau, identification.constData(), identification.size());
+    ASSERT_TRUE(pair->Attendre(CM_REPONDRE_IDENTIFICATION, n + 1));
+    const QByteArray recu = pair->De(CM_REPONDRE_IDENTIFICATION).last().Parametre;
+    ASSERT_EQ(recu.size(), identification.size());
+    TypeLoginCrypte lu;
+    std::memcpy(&lu, recu.constData() + 8, sizeof lu);
+    EXPECT_EQ(lu.LireValeur(), c.LoginGarde ? QStringLiteral("DUPONT") : QString());
+    EXPECT_EQ(recu.left(8) + recu.mid(76), identification.left(8) + identification.mid(76));
+  }
+
+  QByteArray authentification(300, '\x22');
+  const TypeChaineCourte60 cle = TypeChaineCourte60::De(QStringLiteral("CLEDESESSION"));
+  std::memcpy(authentification.data() + 44, &cle, sizeof cle);
+  for (const bool laisser : {true, false}) {
+    const qsizetype n = pair->De(CM_REPONDRE_AUTHENTIFICATION).size();
+    Serveur->EnvoyerReponseAuthentification(ident, authentification.constData(), laisser, authentification.size());
+    ASSERT_TRUE(pair->Attendre(CM_REPONDRE_AUTHENTIFICATION, n + 1));
+    const QByteArray recu = pair->De(CM_REPONDRE_AUTHENTIFICATION).last().Parametre;
+    ASSERT_EQ(recu.size(), authentification.size());
+    TypeChaineCourte60 lue;
+    std::memcpy(&lue, recu.constData() + 44, sizeof lue);
+    if (laisser) {
+      EXPECT_EQ(lue.VersString(), QStringLiteral("CLEDESESSION"));
+    } else {
+      EXPECT_EQ(lue.VersString().size(), 60);
+      EXPECT_NE(lue.VersString().left(12), QStringLiteral("CLEDESESSION"));
+    }
+    // The ciphered copy the client reads (from 168 on) is left as it came.
+    EXPECT_EQ(recu.mid(168), authentification.mid(168));
+  }
+  // Nothing for an unknown connection.
+  Serveur->EnvoyerReponseIdentification(99, 1, identification.constData(), identification.size());
+  pair->Envoyer(CM_DEMANDER_HOST, ident);
+  ASSERT_TRUE(pair->Attendre(CM_ENVOYER_HOST));
+  EXPECT_EQ(pair->De(CM_REPONDRE_IDENTIFICATION).size(), 2);
+}
+
 }  // namespace
