@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -143,6 +144,7 @@ class ServeurTcp : public ::testing::Test {
     Serveur->SurSuppressionInfosDistant = nullptr;
     Serveur->SurTraitementOrdreReseauAutorise = nullptr;
     Serveur->SurReceptionHostClient = nullptr;
+    Serveur->SurChangementClientsAContacter = nullptr;
     Serveur.reset();
     TCommunicationIp::DefinirPause({});
     TracesCommunication::DefinirEmplacement({}, {});
@@ -660,6 +662,62 @@ TEST_F(ServeurTcp, LesReponsesDIdentificationEtDAuthentificationCachentCeQuElleD
   pair->Envoyer(CM_DEMANDER_HOST, ident);
   ASSERT_TRUE(pair->Attendre(CM_ENVOYER_HOST));
   EXPECT_EQ(pair->De(CM_REPONDRE_IDENTIFICATION).size(), 2);
+}
+
+TEST_F(ServeurTcp, LeServeurContacteSesClientsToutesLesDixSecondes) {
+  QTcpServer client;
+  ASSERT_TRUE(client.listen(QHostAddress::LocalHost, 0));
+  int changements = 0;
+  Serveur->SurChangementClientsAContacter = [&] { ++changements; };
+  Serveur->AjouterClientAContacter(QStringLiteral(" 127.0.0.1 "), QString::number(client.serverPort()),
+                                   QStringLiteral("Poste"));
+  EXPECT_EQ(changements, 1);
+  const auto entree = [&] {
+    auto it = Serveur->TableClientsAContacter().Iterateur();
+    EXPECT_TRUE(it.Suivant());
+    return it.Courant();
+  };
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(client.hasPendingConnections());
+
+  Horloge->Avancer(PeriodeClientsAContacter);
+  EXPECT_TRUE(entree().CnxEnCours);
+  ASSERT_TRUE(TournerJusqua([&] { return client.hasPendingConnections(); }));
+  std::unique_ptr<QTcpSocket> socket(client.nextPendingConnection());
+  socket->setParent(nullptr);
+  ASSERT_TRUE(TournerJusqua([&] { return entree().IdentConnexion != 0; }));
+  const int32_t ident = static_cast<int32_t>(entree().IdentConnexion);
+  EXPECT_FALSE(entree().CnxEnCours);
+  EXPECT_NE(Serveur->ArticleParIdent(ident), 0u);
+  // The endpoint told it its ident, over the connection the server opened.
+  ASSERT_TRUE(TournerJusqua([&] { return socket->bytesAvailable() > 0; }));
+  const QByteArray trame = socket->readAll();
+  ASSERT_GT(trame.size(), TailleEnteteTrame);
+  const TypeMessageRecu message = LireCorpsClair(trame.constData() + TailleEnteteTrame, trame.size() - TailleEnteteTrame);
+  EXPECT_EQ(message.OrdreId, CM_ENVOYER_IDENT_CONNEXION);
+  EXPECT_EQ(message.Infos.IdentConnexion, ident);
+
+  // Connected: the next tick leaves it alone; once the client goes, it is tried again.
+  Horloge->Avancer(PeriodeClientsAContacter);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(client.hasPendingConnections());
+  socket->disconnectFromHost();
+  ASSERT_TRUE(TournerJusqua([&] { return Serveur->ArticleParIdent(ident) == 0; }));
+  EXPECT_EQ(entree().IdentConnexion, 0u);
+  Horloge->Avancer(PeriodeClientsAContacter);
+  ASSERT_TRUE(TournerJusqua([&] { return client.hasPendingConnections(); }));
+
+  // A client that does not answer: the attempt ends, and is made again at the next tick.
+  client.close();
+  delete client.nextPendingConnection();
+  ASSERT_TRUE(TournerJusqua([&] { return entree().IdentConnexion != 0; }));
+  const int32_t second = static_cast<int32_t>(entree().IdentConnexion);
+  ASSERT_TRUE(TournerJusqua([&] { return Serveur->ArticleParIdent(second) == 0; }));
+  Horloge->Avancer(PeriodeClientsAContacter);
+  EXPECT_TRUE(entree().CnxEnCours);
+  ASSERT_TRUE(TournerJusqua([&] { return !entree().CnxEnCours; }));
+  EXPECT_EQ(entree().IdentConnexion, 0u);
+  Serveur->SurChangementClientsAContacter = nullptr;
 }
 
 }  // namespace
