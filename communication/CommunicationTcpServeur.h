@@ -42,7 +42,6 @@ KR_RESOURCESTRING(CommunicationTcpServeur_RS_AnnonceRefusee_D,
                   "Annonce de connexion refusée : la connexion #%d n'est pas un relais identifié");
 KR_RESOURCESTRING(CommunicationTcpServeur_RS_ClientInactif_D, "Le client #%d n'est pas actif. On le déconnecte.");
 KR_RESOURCESTRING(CommunicationTcpServeur_RS_DetailConnexionClient, "Connexion Client");
-KR_RESOURCESTRING(CommunicationTcpServeur_RS_DetailConnexionClientInconnue, "Connexion Client (?)");
 KR_RESOURCESTRING(CommunicationTcpServeur_RS_DetailConnexion, "Connexion");
 KR_RESOURCESTRING(CommunicationTcpServeur_RS_DetailIdentificationMachine, "Identification machine");
 KR_RESOURCESTRING(CommunicationTcpServeur_RS_ChangementModeExclusif_SDSSSD,
