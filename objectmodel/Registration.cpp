@@ -1,6 +1,7 @@
 #include "objectmodel/Registration.h"
 
 #include "objectmodel/ArrayOfString.h"
+#include "objectmodel/CommandeModification.h"
 #include "objectmodel/Erreur.h"
 #include "objectmodel/FSFichierCommandes.h"
 #include "objectmodel/FormateurDuree.h"
@@ -35,4 +36,5 @@ void EnregistrerObjectModel() {
   EnregistrerOrdreInvocationService();
   EnregistrerProxiesGeneriques();
   EnregistrerServiceGestionProxies();
+  EnregistrerCommandeModification();
 }
