@@ -1,7 +1,9 @@
 #include "LecteurChainesRessources.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <map>
 
 namespace {
 
@@ -285,6 +287,18 @@ void OrdonnerEtVerifier(std::vector<TChaineRessourceSource>& AChaines) {
       throw EChainesRessources(AChaines[k].Fichier + ":" + std::to_string(AChaines[k].Ligne) +
                                ": chaîne de ressource dupliquée " + AChaines[k].Nom + " (déjà en " +
                                AChaines[k - 1].Fichier + ":" + std::to_string(AChaines[k - 1].Ligne) + ")");
+  // The program finds a translation by name without regard to case: two names that differ
+  // only in case would be the same one.
+  std::map<std::string, const TChaineRessourceSource*> minuscules;
+  for (const auto& c : AChaines) {
+    std::string cle = c.Nom;
+    std::transform(cle.begin(), cle.end(), cle.begin(), [](unsigned char o) { return static_cast<char>(std::tolower(o)); });
+    const auto [it, nouveau] = minuscules.emplace(cle, &c);
+    if (!nouveau)
+      throw EChainesRessources(c.Fichier + ":" + std::to_string(c.Ligne) + ": chaîne de ressource dupliquée " + c.Nom +
+                               " (" + it->second->Nom + " en " + it->second->Fichier + ":" +
+                               std::to_string(it->second->Ligne) + ", à la casse près)");
+  }
   if (AChaines.size() > NombreMaximalChaines)
     throw EChainesRessources("trop de chaînes de ressource : " + std::to_string(AChaines.size()) + ", au plus " +
                              std::to_string(NombreMaximalChaines));

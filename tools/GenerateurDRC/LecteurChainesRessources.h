@@ -41,7 +41,8 @@ inline constexpr std::size_t NombreMaximalChaines = 55536;
 [[nodiscard]] std::vector<TChaineRessourceSource> LireChainesRessources(const std::string& ASource,
                                                                         const std::string& AFichier);
 
-// Sorts the declarations by name and checks them: a name declared twice, an empty value
+// Sorts the declarations by name and checks them: a name declared twice (without regard to
+// case: the program's dictionary finds names that way), an empty value
 // for the first name (identifier 65535) or more than NombreMaximalChaines names raise
 // EChainesRessources.
 void OrdonnerEtVerifier(std::vector<TChaineRessourceSource>& AChaines);

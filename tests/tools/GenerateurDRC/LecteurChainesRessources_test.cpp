@@ -65,6 +65,8 @@ TEST(LecteurChainesRessources, SortsByNameAndRefusesDuplicatesAnEmptyFirstValueA
 
   auto doublon = Liste({{"a_RS_X", "1"}, {"b_RS_X", "2"}, {"a_RS_X", "3"}});
   EXPECT_THROW(OrdonnerEtVerifier(doublon), EChainesRessources);
+  auto casse = Liste({{"Unite_RS_X", "1"}, {"Unite_RS_Y", "2"}, {"UNITE_RS_x", "3"}});
+  EXPECT_THROW(OrdonnerEtVerifier(casse), EChainesRessources);
   auto vide = Liste({{"b_RS_X", "2"}, {"a_RS_X", ""}});
   EXPECT_THROW(OrdonnerEtVerifier(vide), EChainesRessources);
 
