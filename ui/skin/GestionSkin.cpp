@@ -4,7 +4,6 @@
 #include <QLocale>
 #include <QWidget>
 #include <algorithm>
-#include <cmath>
 
 #include "foundation/application/ApplicationCorvane.h"
 #include "foundation/application/ContexteApplication.h"
@@ -12,7 +11,7 @@
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/text/KrFormat.h"
 #include "ui/graphics/ImagesRessources.h"
-#include "ui/graphics/UtilitairesCouleur.h"
+#include "ui/menus/KrSkinMenu.h"
 #include "ui/skin/FichierSkin.h"
 #include "ui/skin/Skinnable.h"
 
@@ -27,36 +26,7 @@ namespace {
 
 constexpr uint32_t KDelaiMessageService = 5000;
 
-// A colour moved in saturation and lightness (percent scale), its hue, saturation and lightness
-// first rounded to whole numbers.
-TColor DeplacerTeinte(TColor ACouleur, double ASaturation, double ALuminance) {
-  double teinte = 0, saturation = 0, luminance = 0;
-  TUtilitairesCouleur::RGBtoHSL(ACouleur, teinte, saturation, luminance);
-  return TUtilitairesCouleur::HSLtoRGB(std::nearbyint(teinte), std::nearbyint(saturation) + ASaturation,
-                                       std::nearbyint(luminance) + ALuminance);
-}
-
 }  // namespace
-
-TCouleursMenu CouleursMenuDuJeu(const TJeuxCouleurs& AJeu) {
-  TCouleursMenu c;
-  c.Degrade = false;
-  c.Color = AJeu.CouleurMoyen1;
-  c.BarColor = AJeu.CouleurMoyen1;
-  c.SelectedColor = AJeu.CouleurFoncee;
-  c.SelectedBorderColor = AJeu.CouleurMoyen1;
-  c.SeparatorColor = AJeu.CouleurFoncee;
-  return c;
-}
-
-TCouleursMenu CouleursMenuDegradeDuJeu(const TJeuxCouleurs& AJeu) {
-  TCouleursMenu c = CouleursMenuDuJeu(AJeu);
-  c.Degrade = true;
-  c.Color = DeplacerTeinte(AJeu.CouleurLight, -0.3, -0.07);
-  c.EndGradientColor = DeplacerTeinte(AJeu.CouleurMoyen1, 0.3, 0.07);
-  c.BarWidth = 10;
-  return c;
-}
 
 TComparerJeuxCouleurs::TComparerJeuxCouleurs() : FCollator(QLocale(QLocale::French, QLocale::France)) {
   FCollator.setCaseSensitivity(Qt::CaseSensitive);
@@ -165,18 +135,29 @@ void TGestionSkin::SkinnerFiche(QWidget* AFiche, int ANumero) {
   if (ISkinnable* s = TOutilSkinnable::Skinnable(AFiche)) s->SetKrSkinData(skin);
 }
 
-bool TGestionSkin::CouleursMenu(TCouleursMenu& ACouleurs, int ANumero) {
+void TGestionSkin::CouleursMenu(TKrPopupMenu& AMenu, int ANumero) {
   const TKrbsSkinData* skin = GetSkinData(ANumero);
-  if (skin == nullptr) return false;
-  ACouleurs = CouleursMenuDuJeu(skin->SkinJeuxCouleurs());
-  return true;
+  if (skin == nullptr) return;
+  const TJeuxCouleurs& jeu = skin->SkinJeuxCouleurs();
+  AMenu.Degrade = false;
+  AMenu.Color = jeu.CouleurMoyen1;
+  AMenu.BarColor = jeu.CouleurMoyen1;
+  AMenu.SelectedColor = jeu.CouleurFoncee;
+  AMenu.SelectedBorderColor = jeu.CouleurMoyen1;
+  AMenu.SeparatorColor = jeu.CouleurFoncee;
 }
 
-bool TGestionSkin::CouleursMenuDegrade(TCouleursMenu& ACouleurs, int ANumero) {
+void TGestionSkin::CouleursMenuDegrade(TKrPopupMenu& AMenu, int ANumero) {
   const TKrbsSkinData* skin = GetSkinData(ANumero);
-  if (skin == nullptr) return false;
-  ACouleurs = CouleursMenuDegradeDuJeu(skin->SkinJeuxCouleurs());
-  return true;
+  if (skin == nullptr) return;
+  const TJeuxCouleurs& jeu = skin->SkinJeuxCouleurs();
+  AMenu.Degrade = true;
+  TKrSkinPopupMenu::CouleursDegrade(jeu, AMenu.Color, AMenu.EndGradientColor);
+  AMenu.BarWidth = 10;
+  AMenu.BarColor = jeu.CouleurMoyen1;
+  AMenu.SelectedColor = jeu.CouleurFoncee;
+  AMenu.SelectedBorderColor = jeu.CouleurMoyen1;
+  AMenu.SeparatorColor = jeu.CouleurFoncee;
 }
 
 TBitmap* TGestionSkin::GetImagePng(const QString& ANom, int ANumero) {

@@ -54,8 +54,8 @@ class TGestionSkin : public TObjetInterfacable, public virtual IGestionSkin {
   QWidget* CreerFicheSkinee(const TClasseFiche& AClasse, QWidget* AOwner, int ANumero) override;
   void CreerFicheApplicationSkinee(const TClasseFiche& AClasse, QWidget*& AFiche) override;
   void SkinnerFiche(QWidget* AFiche, int ANumero) override;
-  bool CouleursMenu(TCouleursMenu& ACouleurs, int ANumero) override;
-  bool CouleursMenuDegrade(TCouleursMenu& ACouleurs, int ANumero) override;
+  void CouleursMenu(TKrPopupMenu& AMenu, int ANumero) override;
+  void CouleursMenuDegrade(TKrPopupMenu& AMenu, int ANumero) override;
   TBitmap* GetImagePng(const QString& ANom, int ANumero) override;
   TJeuxCouleurs GetJeuCouleursSkin(int ANumero) override;
   TKrbsSkinData* GetSkinDataPrincipale() override { return GetSkinData(1); }

@@ -19,27 +19,10 @@
 #include "ui/skin/KrbsSkinData.h"
 
 class QWidget;
+class TKrPopupMenu;
 
 // A skin number outside the list.
 KR_DECLARER_EXCEPTION(EArgumentOutOfRangeException, EArgumentException);
-
-// The colours a popup menu takes from a skin (the menu applies them to itself).
-struct TCouleursMenu {
-  bool Degrade = false;
-  TColor Color = 0;             // background, or the gradient's start
-  TColor EndGradientColor = 0;  // the gradient's end
-  int BarWidth = 0;             // picture column; 0: the menu's own
-  TColor BarColor = 0;
-  TColor SelectedColor = 0;
-  TColor SelectedBorderColor = 0;
-  TColor SeparatorColor = 0;
-};
-
-// Plain and gradient menu colours from a scheme. The gradient runs from CouleurLight with
-// saturation and lightness lowered by 0.3 and 0.07 (percent scale, after rounding to whole
-// numbers) to CouleurMoyen1 with both raised by the same amounts.
-[[nodiscard]] TCouleursMenu CouleursMenuDuJeu(const TJeuxCouleurs& AJeu);
-[[nodiscard]] TCouleursMenu CouleursMenuDegradeDuJeu(const TJeuxCouleurs& AJeu);
 
 // A window's colour scheme changed: the manager gives it to its main skin data.
 struct TJeuCouleursFenetreChangeEvent : TTypeEvenement<const TJeuxCouleurs&> {};
@@ -63,9 +46,13 @@ class IGestionSkin : public virtual IInterface {
   virtual void CreerFicheApplicationSkinee(const TClasseFiche& AClasse, QWidget*& AFiche) = 0;
   // Gives the window's ISkinnable that skin data (nothing for a window without one).
   virtual void SkinnerFiche(QWidget* AFiche, int ANumero) = 0;
-  // The menu colours of that skin data's scheme; false (colours untouched) when it is null.
-  virtual bool CouleursMenu(TCouleursMenu& ACouleurs, int ANumero) = 0;
-  virtual bool CouleursMenuDegrade(TCouleursMenu& ACouleurs, int ANumero) = 0;
+  // Plain menu colours from that skin data's scheme: no gradient; background and picture
+  // column CouleurMoyen1, selection CouleurFoncee framed CouleurMoyen1, separators CouleurFoncee.
+  virtual void CouleursMenu(TKrPopupMenu& AMenu, int ANumero) = 0;
+  // Gradient menu colours: from CouleurLight made 0.3 points less saturated and 0.07 darker to
+  // CouleurMoyen1 made as much more saturated and lighter; picture column 10 wide in
+  // CouleurMoyen1; selection and separators as the plain colours.
+  virtual void CouleursMenuDegrade(TKrPopupMenu& AMenu, int ANumero) = 0;
   // The skin data's registered picture of that name; null when none.
   virtual TBitmap* GetImagePng(const QString& ANom, int ANumero) = 0;
   virtual TJeuxCouleurs GetJeuCouleursSkin(int ANumero) = 0;

@@ -10,7 +10,7 @@
 #include "support/ContexteApplicationTest.h"
 #include "support/JournauxFaux.h"
 #include "support/ui/Captures.h"
-#include "ui/graphics/UtilitairesCouleur.h"
+#include "ui/menus/KrPopupMenu.h"
 #include "ui/skin/FichierSkin.h"
 #include "ui/skin/ImagesProgramme.h"
 #include "ui/skin/SkinDefaut.h"
@@ -230,20 +230,22 @@ TEST_F(GestionSkin, CouleursDeMenu) {
   };
   for (const TCas& c : {TCas{KJeuCouleursViolette, 0xFFEFF9, 0xE59FCA}, TCas{KJeuCouleursNeutre, 0xF2F2F2, 0xB2B2B3}}) {
     gestion->SetJeuCouleurs(0, JeuCouleursIntegre(c.Jeu));
-    TCouleursMenu couleurs;
-    ASSERT_TRUE(gestion->CouleursMenuDegrade(couleurs, 0));
-    EXPECT_TRUE(couleurs.Degrade);
-    EXPECT_EQ(couleurs.Color, c.Debut) << std::hex << couleurs.Color;
-    EXPECT_EQ(couleurs.EndGradientColor, c.Fin) << std::hex << couleurs.EndGradientColor;
-    EXPECT_EQ(couleurs.BarWidth, 10);
+    TKrPopupMenu menu;
+    menu.Degrade = false;
+    gestion->CouleursMenuDegrade(menu, 0);
+    EXPECT_TRUE(menu.Degrade);
+    EXPECT_EQ(menu.Color, c.Debut) << std::hex << menu.Color;
+    EXPECT_EQ(menu.EndGradientColor, c.Fin) << std::hex << menu.EndGradientColor;
+    EXPECT_EQ(menu.BarWidth, 10);
     const TJeuxCouleurs& jeu = JeuCouleursIntegre(c.Jeu);
-    EXPECT_EQ(couleurs.BarColor, jeu.CouleurMoyen1);
-    EXPECT_EQ(couleurs.SelectedColor, jeu.CouleurFoncee);
-    EXPECT_EQ(couleurs.SelectedBorderColor, jeu.CouleurMoyen1);
-    EXPECT_EQ(couleurs.SeparatorColor, jeu.CouleurFoncee);
-    ASSERT_TRUE(gestion->CouleursMenu(couleurs, 0));
-    EXPECT_FALSE(couleurs.Degrade);
-    EXPECT_EQ(couleurs.Color, jeu.CouleurMoyen1);
+    EXPECT_EQ(menu.BarColor, jeu.CouleurMoyen1);
+    EXPECT_EQ(menu.SelectedColor, jeu.CouleurFoncee);
+    EXPECT_EQ(menu.SelectedBorderColor, jeu.CouleurMoyen1);
+    EXPECT_EQ(menu.SeparatorColor, jeu.CouleurFoncee);
+    gestion->CouleursMenu(menu, 0);
+    EXPECT_FALSE(menu.Degrade);
+    EXPECT_EQ(menu.Color, jeu.CouleurMoyen1);
+    EXPECT_EQ(menu.BarWidth, 10) << "the plain colours leave the picture column as it is";
   }
 }
 
