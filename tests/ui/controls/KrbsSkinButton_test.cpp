@@ -427,8 +427,10 @@ TEST(KrFlatBoutonImage, BandeEtCellules) {
   EXPECT_EQ(cellule(), 3);
   QApplication::sendEvent(b, &entree);
   EXPECT_EQ(cellule(), 5);
+  EnregistrerCapture(w, QStringLiteral("KrFlatBoutonImage_actif"));
   b->setEnabled(false);
   EXPECT_EQ(cellule(), 1);
+  EnregistrerCapture(w, QStringLiteral("KrFlatBoutonImage_inactif"));
   b->SetImage(nullptr);
   EXPECT_EQ(Pixel(w, 5, 5), 0xFFFFFFu);
 }
