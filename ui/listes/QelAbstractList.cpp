@@ -483,6 +483,17 @@ void TQelCustomAbstractList::CalculerAxe(TInfosAxeListe& A, bool AColonnes) cons
   }
 }
 
+namespace {
+
+// With the right fixed band in use, the scrolling bands end at the last scrolling column (the
+// right fixed columns are not drawn a second time under the band).
+int DerniereColonneBandes(const TInfosAxeListe& H) {
+  const bool bandeDroite = H.NombreFixesDroite > 0 && H.LimiteGrille > H.LimiteDefilement;
+  return bandeDroite ? H.NombreCellules - H.NombreFixesDroite - 1 : H.NombreCellules - 1;
+}
+
+}  // namespace
+
 TInfosDessinListe TQelCustomAbstractList::CalculerInfosDessin() const {
   TInfosDessinListe I;
   CalculerAxe(I.Horz, true);
@@ -519,7 +530,7 @@ TListCoord TQelCustomAbstractList::MouseToCell(int X, int Y) const {
     r.X = chercher(X, H.LimiteDefilement, H.NombreCellules - H.NombreFixesDroite, H.NombreCellules - 1,
                    H.LargeurLigne, true);
   else
-    r.X = chercher(X + FDecalageColonne, H.LimiteFixe, H.PremiereDefilante, H.NombreCellules - 1, H.LargeurLigne,
+    r.X = chercher(X + FDecalageColonne, H.LimiteFixe, H.PremiereDefilante, DerniereColonneBandes(H), H.LargeurLigne,
                    true);
   const TInfosAxeListe& V = I.Vert;
   if (Y < V.LimiteFixe)
@@ -1019,6 +1030,14 @@ void TQelCustomAbstractList::TailleChangee(int, int) {}
 void TQelCustomAbstractList::HautGaucheChange() {
   if (OnTopLeftChanged) OnTopLeftChanged(this);
 }
+void TQelCustomAbstractList::DefilementAutomatique(TDirectionsDefilement ADirections) {
+  TListCoord a = FAncre;
+  if ((ADirections & ddGauche) && a.X > FFixedCols) --a.X;
+  if ((ADirections & ddDroite) && a.X < FColCount - FRightFixedCols - 1) ++a.X;
+  if ((ADirections & ddHaut) && a.Y > FFixedRows) --a.Y;
+  if ((ADirections & ddBas) && a.Y < FRowCount - 1) ++a.Y;
+  if (!(a == FAncre)) DeplacerAncre(a);
+}
 void TQelCustomAbstractList::LargeursColonnesChangees() {
   MettreAJourEtendueAscenseurs();
   if (OnColWidthsChanged) OnColWidthsChanged(this);
@@ -1122,6 +1141,12 @@ void TQelCustomAbstractList::Peindre(QPainter& P, const QRect& AZone) {
   // 3. outside the cells (up to the client's right edge, so that no pixel stays unpainted)
   const QColor dehors = VersQColor(CouleurHorsCellules());
   if (gx < lim) P.fillRect(QRect(QPoint(gx, 0), QPoint(I.Horz.TailleClient - 1, gy - 1)), dehors);
+  if (gx > lim) {
+    // Between the last scrolling column and the right fixed band.
+    int x = fx - dec;
+    for (int c = cg; c <= DerniereColonneBandes(I.Horz) && x < lim; ++c) x += ColWidths(c) + I.Horz.LargeurLigne;
+    if (x < lim) P.fillRect(QRect(QPoint(x, 0), QPoint(lim - 1, gy - 1)), dehors);
+  }
   if (gy < I.Vert.TailleClient)
     P.fillRect(QRect(QPoint(0, gy), QPoint(I.Horz.TailleClient - 1, I.Vert.TailleClient - 1)), dehors);
   // 4. creation row text
@@ -1135,15 +1160,16 @@ void TQelCustomAbstractList::DessinerLignes(QPainter& P, const TInfosDessinListe
   const int lwc = I.Horz.LargeurLigne, lwr = I.Vert.LargeurLigne;
   if ((lwc == 0 && lwr == 0) || right <= left || bottom <= top) return;
   const TEtatPeintre etat(P);
+  const int derniere = ACol < FColCount - FRightFixedCols ? DerniereColonneBandes(I.Horz) : FColCount - 1;
   auto verticales = [&] {
     if (lwc == 0) return;
     P.setPen(QPen(VersQColor(AVertOn ? AOn : AOff), lwc, Qt::SolidLine, Qt::FlatCap));
     int c = ACol;
-    if (c >= FColCount) return;
+    if (c > derniere) return;
     int x = left + ColWidths(c) + lwc / 2;
     while (x < right) {
       P.drawLine(x, top, x, bottom - 1);
-      if (++c >= FColCount) break;
+      if (++c > derniere) break;
       x += ColWidths(c) + lwc;
     }
   };
@@ -1172,6 +1198,7 @@ void TQelCustomAbstractList::DessinerCellules(QPainter& P, const QRect& AZone, c
                                               int ARow, int AStartX, int AStartY, int AStopX, int AStopY,
                                               TListQelDrawState AState, TColor ACouleur) {
   if (ACol >= FColCount) return;
+  const int derniere = ACol < FColCount - FRightFixedCols ? DerniereColonneBandes(I.Horz) : FColCount - 1;
   const int lwc = I.Horz.LargeurLigne, lwr = I.Vert.LargeurLigne;
   const bool creation = AQelOption(AvecCreation);
   const int ligneCreation = FFixedRows - 1;
@@ -1205,7 +1232,7 @@ void TQelCustomAbstractList::DessinerCellules(QPainter& P, const QRect& AZone, c
       }
     }
     int x = AStartX;
-    for (int c = ACol; x < AStopX && c < FColCount; ++c) {
+    for (int c = ACol; x < AStopX && c <= derniere; ++c) {
       const int right = x + ColWidths(c);
       QRect rect(QPoint(x, y), QPoint(right - 1, bottom - 1));
       if (rect.intersects(AZone)) {

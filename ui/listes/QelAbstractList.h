@@ -140,6 +140,13 @@ using TSizeEvent = std::function<void(TQelCustomAbstractList* Sender, int Numero
 using TCreationEvent = std::function<bool(TQelCustomAbstractList* Sender)>;
 using THintEvent = std::function<QString(TQelCustomAbstractList* Sender, int ACol, int ARow)>;
 
+// Directions of the automatic scrolling, one bit each.
+using TDirectionsDefilement = uint32_t;
+inline constexpr TDirectionsDefilement ddGauche = 1;
+inline constexpr TDirectionsDefilement ddDroite = 2;
+inline constexpr TDirectionsDefilement ddHaut = 4;
+inline constexpr TDirectionsDefilement ddBas = 8;
+
 // Scroll-bar request codes.
 enum class TCodeAscenseur { LigneAvant, LigneApres, PageAvant, PageApres, Position, Suivi, Debut, Fin };
 
@@ -337,6 +344,9 @@ class TQelCustomAbstractList : public QWidget {
   virtual bool SelectionnerCellule(int ACol, int ARow);
   virtual void TailleChangee(int AOldColCount, int AOldRowCount);
   virtual void HautGaucheChange();
+  // Moves the anchor one cell in each direction asked (within the scrolling cells) and extends
+  // the range to it.
+  virtual void DefilementAutomatique(TDirectionsDefilement ADirections);
   virtual void LargeursColonnesChangees();
   virtual void HauteursLignesChangees();
 

@@ -419,3 +419,35 @@ TEST(QelAbstractList, Conteneur) {
   TQelDrawAbstractList seule;
   EXPECT_EQ(ProprietaireListe(&seule), nullptr);
 }
+
+TEST(QelAbstractList, ColonnesFixesADroiteDessinees) {
+  TQelDrawAbstractList l;  // bsSingle: a 2-pixel border
+  l.SetFixedColor(0x00FF00);
+  l.SetColor(0xFFFFFF);
+  l.SetCtl3D(false);
+  l.SetColCount(10);
+  l.SetRightFixedCols(1);
+  const TInfosDessinListe I = l.CalculerInfosDessin();
+  const int limite = I.Horz.TailleClient - 65;
+  EXPECT_EQ(I.Horz.LimiteDefilement, limite);
+  for (const bool fin : {false, true}) {
+    if (fin) l.ModifierAscenseur(false, TCodeAscenseur::Fin, 0);
+    const QImage image = l.grab().toImage();
+    EnregistrerCapture(image, fin ? QStringLiteral("liste_fixes_droite_fin") : QStringLiteral("liste_fixes_droite"));
+    EXPECT_EQ(Pixel(image, 2 + limite + 30, 2 + 30), 0x00FF00u) << fin;
+    EXPECT_EQ(Pixel(image, 2 + limite - 10, 2 + 30), 0xFFFFFFu) << fin;
+    EXPECT_EQ(l.MouseToCell(limite + 30, 30), (TListCoord{9, 1}));
+  }
+  // Scrolled to the end, the last scrolling column is fully visible and the gap before the
+  // right fixed band holds no cell.
+  EXPECT_EQ(l.MouseToCell(limite - 10, 30), (TListCoord{-1, -1}));
+  EXPECT_EQ(l.MouseToCell(limite - 50, 30), (TListCoord{8, 1}));
+  // Automatic scrolling moves the anchor within the scrolling cells.
+  l.ModifierAscenseur(false, TCodeAscenseur::Debut, 0);
+  l.DeplacerCourant(8, 4, true);
+  l.DefilementAutomatique(ddDroite | ddBas);
+  EXPECT_EQ(l.Ancre(), (TListCoord{8, 4}));
+  l.DefilementAutomatique(ddGauche | ddHaut);
+  EXPECT_EQ(l.Ancre(), (TListCoord{7, 3}));
+  EXPECT_EQ(l.Courant(), (TListCoord{8, 4}));
+}
