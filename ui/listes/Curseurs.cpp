@@ -2,10 +2,13 @@
 
 #include <QFile>
 #include <QMap>
+#include <QBitmap>
 #include <QPixmap>
 
+#include "ui/graphics/Couleur.h"
 #include "ui/graphics/Graphique.h"
 #include "ui/graphics/ImagesRessources.h"
+#include "ui/listes/ImagesListes.h"
 
 namespace {
 
@@ -69,7 +72,10 @@ void ChargerCurseurs() {
   for (int n = 1; n <= KNombreCurseurs; ++n) {
     const QString chemin = CheminImageRessource(TKrPngImage::ClasseGraphique, NomCurseur(n));
     QPixmap image;
-    const bool charge = QFile::exists(chemin) && image.load(chemin) && !image.isNull();
+    if (!QFile::exists(chemin) || !image.load(chemin)) image = QPixmap::fromImage(ImageCurseur(n));
+    const bool charge = !image.isNull();
+    // Magenta is the pictures' transparent colour.
+    if (charge) image.setMask(image.createMaskFromColor(VersQColor(clFuchsia)));
     t.Curseurs.insert(n, charge ? QCursor(image, 0, 0) : QCursor(Qt::ArrowCursor));
     t.Charges.insert(n, charge);
   }

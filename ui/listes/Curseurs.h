@@ -1,7 +1,9 @@
 #pragma once
-// The program's own mouse cursors, numbered 1 to 35, loaded by name from the program's picture
-// resources (PNG pictures, hot spot at the top-left) into the screen's cursor table. A cursor
-// whose picture is missing is the arrow. Main thread, with a GUI application.
+// The program's own mouse cursors, numbered 1 to 35, loaded by name into the screen's cursor
+// table: the PNG picture of that name among the program's resources when there is one, else the
+// list's own drawing of it (ImagesListes); magenta is transparent, the hot spot at the top-left.
+// A number without a cursor, or a picture that cannot be made, gives the arrow. Main thread,
+// with a GUI application.
 
 #include <QCursor>
 #include <QString>

@@ -1,6 +1,8 @@
 #include "ui/listes/QelAbstractList.h"
 
+#include <QBitmap>
 #include <QEvent>
+#include <QFile>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
@@ -16,6 +18,7 @@
 #include "foundation/trace/Trace.h"
 #include "ui/graphics/Graphique.h"
 #include "ui/graphics/ImagesRessources.h"
+#include "ui/listes/ImagesListes.h"
 
 namespace {
 
@@ -1051,8 +1054,13 @@ void TQelCustomAbstractList::HauteursLignesChangees() {
 
 void TQelCustomAbstractList::ChargerImage(QPixmap& AImage, const char* ANom) {
   if (!AImage.isNull()) return;
-  const std::unique_ptr<TGraphic> g = ChargerImageRessource(TBitmap::ClasseGraphique, QString::fromLatin1(ANom));
-  QPixmap p = QPixmap::fromImage(g->Image());
+  const QString nom = QString::fromLatin1(ANom);
+  QImage image;
+  if (QFile::exists(CheminImageRessource(TBitmap::ClasseGraphique, nom)))
+    image = ChargerImageRessource(TBitmap::ClasseGraphique, nom)->Image();
+  else
+    image = ImageCreationListe(nom);
+  QPixmap p = QPixmap::fromImage(image);
   p.setMask(p.createMaskFromColor(VersQColor(KTransparentCreation)));
   AImage = p;
 }

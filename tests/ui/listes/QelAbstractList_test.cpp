@@ -451,3 +451,19 @@ TEST(QelAbstractList, ColonnesFixesADroiteDessinees) {
   EXPECT_EQ(l.Ancre(), (TListCoord{7, 3}));
   EXPECT_EQ(l.Courant(), (TListCoord{8, 4}));
 }
+
+TEST(QelAbstractList, ImagesDeCreation) {
+  TQelDrawAbstractList l;
+  // The indicators come from the program's pictures, their $C0C0C0 background transparent.
+  const QPixmap& gauche = l.ImageCreationGauche();
+  EXPECT_EQ(gauche.size(), QSize(11, 11));
+  const QImage image = gauche.toImage().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+  EXPECT_EQ(qAlpha(image.pixel(3, 5)), 255);
+  EXPECT_EQ(l.ImageCreationDroite().size(), QSize(11, 11));
+  EXPECT_EQ(l.ImageCreationPlus().size(), QSize(11, 11));
+  l.SetCreateBitmap(TCreateBitmap::cbPlus);
+  EXPECT_EQ(l.ImageGaucheCreation(), &l.ImageCreationPlus());
+  l.SetCreateBitmap(TCreateBitmap::cbNone);
+  EXPECT_EQ(l.ImageGaucheCreation(), nullptr);
+}
