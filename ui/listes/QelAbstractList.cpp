@@ -1171,24 +1171,26 @@ void TQelCustomAbstractList::DessinerLignes(QPainter& P, const TInfosDessinListe
   const int derniere = ACol < FColCount - FRightFixedCols ? DerniereColonneBandes(I.Horz) : FColCount - 1;
   auto verticales = [&] {
     if (lwc == 0) return;
-    P.setPen(QPen(VersQColor(AVertOn ? AOn : AOff), lwc, Qt::SolidLine, Qt::FlatCap));
+    const QColor couleur = VersQColor(AVertOn ? AOn : AOff);
     int c = ACol;
     if (c > derniere) return;
     int x = left + ColWidths(c) + lwc / 2;
     while (x < right) {
-      P.drawLine(x, top, x, bottom - 1);
+      // The pen centred on x covers the gap between two columns; filled as a rectangle so that
+      // a clipped repaint covers exactly the same pixels as a whole one.
+      P.fillRect(QRect(x - lwc / 2, top, lwc, bottom - top), couleur);
       if (++c > derniere) break;
       x += ColWidths(c) + lwc;
     }
   };
   auto horizontales = [&] {
     if (lwr == 0) return;
-    P.setPen(QPen(VersQColor(AHorzOn ? AOn : AOff), lwr, Qt::SolidLine, Qt::FlatCap));
+    const QColor couleur = VersQColor(AHorzOn ? AOn : AOff);
     int r = ARow;
     if (r >= FRowCount) return;
     int y = top + RowHeights(r) + lwr / 2;
     while (y < bottom) {
-      P.drawLine(left, y, right - 1, y);
+      P.fillRect(QRect(left, y - lwr / 2, right - left, lwr), couleur);
       if (++r >= FRowCount) break;
       y += RowHeights(r) + lwr;
     }

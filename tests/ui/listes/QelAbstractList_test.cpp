@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QCoreApplication>
+#include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
 #include <QWidget>
 #include <functional>
 #include <stdexcept>
 #include <vector>
 
+#include "support/BoucleEvenements.h"
 #include "support/ui/Captures.h"
 
 namespace {
@@ -466,4 +471,54 @@ TEST(QelAbstractList, ImagesDeCreation) {
   EXPECT_EQ(l.ImageGaucheCreation(), &l.ImageCreationPlus());
   l.SetCreateBitmap(TCreateBitmap::cbNone);
   EXPECT_EQ(l.ImageGaucheCreation(), nullptr);
+}
+
+namespace {
+
+// The rectangle around the pixels where two pictures differ (null when they are the same).
+QRect Difference(const QImage& a, const QImage& b) {
+  QRect difference;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) difference |= QRect(x, y, 1, 1);
+  return difference;
+}
+
+}  // namespace
+
+TEST(QelAbstractList, DefilementDeLaFenetreCommeUnDessinComplet) {
+  // Scrolling moves the window's contents and repaints only what it uncovers: what the screen
+  // then shows must be what a full paint gives (a clipped repaint once left holes in the lines).
+  for (const int epaisseur : {1, 2}) {
+    TQelDrawAbstractList l;
+    l.SetFixedColor(0x00FF00);
+    l.SetColor(0xFFFFFF);
+    l.SetColCount(12);
+    l.SetRowCount(60);
+    l.SetListLineWidth(epaisseur);
+    l.resize(400, 300);
+    // Each cell draws its own colour, so that a cell in the wrong place shows.
+    l.OnDrawCell = [](TQelCustomAbstractList* s, int c, int r, QRect& rect, TListQelDrawState) {
+      s->Canvas()->fillRect(rect.adjusted(4, 4, -4, -4), QColor((c * 40) % 256, (r * 9) % 256, 128));
+    };
+    l.show();
+    ASSERT_TRUE(TournerJusqua([&] { return l.windowHandle() && l.windowHandle()->isExposed(); }));
+    const auto ecranMontre = [&] {
+      QCoreApplication::processEvents();
+      return l.screen()->grabWindow(l.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto complet = [&] { return l.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    EXPECT_TRUE(Difference(ecranMontre(), complet()).isNull());
+    struct TPas {
+      int Col, Row;
+    };
+    for (const TPas p : {TPas{1, 2}, TPas{1, 5}, TPas{3, 5}, TPas{4, 7}, TPas{2, 3}, TPas{2, 40}, TPas{1, 1}}) {
+      l.DeplacerHautGauche(p.Col, p.Row);
+      const QImage montre = ecranMontre();
+      const QRect d = Difference(montre, complet());
+      EXPECT_TRUE(d.isNull()) << epaisseur << " " << p.Col << "," << p.Row << ": " << d.x() << "," << d.y() << " "
+                              << d.width() << "x" << d.height();
+      if (!d.isNull()) EnregistrerCapture(montre, QStringLiteral("defilement_montre"));
+    }
+  }
 }
