@@ -522,3 +522,38 @@ TEST(QelAbstractList, DefilementDeLaFenetreCommeUnDessinComplet) {
     }
   }
 }
+
+TEST(QelAbstractList, OptionsEtDecalages) {
+  TQelDrawAbstractList l;
+  l.SetQelOptions(OptionQel(AvecMultiSelec) | OptionQel(SansSelection));
+  EXPECT_EQ(l.QelOptions(), OptionQel(SansSelection));
+  l.SetFixedRows(0);
+  l.SetQelOptions(OptionQel(AvecCreation));
+  EXPECT_EQ(l.FixedRows(), 1);
+  EXPECT_TRUE(l.EstModifiable());
+  l.SetQelOptions(0);
+  EXPECT_FALSE(l.EstModifiable());
+  // Rows inserted and removed in the count and the heights.
+  l.SetRowHeights(1, 30);
+  l.DecalerLignesOuColonnes(1, 2, true);
+  EXPECT_EQ(l.RowCount(), 7);
+  EXPECT_EQ(l.RowHeights(1), 19);
+  EXPECT_EQ(l.RowHeights(3), 30);
+  l.DecalerLignesOuColonnes(1, -2, true);
+  EXPECT_EQ(l.RowCount(), 5);
+  EXPECT_EQ(l.RowHeights(1), 30);
+  EXPECT_EQ(MessageDe([&] { l.DecalerLignesOuColonnes(0, -6, true); }),
+            QStringLiteral("Trop de lignes ou colonnes supprimées"));
+  // Moving a column carries its width.
+  int de = -1, vers = -1;
+  l.OnColumnMoved = [&](TQelCustomAbstractList*, int a, int b) {
+    de = a;
+    vers = b;
+  };
+  l.SetColWidths(1, 40);
+  l.DeplacerColonne(1, 3);
+  EXPECT_EQ(l.ColWidths(3), 40);
+  EXPECT_EQ(l.ColWidths(1), 64);
+  EXPECT_EQ(de, 1);
+  EXPECT_EQ(vers, 3);
+}
