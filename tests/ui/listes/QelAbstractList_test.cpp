@@ -557,3 +557,33 @@ TEST(QelAbstractList, OptionsEtDecalages) {
   EXPECT_EQ(de, 1);
   EXPECT_EQ(vers, 3);
 }
+
+TEST(QelAbstractList, ActionsDesBarres) {
+  TListeEssai e;
+  TQelCustomAbstractList& l = e.Liste;
+  l.SetRowCount(100);
+  QScrollBar* v = l.AscenseurVertical();
+  const int max = l.CalculerHautGaucheMax({4, 99}).Y;
+  v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(l.LigneHaut(), 2);
+  // The bar shows the list's position (1 of max - 1 steps), not its own single step.
+  const int attendu = static_cast<int>((1LL * 32767 + (max - 1) / 2) / (max - 1));
+  EXPECT_EQ(v->value(), attendu);
+  v->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_EQ(l.LigneHaut(), max);
+  EXPECT_EQ(v->value(), 32767);
+  v->triggerAction(QAbstractSlider::SliderPageStepSub);
+  EXPECT_LT(l.LigneHaut(), max);
+  EXPECT_GT(l.LigneHaut(), max - 10);
+  // Thumb tracking only with goThumbTracking.
+  l.SetOptions(l.Options() & ~OptionListe(goThumbTracking));
+  l.ModifierAscenseur(true, TCodeAscenseur::Suivi, 0);
+  EXPECT_GT(l.LigneHaut(), 1);
+  l.ModifierAscenseur(true, TCodeAscenseur::Position, 0);
+  EXPECT_EQ(l.LigneHaut(), 1);
+  // Ignored while the in-place input runs.
+  l.SaisieEnCours = true;
+  l.ModifierAscenseur(true, TCodeAscenseur::Fin, 0);
+  EXPECT_EQ(l.LigneHaut(), 1);
+  EXPECT_FALSE(l.Molette(true));
+}
