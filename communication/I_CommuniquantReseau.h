@@ -10,6 +10,7 @@
 #include "communication/ProtocoleTrames.h"
 #include "foundation/kernel/IResultat.h"
 #include "foundation/kernel/Interfaces.h"
+#include "foundation/kernel/MulticastEvent.h"
 
 class TOrdreReseau;
 
@@ -41,3 +42,14 @@ class IOrdreReseauConnecte : public virtual IInterface {
   virtual void DefinirCommuniquant(ICommuniquantReseau* aCommuniquant) = 0;
   virtual void DefinirAdresseDistante(const sockaddr_in& aAdresse) = 0;
 };
+
+// What a client endpoint tells the interlocutors of its server through its events manager.
+enum TypeEvenementCommunicationClient : uint8_t {
+  ECC_ChangementServeursPresents = 0,
+  ECC_CommunicationPrete = 1,  // AIdentLocal 0: the endpoint's own connection
+  ECC_DeconnexionTCP = 2,
+};
+
+// (AClient, AEvenement, AIdentLocal, AIdentConnexion)
+struct TEvenementCommunicationClient
+    : TTypeEvenement<ICommuniquantReseau*, TypeEvenementCommunicationClient, int32_t, int32_t> {};

@@ -10,6 +10,7 @@
 #include "communication/CommunicationTcpClient.h"
 #include "communication/CommunicationTcpServeur.h"
 #include "communication/GestionnaireInterlocuteurs.h"
+#include "communication/InterlocuteursReseau.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
 #include "objectmodel/Erreur.h"
 #include "objectmodel/Interlocuteur.h"
@@ -360,4 +361,22 @@ TEST_F(ExtremitesBouclage, LIndicateurDAttenteParaitApresMilleCinqCentsMilliseco
   EXPECT_EQ(TIndicateurCompte::Montres, 1);
   EXPECT_EQ(TIndicateurCompte::Caches, 1);
   TIndicateurCompte::Montres = TIndicateurCompte::Caches = 0;
+}
+
+TEST_F(ExtremitesBouclage, UnInterlocuteurServeurEnvoieParLExtremiteCliente) {
+  TMulticastEventsManager evenements;
+  const IPtr<IInterlocuteur> serveur = CreerInterlocuteurServeur(
+      IdInterlocuteur, {IPtr<ICommuniquantReseau>(static_cast<ICommuniquantReseau*>(Client.get()))}, 0, &evenements);
+  evenements.Event<TEvenementCommunicationClient>()(Client.get(), ECC_CommunicationPrete, 0,
+                                                    TransportClient->IdentConnexion());
+  TPossede<TOrdreBoucle> ordre(Creer<TOrdreBoucle>(QStringLiteral("erreur:par l'interlocuteur"), serveur.get()));
+  const IPtr<IResultat> resultat = ordre->Executer(nullptr);  // synchronous by default
+  ASSERT_TRUE(resultat);
+  EXPECT_EQ(resultat->GetTexte(), QStringLiteral("par l'interlocuteur"));
+
+  // Once the connection is down, nothing is sent.
+  Client->Desactiver(MDA_Aucun, TransportTcp, true);
+  TPossede<TOrdreBoucle> apres(Creer<TOrdreBoucle>(QStringLiteral("apres"), serveur.get()));
+  EXPECT_EQ(apres->Executer(nullptr)->GetTexte(), QStringLiteral("Tentative d'envoi sur connexion close"));
+  EXPECT_EQ(Journal.Executees, QStringList{QStringLiteral("erreur:par l'interlocuteur")});
 }
