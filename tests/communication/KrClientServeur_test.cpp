@@ -11,6 +11,7 @@
 #include "communication/CommunicationTcpServeur.h"
 #include "communication/GestionnaireInterlocuteurs.h"
 #include "communication/InterlocuteursReseau.h"
+#include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
 #include "objectmodel/Erreur.h"
 #include "objectmodel/Interlocuteur.h"
@@ -379,4 +380,96 @@ TEST_F(ExtremitesBouclage, UnInterlocuteurServeurEnvoieParLExtremiteCliente) {
   TPossede<TOrdreBoucle> apres(Creer<TOrdreBoucle>(QStringLiteral("apres"), serveur.get()));
   EXPECT_EQ(apres->Executer(nullptr)->GetTexte(), QStringLiteral("Tentative d'envoi sur connexion close"));
   EXPECT_EQ(Journal.Executees, QStringList{QStringLiteral("erreur:par l'interlocuteur")});
+}
+
+TEST(ExtremitesUdp, UnOrdreRecuSurUdpEstReponduParUneExceptionSansEtreExecute) {
+  // 08:00:07: the first request does not fall in the presence limiter's initial second.
+  THorlogeManuelleInstallee horloge{QDateTime(QDate(2026, 3, 5), QTime(8, 0, 7))};
+  TOrdreBoucle::DeclarerMetaInfoClasse();
+  TCommunicationIp::DefinirPause([](int) {});
+  Journal = {};
+  const auto configurer = [](TCommunicationUdp& t) {
+    t.NomApplication.DepuisString(QStringLiteral("VELIMAR"));
+    t.AdresseLocale = QStringLiteral("127.0.0.1");
+    t.PortLocal = QStringLiteral("0");
+    t.AdresseDiffusion = QStringLiteral("127.0.0.1");
+  };
+  TPossede<TExtremiteTest> serveur(Creer<TExtremiteTest>(false));
+  auto udpServeur = std::make_unique<TCommunicationUdpServeur>();
+  configurer(*udpServeur);
+  TCommunicationUdpServeur* transportServeur = udpServeur.get();
+  serveur->DefinirCommunicationUdp(std::move(udpServeur));
+  ASSERT_TRUE(serveur->Activer(TransportUdp));
+
+  TPossede<TExtremiteTest> client(Creer<TExtremiteTest>(true));
+  auto udpClient = std::make_unique<TCommunicationUdpClient>();
+  configurer(*udpClient);
+  udpClient->PortServeur = QString::number(transportServeur->PortLie());
+  TCommunicationUdpClient* transportClient = udpClient.get();
+  client->DefinirCommunicationUdp(std::move(udpClient));
+  ASSERT_TRUE(client->Activer(TransportUdp));
+  ASSERT_TRUE(TournerJusqua([&] {
+    return transportClient->TableServeursPresents().NbArticles() == 1 &&
+           transportServeur->TableClientsPresents().NbArticles() == 1;
+  }));
+
+  const IPtr<IInterlocuteur> interlocuteur(Creer<TInterlocuteur>(IdInterlocuteur));
+  TPossede<TOrdreBoucle> ordre(Creer<TOrdreBoucle>(QStringLiteral("jamais"), interlocuteur.get()));
+  ordre->SetReponseAttendue(true);
+  IPtr<IResultat> resultat;
+  try {
+    client->EnvoyerOrdreReseauSynchrone(ModeEnvoiUdp, TCommunicationUdp::DestinataireUnique(1), ordre.get(), 0,
+                                        resultat);
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral(" Réponse forcée sur requete non autorisée"));
+  }
+  EXPECT_TRUE(Journal.Executees.isEmpty());
+  EXPECT_EQ(client->NombreOrdresEnAttente(), 0u);
+  client.reset();
+  serveur.reset();
+  TCommunicationIp::DefinirPause({});
+}
+
+namespace {
+QStringList BoitesMontrees;
+int CaptureBoite(bool, const QString& aTexte, const QString& aTitre, TypeGenreMessage aGenre, TypeBoutonsMessage aBoutons,
+                 QObject*, int32_t, int32_t, int32_t, bool aModal) {
+  BoitesMontrees.append(QStringList{aTitre, aTexte, QString::number(aGenre), QString::number(aBoutons),
+                                    QString::number(aModal)}
+                            .join(u'|'));
+  return MR_Ok;
+}
+}  // namespace
+
+TEST_F(ExtremitesBouclage, UnMessageDuServeurVaAuGestionnaireSinonDansUneBoite) {
+  TypeMessageStr message;
+  std::memset(&message, 0, sizeof message);
+  message.Msg.DepuisString(QStringLiteral("Arrêt à midi"));
+  QStringList recus;
+  Client->SurReceptionMessage = [&](const TypeMessageStr& m) {
+    recus.append(m.Msg.VersString());
+    return recus.size() == 1;  // the first one only is handled
+  };
+  const TypeAfficherMessage avant = CrochetAfficherMessage;
+  CrochetAfficherMessage = &CaptureBoite;
+  BoitesMontrees.clear();
+  const TypeInfosEchange versClient{TransportClient->IdentConnexion(), GE_Unique};
+  Serveur->EnvoyerMessageBrut(versClient, message);
+  Serveur->EnvoyerMessageBrut(versClient, message);
+  const bool arrives = TournerJusqua([&] { return recus.size() == 2; });
+  CrochetAfficherMessage = avant;
+  ASSERT_TRUE(arrives);
+  EXPECT_EQ(BoitesMontrees, QStringList{QStringLiteral("Message du serveur|Arrêt à midi|0|8|1")});
+}
+
+TEST_F(ExtremitesBouclage, UnRefusDeDesactivationArreteTout) {
+  Client->SurRequeteDesactivationTcp = [](TKrClientServeur*) { return false; };
+  Client->Desactiver(MDA_Aucun, 0, false);
+  EXPECT_TRUE(Client->EstTcpActif());
+  Client->Desactiver(MDA_Aucun, 0, true);  // forced: not asked
+  EXPECT_FALSE(Client->EstActif());
+  Client->SurRequeteActivationTcp = [](TKrClientServeur*) { return false; };
+  EXPECT_FALSE(Client->Activer(TransportTcp));
+  EXPECT_FALSE(Client->EstActif());
 }
