@@ -1,6 +1,7 @@
 #include "communication/ChargesConnexion.h"
 
 #include "communication/CommunicationTcp.h"
+#include "support/ClesConnexion.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,6 @@ QByteArray Hex(const char* aTexte) { return QByteArray::fromHex(aTexte); }
 
 const uint8_t* U(const QByteArray& a) { return reinterpret_cast<const uint8_t*>(a.constData()); }
 uint32_t T(const QByteArray& a) { return static_cast<uint32_t>(a.size()); }
-
-// The keys of one user, as both sides build them.
-struct TCles {
-  TypeLoginCrypte Login = TypeLoginCrypte::De(QStringLiteral("DUPONT"));
-  TypeLoginCrypte LoginEtendu = TypeLoginCrypte::De(QStringLiteral("ECOLE"));
-  TypeMotDePasseCrypte MotDePasse = TypeMotDePasseCrypte::De(QStringLiteral("SECRET"));
-  TypeMotDePasseCrypte MotDePasseEtendu = TypeMotDePasseCrypte::De(QStringLiteral("AUTRE"));
-  TChiffreurClientServeur Identification{Login, LoginEtendu};
-  TChiffreurClientServeur Authentification{Login, MotDePasse, LoginEtendu, MotDePasseEtendu};
-  TChiffreurClientServeur AutreAuthentification{Login, TypeMotDePasseCrypte::De(QStringLiteral("FAUX")), LoginEtendu,
-                                                MotDePasseEtendu};
-};
 
 // The header of a cipher block: total length at 32, clear length at 36.
 void VerifierBloc(const QByteArray& aBloc, int aClair) {
@@ -81,7 +70,7 @@ TEST(ChargesConnexion, LesChargesFixesOntLeursOctetsExacts) {
 
 TEST(ChargesConnexion, IdentificationSoixanteTreizeVersCentCinquanteQuatreOctets) {
   using namespace ChargesConnexion;
-  TCles cles;
+  TClesConnexion cles;
   const TypeChallenge challenge = TirerChallenge();
   const QByteArray demande = DemandeIdentification(ML_VieScolaire, challenge, cles.Identification);
   ASSERT_EQ(demande.size(), 73);
@@ -122,7 +111,7 @@ TEST(ChargesConnexion, IdentificationSoixanteTreizeVersCentCinquanteQuatreOctets
 
 TEST(ChargesConnexion, UneReponseDIdentificationNonLueLaisseLeClientAttendre) {
   using namespace ChargesConnexion;
-  TCles cles;
+  TClesConnexion cles;
   QByteArray reponse = ReponseIdentification(ResultatIdentificationAcceptee, 0, 1, cles.Login, 0, Suite(1),
                                              cles.Authentification);
   TReponseIdentification recue;
@@ -141,7 +130,7 @@ TEST(ChargesConnexion, UneReponseDIdentificationNonLueLaisseLeClientAttendre) {
 
 TEST(ChargesConnexion, AuthentificationCentQuatreVersTroisCentQuaranteOctets) {
   using namespace ChargesConnexion;
-  TCles cles;
+  TClesConnexion cles;
   const TypeChallenge challenge = TirerChallenge();
   const TypeBlocAuthentification bloc = ConstruireBlocAuthentification(challenge, Suite(40));
   const TypeMasqueAuthentification masque = Suite(200);
@@ -180,7 +169,7 @@ TEST(ChargesConnexion, AuthentificationCentQuatreVersTroisCentQuaranteOctets) {
 
 TEST(ChargesConnexion, UneCleDeSessionIndechiffrableDonneDesZeros) {
   using namespace ChargesConnexion;
-  TCles cles;
+  TClesConnexion cles;
   QByteArray reponse = ReponseAuthentification(ResultatAuthentificationAcceptee, 0, 1, 2, QStringLiteral("K"), false,
                                                cles.Authentification);
   TReponseAuthentification recue;
