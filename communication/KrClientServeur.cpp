@@ -330,7 +330,9 @@ void TKrClientServeur::EnvoyerOrdreReseauSynchrone(uint8_t aMode, const TypeInfo
   };
   try {
     EnvoyerOrdre(aMode, aDestinataire, aOrdre, aAutorisationsSpeciales);
-    AttendreReponse();
+    // An inactive transport sends nothing: no answer can come, waiting would never end.
+    const TCommunicationIp* transport = Transport(aMode);
+    if (transport && transport->Actif()) AttendreReponse();
     if (!*vivant || FReponse.isEmpty()) throw Exception(LoadResString(ClientServeur_RS_PerteConnexion));
     const QByteArray reponse = std::exchange(FReponse, {});
     aResultat = ReceptionOrdres::LireReponseSynchrone(reponse, aOrdre);

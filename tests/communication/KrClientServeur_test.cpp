@@ -323,6 +323,11 @@ TEST_F(ExtremitesBouclage, UneCoupurePendantLAttenteLeveLErreurReseau) {
   EXPECT_EQ(Client->NombreOrdresEnAttente(), 0u);
   EXPECT_FALSE(Client->EnvoiSynchroneEnCours());
   EXPECT_FALSE(Client->EstTcpActif());
+
+  // Sent again over the connection that is down: the same error at once, no wait.
+  TPossede<TOrdreBoucle> encore = Ordre(QStringLiteral("encore"));
+  EXPECT_THROW((void)Synchrone(encore.get()), Exception);
+  EXPECT_EQ(Client->NombreOrdresEnAttente(), 0u);
 }
 
 TEST_F(ExtremitesBouclage, UnInterlocuteurInconnuEstIgnoreSansReponse) {
