@@ -54,7 +54,7 @@ TOrdreModificationBaseUtilisateurs::TOrdreModificationBaseUtilisateurs(IInterloc
     : TCommandeReseau(interlocuteur), FOperation(operation), FIdent(ident) {}
 
 TypeGenreModif TOrdreModificationBaseUtilisateurs::GenreModif() const {
-  switch (FOperation) {
+  switch (Operation()) {
     case GM_Modification:
       return GM_Modification;
     case GM_Suppression:
@@ -68,16 +68,14 @@ void TOrdreModificationBaseUtilisateurs::SerialiserRequete(IFormatter* formatter
   TCommandeReseau::SerialiserRequete(formatter, format);
   formatter->EcrireInteger(FOperation);
   formatter->EcrireCardinal(FIdent);
-  if (FOperation != GM_Suppression) EcrireEnregistrement(formatter);
+  if (Operation() != GM_Suppression) EcrireEnregistrement(formatter);
 }
 
 void TOrdreModificationBaseUtilisateurs::DeserialiserRequete(IFormatter* formatter, TClasseFormat format) {
   TCommandeReseau::DeserialiserRequete(formatter, format);
-  int32_t operation = 0;
-  formatter->LireInteger(operation);
-  FOperation = static_cast<uint8_t>(operation);
+  formatter->LireInteger(FOperation);
   formatter->LireCardinal(FIdent);
-  if (FOperation != GM_Suppression) LireEnregistrement(formatter);
+  if (Operation() != GM_Suppression) LireEnregistrement(formatter);
 }
 
 IPtr<IResultat> TOrdreModificationBaseUtilisateurs::Traiter() {
@@ -87,15 +85,17 @@ IPtr<IResultat> TOrdreModificationBaseUtilisateurs::Traiter() {
   if (table == nullptr) return {};
   // Refusals are dropped: nothing goes back to the sender and nobody is told.
   try {
-    switch (FOperation) {
-      case GM_Creation:
-        if (ReferencesValides(*table, Enregistrement()) && table->CreerArticle(Enregistrement()) != 0)
+    switch (Operation()) {
+      case GM_Creation: {
+        const void* enregistrement = Enregistrement(*base);
+        if (ReferencesValides(*table, enregistrement) && table->CreerArticle(enregistrement) != 0)
           Notifier(table, GM_Creation);
         break;
+      }
       case GM_Modification: {
         const uint32_t numero = table->NumeroDIdent(FIdent);
-        if (numero != 0 && ReferencesValides(*table, Enregistrement()) &&
-            table->ModifierArticle(numero, Enregistrement()))
+        const void* enregistrement = Enregistrement(*base);
+        if (numero != 0 && ReferencesValides(*table, enregistrement) && table->ModifierArticle(numero, enregistrement))
           Notifier(table, GM_Modification);
         break;
       }
@@ -127,7 +127,14 @@ void TOrdreModificationUtilisateur::EcrireEnregistrement(IFormatter* f) {
   f->EcrireInteger(Utilisateur.GenreUtilisateur);
   f->EcrireString(Utilisateur.Email);
   f->EcrireString(Utilisateur.IdentifiantLDAP);
-  f->EcrireCardinal(IdentDe(GetXiTamiro(), Utilisateur.NumeroTamiro));
+  f->EcrireCardinal(IdentTamiro);
+}
+
+uint32_t TOrdreModificationUtilisateur::IdentTamiroDe(uint32_t numero) { return IdentDe(GetXiTamiro(), numero); }
+
+const void* TOrdreModificationUtilisateur::Enregistrement(TBaseXiUtilisateurs& base) {
+  Utilisateur.NumeroTamiro = NumeroDe(base.XiTamiro, IdentTamiro);
+  return &Utilisateur;
 }
 
 void TOrdreModificationUtilisateur::LireEnregistrement(IFormatter* f) {
@@ -146,9 +153,7 @@ void TOrdreModificationUtilisateur::LireEnregistrement(IFormatter* f) {
       static_cast<TypeGenreUtilisateur>(LireEnumeration(f, "GenreUtilisateur", GU_Standard));
   f->LireString(Utilisateur.Email);
   f->LireString(Utilisateur.IdentifiantLDAP);
-  uint32_t identTamiro = 0;
-  f->LireCardinal(identTamiro);
-  Utilisateur.NumeroTamiro = NumeroDe(GetXiTamiro(), identTamiro);
+  f->LireCardinal(IdentTamiro);
 }
 
 TXiClientServeur_* TOrdreModificationUtilisateur::Table(TBaseXiUtilisateurs& base) const {
@@ -191,24 +196,33 @@ void TOrdreModificationGroupeUtilisateurs::Notifier(TXiClientServeur_* table, Ty
 
 // --- assignments ---
 
+void TOrdreModificationAffectationUtilisateur::IdentsDe(const TypeAffectationUtilisateur& enregistrement) {
+  IdentProfilServeur = IdentDe(GetXiProfilServeur(), enregistrement.NumeroProfilServeur);
+  IdentGroupeUtilisateurs = IdentDe(GetXiGroupeUtilisateurs(), enregistrement.NumeroGroupeUtilisateurs);
+  IdentUtilisateur = IdentDe(GetXiUtilisateur(), enregistrement.NumeroUtilisateur);
+}
+
 void TOrdreModificationAffectationUtilisateur::EcrireEnregistrement(IFormatter* f) {
   f->EcrireCardinal(Affectation.Ident);
-  f->EcrireCardinal(IdentDe(GetXiProfilServeur(), Affectation.NumeroProfilServeur));
-  f->EcrireCardinal(IdentDe(GetXiGroupeUtilisateurs(), Affectation.NumeroGroupeUtilisateurs));
-  f->EcrireCardinal(IdentDe(GetXiUtilisateur(), Affectation.NumeroUtilisateur));
+  f->EcrireCardinal(IdentProfilServeur);
+  f->EcrireCardinal(IdentGroupeUtilisateurs);
+  f->EcrireCardinal(IdentUtilisateur);
 }
 
 void TOrdreModificationAffectationUtilisateur::LireEnregistrement(IFormatter* f) {
   Affectation = TypeAffectationUtilisateur{};
   Affectation.Synchronise = true;
-  uint32_t profil = 0, groupe = 0, utilisateur = 0;
   f->LireCardinal(Affectation.Ident);
-  f->LireCardinal(profil);
-  f->LireCardinal(groupe);
-  f->LireCardinal(utilisateur);
-  Affectation.NumeroProfilServeur = NumeroDe(GetXiProfilServeur(), profil);
-  Affectation.NumeroGroupeUtilisateurs = NumeroDe(GetXiGroupeUtilisateurs(), groupe);
-  Affectation.NumeroUtilisateur = NumeroDe(GetXiUtilisateur(), utilisateur);
+  f->LireCardinal(IdentProfilServeur);
+  f->LireCardinal(IdentGroupeUtilisateurs);
+  f->LireCardinal(IdentUtilisateur);
+}
+
+const void* TOrdreModificationAffectationUtilisateur::Enregistrement(TBaseXiUtilisateurs& base) {
+  Affectation.NumeroProfilServeur = NumeroDe(base.XiProfilServeur, IdentProfilServeur);
+  Affectation.NumeroGroupeUtilisateurs = NumeroDe(base.XiGroupeUtilisateurs, IdentGroupeUtilisateurs);
+  Affectation.NumeroUtilisateur = NumeroDe(base.XiUtilisateur, IdentUtilisateur);
+  return &Affectation;
 }
 
 TXiClientServeur_* TOrdreModificationAffectationUtilisateur::Table(TBaseXiUtilisateurs& base) const {
@@ -268,7 +282,7 @@ void TOrdreModificationProfilServeur::Notifier(TXiClientServeur_* table, TypeGen
 TCommandeModificationChargementBase::TCommandeModificationChargementBase(IInterlocuteur* interlocuteur,
                                                                          uint32_t identConnexion,
                                                                          const QString& nomBase,
-                                                                         uint8_t etatChargement)
+                                                                         uint32_t etatChargement)
     : TCommandeReseau(interlocuteur), IdentConnexion(identConnexion), NomBase(nomBase), EtatChargement(etatChargement) {}
 
 void TCommandeModificationChargementBase::SerialiserRequete(IFormatter* formatter, TClasseFormat format) {
@@ -282,14 +296,12 @@ void TCommandeModificationChargementBase::DeserialiserRequete(IFormatter* format
   TCommandeReseau::DeserialiserRequete(formatter, format);
   formatter->LireCardinal(IdentConnexion);
   formatter->LireString(NomBase);
-  uint32_t etat = 0;
-  formatter->LireCardinal(etat);
-  EtatChargement = static_cast<uint8_t>(etat);
+  formatter->LireCardinal(EtatChargement);
 }
 
 IPtr<IResultat> TCommandeModificationChargementBase::Traiter() {
   if (const IPtr<IServeur> serveur = GetServeur())
-    serveur->ModifierChargementBase(IdentConnexion, EtatChargement, NomBase);
+    serveur->ModifierChargementBase(IdentConnexion, static_cast<uint8_t>(EtatChargement), NomBase);
   return {};
 }
 

@@ -13,7 +13,9 @@
 //
 // Change-order request (after the order's own part): Integer Operation, Cardinal Ident, then,
 // unless the operation is a deletion (2), the record's payload; references travel as the
-// idents of the designated articles, so each side uses its own article numbers. A change that
+// idents of the designated articles (taken from the registered base when the order is built),
+// and the receiver turns them into its own article numbers when it applies the order. An order
+// read writes back the same bytes. A change that
 // cannot be applied (no base, article missing, refused by an index or by a reference that
 // designates nothing) is dropped silently and told to nobody.
 //
@@ -57,7 +59,8 @@ class TOrdreModificationBaseUtilisateurs : public TCommandeReseau {
 
   // 1 a modification, 2 a deletion, any other value a creation.
   [[nodiscard]] TypeGenreModif GenreModif() const;
-  [[nodiscard]] uint8_t Operation() const { return FOperation; }
+  // The operation byte (the low byte of the Integer read).
+  [[nodiscard]] uint8_t Operation() const { return static_cast<uint8_t>(FOperation); }
   [[nodiscard]] uint32_t Ident() const { return FIdent; }
 
   void SerialiserRequete(IFormatter* formatter, TClasseFormat format) override;
@@ -67,16 +70,16 @@ class TOrdreModificationBaseUtilisateurs : public TCommandeReseau {
   // Applies the change to the registered user base, then tells the table's handlers.
   IPtr<IResultat> Traiter() override;
 
-  // The subclass's record: written / read (idents of references turned into numbers of the
-  // registered base, 0 when it has none), its table in a base, its address, and the handlers.
+  // The subclass's record: written / read, its table in a base, its address with the reference
+  // fields set from the carried idents (0 for an ident the base does not hold), and the handlers.
   virtual void EcrireEnregistrement(IFormatter* /*formatter*/) {}
   virtual void LireEnregistrement(IFormatter* /*formatter*/) {}
   [[nodiscard]] virtual TXiClientServeur_* Table(TBaseXiUtilisateurs& /*base*/) const { return nullptr; }
-  [[nodiscard]] virtual const void* Enregistrement() const { return nullptr; }
+  [[nodiscard]] virtual const void* Enregistrement(TBaseXiUtilisateurs& /*base*/) { return nullptr; }
   virtual void Notifier(TXiClientServeur_* /*table*/, TypeGenreModif /*operation*/) {}
 
  private:
-  uint8_t FOperation = 0;
+  int32_t FOperation = 0;
   uint32_t FIdent = 0;
 };
 
@@ -87,14 +90,20 @@ class TOrdreModificationUtilisateur : public TOrdreModificationBaseUtilisateurs 
   using TOrdreModificationBaseUtilisateurs::TOrdreModificationBaseUtilisateurs;
   TOrdreModificationUtilisateur(IInterlocuteur* interlocuteur, const TypeUtilisateur& enregistrement, uint32_t ident,
                                 uint8_t operation)
-      : TOrdreModificationBaseUtilisateurs(interlocuteur, ident, operation), Utilisateur(enregistrement) {}
+      : TOrdreModificationBaseUtilisateurs(interlocuteur, ident, operation), Utilisateur(enregistrement) {
+    IdentTamiro = IdentTamiroDe(enregistrement.NumeroTamiro);
+  }
   TypeUtilisateur Utilisateur;
+  uint32_t IdentTamiro = 0;  // ident of the online-service account, 0 for none
 
  protected:
   void EcrireEnregistrement(IFormatter* formatter) override;
   void LireEnregistrement(IFormatter* formatter) override;
   TXiClientServeur_* Table(TBaseXiUtilisateurs& base) const override;
-  const void* Enregistrement() const override { return &Utilisateur; }
+  const void* Enregistrement(TBaseXiUtilisateurs& base) override;
+
+ private:
+  static uint32_t IdentTamiroDe(uint32_t numero);
   void Notifier(TXiClientServeur_* table, TypeGenreModif operation) override;
 };
 
@@ -112,7 +121,7 @@ class TOrdreModificationGroupeUtilisateurs : public TOrdreModificationBaseUtilis
   void EcrireEnregistrement(IFormatter* formatter) override;
   void LireEnregistrement(IFormatter* formatter) override;
   TXiClientServeur_* Table(TBaseXiUtilisateurs& base) const override;
-  const void* Enregistrement() const override { return &Groupe; }
+  const void* Enregistrement(TBaseXiUtilisateurs&) override { return &Groupe; }
   void Notifier(TXiClientServeur_* table, TypeGenreModif operation) override;
 };
 
@@ -124,14 +133,23 @@ class TOrdreModificationAffectationUtilisateur : public TOrdreModificationBaseUt
   TOrdreModificationAffectationUtilisateur(IInterlocuteur* interlocuteur,
                                            const TypeAffectationUtilisateur& enregistrement, uint32_t ident,
                                            uint8_t operation)
-      : TOrdreModificationBaseUtilisateurs(interlocuteur, ident, operation), Affectation(enregistrement) {}
+      : TOrdreModificationBaseUtilisateurs(interlocuteur, ident, operation), Affectation(enregistrement) {
+    IdentsDe(enregistrement);
+  }
   TypeAffectationUtilisateur Affectation;
+  // Idents of the designated profile, group and user.
+  uint32_t IdentProfilServeur = 0;
+  uint32_t IdentGroupeUtilisateurs = 0;
+  uint32_t IdentUtilisateur = 0;
 
  protected:
   void EcrireEnregistrement(IFormatter* formatter) override;
   void LireEnregistrement(IFormatter* formatter) override;
   TXiClientServeur_* Table(TBaseXiUtilisateurs& base) const override;
-  const void* Enregistrement() const override { return &Affectation; }
+  const void* Enregistrement(TBaseXiUtilisateurs& base) override;
+
+ private:
+  void IdentsDe(const TypeAffectationUtilisateur& enregistrement);
   void Notifier(TXiClientServeur_* table, TypeGenreModif operation) override;
 };
 
@@ -149,7 +167,7 @@ class TOrdreModificationProfilServeur : public TOrdreModificationBaseUtilisateur
   void EcrireEnregistrement(IFormatter* formatter) override;
   void LireEnregistrement(IFormatter* formatter) override;
   TXiClientServeur_* Table(TBaseXiUtilisateurs& base) const override;
-  const void* Enregistrement() const override { return &Profil; }
+  const void* Enregistrement(TBaseXiUtilisateurs&) override { return &Profil; }
   void Notifier(TXiClientServeur_* table, TypeGenreModif operation) override;
 };
 
@@ -159,14 +177,15 @@ class TCommandeModificationChargementBase : public TCommandeReseau {
  public:
   explicit TCommandeModificationChargementBase(bool libererSurZero = false) : TCommandeReseau(libererSurZero) {}
   TCommandeModificationChargementBase(IInterlocuteur* interlocuteur, uint32_t identConnexion, const QString& nomBase,
-                                      uint8_t etatChargement);
+                                      uint32_t etatChargement);
 
   uint32_t IdentConnexion = 0;
   QString NomBase;
-  uint8_t EtatChargement = 0;
+  // As carried; the server is given its low byte.
+  uint32_t EtatChargement = 0;
 
   // After the order's own part: Cardinal IdentConnexion, String NomBase, Cardinal
-  // EtatChargement (only its low byte is kept).
+  // EtatChargement.
   void SerialiserRequete(IFormatter* formatter, TClasseFormat format) override;
   void DeserialiserRequete(IFormatter* formatter, TClasseFormat format) override;
 

@@ -3,10 +3,12 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QtEndian>
 
 #include "communication/I_Serveur.h"
 #include "communication/OrdresReservesServeurDonnees.h"
+#include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/ReceptionOrdres.h"
 #include "support/BaseUtilisateursFactice.h"
 #include "support/InterlocuteurBouclage.h"
@@ -283,6 +285,53 @@ TEST_F(OrdresBaseUtilisateurs, OperationEtValeursHorsLimites) {
   EXPECT_TRUE(ReceptionOrdres::RecevoirRequete(requete, IdentInterlocuteurBaseUtilisateurs, gestionnaire.get(), false, {}));
   EXPECT_EQ(t.NumeroDIdent(12), 0u);
   EXPECT_TRUE(Journal.isEmpty());
+}
+
+// Reads a request as the receiver does, without running it.
+TOrdreReseau* LireRequete(QByteArray octets) {
+  QBuffer flux(&octets);
+  flux.open(QIODevice::ReadOnly);
+  TBinaryFormatter f(QStringConverter::Utf8, nullptr, false, &flux, true);
+  return dynamic_cast<TOrdreReseau*>(f.LireObjetInstanceDe(TFSModeRequete::Classe(), TOrdreReseau::Classe()));
+}
+
+TEST_F(OrdresBaseUtilisateurs, RelectureEtRequetesTronquees) {
+  TBaseXiUtilisateurs& b = Installee.Base();
+  TypeUtilisateur u = NouvelUtilisateur(61, QStringLiteral("Léa"), QStringLiteral("lea"));
+  u.NumeroTamiro = Compte;
+  TypeGroupeUtilisateurs g = b.XiGroupeUtilisateurs->Enregistrement(Groupe);
+  g.Droits = {9, 8};
+  TypeAffectationUtilisateur a{63, Profil, Groupe, Prof, true};
+  TypeProfilServeur p = b.XiProfilServeur->Enregistrement(Profil);
+  p.HeureActivation = 45000.25;
+  TOrdreReseau* ordres[] = {
+      Creer<TOrdreModificationUtilisateur>(nullptr, u, 61, GM_Creation),
+      Creer<TOrdreModificationGroupeUtilisateurs>(nullptr, g, g.Ident, GM_Modification),
+      Creer<TOrdreModificationAffectationUtilisateur>(nullptr, a, 63, GM_Creation),
+      Creer<TOrdreModificationProfilServeur>(nullptr, p, p.Ident, 0x107),
+      Creer<TOrdreModificationUtilisateur>(nullptr, u, 61, 0x102),
+      Creer<TCommandeModificationChargementBase>(nullptr, 4, QStringLiteral("Base"), 0x1FF),
+      Creer<TCommandeSignalerDechargementBase>(false),
+  };
+  IPtr<TGestionnaireInterlocuteursTest> gestionnaire(Creer<TGestionnaireInterlocuteursTest>());
+  gestionnaire->EnregistrerInterlocuteur({1}, IPtr<IInterlocuteur>(Creer<TInterlocuteurSimple>(1)));
+  for (TOrdreReseau* ordre : ordres) {
+    const QByteArray requete = ReceptionOrdres::EcrireRequete(ordre);
+    const QString classe = ordre->ClasseType().Nom();
+    ordre->Free();
+    SCOPED_TRACE(classe.toStdString());
+    // Read, it writes back the same bytes.
+    TOrdreReseau* relu = LireRequete(requete);
+    ASSERT_NE(relu, nullptr) << classe.toStdString();
+    EXPECT_EQ(ReceptionOrdres::EcrireRequete(relu).toHex().toStdString(), requete.toHex().toStdString())
+        << classe.toStdString();
+    relu->Free();
+    // Cut anywhere, it is refused without harm.
+    for (qsizetype n = 0; n < requete.size(); ++n)
+      EXPECT_TRUE(ReceptionOrdres::RecevoirRequete(requete.left(n), 1, gestionnaire.get(), false, {})) << n;
+  }
+  EXPECT_TRUE(Journal.isEmpty());
+  EXPECT_EQ(b.XiUtilisateur->NumeroDIdent(61), 0u);
 }
 
 // A server endpoint that writes down the base loads it is told.
