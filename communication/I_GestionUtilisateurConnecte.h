@@ -8,6 +8,7 @@
 // also when the action raises (TEtatUtilisateurConnecteSauve). Main thread only.
 
 #include <cstdint>
+#include <utility>
 
 #include "communication/TypesConnexion.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
@@ -72,8 +73,12 @@ class TEtatUtilisateurConnecteSauve {
       : FGestion(std::move(gestion)) {
     if (FGestion) FGestion->LireEtat(FStatut, FGenreUtilisateur, FIdentEtendu, FIdentUtilisateur);
   }
+  // A destructor may run while an exception unwinds: a failure to restore goes no further.
   ~TEtatUtilisateurConnecteSauve() {
-    if (FGestion) FGestion->AffecterEtat(FStatut, FGenreUtilisateur, FIdentEtendu, FIdentUtilisateur);
+    try {
+      if (FGestion) FGestion->AffecterEtat(FStatut, FGenreUtilisateur, FIdentEtendu, FIdentUtilisateur);
+    } catch (...) {
+    }
   }
   TEtatUtilisateurConnecteSauve(const TEtatUtilisateurConnecteSauve&) = delete;
   TEtatUtilisateurConnecteSauve& operator=(const TEtatUtilisateurConnecteSauve&) = delete;
