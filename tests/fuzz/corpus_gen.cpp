@@ -24,6 +24,7 @@
 #include "objectmodel/SerialisateursParametres.h"
 #include "objectmodel/Serializable.h"
 #include "objectmodel/ServiceGestionProxies.h"
+#include "support/ModuleRcc.h"
 #include "support/Registrations.h"
 #include "ui/skin/FichierSkin.h"
 #include "ui/skin/SkinDefaut.h"
@@ -405,6 +406,31 @@ int main(int argc, char** argv) {
                QByteArray(1, static_cast<char>(c)) + QByteArray(t));
       ++n;
     }
+  }
+
+  // Language modules (every version, plain and compressed), "CHAINES" texts and DRC texts.
+  {
+    const QByteArray chaines =
+        "<chaines>\r\n <chaine cle=\"ChangementDeLangue_RS_LocaleModuleDeRessources\">1036</chaine>\r\n"
+        " <chaine cle=\"Unite_RS_Texte\">&lt;Texte&gt; &amp; &#233;\r\nligne</chaine>\r\n</chaines>\r\n";
+    for (int version = 1; version <= 3; ++version)
+      for (const bool compresser : {false, true})
+        ecrire(QStringLiteral("modulercc_fuzz"), QStringLiteral("module_v%1_%2").arg(version).arg(compresser),
+               ConstruireModuleRcc({{QStringLiteral("RCDATA/CHAINES"), chaines},
+                                    {QStringLiteral("images/a.png"), QByteArray(200, 'p')}},
+                                   {version, compresser}));
+    ecrire(QStringLiteral("chaines_fuzz"), QStringLiteral("chaines"), chaines);
+    ecrire(QStringLiteral("chaines_fuzz"), QStringLiteral("entite_invalide"), "<chaine cle=\"A\">&#70000;</chaine>");
+    ecrire(QStringLiteral("chaines_fuzz"), QStringLiteral("sans_fin"), "<chaine cle=\"A\">a</chaine><chaine cle=\"B\">b");
+    ecrire(QStringLiteral("drc_fuzz"), QStringLiteral("drc"),
+           QByteArray(1, '\0') +
+               "/*\r\n*/\r\n#define A_RS_Un 65535\r\n#define A_RS_Deux 65534\r\nSTRINGTABLE\r\nBEGIN\r\n"
+               "\tA_RS_Un,\t\"un\\r\\n\\\"deux\\\"\"\r\n\tA_RS_Deux,\t\"\"\r\nEND\r\n");
+    ecrire(QStringLiteral("drc_fuzz"), QStringLiteral("source"),
+           QByteArray(1, '\1') +
+               "#define KR_RESOURCESTRING(N, T) x\n// KR_RESOURCESTRING(A, \"b\")\n"
+               "KR_RESOURCESTRING(Unite_RS_A, \"a\\tb\" /* c */ \"\\r\\n\\\"q\\\" \\x41\\u00e9\");\n"
+               "KR_RESOURCESTRING(Unite_RS_B, \"\");\n");
   }
 
   std::printf("fuzz_corpus: %d samples\n", ecrits);
