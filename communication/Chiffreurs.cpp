@@ -156,6 +156,8 @@ class TTableChiffreursSession {
   ~TTableChiffreursSession() { Vider(); }
 
   TChiffreurClientServeur& Chiffreur(const TypeChaineCourte60& cle) {
+    // The frames of one connection come in runs: the last key answers without a lookup.
+    if (FDerniere && std::memcmp(FDerniere->Cle.data(), &cle, sizeof cle) == 0) return *FDerniere->Chiffreur;
     TEntree entree;
     // The stored length and the characters within it: equal texts give equal keys (a length
     // beyond the capacity keeps every byte, and the cipher's creation refuses it below).
@@ -167,12 +169,13 @@ class TTableChiffreursSession {
     const auto [debut, fin] = FEntrees.equal_range(empreinte);
     for (auto it = debut; it != fin; ++it)
       if (it->second.Cle == entree.Cle) {
-        EffacerMemoire(entree.Cle.data(), entree.Cle.size());
-        return *it->second.Chiffreur;
+        FDerniere = &it->second;
+        return *FDerniere->Chiffreur;
       }
     if (FEntrees.size() >= TChiffreurClientServeur::NombreMaxSessionsParThread) Vider();
     entree.Chiffreur = std::make_unique<TChiffreurClientServeur>(cle.VersString());
-    return *FEntrees.emplace(empreinte, std::move(entree))->second.Chiffreur;
+    FDerniere = &FEntrees.emplace(empreinte, std::move(entree))->second;
+    return *FDerniere->Chiffreur;
   }
 
  private:
@@ -184,9 +187,13 @@ class TTableChiffreursSession {
     ~TEntree() { EffacerMemoire(Cle.data(), Cle.size()); }
   };
 
-  void Vider() { FEntrees.clear(); }  // the ciphers wipe their keys, the entries their texts
+  void Vider() {  // the ciphers wipe their keys, the entries their texts
+    FDerniere = nullptr;
+    FEntrees.clear();
+  }
 
   std::unordered_multimap<size_t, TEntree> FEntrees;
+  TEntree* FDerniere = nullptr;  // in FEntrees (its nodes stay put)
 };
 
 }  // namespace
@@ -229,6 +236,7 @@ EVP_CIPHER_CTX* TChiffreurAES128::Contexte(TSens sens) {
   const unsigned char* iv = FMode == ModeChiffrementECB ? nullptr : FChainage.data();
   if (!contexte) {
     // The key schedule is made here once; later operations only set the IV.
+    FRemplissages[sens == TSens::Chiffrer ? 0 : 1] = -1;
     contexte.reset(EVP_CIPHER_CTX_new());
     if (!contexte) LeverErreurBibliotheque();
     const EVP_CIPHER* algorithme = FMode == ModeChiffrementECB ? EVP_aes_128_ecb() : EVP_aes_128_cbc();
@@ -243,7 +251,12 @@ EVP_CIPHER_CTX* TChiffreurAES128::Contexte(TSens sens) {
 bool TChiffreurAES128::Executer(TSens sens, bool final, const unsigned char* entree, int n,
                                 unsigned char* sortie, int& ecrit) {
   EVP_CIPHER_CTX* ctx = Contexte(sens);
-  if (EVP_CIPHER_CTX_set_padding(ctx, final ? 1 : 0) != 1) LeverErreurBibliotheque();
+  // The padding setting survives a new IV; it is changed only when the kind of piece changes.
+  int8_t& remplissage = FRemplissages[sens == TSens::Chiffrer ? 0 : 1];
+  if (remplissage != (final ? 1 : 0)) {
+    if (EVP_CIPHER_CTX_set_padding(ctx, final ? 1 : 0) != 1) LeverErreurBibliotheque();
+    remplissage = final ? 1 : 0;
+  }
   // The next chaining state: the last ciphered block, read before an in-place pass changes it.
   TypeVecteurInitialisation suite = FVecteur;
   if (!final && n >= 16 && sens == TSens::Dechiffrer) std::memcpy(suite.data(), entree + n - 16, 16);

@@ -120,6 +120,7 @@ class TChiffreurAES128 {
   TypeVecteurInitialisation FVecteur{};   // the IV as set
   TypeVecteurInitialisation FChainage{};  // where the next operation starts
   std::unique_ptr<EVP_CIPHER_CTX, TLibererContexte> FContextes[2];  // ciphering, deciphering; made at first use
+  int8_t FRemplissages[2] = {-1, -1};  // the padding each context has (-1 unknown)
 };
 
 class TChiffreurClientServeur {
