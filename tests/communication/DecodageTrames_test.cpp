@@ -390,6 +390,39 @@ TEST(DecodageTrames, UneBombeDeDecompressionSArreteALEntete) {
   buffer->ReleaseRef();
 }
 
+// A handler that decodes other frames while it runs (a nested wait for an answer does) still
+// reads its own payload afterwards, in plain and in ciphered mode.
+TEST(DecodageTrames, UnTraitementImbriqueGardeSonParametre) {
+  for (const TypeModeFlux mode : {MF_Clair, MF_Chiffre}) {
+    SCOPED_TRACE(mode);
+    const TypeFluxDonnees flux{mode, mode == MF_Chiffre ? Cle : QString()};
+    auto trame = [&](uint32_t ordre, const QByteArray& charge) {
+      return TCommunicationIp::ChiffrerTrame(Clair(ordre, charge), flux);
+    };
+    TTransportDecodage t;
+    TBufferDynamique* interieur = new TBufferDynamique();
+    constexpr uint32_t OrdreExterieur = 0x400;
+    t.EnregistrerOrdre(OrdreExterieur, QStringLiteral("EXTERIEUR"), 0, 100,
+                       [&](auto&, auto&, uint32_t, auto* p, uint32_t n) {
+                         const QByteArray avant(reinterpret_cast<const char*>(p), n);
+                         const QByteArray autre = trame(OrdreTest, "interieur");
+                         (void)interieur->Put(autre.constData(), static_cast<int>(autre.size()));
+                         t.TraiterBuffer(*interieur, {}, QStringLiteral("PC"), flux);
+                         t.Journal << QStringLiteral("exterieur %1 %2")
+                                          .arg(QString::fromLatin1(reinterpret_cast<const char*>(p), n))
+                                          .arg(avant == QByteArray(reinterpret_cast<const char*>(p), n) ? "intact" : "abime");
+                         return true;
+                       });
+    TBufferDynamique* buffer = new TBufferDynamique();
+    const QByteArray recu = trame(OrdreExterieur, "exterieur!") + trame(OrdreTest, "apres");
+    ASSERT_TRUE(buffer->Put(recu.constData(), static_cast<int>(recu.size())));
+    t.TraiterBuffer(*buffer, {}, QStringLiteral("PC"), flux);
+    EXPECT_EQ(t.Journal, (QStringList{"test #7 interieur", "exterieur exterieur! intact", "test #7 apres"}));
+    buffer->ReleaseRef();
+    interieur->ReleaseRef();
+  }
+}
+
 // The session key and the application name keep their record sizes: 60 UTF-16 units and 10
 // single-byte characters, cut beyond, the same way on both sides.
 TEST(DecodageTrames, CleDeSessionEtNomApplicationCoupes) {
