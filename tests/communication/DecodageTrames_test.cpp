@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "communication/Chiffreurs.h"
 #include "communication/CommunicationIp.h"
 #include "communication/EnregistrementsReseau.h"
+#include "communication/TraceSimple.h"
 #include "support/FauxBlackListage.h"
 
 namespace {
@@ -421,6 +425,39 @@ TEST(DecodageTrames, UnTraitementImbriqueGardeSonParametre) {
     buffer->ReleaseRef();
     interieur->ReleaseRef();
   }
+}
+
+// The network trace's lines are written at their levels, and only their texts' cost is saved
+// when the trace is off.
+TEST(DecodageTrames, LignesDeTraceSelonLeNiveau) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  TracesCommunication::DefinirEmplacement(dossier.path(), QStringLiteral("RelaisVELIMAR"));
+  const QString fichier = QDir(dossier.path()).filePath(QStringLiteral("RelaisVELIMAR.Reseau.traces"));
+  for (const int32_t niveau : {9, 1, 0}) {
+    SCOPED_TRACE(niveau);
+    delete TTraceSimple::Chercher(TracesCommunication::NomReseau);  // made again at this level
+    QFile::remove(fichier);
+    DefinirLecteurNiveauTrace([niveau](const QString&) { return niveau; });
+    {
+      TTransportDecodage t;
+      TBufferDynamique* buffer = new TBufferDynamique();
+      const QByteArray a = Clair(OrdreTest, "a");
+      ASSERT_TRUE(buffer->Put(a.constData(), static_cast<int>(a.size())));
+      t.TraiterBuffer(*buffer, {}, QStringLiteral("PC"), TypeFluxDonnees{});
+      buffer->ReleaseRef();
+      t.EnvoyerOrdre({7, GE_Unique}, OrdreTest, 0, "b", 1);
+      EXPECT_EQ(t.Journal, QStringList{QStringLiteral("test #7 a")});
+    }
+    QFile f(fichier);
+    const QString lignes = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    EXPECT_EQ(lignes.contains(QStringLiteral("Activer () --->")), niveau >= 1);
+    EXPECT_EQ(lignes.contains(QStringLiteral("TraiterOrdreReseau (Ordre : ORDRE_TEST(100)) !")), niveau >= 9);
+    EXPECT_EQ(lignes.contains(QStringLiteral("EnvoyerOrdre (Ordre : ORDRE_TEST)")), niveau >= 9);
+  }
+  delete TTraceSimple::Chercher(TracesCommunication::NomReseau);
+  DefinirLecteurNiveauTrace({});
+  TracesCommunication::DefinirEmplacement({}, {});
 }
 
 // The session key and the application name keep their record sizes: 60 UTF-16 units and 10
