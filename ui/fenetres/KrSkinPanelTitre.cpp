@@ -41,8 +41,8 @@ void TKrSkinCustomPanelTitre::paintEvent(QPaintEvent* AEvent) {
   TKrCustomPanelTitre::paintEvent(AEvent);
 }
 
-void TKrSkinCustomPanelTitre::AppliquerPolice(const TPolice& APolice, bool ACouleur) {
-  QFont police = font();
+QFont PoliceDepuisSkin(const QFont& AActuelle, const TPolice& APolice) {
+  QFont police = AActuelle;
   if (police.family() != APolice.Font.family()) police.setFamily(APolice.Font.family());
   if (APolice.Font.pixelSize() > 0)
     police.setPixelSize(APolice.Font.pixelSize());
@@ -52,7 +52,11 @@ void TKrSkinCustomPanelTitre::AppliquerPolice(const TPolice& APolice, bool ACoul
   police.setItalic(APolice.Font.italic());
   police.setUnderline(APolice.Font.underline());
   police.setStrikeOut(APolice.Font.strikeOut());
-  setFont(police);
+  return police;
+}
+
+void TKrSkinCustomPanelTitre::AppliquerPolice(const TPolice& APolice, bool ACouleur) {
+  setFont(PoliceDepuisSkin(font(), APolice));
   if (ACouleur) SetCouleurTexte(APolice.Couleur);
   Disposer();
 }

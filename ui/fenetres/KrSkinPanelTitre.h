@@ -7,6 +7,9 @@
 #include "ui/fenetres/KrPanelTitre.h"
 #include "ui/skin/Skinnable.h"
 
+// AActuelle with the slot's name (only when it differs), size and style.
+[[nodiscard]] QFont PoliceDepuisSkin(const QFont& AActuelle, const TPolice& APolice);
+
 class TKrSkinCustomPanelTitre : public TKrCustomPanelTitre, public TSkinnableDelegue {
  public:
   explicit TKrSkinCustomPanelTitre(QWidget* AParent = nullptr);
