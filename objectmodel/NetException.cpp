@@ -3,4 +3,9 @@
 void EnregistrerNetException() {
   EExceptionNet::DeclarerMetaInfoClasse();
   EExceptionLectureFichier::DeclarerMetaInfoClasse();
+  EExceptionLectureStream::DeclarerMetaInfoClasse();
+  EExceptionFormatFichierInconnu::DeclarerMetaInfoClasse();
+  EExceptionEcritureFichier::DeclarerMetaInfoClasse();
+  EExceptionEcritureFichierPhysique::DeclarerMetaInfoClasse();
+  EExceptionEcritureCommande::DeclarerMetaInfoClasse();
 }

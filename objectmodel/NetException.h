@@ -12,5 +12,25 @@ class EExceptionLectureFichier : public EExceptionNet {
   KR_EXCEPTION_SERIALISABLE(EExceptionLectureFichier, EExceptionNet)
 };
 
+class EExceptionLectureStream : public EExceptionNet {
+  KR_EXCEPTION_SERIALISABLE(EExceptionLectureStream, EExceptionNet)
+};
+
+class EExceptionFormatFichierInconnu : public EExceptionNet {
+  KR_EXCEPTION_SERIALISABLE(EExceptionFormatFichierInconnu, EExceptionNet)
+};
+
+class EExceptionEcritureFichier : public EExceptionNet {
+  KR_EXCEPTION_SERIALISABLE(EExceptionEcritureFichier, EExceptionNet)
+};
+
+class EExceptionEcritureFichierPhysique : public EExceptionEcritureFichier {
+  KR_EXCEPTION_SERIALISABLE(EExceptionEcritureFichierPhysique, EExceptionEcritureFichier)
+};
+
+class EExceptionEcritureCommande : public EExceptionNet {
+  KR_EXCEPTION_SERIALISABLE(EExceptionEcritureCommande, EExceptionNet)
+};
+
 // Declares the classes above.
 void EnregistrerNetException();

@@ -1,0 +1,184 @@
+#pragma once
+// TNetFichier: one disk file of a persistent base. It opens and closes the file, reads it
+// block by block (the full image, then the committed commands, replayed), rewrites it whole,
+// appends commands, copies and deletes it. The blocks are made and parsed by the base
+// formatter classes it is given (TNetDatabaseFormatter and descendants; the first one writes).
+//
+// Never losing a base:
+// - a full save builds the whole image in memory and replaces the file through a synced
+//   temporary file renamed over it (TFichierReseau::RemplacerContenu): the file on disk is
+//   always the old image or the new one;
+// - an append of commands is one write at the end of the file; a failed one is cut back;
+// - a last command block that a crash cut short is ignored on reading (and journalled); the
+//   next append starts where the good bytes end, the next full save leaves it out.
+//
+// Ownership: created owned (free-on-zero false) and ended with Free(). The base and the
+// tables given must outlive the file. Main thread only.
+
+#include <QIODevice>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+#include "bases/INetFichier.h"
+#include "bases/NetDatabaseFormatter.h"
+#include "foundation/kernel/ObjetInterfacable.h"
+#include "foundation/kernel/ResourceStrings.h"
+#include "objectmodel/FichierReseau.h"
+#include "objectmodel/ModeOuvertureFichier.h"
+
+KR_RESOURCESTRING(NetFichier_RS_CreationImpossible_S, "Impossible de créer le fichier %s");
+KR_RESOURCESTRING(NetFichier_RS_FichierAbsent_S, "Le fichier %s n'existe pas");
+KR_RESOURCESTRING(NetFichier_RS_OuvertureImpossible_S, "Impossible d'ouvrir le fichier %s");
+KR_RESOURCESTRING(NetFichier_RS_CopieImpossible_SS, "Impossible de copier le fichier %s en %s");
+KR_RESOURCESTRING(NetFichier_RS_FichierOuvertInvalide, "Fichier ouvert invalide");
+KR_RESOURCESTRING(NetFichier_RS_ReouvertureImpossible, "RéOuverture fichier impossible");
+KR_RESOURCESTRING(NetFichier_RS_ErreurLecture_S, "TNetFichier.Lire : Erreur de lecture %s");
+KR_RESOURCESTRING(NetFichier_RS_FormatInconnu, "TNetFichier.Lire : Format de fichier inconnu");
+KR_RESOURCESTRING(NetFichier_RS_ErreurLectureDonnees, "Erreur de lecture donnees");
+KR_RESOURCESTRING(NetFichier_RS_ErreurLectureCommandes_S, "%s : Erreur de lecture");
+KR_RESOURCESTRING(NetFichier_RS_AucuneClasseEcriture, "TNetFichier.Ecrire : Aucune classe d'écriture trouvée");
+KR_RESOURCESTRING(NetFichier_RS_ErreurEcriture_S, "TNetFichier.Ecrire : Erreur sur écriture %s");
+KR_RESOURCESTRING(NetFichier_RS_ErreurEcritureCommandes_S,
+                  "TNetFichier.EcrireCommandes : Erreur sur écriture commandes %s");
+KR_RESOURCESTRING(NetFichier_RS_FichierInexistant, "Le fichier n'existe pas !");
+KR_RESOURCESTRING(NetFichier_RS_FichierUtilise, "Le fichier est utilisé par un autre processus");
+KR_RESOURCESTRING(NetFichier_RS_FichierInvalide, "Fichier invalide");
+
+// Makes a base formatter of one class over a stream (not owned).
+using TFabriqueNetFormatter = TNetDatabaseFormatter* (*)(QIODevice* flux, const TContexteNetFichier* contexte);
+
+template <class F>
+TNetDatabaseFormatter* FabriqueNetFormatter(QIODevice* flux, const TContexteNetFichier* contexte) {
+  return ::Creer<F>(flux, contexte);
+}
+
+// Ends an owned formatter.
+struct TLibererFormatter {
+  void operator()(TCustomFormatter* f) const { f->Free(); }
+};
+using TNetFormatterPtr = std::unique_ptr<TNetDatabaseFormatter, TLibererFormatter>;
+
+// Codes of LireVersionFichier.
+enum : int {
+  LVF_FichierAbsent = -3,
+  LVF_OuvertureImpossible = -2,
+  LVF_FormatInconnu = -1,
+  LVF_Lu = 1,
+};
+
+class TNetFichier : public TObjetInterfacable {
+ public:
+  // `classes`: the formatter classes that recognise this kind of file, in the order they are
+  // asked; the first one writes. `nom` gets `extension` in place of its own.
+  TNetFichier(IBaseNetFichier* base, QList<TFabriqueNetFormatter> classes, const QString& nom,
+              const QString& extension);
+  ~TNetFichier() override;
+
+  void SetExtension(const QString& extension);
+  [[nodiscard]] const QString& GetExtension() const { return FExtension; }
+  [[nodiscard]] const QString& GetNomComplet() const { return FNomComplet; }
+  // The full name becomes `nom` with the file's extension; with `prendreExtension`, the
+  // extension `nom` has (if any) first becomes the file's.
+  void SetNomFichier(const QString& nom, bool prendreExtension);
+  [[nodiscard]] bool Existe() const;
+  // True when the file did not exist or was deleted.
+  bool Supprimer();
+
+  [[nodiscard]] TFichierReseau* GetFichierReseau() const { return FFichierReseau; }
+  [[nodiscard]] IBaseNetFichier* GetNetBase() const { return FBase; }
+  [[nodiscard]] TypeModeOuvertureFichier Mode() const { return FMode; }
+
+  // The tables stored in this file, in order; a table given twice is held once.
+  void AjouterNetDonnee(IDonneeNetFichier* donnee);
+  void RetirerNetDonnee(IDonneeNetFichier* donnee);
+  [[nodiscard]] int NombreNetDonnees() const { return static_cast<int>(FDonnees.size()); }
+  [[nodiscard]] IDonneeNetFichier* NetDonnee(int rang) const;
+
+  // Creates (or empties) the file and keeps it open: null, or the error.
+  virtual IPtr<IResultat> CreerFichier(TypeModeOuvertureFichier mode);
+  // Opens the existing file (nothing when already open): null, or the error.
+  IPtr<IResultat> Ouvrir(TypeModeOuvertureFichier mode, bool reessayer);
+  void Fermer();
+  [[nodiscard]] bool EstOuvert() const { return FFichierReseau != nullptr; }
+  // Reopens a file that is no longer open on disk (raises EExceptionEcritureFichier when
+  // not allowed or when it fails).
+  void Rouvrir(bool autoriserReouverture);
+  // The commands-appended flag is cleared and the file's buffers synced.
+  void FinaliserEcriture();
+  // The open stream's size, else the file's on disk.
+  [[nodiscard]] int64_t Taille() const;
+
+  // Reads the whole file: the header and parameters, the tables (their names added to
+  // `noms`), then the commands, replayed on the base. Null, or the results gathered; a
+  // failure raises (EExceptionLectureFichier, EExceptionFormatFichierInconnu).
+  IPtr<IResultat> Lire(QStringList& noms);
+  // Writes the full image: into `cible` as one stream value when given, else over the file
+  // (never in place). Null, or the results gathered; a failed write raises
+  // EExceptionEcritureFichier (EExceptionEcritureFichierPhysique for the disk).
+  IPtr<IResultat> Ecrire(IBinaryFormatter* cible = nullptr);
+  // Appends the commands as command blocks at the end of the open file, in one write.
+  void EcrireCommandes(const QList<IInterface*>& commandes);
+  [[nodiscard]] bool CommandesAjoutees() const { return FCommandesAjoutees; }
+  // After a read: a cut-short last command block was left out.
+  [[nodiscard]] bool FinDechiree() const { return FFinValide >= 0; }
+
+  // Mode 1: the disk file copied by the system; mode 0: the open stream's content written
+  // into a new file. With `changerExtension` the destination takes this file's extension.
+  IPtr<IResultat> Copier(const QString& destination, int mode, bool changerExtension);
+  // Empties an existing destination so that a copy can be written there.
+  IPtr<IResultat> PreparerCopie(const QString& destination, bool changerExtension);
+  // The whole file as one stream value (Int32 size, then the bytes); a closed file is opened
+  // read-only for the time of the call.
+  void EnvoyerContenu(IBinaryFormatter* formatter);
+
+  // Reads the header of the file `nom` without opening a base: LVF_… code; with LVF_Lu the
+  // header's version, the class's format number and the class.
+  static int LireVersionFichier(const QString& nom, const QList<TFabriqueNetFormatter>& classes,
+                                TypeVersion& version, int& versionFormat, TFabriqueNetFormatter* classe = nullptr);
+  // The message of a refused code.
+  [[nodiscard]] static QString MessageVersionFichier(int code);
+
+ protected:
+  // The parameters block of this file; none for a plain file.
+  [[nodiscard]] virtual INetFichierParametres* Parametres() { return nullptr; }
+
+  virtual void LireEntete(TNetDatabaseFormatter& formatter);
+  virtual void LireDonnees(TNetDatabaseFormatter& formatter, QStringList& noms, IPtr<IResultat>& erreur);
+  virtual void LireCommandes(TNetDatabaseFormatter& formatter, IPtr<IResultat>& erreur);
+  virtual void EcrireEntete(TNetDatabaseFormatter& formatter);
+  virtual void EcrireDonnees(TNetDatabaseFormatter& formatter, IPtr<IResultat>& erreur);
+
+ private:
+  [[nodiscard]] TContexteNetFichier Contexte();
+  // A formatter of the first class that recognises the stream (signature at offset 0, file
+  // extension), made over it; null when none does.
+  static TNetFormatterPtr FormatterPourFlux(const QList<TFabriqueNetFormatter>& classes, QIODevice* flux,
+                                            const QString& extension, const TContexteNetFichier* contexte,
+                                            TFabriqueNetFormatter* classe = nullptr);
+
+  IBaseNetFichier* FBase;
+  QList<TFabriqueNetFormatter> FClasses;
+  QString FExtension;
+  QString FNomComplet;
+  QList<IDonneeNetFichier*> FDonnees;
+  TFichierReseau* FFichierReseau = nullptr;
+  TypeModeOuvertureFichier FMode = GOF_LectureEcriture;
+  bool FCommandesAjoutees = false;
+  int64_t FFinValide = -1;  // where the good bytes end when a cut-short block follows
+};
+
+// The main file of a base: it carries the base's parameters block (empty here; a descendant
+// writes and reads its parameters).
+class TNetFichierParametres : public TNetFichier, public virtual INetFichierParametres {
+ public:
+  using TNetFichier::TNetFichier;
+  KR_INTERFACES(TNetFichier, INetFichierParametres)
+
+  void EcrireParametres(IFormatter*) override {}
+  void LireParametres(IFormatter*) override {}
+
+ protected:
+  INetFichierParametres* Parametres() override { return this; }
+};
