@@ -458,3 +458,43 @@ TEST_F(NetFichier, NomsCopiesEtTaille) {
 }
 
 }  // namespace
+
+namespace {
+
+// The parameters block goes through the file's parameters object, both ways.
+TEST(NetDatabaseFormatter, BlocDesParametres) {
+  const QByteArray image = ImageBaseFausse(1);
+  EXPECT_TRUE(image.contains(Chaine("PARAM") + Entier(4 + 11) + Chaine("paramètres")));
+  TBaseFausse base;
+  TTableFausse eleves(QStringLiteral("Eleves"));
+  TTableFausse classes(QStringLiteral("Classes"));
+  base.Ajouter(eleves);
+  base.Ajouter(classes);
+  TParametresFaux parametres;
+  parametres.Texte.clear();
+  const TContexteNetFichier contexte{QStringLiteral("x.base"), &base, &parametres};
+  QBuffer flux;
+  flux.setData(image);
+  flux.open(QIODevice::ReadOnly);
+  TNetDatabaseFormatter f(&flux, &contexte);
+  f.LireEnteteFichier();
+  EXPECT_EQ(parametres.Texte, "paramètres");
+  EXPECT_EQ(TypeVersion::EnChaine(base.VersionLue), "2.1.0.5");
+  int tables = 0;
+  while (f.DonneeSuivante()) {
+    IDonneeNetFichier* d = nullptr;
+    EXPECT_FALSE(f.LireNetDonnee(d));
+    ++tables;
+  }
+  EXPECT_EQ(tables, 2);
+  EXPECT_EQ(eleves.Articles, QStringList({"Ana", "Bo"}));
+  ASSERT_TRUE(f.CommandeSuivante());
+  IPtr<IInterface> c;
+  f.LireCommande(c);
+  ASSERT_TRUE(dynamic_cast<TCommandeFausse*>(c.get()));
+  EXPECT_FALSE(f.CommandeSuivante());
+  EXPECT_FALSE(f.FinDechiree());
+  EXPECT_EQ(f.FinValide(), image.size());
+}
+
+}  // namespace

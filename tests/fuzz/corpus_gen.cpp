@@ -23,6 +23,7 @@
 #include "objectmodel/Resultat.h"
 #include "objectmodel/SerialisateursParametres.h"
 #include "objectmodel/Serializable.h"
+#include "support/BaseFichierFausse.h"
 #include "support/Registrations.h"
 
 namespace {
@@ -288,6 +289,10 @@ int main(int argc, char** argv) {
              f.FinEcritureBloc();
            }));
   }
+  // Base files: written by the base formatter, with and without commands, in format 1.0.
+  ecrire(QStringLiteral("fichierbase_fuzz"), QStringLiteral("base"), ImageBaseFausse(0));
+  ecrire(QStringLiteral("fichierbase_fuzz"), QStringLiteral("base_commandes"), ImageBaseFausse(3));
+  ecrire(QStringLiteral("fichierbase_fuzz"), QStringLiteral("base_10"), ImageBaseFausse(1, true));
   // Frames: one byte for the receive mode (bit 0: ciphered), then frames as they arrive.
   const TypeFluxDonnees chiffre{MF_Chiffre, QString::fromUtf8(CleSessionFuzz)};
   TypeEnvoiHostClient hostClient{};

@@ -5,12 +5,14 @@
 // article the "ArTi" canary and the text. TCommandeFausse is a serialisable command carrying
 // a text; replaying it on TBaseFausse appends its text to Executees.
 
+#include <QBuffer>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include "bases/FormatFichierBase.h"
 #include "bases/INetFichier.h"
+#include "bases/NetDatabaseFormatter.h"
 #include "foundation/kernel/ObjetInterfacable.h"
 #include "objectmodel/Erreur.h"
 #include "objectmodel/Formatter.h"
@@ -94,3 +96,45 @@ class TBaseFausse : public TObjetInterfacable, public virtual IBaseNetFichier {
     if (auto* c = dynamic_cast<TCommandeFausse*>(commande)) Executees.append(c->Texte);
   }
 };
+
+// A parameters block holding one text.
+class TParametresFaux : public TObjetInterfacable, public virtual INetFichierParametres {
+ public:
+  TParametresFaux() : TObjetInterfacable(false) {}
+  KR_INTERFACES(TObjetInterfacable, INetFichierParametres)
+  QString Texte = QStringLiteral("paramètres");
+  void EcrireParametres(IFormatter* f) override { f->EcrireString(Texte); }
+  void LireParametres(IFormatter* f) override { f->LireString(Texte); }
+};
+
+// The image of a base of two tables with their articles, and `commandes` command blocks.
+inline QByteArray ImageBaseFausse(int commandes, bool format10 = false) {
+  TCommandeFausse::DeclarerMetaInfoClasse();
+  TBaseFausse base;
+  TTableFausse eleves(QStringLiteral("Eleves"), {QStringLiteral("Ana"), QStringLiteral("Bo")});
+  TTableFausse classes(QStringLiteral("Classes"), {QStringLiteral("6A")});
+  base.Ajouter(eleves);
+  base.Ajouter(classes);
+  TParametresFaux parametres;
+  const TContexteNetFichier contexte{QStringLiteral("essai.base"), &base, &parametres};
+  QBuffer flux;
+  flux.open(QIODevice::ReadWrite);
+  {
+    TNetDatabaseFormatter f(&flux, &contexte);
+    f.EcrireEnteteFichier();
+    (void)f.EcrireNetDonnee(&eleves);
+    (void)f.EcrireNetDonnee(&classes);
+    f.CorrigerNombreNetDonnees();
+    for (int i = 1; i <= commandes; ++i) {
+      IPtr<IInterface> c(static_cast<TObjetSerialisable*>(Creer<TCommandeFausse>(QStringLiteral("c%1").arg(i))));
+      (void)f.EcrireCommande(c.get());
+    }
+  }
+  QByteArray image = flux.data();
+  if (format10) {
+    image = image.left(280) + image.mid(320);
+    image[3] = 0;
+  }
+  return image;
+}
+
