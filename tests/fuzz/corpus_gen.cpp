@@ -25,6 +25,8 @@
 #include "objectmodel/Serializable.h"
 #include "support/BaseFichierFausse.h"
 #include "support/Registrations.h"
+#include "ui/skin/FichierSkin.h"
+#include "ui/skin/SkinDefaut.h"
 
 namespace {
 
@@ -333,6 +335,15 @@ int main(int argc, char** argv) {
   ecrire(QStringLiteral("trames_fuzz"), QStringLiteral("toutes"), QByteArray(1, '\0') + toutes);
   EcrireGrainesParametres(ecrire);
   EcrireGrainesDescriptions(ecrire);
+  {
+    // The skin reader: the default skin as the build writes it.
+    TKrbsSkinData skin;
+    GenererSkinDefaut(skin);
+    QBuffer tampon;
+    tampon.open(QIODevice::WriteOnly);
+    EcrireFichierSkin(skin, tampon);
+    ecrire(QStringLiteral("fichierskin_fuzz"), QString::fromLatin1(KNomFichierSkin), tampon.data());
+  }
   ecrire(QStringLiteral("hosts_fuzz"), QStringLiteral("client"), OctetsDe(hostClient));
   ecrire(QStringLiteral("hosts_fuzz"), QStringLiteral("client_ancien"), OctetsDe(hostClient).left(53));
   ecrire(QStringLiteral("hosts_fuzz"), QStringLiteral("serveur"), OctetsDe(hostServeur));

@@ -40,6 +40,19 @@ TBitmap* TKrbsSkinData::ImageSkin(int AIndex) const {
   return FImagesSkin[static_cast<size_t>(AIndex)].get();
 }
 
+TBitmap* TKrbsSkinData::ImageSkin(const QString& ANom) const { return ImageSkin(static_cast<int>(FNomsImagesSkin.indexOf(ANom))); }
+
+int TKrbsSkinData::IndexObjetSkin(const QString& ANom) const {
+  for (size_t i = 0; i < FObjetsSkin.size(); ++i)
+    if (FObjetsSkin[i].Nom == ANom) return static_cast<int>(i);
+  return -1;
+}
+
+const TObjetSkin* TKrbsSkinData::ObjetSkin(int AIndex) const {
+  if (AIndex < 0 || AIndex >= NombreObjetsSkin()) return nullptr;
+  return &FObjetsSkin[static_cast<size_t>(AIndex)];
+}
+
 TPolice& TKrbsSkinData::Police(int n) {
   if (n < 0) n = 0;
   const auto index = static_cast<size_t>(n);

@@ -13,6 +13,7 @@
 
 #include "ui/graphics/Graphique.h"
 #include "ui/graphics/JeuxCouleurs.h"
+#include "ui/skin/ObjetSkin.h"
 
 // A font slot: the font and its colour.
 struct TPolice {
@@ -34,6 +35,18 @@ class TKrbsSkinData {
   [[nodiscard]] int NombreImagesSkin() const { return static_cast<int>(FImagesSkin.size()); }
   [[nodiscard]] TBitmap* ImageSkin(int AIndex) const;
   [[nodiscard]] const QStringList& NomsImagesSkin() const { return FNomsImagesSkin; }
+  // The skin picture of that name (exact), null when none.
+  [[nodiscard]] TBitmap* ImageSkin(const QString& ANom) const;
+
+  // The skin's objects, in the skin's order: the position is the skin-object number.
+  void AjouterObjetSkin(TObjetSkin AObjet) { FObjetsSkin.push_back(std::move(AObjet)); }
+  [[nodiscard]] int NombreObjetsSkin() const { return static_cast<int>(FObjetsSkin.size()); }
+  // The number of the object of that name (exact), -1 when none.
+  [[nodiscard]] int IndexObjetSkin(const QString& ANom) const;
+  [[nodiscard]] const TObjetSkin* ObjetSkin(int AIndex) const;
+  [[nodiscard]] const TObjetSkin* ObjetSkin(const QString& ANom) const { return ObjetSkin(IndexObjetSkin(ANom)); }
+  // No skin loaded: neither pictures nor objects.
+  [[nodiscard]] bool SkinVide() const { return FImagesSkin.empty() && FObjetsSkin.empty(); }
 
   // Slot n, created with Arial 8, regular, black when missing (negative n: slot 0).
   [[nodiscard]] TPolice& Police(int n);
@@ -71,6 +84,7 @@ class TKrbsSkinData {
 
   std::vector<std::unique_ptr<TBitmap>> FImagesSkin;
   QStringList FNomsImagesSkin;
+  std::vector<TObjetSkin> FObjetsSkin;
   TJeuxCouleurs FSkinJeuxCouleurs;
   TJeuxCouleurs FJeuInitial;
   std::vector<std::unique_ptr<TPolice>> FPolices;

@@ -1,0 +1,26 @@
+#pragma once
+// The program's own pictures, by the names the toolkit loads them under, drawn in the reference
+// colour scheme ("Olive") on magenta, the transparent colour. The build writes each as a PNG and
+// as a bitmap into the program's Qt resources (tools/GenerateurSkin), where ChargerImageRessource
+// finds them.
+//
+// Title-band buttons are strips of six 18 × 18 cells, one per state: normal, disabled, pressed,
+// down, hot, down and hot.
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct TImageProgramme {
+  QString Nom;
+  QImage Image;  // Format_RGB32
+};
+
+inline constexpr int KCelluleBandeauTitre = 18;
+inline constexpr int KCellulesBandeauTitre = 6;
+
+// The title-band button strips.
+[[nodiscard]] QStringList NomsBandesBandeauTitre();
+// Every picture of the program, each name once.
+[[nodiscard]] QList<TImageProgramme> ImagesProgramme();
