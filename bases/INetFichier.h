@@ -20,6 +20,8 @@ class IDonneeNetFichier : public virtual IInterface {
   [[nodiscard]] virtual QString NomDonnee() = 0;
   // The class name written in the block's header.
   [[nodiscard]] virtual QString NomClasseDonnee() = 0;
+  // The version of the program that declared the data object.
+  [[nodiscard]] virtual TypeVersion VersionDonnee() = 0;
   // Writes / reads the block's content in the complete format; a refused content is answered
   // as an error result (null on success), other failures raise.
   [[nodiscard]] virtual IPtr<IResultat> EcrireDonnee(IFormatter* formatter) = 0;

@@ -162,26 +162,46 @@ TNetFormatterPtr TNetFichier::FormatterPourFlux(const QList<TFabriqueNetFormatte
 
 void TNetFichier::LireEntete(TNetDatabaseFormatter& formatter) { (void)formatter.LireEnteteFichier(); }
 
-void TNetFichier::LireDonnees(TNetDatabaseFormatter& formatter, QStringList& noms, IPtr<IResultat>& erreur) {
+bool TNetFichier::EstLisible() {
+  if (FDonnees.isEmpty() || Parametres() || !FBase) return true;
+  const TypeVersion courante = TypeVersion::Tronquer(FBase->VersionCourante(), 3);
+  for (IDonneeNetFichier* donnee : FDonnees)
+    if (TypeVersion::InferieurOuEgal(TypeVersion::Tronquer(donnee->VersionDonnee(), 3), courante)) return true;
+  return false;
+}
+
+void TNetFichier::LireDonnees(TNetDatabaseFormatter& formatter, QStringList& noms, IPtr<IResultat>& erreur,
+                              IProgression* progression) {
   while (formatter.DonneeSuivante()) {
     IDonneeNetFichier* donnee = nullptr;
     const IPtr<IResultat> resultat = formatter.LireNetDonnee(donnee);
     if (donnee) noms.append(donnee->NomDonnee());
     if (resultat && resultat->EstErreur())
       AjouterResultat(resultat, erreur, LoadResString(NetFichier_RS_ErreurLectureDonnees));
+    if (progression) progression->Progresser(1);
   }
 }
 
 void TNetFichier::LireCommandes(TNetDatabaseFormatter& formatter, IPtr<IResultat>& erreur) {
   const QString message = Format(LoadResString(NetFichier_RS_ErreurLectureCommandes_S), {FNomComplet});
+  bool premiere = true;
   while (formatter.CommandeSuivante()) {
+    // Commands are replayed only over an image of the program's own version.
+    if (premiere && FBase &&
+        TypeVersion::Inferieur(FBase->VersionCourante(), TypeVersion::Tronquer(FBase->VersionProgramme(), 3)))
+      throw EExceptionLectureCommandesSurConversion(
+          Erreur(Format(LoadResString(NetFichier_RS_CommandesSurConversion_S), {FNomComplet})));
+    premiere = false;
     IPtr<IInterface> commande;
     AjouterResultat(formatter.LireCommande(commande), erreur, message);
     if (commande && FBase) FBase->ExecuterCommande(commande.get());
   }
 }
 
-IPtr<IResultat> TNetFichier::Lire(QStringList& noms) {
+IPtr<IResultat> TNetFichier::Lire(QStringList& noms, IProgression* progression) {
+  if (!EstLisible())
+    return Erreur(Format(LoadResString(NetFichier_RS_PasALireDansVersion_SS),
+                         {FNomComplet, TypeVersion::EnChaine(FBase->VersionCourante())}));
   const QString message = Format(LoadResString(NetFichier_RS_ErreurLecture_S), {FNomComplet});
   IPtr<IResultat> erreur;
   if (!FFichierReseau) {
@@ -198,9 +218,11 @@ IPtr<IResultat> TNetFichier::Lire(QStringList& noms) {
   try {
     if (!flux->seek(0)) throw TCustomFormatter::ErreurLecture();
     LireEntete(*formatter);
-    LireDonnees(*formatter, noms, erreur);
+    LireDonnees(*formatter, noms, erreur, progression);
     LireCommandes(*formatter, erreur);
   } catch (const EExceptionFormatFichierInconnu&) {
+    throw;
+  } catch (const EExceptionLectureCommandesSurConversion&) {
     throw;
   } catch (const std::exception& e) {
     AjouterResultat(ResultatDe(e), erreur, message);
@@ -214,16 +236,18 @@ IPtr<IResultat> TNetFichier::Lire(QStringList& noms) {
 
 void TNetFichier::EcrireEntete(TNetDatabaseFormatter& formatter) { (void)formatter.EcrireEnteteFichier(); }
 
-void TNetFichier::EcrireDonnees(TNetDatabaseFormatter& formatter, IPtr<IResultat>& erreur) {
+void TNetFichier::EcrireDonnees(TNetDatabaseFormatter& formatter, IPtr<IResultat>& erreur,
+                                IProgression* progression) {
   const QString message = Format(LoadResString(NetFichier_RS_ErreurEcriture_S), {FNomComplet});
   for (IDonneeNetFichier* donnee : FDonnees) {
     const IPtr<IResultat> resultat = formatter.EcrireNetDonnee(donnee);
     if (resultat && resultat->EstErreur()) AjouterResultat(resultat, erreur, message);
+    if (progression) progression->Progresser(1);
   }
   formatter.CorrigerNombreNetDonnees();
 }
 
-IPtr<IResultat> TNetFichier::Ecrire(IBinaryFormatter* cible) {
+IPtr<IResultat> TNetFichier::Ecrire(IBinaryFormatter* cible, IProgression* progression) {
   const QString message = Format(LoadResString(NetFichier_RS_ErreurEcriture_S), {FNomComplet});
   if (!cible && !FFichierReseau) Rouvrir(true);
   if (FClasses.isEmpty()) return Erreur(LoadResString(NetFichier_RS_AucuneClasseEcriture));
@@ -236,7 +260,7 @@ IPtr<IResultat> TNetFichier::Ecrire(IBinaryFormatter* cible) {
     TNetFormatterPtr formatter(FClasses.first()(&image, &contexte));
     try {
       EcrireEntete(*formatter);
-      EcrireDonnees(*formatter, erreur);
+      EcrireDonnees(*formatter, erreur, progression);
     } catch (const std::exception& e) {
       AjouterResultat(ResultatDe(e), erreur, message);
       throw EExceptionEcritureFichier(erreur);

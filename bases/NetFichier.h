@@ -24,6 +24,7 @@
 #include "bases/INetFichier.h"
 #include "bases/NetDatabaseFormatter.h"
 #include "foundation/kernel/ObjetInterfacable.h"
+#include "foundation/kernel/Progression.h"
 #include "foundation/kernel/ResourceStrings.h"
 #include "objectmodel/FichierReseau.h"
 #include "objectmodel/ModeOuvertureFichier.h"
@@ -42,6 +43,9 @@ KR_RESOURCESTRING(NetFichier_RS_AucuneClasseEcriture, "TNetFichier.Ecrire : Aucu
 KR_RESOURCESTRING(NetFichier_RS_ErreurEcriture_S, "TNetFichier.Ecrire : Erreur sur écriture %s");
 KR_RESOURCESTRING(NetFichier_RS_ErreurEcritureCommandes_S,
                   "TNetFichier.EcrireCommandes : Erreur sur écriture commandes %s");
+KR_RESOURCESTRING(NetFichier_RS_PasALireDansVersion_SS, "Le fichier %s n'est pas à lire dans la version %s");
+KR_RESOURCESTRING(NetFichier_RS_CommandesSurConversion_S,
+                  "Les commandes du fichier %s ne peuvent être rejouées que dans la version du programme");
 KR_RESOURCESTRING(NetFichier_RS_FichierInexistant, "Le fichier n'existe pas !");
 KR_RESOURCESTRING(NetFichier_RS_FichierUtilise, "Le fichier est utilisé par un autre processus");
 KR_RESOURCESTRING(NetFichier_RS_FichierInvalide, "Fichier invalide");
@@ -110,14 +114,20 @@ class TNetFichier : public TObjetInterfacable {
   // The open stream's size, else the file's on disk.
   [[nodiscard]] int64_t Taille() const;
 
+  // Whether this program may read the file: a file without tables or with the base's
+  // parameters is (its version is checked when the base opens); otherwise one of its tables'
+  // versions, cut to three numbers, must not be above the base's current version.
+  [[nodiscard]] bool EstLisible();
   // Reads the whole file: the header and parameters, the tables (their names added to
-  // `noms`), then the commands, replayed on the base. Null, or the results gathered; a
-  // failure raises (EExceptionLectureFichier, EExceptionFormatFichierInconnu).
-  IPtr<IResultat> Lire(QStringList& noms);
+  // `noms`, the progress advanced by one per table), then the commands, replayed on the base.
+  // Null, or the results gathered; a failure raises (EExceptionLectureFichier,
+  // EExceptionFormatFichierInconnu; EExceptionLectureCommandesSurConversion when commands
+  // follow an image of an older version).
+  IPtr<IResultat> Lire(QStringList& noms, IProgression* progression = nullptr);
   // Writes the full image: into `cible` as one stream value when given, else over the file
   // (never in place). Null, or the results gathered; a failed write raises
   // EExceptionEcritureFichier (EExceptionEcritureFichierPhysique for the disk).
-  IPtr<IResultat> Ecrire(IBinaryFormatter* cible = nullptr);
+  IPtr<IResultat> Ecrire(IBinaryFormatter* cible = nullptr, IProgression* progression = nullptr);
   // Appends the commands as command blocks at the end of the open file, in one write.
   void EcrireCommandes(const QList<IInterface*>& commandes);
   [[nodiscard]] bool CommandesAjoutees() const { return FCommandesAjoutees; }
@@ -145,10 +155,11 @@ class TNetFichier : public TObjetInterfacable {
   [[nodiscard]] virtual INetFichierParametres* Parametres() { return nullptr; }
 
   virtual void LireEntete(TNetDatabaseFormatter& formatter);
-  virtual void LireDonnees(TNetDatabaseFormatter& formatter, QStringList& noms, IPtr<IResultat>& erreur);
+  virtual void LireDonnees(TNetDatabaseFormatter& formatter, QStringList& noms, IPtr<IResultat>& erreur,
+                           IProgression* progression);
   virtual void LireCommandes(TNetDatabaseFormatter& formatter, IPtr<IResultat>& erreur);
   virtual void EcrireEntete(TNetDatabaseFormatter& formatter);
-  virtual void EcrireDonnees(TNetDatabaseFormatter& formatter, IPtr<IResultat>& erreur);
+  virtual void EcrireDonnees(TNetDatabaseFormatter& formatter, IPtr<IResultat>& erreur, IProgression* progression);
 
  private:
   [[nodiscard]] TContexteNetFichier Contexte();

@@ -5,6 +5,7 @@ void EnregistrerNetException() {
   EExceptionLectureFichier::DeclarerMetaInfoClasse();
   EExceptionLectureStream::DeclarerMetaInfoClasse();
   EExceptionFormatFichierInconnu::DeclarerMetaInfoClasse();
+  EExceptionLectureCommandesSurConversion::DeclarerMetaInfoClasse();
   EExceptionEcritureFichier::DeclarerMetaInfoClasse();
   EExceptionEcritureFichierPhysique::DeclarerMetaInfoClasse();
   EExceptionEcritureCommande::DeclarerMetaInfoClasse();

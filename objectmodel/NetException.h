@@ -20,6 +20,11 @@ class EExceptionFormatFichierInconnu : public EExceptionNet {
   KR_EXCEPTION_SERIALISABLE(EExceptionFormatFichierInconnu, EExceptionNet)
 };
 
+// Commands can only be replayed on a file of the program's own version.
+class EExceptionLectureCommandesSurConversion : public EExceptionNet {
+  KR_EXCEPTION_SERIALISABLE(EExceptionLectureCommandesSurConversion, EExceptionNet)
+};
+
 class EExceptionEcritureFichier : public EExceptionNet {
   KR_EXCEPTION_SERIALISABLE(EExceptionEcritureFichier, EExceptionNet)
 };

@@ -498,3 +498,58 @@ TEST(NetDatabaseFormatter, BlocDesParametres) {
 }
 
 }  // namespace
+
+namespace {
+
+class NetFichierVersions : public ::testing::Test {
+ protected:
+  void SetUp() override { TCommandeFausse::DeclarerMetaInfoClasse(); }
+  QTemporaryDir FDossier;
+};
+
+TEST_F(NetFichierVersions, CommandesSurUneImageAncienne) {
+  const QString nom = FDossier.filePath(QStringLiteral("ecole.base"));
+  // An image of version 2.0 followed by a command, read by a program of version 2.1.
+  TBaseFausse ancienne;
+  ancienne.Version = TypeVersion::Creer({2, 0, 0, 9});
+  auto* f = Creer<TNetFichierParametres>(&ancienne, KGenerique, nom, QStringLiteral(".base"));
+  ASSERT_FALSE(f->CreerFichier(GOF_LectureEcriture));
+  f->Ecrire();
+  IPtr<IInterface> c(static_cast<TObjetSerialisable*>(Creer<TCommandeFausse>(QStringLiteral("c"))));
+  f->EcrireCommandes({c.get()});
+  f->Free();
+  TBaseFausse base;
+  auto* g = Creer<TNetFichierParametres>(&base, KGenerique, nom, QStringLiteral(".base"));
+  ASSERT_FALSE(g->Ouvrir(GOF_LectureEcriture, false));
+  QStringList noms;
+  EXPECT_THROW(g->Lire(noms), EExceptionLectureCommandesSurConversion);
+  EXPECT_TRUE(base.Executees.isEmpty());
+  g->Free();
+}
+
+TEST_F(NetFichierVersions, FichierSansParametresEtTablesTropRecentes) {
+  TBaseFausse base;
+  base.VersionLue = TypeVersion::Creer({2, 1, 0, 5});
+  TTableFausse recente(QStringLiteral("Recente"));
+  recente.Version = TypeVersion::Creer({2, 2});
+  auto* f = Creer<TNetFichier>(&base, KGenerique, FDossier.filePath("annexe.x"), QStringLiteral(".annexe"));
+  EXPECT_TRUE(f->EstLisible());  // no table yet
+  f->AjouterNetDonnee(&recente);
+  EXPECT_FALSE(f->EstLisible());
+  QStringList noms;
+  const IPtr<IResultat> r = f->Lire(noms);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->GetTexte(), "Le fichier " + FDossier.filePath("annexe.annexe") + " n'est pas à lire dans la version 2.1.0.5");
+  TTableFausse ancienne(QStringLiteral("Ancienne"));
+  ancienne.Version = TypeVersion::Creer({2, 1, 0, 9});  // 2.1.0 once cut
+  f->AjouterNetDonnee(&ancienne);
+  f->AjouterNetDonnee(&ancienne);
+  EXPECT_EQ(f->NombreNetDonnees(), 2);
+  EXPECT_TRUE(f->EstLisible());
+  f->RetirerNetDonnee(&recente);
+  EXPECT_EQ(f->NetDonnee(0), &ancienne);
+  EXPECT_EQ(f->NetDonnee(1), nullptr);
+  f->Free();
+}
+
+}  // namespace

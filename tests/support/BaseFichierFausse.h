@@ -33,6 +33,8 @@ class TTableFausse : public TObjetInterfacable, public virtual IDonneeNetFichier
 
   QString NomDonnee() override { return Nom; }
   QString NomClasseDonnee() override { return QStringLiteral("TTableFausse"); }
+  TypeVersion Version = TypeVersion::Creer({2, 1, 0});
+  TypeVersion VersionDonnee() override { return Version; }
   IPtr<IResultat> EcrireDonnee(IFormatter* f) override {
     if (RefuserEcriture) return IPtr<IResultat>(Creer<TErreur>(QStringLiteral("refus de ") + Nom));
     f->EcrireLongWord(Compteur);
