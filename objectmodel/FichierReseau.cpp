@@ -1,6 +1,7 @@
 #include "objectmodel/FichierReseau.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -174,7 +175,10 @@ bool TFichierReseau::EcrireTout(QIODevice& flux, const QByteArray& octets) {
 void TFichierReseau::RemplacerContenu(const QByteArray& image, TypeModeOuvertureFichier mode) {
   const QString nom = NomFichier();
   if (nom.isEmpty()) throw TCustomFormatter::ErreurEcriture();
-  const QFileInfo info(nom);
+  // A link is kept: the file it points to is the one replaced.
+  const QFileInfo lien(nom);
+  const QString remplace = lien.isSymLink() ? lien.symLinkTarget() : nom;
+  const QFileInfo info(remplace);
   const QString dossier = info.absolutePath();
   const QString temporaire =
       TPath::Make(dossier, u'.' + info.fileName() + u'.' + TKrFactoryGUID::CreateGUID() + QStringLiteral(".tmp"));
@@ -182,7 +186,11 @@ void TFichierReseau::RemplacerContenu(const QByteArray& image, TypeModeOuverture
   {
     QFile f(temporaire);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) ErreurCreation(temporaire);
-    const bool ok = EcrireTout(f, image) && f.flush() && ::fsync(f.handle()) == 0;
+    // The new file keeps the old one's permissions.
+    struct stat etat {};
+    const bool ok = ::stat(QFile::encodeName(remplace).constData(), &etat) == 0 &&
+                    ::fchmod(f.handle(), etat.st_mode & 07777) == 0 && EcrireTout(f, image) && f.flush() &&
+                    ::fsync(f.handle()) == 0;
     f.close();
     if (!ok) {
       (void)QFile::remove(temporaire);
@@ -197,7 +205,7 @@ void TFichierReseau::RemplacerContenu(const QByteArray& image, TypeModeOuverture
     ErreurEcritureFichier(nom);
   }
   // 3. The rename is the switch from the old content to the new one.
-  if (!Renommer(temporaire, nom)) {
+  if (!Renommer(temporaire, remplace)) {
     nouveau.reset();
     (void)QFile::remove(temporaire);
     ErreurEcritureFichier(nom);

@@ -240,6 +240,20 @@ TEST_F(FichierReseau, RemplacerLeContenuPasseParUnFichierTemporaire) {
   f->Free();
 }
 
+TEST_F(FichierReseau, RemplacerGardeLesDroitsEtLesLiens) {
+  const QString vrai = FDossier.filePath(QStringLiteral("vrai.dat"));
+  const QString lien = FDossier.filePath(QStringLiteral("lien.dat"));
+  EcrireFichier(vrai, "ancien");
+  ASSERT_TRUE(QFile::setPermissions(vrai, QFile::ReadOwner | QFile::WriteOwner));
+  ASSERT_TRUE(QFile::link(vrai, lien));
+  TFichierReseau* f = TFichierReseau::CreateFichier(lien, false, false, false, KBinaire, GOF_LectureEcriture);
+  f->RemplacerContenu("nouveau", GOF_LectureEcriture);
+  f->Free();
+  EXPECT_TRUE(QFileInfo(lien).isSymLink());
+  EXPECT_EQ(LireFichier(vrai), "nouveau");
+  EXPECT_EQ(QFile::permissions(vrai) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 TEST_F(FichierReseau, UnAjoutQuiEchoueEstCoupe) {
   const QString nom = FDossier.filePath(QStringLiteral("base.dat"));
   TFichierReseau* f = TFichierReseau::CreateFichier(nom, false, false, true, KBinaire, GOF_LectureEcriture);
