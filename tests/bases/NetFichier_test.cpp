@@ -209,6 +209,11 @@ TEST_F(NetFichier, FichiersAbimes) {
   tailleFausse.replace(tailleEleves, 4, Entier(static_cast<uint32_t>(blocClasses - tailleEleves - 4 - 1)));
   QByteArray milieu = bon;
   milieu.insert(cmd, QByteArray("zzzzzzzzzzzz"));
+  // A complete last command block whose object does not parse is damage, not a cut write.
+  QByteArray commandeInconnue = bon;
+  const qsizetype classe = commandeInconnue.indexOf("TCOMMANDEFAUSSE", cmd);
+  ASSERT_GT(classe, cmd);
+  commandeInconnue[classe + 1] = 'X';
   QByteArray sansParam = bon;
   sansParam[320 + 4] = 'X';
   const QString nom = Nom();
@@ -217,6 +222,7 @@ TEST_F(NetFichier, FichiersAbimes) {
       {"moins de tables déclarées", uneTable, "Nombre de tables lues inférieur au nombre de tables écrites"},
       {"taille de table fausse", tailleFausse, "Différence de taille écrite et lue de la netdonnee Eleves"},
       {"octets avant les commandes", milieu, "LireCommande " + nom + " : Erreur chargement"},
+      {"commande illisible", commandeInconnue, "LireCommande " + nom + " : Erreur chargement"},
       {"sans bloc PARAM", sansParam, "LireEnteteFichier " + nom + " : Erreur chargement"},
       {"en-tête coupé", bon.left(100), "LireEnteteFichier " + nom + " : Erreur chargement"},
   };
