@@ -38,9 +38,6 @@ inline constexpr int LongueurMaxIdentifiant = 38;
 inline constexpr char16_t BaliseParametres[] = u"PARAM";
 inline constexpr char16_t BaliseDonnee[] = u"DATA";
 inline constexpr char16_t BaliseCommande[] = u"CMD";
-// The longest tag, in bytes: a text announcing more is no tag (the reader does not allocate
-// for it).
-inline constexpr int TailleMaxBalise = 5;
 
 // The 4 bytes before each article of a table block.
 inline constexpr uint32_t CanariArticle = 0x69547241;        // "ArTi"

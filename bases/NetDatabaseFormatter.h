@@ -173,7 +173,7 @@ class TNetDatabaseFormatter : public TBinaryFormatter {
   IPtr<IResultat> EcrireEnteteFichier();
   IPtr<IResultat> EcrireNetDonnee(IDonneeNetFichier* donnee);
   IPtr<IResultat> EcrireCommande(IInterface* commande);
-  // Table blocks written since the header; WriteNombreNetDonnees puts that count in the base
+  // Table blocks written since the header; CorrigerNombreNetDonnees puts that count in the base
   // header, so that it tells the blocks that really follow.
   [[nodiscard]] int NombreNetDonneesEcrites() const { return FNombreNetDonneesEcrites; }
   void CorrigerNombreNetDonnees();
