@@ -391,7 +391,9 @@ bool TClassBlackListageClientServeur::EstAdresseDuGenre(const TypeIP& aIp, uint3
 bool TClassBlackListageClientServeur::EstApplicationAutorisee(const QString& aIp, uint32_t aGenre) {
   if (!FiltrageDesApplications) return true;
   const TypeIP ip = DecomposerIP(aIp);
-  if (aGenre == ParametreSecuriteClientServeur_AdresseServeurHttp) return EstAdresseDuGenre(ip, aGenre);
+  // Web publication and relays: only from the addresses allowed for the kind.
+  if (aGenre == ParametreSecuriteClientServeur_AdresseServeurHttp || aGenre == ParametreSecuriteClientServeur_AdresseRelais)
+    return EstAdresseDuGenre(ip, aGenre);
   if (aGenre != ParametreSecuriteClientServeur_AdresseClient) return true;
   // The bans of the kind: address 0.0.0.0, neither start nor end.
   TXiBlackListageCSPrivilegeIP& t = *FTableBlackListageCSPrivilegeIP;

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "communication/CommunicationIp.h"
+#include "communication/I_BlackListageServeur.h"
 #include "foundation/kernel/ResourceStrings.h"
 #include "foundation/time/KrDateTime.h"
 #include "objectmodel/TypeInfo.h"
@@ -139,7 +140,7 @@ class TXiBlackListageCSPrivilegeIP : public XiType::TXi<TypeBlackListageCSPrivil
   XiType::TIndexComparaison<TypeBlackListageCSPrivilegeIP>* IndexInterdictions = nullptr;
 };
 
-class TClassBlackListageClientServeur : public IBlackListageEvenements {
+class TClassBlackListageClientServeur : public IBlackListageServeur {
  public:
   static constexpr int IndexIP = 0;
   static constexpr int IndexMachine = 1;
@@ -166,7 +167,7 @@ class TClassBlackListageClientServeur : public IBlackListageEvenements {
   // Whether the address (and the machine, when an identity is given) may go on.
   // `aDelaiSortie`: the machine's exit delay when an identity was given, else the address's.
   [[nodiscard]] bool AutoriserEvenement(const QString& aIp, const QString& aIdentifiantMachine,
-                                        TDateTime& aDelaiSortie);
+                                        TDateTime& aDelaiSortie) override;
 
   // Address rules.
   void AutorisationIP(const QString& aIP, TypeParametreSecuriteClientServeur aPrivilege);
@@ -183,12 +184,13 @@ class TClassBlackListageClientServeur : public IBlackListageEvenements {
   // Releases the entries whose exit delay has passed and forgets the idle ones.
   void PurgerBlackList();
 
-  // Application checks (always true unless FiltrageDesApplications is set).
-  [[nodiscard]] bool EstUneIPServeurAutorise(const QString& aIp);
-  [[nodiscard]] bool EstUneIPServeurHttpAutorise(const QString& aIp);
-  [[nodiscard]] bool EstUneIPRelaisAutorise(const QString& aIp);
-  [[nodiscard]] bool EstUneIPServiceWebAutorise(const QString& aIp);
-  [[nodiscard]] bool EstUneIPClientAutorise(const QString& aIp);
+  // Application checks (always true unless FiltrageDesApplications is set; web publication and
+  // relays are then allowed only from the addresses of their kind).
+  [[nodiscard]] bool EstUneIPServeurAutorise(const QString& aIp) override;
+  [[nodiscard]] bool EstUneIPServeurHttpAutorise(const QString& aIp) override;
+  [[nodiscard]] bool EstUneIPRelaisAutorise(const QString& aIp) override;
+  [[nodiscard]] bool EstUneIPServiceWebAutorise(const QString& aIp) override;
+  [[nodiscard]] bool EstUneIPClientAutorise(const QString& aIp) override;
 
   // After a purge, the entries oldest first as text: six pieces each followed by the separator.
   void ProduireChainePourAffichageBlackListIP(QString& aChaine);

@@ -371,6 +371,10 @@ void TCommunicationIp::TraiterBuffer(TBufferDynamique& aBuffer, const sockaddr_i
   while (FActif) {
     TypeMessageRecu message;
     if (!DecoderTrame(aBuffer, aAdresseDistant, aIdentMachine, aFluxReception, message)) return;
+    if (!AdmettreMessage(aAdresseDistant, aIdentMachine, message)) {
+      if (!*vivant) return;
+      continue;
+    }
     const bool continuer = TraiterOrdreReseau(aAdresseDistant, aIdentMachine, message);
     if (!*vivant || !continuer) return;
   }

@@ -183,6 +183,12 @@ class TCommunicationIp {
   virtual bool ActiverCommunication();
   virtual bool DesactiverCommunication(uint8_t aRaison);
   virtual TypeInfosEchange DestinataireDeconnexion() const { return {0, GE_TousConnectes}; }
+  // Whether a decoded message is dispatched (TraiterBuffer); a transport may refuse it, or
+  // complete its header. The base admits every message.
+  virtual bool AdmettreMessage(const sockaddr_in& /*aAdresse*/, const QString& /*aIdentMachine*/,
+                               TypeMessageRecu& /*aMessage*/) {
+    return true;
+  }
 
   void DefinirActif(bool aActif) { FActif = aActif; }
   // Object, protocol and ident as the trace lines name them.

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <QBuffer>
 #include <QtEndian>
 #include <cstring>
 #include <exception>
@@ -11,6 +12,8 @@
 #include "communication/MessagesTcp.h"
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/text/KrFormat.h"
+#include "objectmodel/BinaryFormatter.h"
+#include "objectmodel/OrdreReseau.h"
 
 namespace {
 
@@ -30,6 +33,38 @@ QString TexteErreurSocket(TErrorEvent aEvenement) {
     case TErrorEvent::eeAccept: return LoadResString(CommunicationTcp_RS_ErreurAcceptation);
     default: return LoadResString(CommunicationTcp_RS_ErreurInconnue);
   }
+}
+
+QByteArray ReponseOrdreReseauRefuse(const uint8_t* aDonnees, uint32_t aTaille) {
+  bool repondre = true;
+  try {
+    QByteArray copie(reinterpret_cast<const char*>(aDonnees), static_cast<qsizetype>(aTaille));
+    QBuffer flux(&copie);
+    flux.open(QIODevice::ReadOnly);
+    TBinaryFormatter formatter(QStringConverter::Utf8, nullptr, false, &flux, true);
+    // Only a network order is created (the name is checked before construction).
+    IInterface* lu = formatter.LireObjetInstanceDe(TFSModeRequete::Classe(), TOrdreReseau::Classe());
+    if (auto* ordre = dynamic_cast<TOrdreReseau*>(lu)) {
+      repondre = ordre->ReponseAttendue();
+      ordre->Free();
+    }
+  } catch (const std::exception&) {
+    repondre = true;
+  }
+  if (!repondre) return {};
+  TOrdreDeclencherException* exception =
+      Creer<TOrdreDeclencherException>(Exception(LoadResString(CommunicationTcp_RS_ReponseForcee)), nullptr);
+  const std::unique_ptr<TOrdreDeclencherException, void (*)(TOrdreDeclencherException*)> garde(
+      exception, [](TOrdreDeclencherException* o) { o->Free(); });
+  QBuffer flux;
+  flux.open(QIODevice::ReadWrite);
+  TBinaryFormatter formatter(QStringConverter::Utf8, nullptr, false, &flux, true);
+  formatter.EcrireObjet(static_cast<IComportementLocal*>(exception), TFSModeReponse::Classe());
+  return flux.data();
+}
+
+TypeChaineCourte128 NomClasseReponseOrdreReseauRefuse() {
+  return TypeChaineCourte128::De(TOrdreDeclencherException::Classe().Nom());
 }
 
 TCommunicationTcp::TCommunicationTcp() {
@@ -112,7 +147,17 @@ void TCommunicationTcp::GestionDecodage(TSocketTcp* aSocket) {
     buffer->AddRef();
     const std::unique_ptr<TBufferDynamique, void (*)(TBufferDynamique*)> garde(
         buffer, [](TBufferDynamique* b) { b->ReleaseRef(); });
-    TraiterBuffer(*buffer, AdresseDe(*aSocket), machine, *flux);
+    // A handler may turn the event loop, which decodes other connections meanwhile.
+    const int32_t avant = FIdentDecodee;
+    const std::shared_ptr<bool> vivant = FVivant;
+    FIdentDecodee = ident;
+    try {
+      TraiterBuffer(*buffer, AdresseDe(*aSocket), machine, *flux);
+    } catch (...) {
+      if (*vivant) FIdentDecodee = avant;
+      throw;
+    }
+    if (*vivant) FIdentDecodee = avant;
   } catch (const Exception& e) {
     GestionExceptionErreurCommunication(aSocket, e);
   } catch (const std::exception&) {
@@ -286,8 +331,13 @@ bool TCommunicationTcp::TraiterEnvoyerOrdreReseau(const sockaddr_in& aAdresse, c
   const uint32_t taille = entete.TailleDonnees;
   if (taille > aTaille - sizeof entete) return true;  // announces more than it carries
   if (!AutoriserOrdreReseau(aInfos.IdentConnexion, entete.NomClasse, entete.AutorisationsSpeciales,
-                            entete.IdentifiantInterlocuteur))
+                            entete.IdentifiantInterlocuteur)) {
+    const QByteArray reponse = ReponseOrdreReseauRefuse(aParametre + sizeof entete, taille);
+    if (!reponse.isEmpty())
+      RepondreOrdreReseau({aInfos.IdentConnexion, GE_Unique}, NomClasseReponseOrdreReseauRefuse(), reponse.constData(),
+                          static_cast<uint32_t>(reponse.size()));
     return true;
+  }
   if (SurReceptionOrdreReseau)
     SurReceptionOrdreReseau(aAdresse, aInfos, entete.NomClasse, entete.AutorisationsSpeciales,
                             entete.IdentifiantInterlocuteur, aParametre + sizeof entete, taille);

@@ -34,6 +34,7 @@ KR_RESOURCESTRING(CommunicationTcp_RS_ErreurInconnue, "Erreur inconnue");
 KR_RESOURCESTRING(CommunicationTcp_RS_FileEmissionPleine_DDS,
                   "%d octets attendent d'être envoyés à la connexion #%d (%s), au-delà du plafond : la "
                   "connexion est fermée.");
+KR_RESOURCESTRING(CommunicationTcp_RS_ReponseForcee, " Réponse forcée sur requete non autorisée");
 KR_RESOURCESTRING(CommunicationTcp_RS_TitreJournal, "Communication TCP");
 KR_RESOURCESTRING(CommunicationTcp_RS_CategorieJournal, "Communication");
 
@@ -52,6 +53,13 @@ constexpr int SensReception = 1;
 
 // The text of a kind of socket error, as the error box shows it.
 [[nodiscard]] QString TexteErreurSocket(TErrorEvent aEvenement);
+
+// The answer to a serialised network order that was refused: an exception order (response
+// form) carrying CommunicationTcp_RS_ReponseForcee when the order cannot be read back as a
+// request or expects an answer; empty when it reads and expects none (it is then dropped).
+[[nodiscard]] QByteArray ReponseOrdreReseauRefuse(const uint8_t* aDonnees, uint32_t aTaille);
+// The class name that answer is carried under.
+[[nodiscard]] TypeChaineCourte128 NomClasseReponseOrdreReseauRefuse();
 
 class TCommunicationTcp : public TCommunicationIp {
  public:
@@ -169,6 +177,8 @@ class TCommunicationTcp : public TCommunicationIp {
   void EnvoyerTrameSurSocket(TSocketTcp* aSocket, const QByteArray& aTrame, const TypeFluxDonnees& aFluxEnvoi);
   void RelancerKeepAlive();
   [[nodiscard]] const std::shared_ptr<bool>& Vivant() const { return FVivant; }
+  // The connection whose received bytes are being decoded (0 outside the decoding).
+  [[nodiscard]] int32_t IdentConnexionDecodee() const { return FIdentDecodee; }
 
  private:
   bool GestionLecture(TSocketTcp* aSocket);
@@ -182,6 +192,7 @@ class TCommunicationTcp : public TCommunicationIp {
 
   bool FInitialise = false;
   bool FKeepSocketTcpAlive = false;
+  int32_t FIdentDecodee = 0;
   TMinuterie FTimerKeepAlive;
   std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);
 };

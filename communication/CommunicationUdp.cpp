@@ -73,6 +73,37 @@ QByteArray OctetsNom(const TypeNomApplication& aNom) {
   return QByteArray(reinterpret_cast<const char*>(aNom.FCaracteres), longueur);
 }
 
+
+// The lookups of a party in either side's table (TXiClientPresent, TXiServeurPresent): both
+// key their records by address and by ident.
+template <class TTable>
+bool AdresseDansTable(TTable& aTable, int32_t aIdent, sockaddr_in& aAdresse) {
+  const uint32_t article = aTable.ArticleParIdent(aIdent);
+  if (article == 0) return false;
+  aAdresse = aTable.Enregistrement(article).Adresse;
+  return true;
+}
+
+template <class TTable>
+std::vector<sockaddr_in> AdressesDansTable(TTable& aTable) {
+  std::vector<sockaddr_in> adresses;
+  auto it = aTable.IndexIdent().Iterateur();
+  while (it.Suivant()) adresses.push_back(it.Courant().Adresse);
+  return adresses;
+}
+
+template <class TTable>
+int32_t IdentDansTable(TTable& aTable, const sockaddr_in& aAdresse) {
+  const uint32_t article = aTable.ArticleParAdresse(aAdresse);
+  return article == 0 ? 0 : aTable.Enregistrement(article).IdentConnexion;
+}
+
+// A party whose presence ran out: removed, with the change event.
+template <class TTransport, class TTable>
+void ExpirerDansTable(TTransport& aTransport, TTable& aTable, int32_t aIdent) {
+  if (const uint32_t article = aTable.ArticleParIdent(aIdent)) aTransport.SupprimerPartie(article, true);
+}
+
 }  // namespace
 
 // Common --------------------------------------------------------------------------------
@@ -407,27 +438,14 @@ bool TCommunicationUdpClient::ContexteReception(const sockaddr_in& aAdresse, TRe
 }
 
 bool TCommunicationUdpClient::AdressePartie(int32_t aIdent, sockaddr_in& aAdresse) {
-  const uint32_t article = FTable->ArticleParIdent(aIdent);
-  if (article == 0) return false;
-  aAdresse = FTable->Enregistrement(article).Adresse;
-  return true;
+  return AdresseDansTable(*FTable, aIdent, aAdresse);
 }
 
-std::vector<sockaddr_in> TCommunicationUdpClient::AdressesParties() {
-  std::vector<sockaddr_in> adresses;
-  auto it = FTable->IndexIdent().Iterateur();
-  while (it.Suivant()) adresses.push_back(it.Courant().Adresse);
-  return adresses;
-}
+std::vector<sockaddr_in> TCommunicationUdpClient::AdressesParties() { return AdressesDansTable(*FTable); }
 
-int32_t TCommunicationUdpClient::IdentPartie(const sockaddr_in& aAdresse) {
-  const uint32_t article = FTable->ArticleParAdresse(aAdresse);
-  return article == 0 ? 0 : FTable->Enregistrement(article).IdentConnexion;
-}
+int32_t TCommunicationUdpClient::IdentPartie(const sockaddr_in& aAdresse) { return IdentDansTable(*FTable, aAdresse); }
 
-void TCommunicationUdpClient::PresenceExpiree(int32_t aIdent) {
-  if (const uint32_t article = FTable->ArticleParIdent(aIdent)) SupprimerPartie(article, true);
-}
+void TCommunicationUdpClient::PresenceExpiree(int32_t aIdent) { ExpirerDansTable(*this, *FTable, aIdent); }
 
 bool TCommunicationUdpClient::TraiterSignalerPresence(const sockaddr_in& aAdresse, const TypeInfosEchange&,
                                                       uint32_t, const uint8_t*, uint32_t) {
@@ -558,27 +576,14 @@ bool TCommunicationUdpServeur::ContexteReception(const sockaddr_in& aAdresse, TR
 }
 
 bool TCommunicationUdpServeur::AdressePartie(int32_t aIdent, sockaddr_in& aAdresse) {
-  const uint32_t article = FTable->ArticleParIdent(aIdent);
-  if (article == 0) return false;
-  aAdresse = FTable->Enregistrement(article).Adresse;
-  return true;
+  return AdresseDansTable(*FTable, aIdent, aAdresse);
 }
 
-std::vector<sockaddr_in> TCommunicationUdpServeur::AdressesParties() {
-  std::vector<sockaddr_in> adresses;
-  auto it = FTable->IndexIdent().Iterateur();
-  while (it.Suivant()) adresses.push_back(it.Courant().Adresse);
-  return adresses;
-}
+std::vector<sockaddr_in> TCommunicationUdpServeur::AdressesParties() { return AdressesDansTable(*FTable); }
 
-int32_t TCommunicationUdpServeur::IdentPartie(const sockaddr_in& aAdresse) {
-  const uint32_t article = FTable->ArticleParAdresse(aAdresse);
-  return article == 0 ? 0 : FTable->Enregistrement(article).IdentConnexion;
-}
+int32_t TCommunicationUdpServeur::IdentPartie(const sockaddr_in& aAdresse) { return IdentDansTable(*FTable, aAdresse); }
 
-void TCommunicationUdpServeur::PresenceExpiree(int32_t aIdent) {
-  if (const uint32_t article = FTable->ArticleParIdent(aIdent)) SupprimerPartie(article, true);
-}
+void TCommunicationUdpServeur::PresenceExpiree(int32_t aIdent) { ExpirerDansTable(*this, *FTable, aIdent); }
 
 bool TCommunicationUdpServeur::TraiterDemanderPresence(const sockaddr_in& aAdresse, const TypeInfosEchange&,
                                                        uint32_t, const uint8_t* aParametre, uint32_t aTaille) {

@@ -57,6 +57,16 @@ void Appeler(const std::function<void()>& aGestionnaire) {
   if (copie) Proteger(copie);
 }
 
+// A timer that cuts the connection of a closing socket once DelaiFermeture has passed.
+std::shared_ptr<TMinuterie> CouperApres(QTcpSocket* aSocket) {
+  auto minuterie = std::make_shared<TMinuterie>();
+  minuterie->SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(aSocket, [aSocket](TMinuterie*) {
+    if (aSocket->state() != QAbstractSocket::UnconnectedState) aSocket->abort();
+  }));
+  minuterie->Demarrer(TSocketTcp::DelaiFermeture, false);
+  return minuterie;
+}
+
 }  // namespace
 
 TSocketTcp::TSocketTcp() : FSocket(new QTcpSocket()) { Brancher(); }
@@ -70,10 +80,15 @@ TSocketTcp::~TSocketTcp() {
   *FVivant = false;
   FSocket->disconnect();
   if (FSocket->state() != QAbstractSocket::UnconnectedState) FSocket->disconnectFromHost();
-  // A socket that still sends keeps going until its bytes left; it then frees itself.
+  // A socket that still sends keeps going until its bytes left, or until the close is cut;
+  // it then frees itself.
   if (FSocket->state() == QAbstractSocket::ClosingState) {
     QTcpSocket* socket = FSocket;
-    QObject::connect(socket, &QAbstractSocket::disconnected, socket, [socket] { LibererPlusTard(socket); });
+    std::shared_ptr<TMinuterie> fermeture = FFermeture ? FFermeture : CouperApres(socket);
+    QObject::connect(socket, &QAbstractSocket::disconnected, socket, [socket, fermeture] {
+      fermeture->Arreter();
+      LibererPlusTard(socket);
+    });
   } else {
     LibererPlusTard(FSocket);
   }
@@ -98,6 +113,7 @@ void TSocketTcp::Brancher() {
 void TSocketTcp::Ouvrir(const QString& aHote, uint16_t aPort) {
   FDeconnexionSignalee = false;
   FConnexionEnCours = true;
+  FFermeture.reset();
   FSocket->connectToHost(aHote, aPort);
 }
 
@@ -111,6 +127,7 @@ void TSocketTcp::Fermer() {
   }
   FConnexionEnCours = false;
   FSocket->disconnectFromHost();
+  if (FSocket->state() != QAbstractSocket::UnconnectedState && !FFermeture) FFermeture = CouperApres(FSocket);
 }
 
 bool TSocketTcp::Connecte() const { return FSocket->state() == QAbstractSocket::ConnectedState; }
@@ -224,6 +241,7 @@ TEcouteTcp::~TEcouteTcp() {
 bool TEcouteTcp::Ecouter(const QString& aAdresse, uint16_t aPort) {
   const QHostAddress adresse = aAdresse.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(aAdresse);
   if (adresse.isNull()) return false;
+  FServeur->setListenBacklogSize(FileAttenteAcceptation);
   return FServeur->listen(adresse, aPort);
 }
 

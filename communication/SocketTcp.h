@@ -14,8 +14,10 @@
 // PlafondEnAttente, and reports what it took; once the socket has sent enough to take more
 // after a refusal, SurEcriture runs (the socket can take data again).
 //
-// Closing: Fermer sends what is pending and then closes (disconnectFromHost); a socket is
-// never aborted, so a disconnection notice written just before leaves first.
+// Closing: Fermer sends what is pending and then closes (disconnectFromHost), so a
+// disconnection notice written just before leaves first. A peer that reads nothing more is
+// not waited for forever: DelaiFermeture after the close (on the program's clock) the
+// connection is cut; so it is for a socket destroyed while its bytes still leave.
 //
 // Ownership: a TSocketTcp owns its QTcpSocket (freed with deleteLater). A handler may destroy
 // the TSocketTcp whose notification it is running. Main thread only.
@@ -27,6 +29,7 @@
 #include <memory>
 
 #include "communication/SocketTampon.h"
+#include "foundation/time/Minuterie.h"
 
 class QTcpSocket;
 class QTcpServer;
@@ -38,6 +41,8 @@ class TSocketTcp : public ISocketTampon {
  public:
   // Bytes the socket may hold unsent before Envoyer takes less than offered.
   static constexpr int64_t PlafondEnAttenteParDefaut = 64 * 1024;
+  // How long a closing socket may wait for its peer to take its last bytes (milliseconds).
+  static constexpr int64_t DelaiFermeture = 30000;
 
   // A socket to open with Ouvrir.
   TSocketTcp();
@@ -88,6 +93,7 @@ class TSocketTcp : public ISocketTampon {
 
   QTcpSocket* FSocket;
   std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);
+  std::shared_ptr<TMinuterie> FFermeture;  // cuts a close the peer does not let end
   bool FConnexionEnCours = false;
   bool FDecodageDemande = false;
   bool FDecodageEnCours = false;
@@ -100,6 +106,10 @@ class TSocketTcp : public ISocketTampon {
 // it over. Main thread only.
 class TEcouteTcp {
  public:
+  // Connections the system may hold before they are accepted: beyond, a client's connection
+  // request is dropped and retried a second later, so a burst of clients must fit.
+  static constexpr int FileAttenteAcceptation = 1024;
+
   TEcouteTcp();
   ~TEcouteTcp();
   TEcouteTcp(const TEcouteTcp&) = delete;

@@ -361,8 +361,11 @@ TEST_F(BlackListage, ApplicationChecksFollowKindsAndBans) {
   EXPECT_FALSE(B.EstUneIPServeurHttpAutorise(ip));
   EXPECT_TRUE(B.EstUneIPServeurHttpAutorise(QStringLiteral("10.8.0.2")));
   EXPECT_TRUE(B.EstUneIPServeurAutorise(ip));
-  EXPECT_TRUE(B.EstUneIPRelaisAutorise(ip));
   EXPECT_TRUE(B.EstUneIPServiceWebAutorise(ip));
+  // Relays, like web publication, only from the addresses allowed for relays.
+  EXPECT_FALSE(B.EstUneIPRelaisAutorise(ip));
+  B.AutorisationIP(QStringLiteral("10.8.0.3"), ParametreSecuriteClientServeur_AdresseRelais);
+  EXPECT_TRUE(B.EstUneIPRelaisAutorise(QStringLiteral("10.8.0.3")));
   // By interdiction every address is controlled: a ban from controlled addresses bans all.
   B.InterdictionApplication(ParametreSecuriteClientServeur_AdresseControlee,
                             ParametreSecuriteClientServeur_AdresseClient);

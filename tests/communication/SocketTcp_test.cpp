@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QEventLoop>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <memory>
 
 #include "communication/BufferDynamique.h"
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/kernel/KrExceptions.h"
 #include "support/BoucleEvenements.h"
+#include "support/HorlogeManuelle.h"
 
 namespace {
 
@@ -249,6 +253,33 @@ TEST(SocketTcp, PortDepuisUnNombreOuUnNomDeService) {
   } cas[] = {{"8080", 8080}, {" 21 ", 21}, {"ftp", 21}, {"http", 80}, {"70000", 0},
              {"-1", 0},      {"", 0},      {"pas-un-service", 0}};
   for (const auto& c : cas) EXPECT_EQ(PortDepuisTexte(QString::fromLatin1(c.Texte)), c.Port) << c.Texte;
+}
+
+TEST(SocketTcp, UneFermetureQueLePairNeLaissePasFinirEstCoupeeApresLeDelai) {
+  THorlogeManuelleInstallee horloge;
+  QTcpServer ecoute;
+  ASSERT_TRUE(ecoute.listen(QHostAddress::LocalHost, 0));
+  TSocketTcp client;
+  bool connecte = false;
+  bool ferme = false;
+  client.SurConnexion = [&] { connecte = true; };
+  client.SurDeconnexion = [&] { ferme = true; };
+  client.Ouvrir(QStringLiteral("127.0.0.1"), ecoute.serverPort());
+  ASSERT_TRUE(TournerJusqua([&] { return connecte && ecoute.hasPendingConnections(); }));
+  QTcpSocket* pair = ecoute.nextPendingConnection();
+  pair->setReadBufferSize(1024);  // the peer stops taking bytes
+  client.PlafondEnAttente = 64 * 1024 * 1024;
+  const QByteArray gros(32 * 1024 * 1024, 'x');
+  ASSERT_EQ(client.Envoyer(gros.constData(), gros.size()), gros.size());
+  client.Fermer();
+  QCoreApplication::processEvents();
+  EXPECT_GT(client.OctetsNonEnvoyes(), 0);
+  horloge->Avancer(TSocketTcp::DelaiFermeture - 1);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(ferme);
+  horloge->Avancer(1);
+  ASSERT_TRUE(TournerJusqua([&] { return ferme; }));
+  EXPECT_FALSE(client.Connecte());
 }
 
 }  // namespace
