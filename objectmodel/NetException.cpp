@@ -2,11 +2,20 @@
 
 void EnregistrerNetException() {
   EExceptionNet::DeclarerMetaInfoClasse();
-  EExceptionLectureFichier::DeclarerMetaInfoClasse();
+  EExceptionDeserializationNetDonnee::DeclarerMetaInfoClasse();
+  EExceptionSerializationNetDonnee::DeclarerMetaInfoClasse();
   EExceptionLectureStream::DeclarerMetaInfoClasse();
+  EExceptionLectureFichier::DeclarerMetaInfoClasse();
   EExceptionFormatFichierInconnu::DeclarerMetaInfoClasse();
+  EExceptionFichierManquant::DeclarerMetaInfoClasse();
   EExceptionLectureCommandesSurConversion::DeclarerMetaInfoClasse();
+  EExceptionAbandonLecture::DeclarerMetaInfoClasse();
   EExceptionEcritureFichier::DeclarerMetaInfoClasse();
   EExceptionEcritureFichierPhysique::DeclarerMetaInfoClasse();
   EExceptionEcritureCommande::DeclarerMetaInfoClasse();
+  EExceptionSerialisationArticle::DeclarerMetaInfoClasse();
+  EExceptionDeserialisationArticle::DeclarerMetaInfoClasse();
+  EExceptionVerrouillageFichier::DeclarerMetaInfoClasse();
+  EExceptionControlePostLecture::DeclarerMetaInfoClasse();
+  EExceptionArretServeurNecessaire::DeclarerMetaInfoClasse();
 }

@@ -81,10 +81,12 @@ class TClasseObjetSerialisable : public TClasseInstanciable {
   ~TClasseObjetSerialisable() = default;
 };
 
-template <class T>
-class TClasseObjetSerialisableDe final : public TClasseObjetSerialisable {
+// The class-level operations of the serialisable class T on a descriptor of kind B (a
+// TClasseObjetSerialisable or a descendant): T's virtual constructor and instantiators.
+template <class T, class B>
+class TClasseCreatrice : public B {
  public:
-  using TClasseObjetSerialisable::TClasseObjetSerialisable;
+  using B::B;
   // An abstract class has no instance: null (a reader then refuses the name).
   TObjetSerialisable* Creer(bool libererSurZero) const override {
     if constexpr (std::is_abstract_v<T>) {
@@ -97,6 +99,15 @@ class TClasseObjetSerialisableDe final : public TClasseObjetSerialisable {
   void DeclarerInstanciateurs(IInterfaceExtensible* meta) const override {
     T::DeclarerInstanciateurs(*this, meta);
   }
+
+ protected:
+  ~TClasseCreatrice() = default;
+};
+
+template <class T>
+class TClasseObjetSerialisableDe final : public TClasseCreatrice<T, TClasseObjetSerialisable> {
+ public:
+  using TClasseCreatrice<T, TClasseObjetSerialisable>::TClasseCreatrice;
 };
 
 #define KR_OBJET_SERIALISABLE(Classe_, Parent_)                                                        \

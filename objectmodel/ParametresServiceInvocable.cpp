@@ -4,20 +4,23 @@
 
 #include "foundation/text/KrFormat.h"
 
-namespace {
-
-// Bytes still to be read from the formatter's stream; -1 when unknown (sequential device).
-int64_t OctetsRestants(IFormatter* formatter) {
+int64_t OctetsRestantsFlux(IFormatter* formatter) {
   QIODevice* flux = formatter->GetFlux();
   if (!flux || flux->isSequential()) return -1;
   return flux->bytesAvailable();
 }
 
-void EcrireBlocTexte(IFormatter* formatter, const QString& bloc, const QString& texte) {
+void EcrireBloc(IFormatter* formatter, const QString& bloc, const std::function<void()>& contenu) {
   formatter->DebutEcritureBloc(bloc);
-  formatter->EcrireString(texte);
+  contenu();
   formatter->FinEcritureBloc();
 }
+
+void EcrireBlocTexte(IFormatter* formatter, const QString& bloc, const QString& texte) {
+  EcrireBloc(formatter, bloc, [&] { formatter->EcrireString(texte); });
+}
+
+namespace {
 
 // The smallest description on the wire: two empty texts, offset, mode, "NIL".
 constexpr int64_t TailleMinDescription = 4 + 4 + 4 + 1 + 4;
@@ -57,8 +60,16 @@ ISerialisateurParametre& TInfoParametreServiceInvocable::SerialisateurExige() co
   return *FSerialisateur;
 }
 
+bool TInfoParametreServiceInvocable::SlotPoignee() const {
+  return (FMode & MP_Adresse) != 0 || !ValeurEnPlace(FSerialisateur.get());
+}
+
+int32_t TInfoParametreServiceInvocable::TailleDansTrame() const {
+  return (FMode & MP_Adresse) ? 4 : TailleSlotValeur(&SerialisateurExige());
+}
+
 void* TInfoParametreServiceInvocable::AdresseValeur(TTrameVirtuelle& trame) const {
-  const bool parAdresse = (FMode & MP_Adresse) != 0;
+  const bool parAdresse = SlotPoignee();
   const int32_t taille = parAdresse ? 4 : Taille();
   void* zone = trame.Zone(FDecalage, taille);
   if (!zone)
@@ -118,7 +129,7 @@ void TInfoParametreServiceInvocable::DeserialiserValeur(TConteneurParametre* con
   SerialisateurExige().DeserialiserValeur(conteneur, formatter, contenuSeul);
 }
 int32_t TInfoParametreServiceInvocable::Taille() const { return SerialisateurExige().Taille(); }
-int32_t TInfoParametreServiceInvocable::TailleAlignee() const { return (Taille() + 3) & ~3; }
+int32_t TInfoParametreServiceInvocable::TailleAlignee() const { return (TailleDansTrame() + 3) & ~3; }
 
 void TInfoParametreServiceInvocable::Serialiser(IFormatter* formatter, TClasseFormat format) {
   formatter->EcrireString(FNom);
@@ -142,11 +153,12 @@ void TInfoParametreServiceInvocable::Deserialiser(IFormatter* formatter, TClasse
   formatter->LireObjet(format, objet);
   IPtr<ISerialisateurParametre> serialisateur = Interroger<ISerialisateurParametre>(objet);
   if (!serialisateur) RefuserDescription(Format(LoadResString(ParametresService_RS_SansSerialisateur_S), {nom}));
-  const int32_t taille = (mode & MP_Adresse) ? 4 : serialisateur->Taille();
+  const bool enPlace = !(mode & MP_Adresse) && ValeurEnPlace(serialisateur.get());
+  const int32_t taille = (mode & MP_Adresse) ? 4 : TailleSlotValeur(serialisateur.get());
   if (taille < 0 || int64_t{decalage} + taille > TailleMaxTrameAppel)
     RefuserDescription(Format(LoadResString(ParametresService_RS_Taille_D), {taille}));
   // A value in the frame itself lies where its type can be read in place.
-  if (!(mode & MP_Adresse) && decalage % AlignementValeur(serialisateur.get()) != 0)
+  if (enPlace && decalage % AlignementValeur(serialisateur.get()) != 0)
     RefuserDescription(Format(LoadResString(ParametresService_RS_Alignement_D), {decalage}));
   FNom = std::move(nom);
   FNomComplet = std::move(nomComplet);
@@ -164,9 +176,9 @@ void TInfoParametreServiceInvocable::DecrireType(IFormatter* formatter, TClasseF
                                                     : QStringLiteral("CONST");
     EcrireBlocTexte(formatter, QStringLiteral("Mode"), mode);
   }
-  formatter->DebutEcritureBloc(QStringLiteral("Serialisateur"));
-  if (const auto trace = Interroger<IFSTraceInfoInvocation>(FSerialisateur)) trace->DecrireType(formatter, format);
-  formatter->FinEcritureBloc();
+  EcrireBloc(formatter, QStringLiteral("Serialisateur"), [&] {
+    if (const auto trace = Interroger<IFSTraceInfoInvocation>(FSerialisateur)) trace->DecrireType(formatter, format);
+  });
 }
 
 // --- TListeInfoParametresServiceInvocable ---
@@ -210,7 +222,7 @@ void TListeInfoParametresServiceInvocable::Serialiser(IFormatter* formatter, TCl
 void TListeInfoParametresServiceInvocable::Deserialiser(IFormatter* formatter, TClasseFormat format) {
   int32_t nombre = 0;
   formatter->LireInteger(nombre);
-  const int64_t restants = OctetsRestants(formatter);
+  const int64_t restants = OctetsRestantsFlux(formatter);
   if (nombre < 0 || nombre > TailleMaxTrameAppel || (restants >= 0 && nombre * TailleMinDescription > restants))
     RefuserDescription(Format(LoadResString(ParametresService_RS_Nombre_D), {nombre}));
   Redimensionner(0);
@@ -222,11 +234,8 @@ void TListeInfoParametresServiceInvocable::Deserialiser(IFormatter* formatter, T
 }
 
 void TListeInfoParametresServiceInvocable::DecrireType(IFormatter* formatter, TClasseFormat format) {
-  for (TInfoParametreServiceInvocable* info : FItems) {
-    formatter->DebutEcritureBloc(QStringLiteral("Parametre"));
-    info->DecrireType(formatter, format);
-    formatter->FinEcritureBloc();
-  }
+  for (TInfoParametreServiceInvocable* info : FItems)
+    EcrireBloc(formatter, QStringLiteral("Parametre"), [&] { info->DecrireType(formatter, format); });
 }
 
 // --- TGestionnaireConteneurs ---

@@ -7,9 +7,12 @@
 // (SerialisateursParametres.h) handles its type. A list of them describes one method.
 //
 // The virtual frame (TTrameVirtuelle) stands for the call frame: a block of bytes laid out
-// with the descriptions' offsets. A slot whose mode has bit 2 set (passed by address) holds
-// a 32-bit handle into the frame's table of addresses, never a machine address: a handle
-// read from the block can only name an address the frame itself registered.
+// with the descriptions' offsets, those of a 32-bit frame. A slot holds the value itself when
+// the value is raw bytes, a record or a fixed array (ValeurEnPlace); otherwise (passed by
+// address, mode bit 2, or a value that is a pointer in a 32-bit frame: texts, interfaces,
+// objects, dynamic and open arrays) it holds a 32-bit handle into the frame's table of
+// addresses, never a machine address: a handle read from the block can only name an address
+// the frame itself registered.
 //
 // Descriptions received from a peer are checked as they are read (offset, mode, the
 // serialiser's sizes and counts); a frame access checks offset + size against the frame.
@@ -20,6 +23,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -123,8 +127,13 @@ class TInfoParametreServiceInvocable : public TObjetInterfacable,
   [[nodiscard]] const IPtr<ISerialisateurParametre>& Serialisateur() const { return FSerialisateur; }
   void SetSerialisateur(IPtr<ISerialisateurParametre> serialisateur) { FSerialisateur = std::move(serialisateur); }
 
-  // The value's address in the frame: the slot itself, or the address its handle names
-  // (bit 2). ERangeError when the slot is outside the frame or the handle is unknown.
+  // Whether the frame slot holds a handle (by address, or a value not held in place).
+  [[nodiscard]] bool SlotPoignee() const;
+  // The bytes of the slot: 4 for a handle (8 for an open array by value: handle and count, as
+  // the 32-bit pair), else Taille.
+  [[nodiscard]] int32_t TailleDansTrame() const;
+  // The value's address in the frame: the slot itself, or the address its handle names.
+  // ERangeError when the slot is outside the frame or the handle is unknown.
   [[nodiscard]] void* AdresseValeur(TTrameVirtuelle& trame) const;
   // Stores in the frame slot the handle of `adresse`.
   void EcrireAdresse(TTrameVirtuelle& trame, void* adresse) const;
@@ -142,7 +151,7 @@ class TInfoParametreServiceInvocable : public TObjetInterfacable,
   void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul);
   void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul);
   [[nodiscard]] int32_t Taille() const;
-  // Taille rounded up to a multiple of 4.
+  // TailleDansTrame rounded up to a multiple of 4: the room the parameter takes in a frame.
   [[nodiscard]] int32_t TailleAlignee() const;
 
   // Name, full name, offset, mode, then the serialiser as an object. Reading checks the
@@ -242,5 +251,19 @@ class TTrameVirtuelle {
 // a pointer for texts, interfaces, objects and arrays; a record's is its fields' largest.
 [[nodiscard]] int32_t AlignementValeur(ISerialisateurParametre* serialisateur);
 
+// Whether a value of the serialiser's type lies in a frame slot itself: raw bytes, records and
+// fixed arrays (their C++ layout); texts, interfaces, objects and arrays are reached through a
+// handle.
+[[nodiscard]] bool ValeurEnPlace(ISerialisateurParametre* serialisateur);
+// The bytes of the frame slot of a value passed by value: Taille in place, 8 for an open array
+// (handle and count, as the 32-bit pair), else 4 (a handle).
+[[nodiscard]] int32_t TailleSlotValeur(ISerialisateurParametre* serialisateur);
+
 // Raises EReadError "Description de paramètre invalide : <raison>." (reading descriptions).
 [[noreturn]] void RefuserDescription(const QString& raison);
+
+// Type descriptions: a named block whose content `contenu` writes; one holding a text.
+void EcrireBloc(IFormatter* formatter, const QString& bloc, const std::function<void()>& contenu);
+void EcrireBlocTexte(IFormatter* formatter, const QString& bloc, const QString& texte);
+// Bytes still to be read from the formatter's stream; -1 when unknown (sequential device).
+[[nodiscard]] int64_t OctetsRestantsFlux(IFormatter* formatter);

@@ -1,6 +1,7 @@
 #include "objectmodel/Registration.h"
 
 #include "objectmodel/ArrayOfString.h"
+#include "objectmodel/CommandeModification.h"
 #include "objectmodel/Erreur.h"
 #include "objectmodel/FSFichierCommandes.h"
 #include "objectmodel/FormateurDuree.h"
@@ -8,11 +9,14 @@
 #include "objectmodel/ModesSerialisation.h"
 #include "objectmodel/NetException.h"
 #include "objectmodel/ObjetSerialisable.h"
+#include "objectmodel/OrdreInvocationService.h"
 #include "objectmodel/OrdreReseau.h"
 #include "objectmodel/Parametres.h"
+#include "objectmodel/ProxyGeneriqueServiceInvocable.h"
 #include "objectmodel/RegistresTypes.h"
 #include "objectmodel/SerialisateursParametres.h"
 #include "objectmodel/Serializable.h"
+#include "objectmodel/ServiceGestionProxies.h"
 
 void EnregistrerObjectModel() {
   // One call per module, in the order the modules build on one another.
@@ -29,4 +33,8 @@ void EnregistrerObjectModel() {
   EnregistrerSerializable();
   EnregistrerOrdresReseau();
   EnregistrerSerialisateursParametres();
+  EnregistrerOrdreInvocationService();
+  EnregistrerProxiesGeneriques();
+  EnregistrerServiceGestionProxies();
+  EnregistrerCommandeModification();
 }

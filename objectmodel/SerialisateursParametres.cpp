@@ -9,12 +9,6 @@
 
 namespace {
 
-int64_t OctetsRestants(IFormatter* formatter) {
-  QIODevice* flux = formatter->GetFlux();
-  if (!flux || flux->isSequential()) return -1;
-  return flux->bytesAvailable();
-}
-
 uint8_t* Octets(void* adresse, int64_t decalage) { return static_cast<uint8_t*>(adresse) + decalage; }
 
 // A container whose value is a zero-filled block of bytes.
@@ -62,13 +56,29 @@ class TConteneurParametreRecord : public TConteneurOctets {
   std::vector<TConteneurParametre*> FConteneursChamps;  // owned by the manager
 };
 
+// A dynamic array's container: the counted block's address, or a C++ container (std::vector,
+// QList) built in place with its type's operations.
 class TConteneurParametreTableauDynamique : public TConteneurParametre {
  public:
-  explicit TConteneurParametreTableauDynamique(const QString& nom) : TConteneurParametre(nom, nullptr) {
-    FAdresseValeur = &FValeur;
+  TConteneurParametreTableauDynamique(const QString& nom, PTypeInfo type)
+      : TConteneurParametre(nom, nullptr), FType(type) {
+    if (!FType) {
+      FAdresseValeur = &FValeur;
+      return;
+    }
+    FStockage.resize((static_cast<size_t>(FType->Taille) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t));
+    FAdresseValeur = FStockage.data();
+    FType->Operations->Initialiser(FAdresseValeur);
+  }
+  ~TConteneurParametreTableauDynamique() override {
+    if (FType) FType->Operations->Detruire(FAdresseValeur);
   }
   void* FValeur = nullptr;
   TConteneurParametre* FConteneurElement = nullptr;
+
+ private:
+  PTypeInfo FType;
+  std::vector<std::max_align_t> FStockage;
 };
 
 class TConteneurParametreTableauOuvert : public TConteneurParametre {
@@ -93,18 +103,21 @@ C* En(TConteneurParametre* conteneur) {
   return static_cast<C*>(conteneur);
 }
 
-void EcrireBloc(IFormatter* formatter, const QString& bloc, const std::function<void()>& contenu) {
-  formatter->DebutEcritureBloc(bloc);
-  contenu();
-  formatter->FinEcritureBloc();
-}
-
 // The number of elements a stream may still hold, each taking at least one byte, and whose
 // memory stays within TailleMaxValeurParametre.
 void VerifierNombreElements(IFormatter* formatter, int64_t nombre, int32_t tailleElement) {
-  const int64_t restants = OctetsRestants(formatter);
+  const int64_t restants = OctetsRestantsFlux(formatter);
   if (nombre < 0 || (restants >= 0 && nombre > restants) || nombre * qMax(1, tailleElement) > TailleMaxValeurParametre)
     throw ERangeError(Format(LoadResString(SerialisateursParametres_RS_BorneTableau_D), {static_cast<qint64>(nombre - 1)}));
+}
+
+// Reads one element of an array into the element's container, emptied first (without
+// releasing: its value was copied into the previous element), so that an element the stream
+// does not fill never repeats the one before.
+void LireElement(TInfoParametreServiceInvocable& element, TConteneurParametre* conteneur, IFormatter* f,
+                 bool contenuSeul) {
+  element.LibererConteneur(conteneur, false);
+  element.DeserialiserValeur(conteneur, f, contenuSeul);
 }
 
 }  // namespace
@@ -456,10 +469,13 @@ TEnteteTableauDynamique* Entete(const void* tableau) {
 }
 }  // namespace
 
-IPtr<ISerialisateurParametre> TSerialisateurParametreTableauDynamique::Creer(TInfoParametreServiceInvocable* element) {
+IPtr<ISerialisateurParametre> TSerialisateurParametreTableauDynamique::Creer(TInfoParametreServiceInvocable* element,
+                                                                              PTypeInfo tableau) {
   auto* s = ::Creer<TSerialisateurParametreTableauDynamique>();
   IPtr<ISerialisateurParametre> r(s);
   s->SetElement(element);
+  if (tableau && tableau->Kind == TTypeKind::tkDynArray && tableau->Tableau && tableau->Operations)
+    s->FTypeTableau = tableau;
   return r;
 }
 
@@ -494,9 +510,30 @@ int32_t TSerialisateurParametreTableauDynamique::CompteReferences(const void* ta
   return tableau ? Entete(tableau)->References : 0;
 }
 
+int32_t TSerialisateurParametreTableauDynamique::Taille() {
+  return FTypeTableau ? FTypeTableau->Taille : static_cast<int32_t>(sizeof(void*));
+}
+
+int32_t TSerialisateurParametreTableauDynamique::Longueur(void* valeur) const {
+  if (FTypeTableau) return static_cast<int32_t>(FTypeTableau->Tableau->Longueur(valeur));
+  return NombreElements(*static_cast<void**>(valeur));
+}
+
+void* TSerialisateurParametreTableauDynamique::ElementDe(void* valeur, int32_t indice) {
+  if (FTypeTableau) return FTypeTableau->Tableau->Element(valeur, indice);
+  return Octets(*static_cast<void**>(valeur), int64_t{indice} * TailleElement());
+}
+
+void TSerialisateurParametreTableauDynamique::Dimensionner(void* valeur, int32_t nombre) {
+  if (FTypeTableau)
+    FTypeTableau->Tableau->DefinirLongueur(valeur, nombre);
+  else
+    *static_cast<void**>(valeur) = CreerElements(nombre);
+}
+
 std::unique_ptr<TConteneurParametre> TSerialisateurParametreTableauDynamique::CreerConteneur(
     TGestionnaireConteneurs& gestionnaire, const QString& nom) {
-  auto c = std::make_unique<TConteneurParametreTableauDynamique>(nom);
+  auto c = std::make_unique<TConteneurParametreTableauDynamique>(nom, FTypeTableau);
   c->FConteneurElement = gestionnaire.GetOrCreate(&Element());
   return c;
 }
@@ -505,13 +542,27 @@ TConteneurParametre* TSerialisateurParametreTableauDynamique::ConteneurElement(T
 }
 
 void TSerialisateurParametreTableauDynamique::CopierValeur(void* source, void* destination, bool liberer) {
+  if (FTypeTableau) {
+    if (source == destination) return;
+    if (liberer) LibererValeur(destination, true);
+    FTypeTableau->Operations->Copier(destination, source);
+    return;
+  }
   void* src = *static_cast<void**>(source);
   void*& dst = *static_cast<void**>(destination);
   AjouterReference(src);
   LibererReference(dst, liberer);
   dst = src;
 }
+
 void TSerialisateurParametreTableauDynamique::LibererValeur(void* adresse, bool liberer) {
+  if (FTypeTableau) {
+    // The C++ elements empty themselves; what they own beyond that is released first.
+    if (liberer)
+      for (int32_t i = 0; i < Longueur(adresse); ++i) Element().LibererValeur(ElementDe(adresse, i), true);
+    FTypeTableau->Tableau->DefinirLongueur(adresse, 0);
+    return;
+  }
   void*& valeur = *static_cast<void**>(adresse);
   LibererReference(valeur, liberer);
   valeur = nullptr;
@@ -520,12 +571,11 @@ void TSerialisateurParametreTableauDynamique::LibererValeur(void* adresse, bool 
 void TSerialisateurParametreTableauDynamique::SerialiserValeur(TConteneurParametre* conteneur, IFormatter* f,
                                                                bool contenuSeul) {
   auto* c = En<TConteneurParametreTableauDynamique>(conteneur);
-  void* tableau = c->FValeur;
-  const int32_t nombre = NombreElements(tableau);
+  void* valeur = c->FAdresseValeur;
+  const int32_t nombre = Longueur(valeur);
   f->EcrireInteger(nombre);
   for (int32_t i = 0; i < nombre; ++i) {
-    Element().CopierValeur(Octets(tableau, int64_t{i} * TailleElement()), c->FConteneurElement->FAdresseValeur,
-                           false);
+    Element().CopierValeur(ElementDe(valeur, i), c->FConteneurElement->FAdresseValeur, false);
     Element().SerialiserValeur(c->FConteneurElement, f, contenuSeul);
   }
 }
@@ -533,17 +583,16 @@ void TSerialisateurParametreTableauDynamique::SerialiserValeur(TConteneurParamet
 void TSerialisateurParametreTableauDynamique::DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* f,
                                                                  bool contenuSeul) {
   auto* c = En<TConteneurParametreTableauDynamique>(conteneur);
-  LibererReference(c->FValeur, false);
-  c->FValeur = nullptr;
+  void* valeur = c->FAdresseValeur;
+  LibererValeur(valeur, false);
   int32_t nombre = 0;
   f->LireInteger(nombre);
   if (nombre <= 0) return;
   VerifierNombreElements(f, nombre, TailleElement());
-  c->FValeur = CreerElements(nombre);
+  Dimensionner(valeur, nombre);
   for (int32_t i = 0; i < nombre; ++i) {
-    Element().DeserialiserValeur(c->FConteneurElement, f, contenuSeul);
-    Element().CopierValeur(c->FConteneurElement->FAdresseValeur, Octets(c->FValeur, int64_t{i} * TailleElement()),
-                           false);
+    LireElement(Element(), c->FConteneurElement, f, contenuSeul);
+    Element().CopierValeur(c->FConteneurElement->FAdresseValeur, ElementDe(valeur, i), false);
   }
 }
 
@@ -620,7 +669,7 @@ void TSerialisateurParametreTableauOuvert::DeserialiserValeur(TConteneurParametr
   c->FValeur = TypeTableauOuvert{};
   c->FStockage.assign(static_cast<size_t>(nombre * TailleElement()) + 1, 0);
   for (int32_t i = 0; i < nombre; ++i) {
-    Element().DeserialiserValeur(c->FConteneurElement, f, contenuSeul);
+    LireElement(Element(), c->FConteneurElement, f, contenuSeul);
     Element().CopierValeur(c->FConteneurElement->FAdresseValeur,
                            c->FStockage.data() + int64_t{i} * TailleElement(), false);
     c->FNombreStockes = i + 1;
@@ -680,7 +729,7 @@ void TSerialisateurParametreTableauTailleFixe::DeserialiserValeur(TConteneurPara
                                                                   bool contenuSeul) {
   TConteneurParametre* element = ConteneurElement(conteneur);
   for (int32_t i = 0; i < FNombre; ++i) {
-    Element().DeserialiserValeur(element, f, contenuSeul);
+    LireElement(Element(), element, f, contenuSeul);
     Element().CopierValeur(element->FAdresseValeur, Octets(conteneur->FAdresseValeur, int64_t{i} * TailleElement()),
                            false);
   }
@@ -701,6 +750,17 @@ void TSerialisateurParametreTableauTailleFixe::Deserialiser(IFormatter* formatte
   if (int64_t{nombre} * qMax(1, TailleElement()) > TailleMaxValeurParametre)
     RefuserDescription(Format(LoadResString(ParametresService_RS_Nombre_D), {static_cast<qint64>(nombre)}));
   FNombre = static_cast<int32_t>(nombre);
+}
+
+bool ValeurEnPlace(ISerialisateurParametre* serialisateur) {
+  auto* objet = dynamic_cast<TSerialisateurParametre*>(serialisateur);
+  return dynamic_cast<TSerialisateurParametreRaw*>(objet) || dynamic_cast<TSerialisateurParametreRecord*>(objet) ||
+         dynamic_cast<TSerialisateurParametreTableauTailleFixe*>(objet);
+}
+
+int32_t TailleSlotValeur(ISerialisateurParametre* serialisateur) {
+  if (ValeurEnPlace(serialisateur)) return serialisateur->Taille();
+  return dynamic_cast<TSerialisateurParametreTableauOuvert*>(serialisateur) ? 8 : 4;
 }
 
 int32_t AlignementValeur(ISerialisateurParametre* serialisateur) {
@@ -792,10 +852,17 @@ IPtr<ISerialisateurParametre> CreerSerialisateur(const QString& prefixe, PTypeIn
       return TSerialisateurParametreInterface::Creer(info->Guid);
     case TTypeKind::tkInt64:
       return TSerialisateurParametreRaw::Creer(8);
+    case TTypeKind::tkDynArray: {
+      // The program's dynamic arrays are C++ containers (std::vector, QList) of described
+      // elements.
+      IPtr<ISerialisateurParametre> element;
+      if (info->TypeElement) element = CreerSerialisateur(prefixe + QStringLiteral(".Elements"), info->TypeElement, declarer);
+      if (!element || element->Taille() != info->TypeElement->Taille) return {};
+      return TSerialisateurParametreTableauDynamique::Creer(ParametreElements(prefixe, std::move(element)), info);
+    }
     default:
-      // Dynamic arrays of the program are C++ containers (std::vector, QList), not counted
-      // blocks: no serialiser describes them; nor short or ANSI strings, variants, methods,
-      // class references, pointers, procedures.
+      // No serialiser for short or ANSI strings, variants, methods, class references,
+      // pointers, procedures.
       return {};
   }
 }

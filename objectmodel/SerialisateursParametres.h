@@ -36,6 +36,15 @@ struct TypeTableauOuvert {
   int32_t TailleMoinsUn = -1;
 };
 
+// The value operations every concrete serialiser implements for its kind of value.
+#define KR_OPERATIONS_VALEUR_PARAMETRE                                                                        \
+  std::unique_ptr<TConteneurParametre> CreerConteneur(TGestionnaireConteneurs& gestionnaire, const QString& nom) \
+      override;                                                                                                 \
+  void CopierValeur(void* source, void* destination, bool liberer) override;                                    \
+  void LibererValeur(void* adresse, bool liberer) override;                                                     \
+  void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;      \
+  void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
+
 class TSerialisateurParametre : public TObjetSerialisable,
                                 public virtual ISerialisateurParametre,
                                 public virtual IFSTraceInfoInvocation {
@@ -61,11 +70,7 @@ class TSerialisateurParametreRaw : public TSerialisateurParametre {
  public:
   explicit TSerialisateurParametreRaw(bool libererSurZero = true) : TSerialisateurParametre(libererSurZero) {}
   static IPtr<ISerialisateurParametre> Creer(uint32_t taille);
-  std::unique_ptr<TConteneurParametre> CreerConteneur(TGestionnaireConteneurs&, const QString& nom) override;
-  void CopierValeur(void* source, void* destination, bool liberer) override;
-  void LibererValeur(void* adresse, bool liberer) override;
-  void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
-  void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
+  KR_OPERATIONS_VALEUR_PARAMETRE
   int32_t Taille() override { return static_cast<int32_t>(FTaille); }
   void DecrireType(IFormatter* formatter, TClasseFormat format) override;
   void Serialiser(IFormatter* formatter, TClasseFormat format) override;
@@ -80,11 +85,7 @@ class TSerialisateurParametreString : public TSerialisateurParametre {
  public:
   explicit TSerialisateurParametreString(bool libererSurZero = true)
       : TSerialisateurParametre(libererSurZero) {}
-  std::unique_ptr<TConteneurParametre> CreerConteneur(TGestionnaireConteneurs&, const QString& nom) override;
-  void CopierValeur(void* source, void* destination, bool liberer) override;
-  void LibererValeur(void* adresse, bool liberer) override;
-  void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
-  void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
+  KR_OPERATIONS_VALEUR_PARAMETRE
   int32_t Taille() override { return sizeof(QString); }
 };
 
@@ -102,11 +103,7 @@ class TSerialisateurParametreInterface : public TSerialisateurParametre {
   explicit TSerialisateurParametreInterface(bool libererSurZero = true)
       : TSerialisateurParametre(libererSurZero) {}
   static IPtr<ISerialisateurParametre> Creer(const TGUID& guid);
-  std::unique_ptr<TConteneurParametre> CreerConteneur(TGestionnaireConteneurs&, const QString& nom) override;
-  void CopierValeur(void* source, void* destination, bool liberer) override;
-  void LibererValeur(void* adresse, bool liberer) override;
-  void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
-  void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
+  KR_OPERATIONS_VALEUR_PARAMETRE
   int32_t Taille() override { return sizeof(IPtr<IInterface>); }
   void DecrireType(IFormatter* formatter, TClasseFormat format) override;
   void Serialiser(IFormatter* formatter, TClasseFormat format) override;
@@ -121,11 +118,7 @@ class TSerialisateurParametreObject : public TSerialisateurParametre {
  public:
   explicit TSerialisateurParametreObject(bool libererSurZero = true)
       : TSerialisateurParametre(libererSurZero) {}
-  std::unique_ptr<TConteneurParametre> CreerConteneur(TGestionnaireConteneurs&, const QString& nom) override;
-  void CopierValeur(void* source, void* destination, bool liberer) override;
-  void LibererValeur(void* adresse, bool liberer) override;
-  void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
-  void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
+  KR_OPERATIONS_VALEUR_PARAMETRE
   int32_t Taille() override { return sizeof(IInterface*); }
 };
 
@@ -142,15 +135,10 @@ class TSerialisateurParametreRecord : public TSerialisateurParametre {
 
   TInfoParametreServiceInvocable* SousParametre(const QString& nom) override;
   void EnregistrerParametres(TInfosParametresParNomComplet& registre) override;
-  std::unique_ptr<TConteneurParametre> CreerConteneur(TGestionnaireConteneurs& gestionnaire,
-                                                      const QString& nom) override;
+  KR_OPERATIONS_VALEUR_PARAMETRE
   void LibererConteneur(TConteneurParametre* conteneur, bool liberer) override;
   void AvantCopieEntree(TTrameVirtuelle& trame, TConteneurParametre* conteneur) override;
   void ApresCopieSortie(TTrameVirtuelle& trame, TConteneurParametre* conteneur) override;
-  void CopierValeur(void* source, void* destination, bool liberer) override;
-  void LibererValeur(void* adresse, bool liberer) override;
-  void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
-  void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
   int32_t Taille() override { return static_cast<int32_t>(FTaille); }
   void DecrireType(IFormatter* formatter, TClasseFormat format) override;
   void Serialiser(IFormatter* formatter, TClasseFormat format) override;
@@ -189,15 +177,20 @@ class TSerialisateurParametreTableau : public TSerialisateurParametre {
   TInfoParametreServiceInvocable* FElement;
 };
 
-// A dynamic array value is the address of the first element of a counted block: the
+// A dynamic array value is either a C++ container (std::vector, QList) described by a type
+// descriptor (tkDynArray), for the arrays of the program's own declarations, or, for a
+// description read from a stream, the address of the first element of a counted block: the
 // element count in the 4 bytes before it, the reference count in the 4 bytes before those;
-// null is the empty array. The serialiser keeps the reference count itself.
+// null is the empty array. The serialiser keeps the block's reference count itself. Both
+// travel alike: the count, then the elements.
 class TSerialisateurParametreTableauDynamique : public TSerialisateurParametreTableau {
   KR_OBJET_SERIALISABLE(TSerialisateurParametreTableauDynamique, TSerialisateurParametreTableau)
  public:
   explicit TSerialisateurParametreTableauDynamique(bool libererSurZero = true)
       : TSerialisateurParametreTableau(libererSurZero) {}
-  static IPtr<ISerialisateurParametre> Creer(TInfoParametreServiceInvocable* element);
+  // `tableau`: the C++ container's descriptor; null for the counted block.
+  static IPtr<ISerialisateurParametre> Creer(TInfoParametreServiceInvocable* element, PTypeInfo tableau = nullptr);
+  [[nodiscard]] PTypeInfo TypeTableau() const { return FTypeTableau; }
   // A zero-filled block of n elements with one reference; null for n = 0.
   void* CreerElements(int32_t nombre);
   void AjouterReference(void* tableau);
@@ -206,16 +199,21 @@ class TSerialisateurParametreTableauDynamique : public TSerialisateurParametreTa
   [[nodiscard]] static int32_t NombreElements(const void* tableau);
   [[nodiscard]] static int32_t CompteReferences(const void* tableau);
 
-  std::unique_ptr<TConteneurParametre> CreerConteneur(TGestionnaireConteneurs& gestionnaire,
-                                                      const QString& nom) override;
+  KR_OPERATIONS_VALEUR_PARAMETRE
   TConteneurParametre* ConteneurElement(TConteneurParametre* conteneur) override;
-  void CopierValeur(void* source, void* destination, bool liberer) override;
-  void LibererValeur(void* adresse, bool liberer) override;
-  void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
-  void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
-  int32_t Taille() override { return sizeof(void*); }
+  int32_t Taille() override;
+
+ private:
+  [[nodiscard]] int32_t Longueur(void* valeur) const;
+  [[nodiscard]] void* ElementDe(void* valeur, int32_t indice);
+  // Gives an empty value `nombre` zero-filled (value-initialised) elements.
+  void Dimensionner(void* valeur, int32_t nombre);
+
+  PTypeInfo FTypeTableau = nullptr;
 };
 
+// Written as the count − 1 (Integer; −1: no element), then the elements. Reading a high value
+// below −1, or more elements than bytes left, is a range error.
 class TSerialisateurParametreTableauOuvert : public TSerialisateurParametreTableau {
   KR_OBJET_SERIALISABLE(TSerialisateurParametreTableauOuvert, TSerialisateurParametreTableau)
  public:
@@ -223,16 +221,9 @@ class TSerialisateurParametreTableauOuvert : public TSerialisateurParametreTable
       : TSerialisateurParametreTableau(libererSurZero) {}
   static IPtr<ISerialisateurParametre> Creer(TInfoParametreServiceInvocable* element);
 
-  std::unique_ptr<TConteneurParametre> CreerConteneur(TGestionnaireConteneurs& gestionnaire,
-                                                      const QString& nom) override;
+  KR_OPERATIONS_VALEUR_PARAMETRE
   TConteneurParametre* ConteneurElement(TConteneurParametre* conteneur) override;
   void LibererConteneur(TConteneurParametre* conteneur, bool liberer) override;
-  void CopierValeur(void* source, void* destination, bool liberer) override;
-  void LibererValeur(void* adresse, bool liberer) override;
-  // The count − 1 as an Integer (−1: no element), then the elements.
-  void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
-  // A high value below −1, or more elements than bytes left, is a range error.
-  void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
   int32_t Taille() override { return sizeof(TypeTableauOuvert); }
 };
 
@@ -243,15 +234,10 @@ class TSerialisateurParametreTableauTailleFixe : public TSerialisateurParametreT
       : TSerialisateurParametreTableau(libererSurZero) {}
   static IPtr<ISerialisateurParametre> Creer(TInfoParametreServiceInvocable* element, int32_t nombre);
 
-  std::unique_ptr<TConteneurParametre> CreerConteneur(TGestionnaireConteneurs& gestionnaire,
-                                                      const QString& nom) override;
+  KR_OPERATIONS_VALEUR_PARAMETRE
   TConteneurParametre* ConteneurElement(TConteneurParametre* conteneur) override;
   void AvantCopieEntree(TTrameVirtuelle& trame, TConteneurParametre* conteneur) override;
   void ApresCopieSortie(TTrameVirtuelle& trame, TConteneurParametre* conteneur) override;
-  void CopierValeur(void* source, void* destination, bool liberer) override;
-  void LibererValeur(void* adresse, bool liberer) override;
-  void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
-  void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
   int32_t Taille() override;
   void DecrireType(IFormatter* formatter, TClasseFormat format) override;
   void Serialiser(IFormatter* formatter, TClasseFormat format) override;

@@ -75,20 +75,9 @@ class TClasseSerializable : public TClasseObjetSerialisable, public TClasseAvecP
 };
 
 template <class T>
-class TClasseSerializableDe final : public TClasseSerializable {
+class TClasseSerializableDe final : public TClasseCreatrice<T, TClasseSerializable> {
  public:
-  using TClasseSerializable::TClasseSerializable;
-  TObjetSerialisable* Creer(bool libererSurZero) const override {
-    if constexpr (std::is_abstract_v<T>) {
-      (void)libererSurZero;
-      return nullptr;
-    } else {
-      return ::Creer<T>(libererSurZero);
-    }
-  }
-  void DeclarerInstanciateurs(IInterfaceExtensible* meta) const override {
-    T::DeclarerInstanciateurs(*this, meta);
-  }
+  using TClasseCreatrice<T, TClasseSerializable>::TClasseCreatrice;
 };
 
 // The constant table of a class's own published properties.

@@ -146,6 +146,8 @@ class TIndexXi : public THookXi {
   [[nodiscard]] int Comparer(const void* a, const void* b, int nbChamps) const {
     return FFonction(FData, a, b, nbChamps);
   }
+  // The index compares records (the creation order has no key).
+  [[nodiscard]] bool AvecCle() const { return FFonction != nullptr; }
   [[nodiscard]] const TComparateurChamps* Comparateur() const { return FComparateur.get(); }
   // Class name, a blank and the comparer's text.
   [[nodiscard]] QString ToString() const override;
@@ -307,6 +309,9 @@ class TXi : public TObjIntf {
     TypeListeObjet<TArticleXi_> Supprimes;
   };
   [[nodiscard]] virtual std::unique_ptr<TEtatXi> CreerEtat() const { return std::make_unique<TEtatXi>(); }
+  void DefinirStatut(int statut) { FStatut = statut; }
+  // Turns a pending level into a materialised one (before a change of the table's state).
+  void MaterialiserTransaction();
   // Saves the table's state into `vers` / restores it from `de`.
   virtual void SauverEtat(TEtatXi& vers) const;
   virtual void CopierEtat(const TEtatXi& de);
@@ -320,6 +325,7 @@ class TXi : public TObjIntf {
 
   using THooksPasse = QVarLengthArray<THookXi*, 8>;
   [[nodiscard]] THooksPasse CopieHooks() const { return THooksPasse(FHooks.begin(), FHooks.end()); }
+
   // Copies a record over another.
   void Copier(const void* source, void* destination) const {
     FDescription.Enregistrement.Operations->Copier(destination, source);
@@ -327,7 +333,6 @@ class TXi : public TObjIntf {
   void* EnregistrementMutable(TArticleXi_* article) const {
     return reinterpret_cast<char*>(article) + FDescription.OffsetEnregistrement;
   }
-  void MaterialiserTransaction();
   // Gives an article back, or keeps it for a rollback, as the level `t` requires.
   void LibererArticle(TArticleXi_* article, TInfosTransaction* t);
   void ReglerTransaction(TInfosTransaction& t, TInfosTransaction* englobante);

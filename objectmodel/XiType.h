@@ -9,6 +9,8 @@
 
 #include "objectmodel/IndexXi.h"
 #include "objectmodel/Xi.h"
+#include "objectmodel/XiClientServeur.h"
+#include "objectmodel/XiCourant.h"
 
 namespace XiType {
 
@@ -35,30 +37,43 @@ class TIterateurXi : public TypeEnumerateurIndex {
   const TArticle<T>* FArticle = nullptr;
 };
 
+// The window of a table of T: the record `Contenu`.
 template <class T>
-class TXi : public ::TXi {
+class TGestionCourant : public TGestionCourant_ {
+ public:
+  explicit TGestionCourant(TXiCourant* xi) : TGestionCourant_(xi) { DefinirFenetre(&Contenu); }
+  T Contenu{};
+};
+
+// The typed reads, writes and indexes of a table of T over any table class `Base` (a TXi
+// taking the article description).
+template <class T, class Base>
+class TXiTypeDe : public Base {
  public:
   using TComparaison = int (*)(void* data, const T& a, const T& b, int nbChamps);
 
-  TXi() : ::TXi(TDescriptionArticle::De<T>()) {}
+  TXiTypeDe() : Base(TDescriptionArticle::De<T>()) {}
 
   bool LireArticle(uint32_t numero, T& enregistrement) const {
-    return ::TXi::LireArticle(numero, &enregistrement);
+    return ::TXi::LireArticle(numero, static_cast<void*>(&enregistrement));
   }
+  using ::TXi::LireArticle;
   // Raises EExceptionArticleInexistant when the article is missing.
   [[nodiscard]] const T& LireArticleExistant(uint32_t numero) const {
-    return static_cast<const TArticle<T>*>(Article(numero, TypeModeArticle::Exception))->Enregistrement;
+    return static_cast<const TArticle<T>*>(this->Article(numero, TypeModeArticle::Exception))->Enregistrement;
   }
   // The record of an article, the empty record when missing (read-only).
   [[nodiscard]] const T& Enregistrement(uint32_t numero) const {
-    return static_cast<const TArticle<T>*>(Article(numero, TypeModeArticle::Vide))->Enregistrement;
+    return static_cast<const TArticle<T>*>(this->Article(numero, TypeModeArticle::Vide))->Enregistrement;
   }
-  uint32_t CreerArticle(const T& enregistrement) { return ::TXi::CreerArticle(&enregistrement); }
+  uint32_t CreerArticle(const T& enregistrement) {
+    return CreerArticle(static_cast<const void*>(&enregistrement));
+  }
   bool ModifierArticle(uint32_t numero, const T& enregistrement) {
-    return ::TXi::ModifierArticle(numero, &enregistrement);
+    return ModifierArticle(numero, static_cast<const void*>(&enregistrement));
   }
-  using ::TXi::CreerArticle;
-  using ::TXi::ModifierArticle;
+  using Base::CreerArticle;
+  using Base::ModifierArticle;
 
   void InitialiserArticle(void* enregistrement) override { RAZArticle(*static_cast<T*>(enregistrement)); }
   virtual void RAZArticle(T& enregistrement) { enregistrement = T{}; }
@@ -66,19 +81,52 @@ class TXi : public ::TXi {
   // A sorted index over an explicit comparison (owned by the table).
   TIndexComparaison<T>* CreerIndexComparaison(bool unique, TComparaison fonction, void* data,
                                               std::vector<const TInfoChamp*> champsCle = {}) {
-    return new TIndexComparaison<T>(this, DeclIndexFiltre(QString(), unique), fonction, data,
+    return new TIndexComparaison<T>(this, this->DeclIndexFiltre(QString(), unique), fonction, data,
                                     std::move(champsCle));
   }
   // A sorted index over named fields ("!" for descending), optionally only over the articles
   // whose Boolean field `filtre` is true ("!Champ": false).
   TIndexComparaison<T>* CreerIndex(bool unique, const QStringList& champs,
                                    const QString& filtre = QString()) {
-    TDeclIndex declaration = DeclIndexFiltre(filtre, unique);
-    auto comparateur = std::make_unique<TComparateurChamps>(champs, InfosChamps());
+    TDeclIndex declaration = this->DeclIndexFiltre(filtre, unique);
+    auto comparateur = std::make_unique<TComparateurChamps>(champs, this->InfosChamps());
     return new TIndexComparaison<T>(this, std::move(declaration), std::move(comparateur));
   }
 
-  [[nodiscard]] TIterateurXi<T> Iterateur() { return TIterateurXi<T>(&IndexCreation()); }
+  [[nodiscard]] TIterateurXi<T> Iterateur() { return TIterateurXi<T>(&this->IndexCreation()); }
+};
+
+template <class T>
+class TXi : public TXiTypeDe<T, ::TXiCourant> {};
+
+// A typed table with a window.
+template <class T>
+class TXiC : public TXi<T> {
+ public:
+  [[nodiscard]] TGestionCourant<T>* Courant() { return static_cast<TGestionCourant<T>*>(this->GestionCourant()); }
+
+ protected:
+  [[nodiscard]] TGestionCourant_* CreerGestionCourant() override { return new TGestionCourant<T>(this); }
+};
+
+// A client/server table of T, with its window; `modeIndexIdent` 0 no ident index, 1 unique,
+// 2 non-unique (fixed at construction, when the index is created).
+template <class T>
+class TXiClientServeur : public TXiTypeDe<T, ::TXiClientServeur_> {
+ public:
+  explicit TXiClientServeur(int modeIndexIdent = 1) { this->InitialiserIdent(modeIndexIdent); }
+
+  [[nodiscard]] TGestionCourant<T>* Courant() { return static_cast<TGestionCourant<T>*>(this->GestionCourant()); }
+  [[nodiscard]] TIndexComparaison<T>* IndexIdentType() const {
+    return static_cast<TIndexComparaison<T>*>(this->IndexIdent());
+  }
+
+ protected:
+  TIndexComparaison_* CreerIndexIdent(bool unique) override {
+    if (this->InfoChampIdent() == nullptr) return nullptr;
+    return this->CreerIndex(unique, {this->InfoChampIdent()->NomChamp()});
+  }
+  [[nodiscard]] TGestionCourant_* CreerGestionCourant() override { return new TGestionCourant<T>(this); }
 };
 
 template <class T>

@@ -8,13 +8,13 @@ namespace {
 
 class TInterlocuteurTest : public TObjetInterfacable, public virtual IInterlocuteur {
  public:
-  TInterlocuteurTest(uint32_t id, int* detruits) : FId(id), FDetruits(detruits) {}
+  TInterlocuteurTest(int32_t id, int* detruits) : FId(id), FDetruits(detruits) {}
   ~TInterlocuteurTest() override { ++*FDetruits; }
   KR_INTERFACES(TObjetInterfacable, IInterlocuteur)
-  uint32_t GetIdentifiant() override { return FId; }
+  int32_t GetIdentifiant() override { return FId; }
 
  private:
-  uint32_t FId;
+  int32_t FId;
   int* FDetruits;
 };
 
@@ -24,7 +24,7 @@ TEST(GestionnaireInterlocuteurs, OneInterlocutorUnderSeveralIdsUntilEmptied) {
   g->EnregistrerInterlocuteur({2, 8}, IPtr<IInterlocuteur>(Creer<TInterlocuteurTest>(2, &detruits)));
   IPtr<IInterlocuteur> trouve;
   ASSERT_TRUE(g->ChercherInterlocuteur(2, trouve));
-  EXPECT_EQ(trouve->GetIdentifiant(), 2u);
+  EXPECT_EQ(trouve->GetIdentifiant(), 2);
   EXPECT_TRUE(g->ChercherInterlocuteur(8, trouve));
   trouve.reset();
   EXPECT_FALSE(g->ChercherInterlocuteur(3, trouve));
@@ -45,9 +45,9 @@ TEST(GestionnaireInterlocuteurs, DuplicateIdRaisesAndKeepsTheEarlierIds) {
       EListError);
   IPtr<IInterlocuteur> trouve;
   ASSERT_TRUE(g->ChercherInterlocuteur(3, trouve));
-  EXPECT_EQ(trouve->GetIdentifiant(), 3u);
+  EXPECT_EQ(trouve->GetIdentifiant(), 3);
   ASSERT_TRUE(g->ChercherInterlocuteur(5, trouve));
-  EXPECT_EQ(trouve->GetIdentifiant(), 5u);
+  EXPECT_EQ(trouve->GetIdentifiant(), 5);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "objectmodel/Resultat.h"
 #include "objectmodel/SerialisateursParametres.h"
 #include "objectmodel/Serializable.h"
+#include "objectmodel/ServiceGestionProxies.h"
 #include "support/BaseFichierFausse.h"
 #include "support/Registrations.h"
 #include "ui/skin/FichierSkin.h"
@@ -190,6 +191,23 @@ void EcrireGrainesDescriptions(Ecrire&& ecrire) {
   liste->Free();
 }
 
+// proxies_fuzz: the proxy service's descriptions, its proxy as an object, and a call's bytes.
+template <class Ecrire>
+void EcrireGrainesProxies(Ecrire&& ecrire) {
+  IPtr<TProxyAutoServiceInvocable> proxy(::Creer<TProxyAutoServiceInvocable>(DeclarationServiceGestionProxies()));
+  for (uint8_t avecTaille = 0; avecTaille < 2; ++avecTaille) {
+    const QString suffixe = avecTaille ? QStringLiteral("_taille") : QString();
+    for (int32_t i = 0; i < proxy->NombreMethodes(); ++i)
+      ecrire(QStringLiteral("proxies_fuzz"), QStringLiteral("methode%1").arg(i) + suffixe,
+             Echantillon(avecTaille, [&](TBinaryFormatter& f) { proxy->InfoMethode(i).Serialiser(&f, TFSComplet::Classe()); }));
+    ecrire(QStringLiteral("proxies_fuzz"), QStringLiteral("proxy") + suffixe,
+           Echantillon(avecTaille | 2, [&](TBinaryFormatter& f) {
+             f.EcrireObjet(static_cast<IProxyServiceInvocable*>(proxy.get()), TFSComplet::Classe());
+           }));
+  }
+  ecrire(QStringLiteral("proxies_fuzz"), QStringLiteral("appel"), QByteArray::fromHex("04 03 01000000"));
+}
+
 // Requests as the senders write them: the base classes, composites (nested, with a sub-order
 // expecting an answer) and exception orders.
 template <class Ecrire>
@@ -335,6 +353,7 @@ int main(int argc, char** argv) {
   ecrire(QStringLiteral("trames_fuzz"), QStringLiteral("toutes"), QByteArray(1, '\0') + toutes);
   EcrireGrainesParametres(ecrire);
   EcrireGrainesDescriptions(ecrire);
+  EcrireGrainesProxies(ecrire);
   {
     // The skin reader: the default skin as the build writes it.
     TKrbsSkinData skin;

@@ -9,30 +9,12 @@
 #include <cstdlib>
 #include <functional>
 
+#include "FormatterFuzz.h"
 #include "FuzzCommun.h"
 #include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/SerialisateursParametres.h"
 
 namespace {
-
-std::unique_ptr<TBinaryFormatter> Formatter(bool avecTaille, QIODevice* flux) {
-  if (avecTaille)
-    return std::unique_ptr<TBinaryFormatterWithSize>(Creer<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, flux, true));
-  return std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatter>(QStringConverter::Utf8, nullptr, false, flux, true));
-}
-
-QByteArray Ecrire(bool avecTaille, const std::function<void(IFormatter*)>& ecrire) {
-  QBuffer flux;
-  flux.open(QIODevice::ReadWrite);
-  ecrire(Formatter(avecTaille, &flux).get());
-  return flux.data();
-}
-
-void Lire(bool avecTaille, QByteArray octets, const std::function<void(IFormatter*)>& lire) {
-  QBuffer flux(&octets);
-  flux.open(QIODevice::ReadOnly);
-  lire(Formatter(avecTaille, &flux).get());
-}
 
 // Owns a description or a list for the length of one input.
 template <class T>
@@ -48,9 +30,9 @@ void Exercer(bool avecTaille, TInfoParametreServiceInvocable* info) {
   TTrameVirtuelle trame(TailleMaxTrameAppel);
   TGestionnaireConteneurs envoi;
   TConteneurParametre* sortant = envoi.GetOrCreate(info);
-  if (info->Mode() & MP_Adresse) info->EcrireAdresse(trame, sortant->FAdresseValeur);
+  if (info->SlotPoignee()) info->EcrireAdresse(trame, sortant->FAdresseValeur);
   info->AvantCopieEntree(trame, sortant);
-  if (!(info->Mode() & MP_Adresse)) info->CopierValeur(info->AdresseValeur(trame), sortant->FAdresseValeur, false);
+  if (!info->SlotPoignee()) info->CopierValeur(info->AdresseValeur(trame), sortant->FAdresseValeur, false);
   const QByteArray valeur = Ecrire(avecTaille, [&](IFormatter* f) { info->SerialiserValeur(sortant, f, false); });
 
   TGestionnaireConteneurs reception;
@@ -58,7 +40,7 @@ void Exercer(bool avecTaille, TInfoParametreServiceInvocable* info) {
   Lire(avecTaille, valeur, [&](IFormatter* f) { info->DeserialiserValeur(entrant, f, false); });
   const QByteArray relue = Ecrire(avecTaille, [&](IFormatter* f) { info->SerialiserValeur(entrant, f, false); });
   if (relue != valeur) std::abort();
-  if (!(info->Mode() & MP_Adresse)) {
+  if (!info->SlotPoignee()) {
     void* adresse = info->AdresseValeur(trame);
     info->CopierValeur(entrant->FAdresseValeur, adresse, false);
     info->ApresCopieSortie(trame, entrant);

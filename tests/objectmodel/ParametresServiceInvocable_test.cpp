@@ -3,6 +3,8 @@
 // values copied out of a frame, written, read on the other side and put back.
 #include <gtest/gtest.h>
 
+#include "support/FluxBinaire.h"
+
 #include <QBuffer>
 #include <cstring>
 #include <functional>
@@ -22,14 +24,6 @@ struct TPoint {
 KR_TYPEINFO_RECORD(TPoint, KR_CHAMP(TPoint, X), KR_CHAMP(TPoint, Nom))
 
 namespace {
-
-QByteArray Ecrire(const std::function<void(IFormatter*)>& ecrire) {
-  QBuffer flux;
-  flux.open(QIODevice::ReadWrite);
-  TBinaryFormatter f(&flux);
-  ecrire(&f);
-  return flux.data();
-}
 
 QByteArray Texte(const char* texte) {
   const auto n = static_cast<int32_t>(std::strlen(texte));
@@ -96,7 +90,7 @@ TEST(ParametresServiceInvocable, DescriptionDeType) {
   const auto description = [](uint8_t mode) {
     TListeInfoParametresServiceInvocable l;
     l.Ajouter(Info("A", 0, mode, TSerialisateurParametreRaw::Creer(2)));
-    return Ecrire([&](IFormatter* f) { l.DecrireType(f, TFSComplet::Classe()); });
+    return EcrireBinaire([&](IFormatter* f) { l.DecrireType(f, TFSComplet::Classe()); });
   };
   const QByteArray debut = Texte("TInfoParametreServiceInvocable") + Texte("A");
   const QByteArray fin = Texte("TSerialisateurParametreRaw") + QByteArray::fromHex("02000000");
@@ -132,7 +126,7 @@ TEST(ParametresServiceInvocable, AppelSurTrameVirtuelle) {
 
   const auto envoyer = [&](TTrameVirtuelle& trame, uint8_t bit, bool inverse) {
     TGestionnaireConteneurs g;
-    return Ecrire([&](IFormatter* f) {
+    return EcrireBinaire([&](IFormatter* f) {
       for (int32_t k = 0; k < liste.Nombre(); ++k) {
         TInfoParametreServiceInvocable* p = liste.Items(inverse ? liste.Nombre() - 1 - k : k);
         if (!(p->Mode() & bit)) continue;

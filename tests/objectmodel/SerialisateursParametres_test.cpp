@@ -3,6 +3,8 @@
 // descriptions' own wire form and the refusal of hostile descriptions.
 #include <gtest/gtest.h>
 
+#include "support/FluxBinaire.h"
+
 #include <QBuffer>
 #include <functional>
 
@@ -21,6 +23,17 @@ struct TArticleTest {
 
 KR_TYPEINFO_RECORD(TArticleTest, KR_CHAMP(TArticleTest, Nombre), KR_CHAMP(TArticleTest, Texte),
                    KR_CHAMP(TArticleTest, Mot))
+using TypeTextesTest = std::vector<QString>;
+KR_TYPEINFO_TABLEAU(TypeTextesTest, QString)
+using TypeMotsTest = QList<uint16_t>;
+KR_TYPEINFO_TABLEAU(TypeMotsTest, uint16_t)
+using TypeInterfacesTest = std::vector<IPtr<IInterface>>;
+constexpr TTypeInfo InfoSerialisateurTest = [] {
+  TTypeInfo t = TypeInfoDeBase<IPtr<IInterface>>(TTypeKind::tkInterface, "ISerialisateurParametre");
+  t.Guid = ISerialisateurParametre::IID;
+  return t;
+}();
+constexpr TTypeInfo InfoInterfacesTest = TypeInfoTableau<TypeInterfacesTest>("TypeInterfacesTest", &InfoSerialisateurTest);
 
 namespace {
 
@@ -43,21 +56,6 @@ constexpr TChampInfo ChampsVariable[] = {
 };
 constexpr TTypeInfo InfoVariable = TypeInfoRecord<TArticleVariable>("TArticleVariable", ChampsVariable);
 
-QByteArray Ecrire(const std::function<void(IFormatter*)>& ecrire) {
-  QBuffer flux;
-  flux.open(QIODevice::ReadWrite);
-  TBinaryFormatter f(&flux);
-  ecrire(&f);
-  return flux.data();
-}
-
-void Lire(QByteArray octets, const std::function<void(IFormatter*)>& lire) {
-  QBuffer flux(&octets);
-  flux.open(QIODevice::ReadOnly);
-  TBinaryFormatter f(&flux);
-  lire(&f);
-}
-
 QByteArray Hex(const char* texte) { return QByteArray::fromHex(texte); }
 
 // A description that frees itself at the end of the test.
@@ -74,7 +72,7 @@ QByteArray EcrireValeur(ISerialisateurParametre* s, void* valeur, bool contenuSe
   TGestionnaireConteneurs g;  // ends before the description it holds containers for
   TConteneurParametre* c = g.GetOrCreate(info.P);
   s->CopierValeur(valeur, c->FAdresseValeur, false);
-  return Ecrire([&](IFormatter* f) { s->SerialiserValeur(c, f, contenuSeul); });
+  return EcrireBinaire([&](IFormatter* f) { s->SerialiserValeur(c, f, contenuSeul); });
 }
 
 // Reads one value into a container that holds a copy of `valeur` (as for a parameter passed
@@ -84,7 +82,7 @@ void LireValeur(ISerialisateurParametre* s, const QByteArray& octets, void* vale
   TGestionnaireConteneurs g;  // ends before the description it holds containers for
   TConteneurParametre* c = g.GetOrCreate(info.P);
   s->CopierValeur(valeur, c->FAdresseValeur, false);
-  Lire(octets, [&](IFormatter* f) { s->DeserialiserValeur(c, f, contenuSeul); });
+  LireBinaire(octets, [&](IFormatter* f) { s->DeserialiserValeur(c, f, contenuSeul); });
   s->CopierValeur(c->FAdresseValeur, valeur, false);
 }
 
@@ -110,7 +108,7 @@ TEST(SerialisateursParametres, OctetsDeReference) {
       {"tableau ouvert vide", EcrireValeur(ouvert.get(), &vide), Hex("FFFFFFFF")},
       {"tableau ouvert de deux Word", EcrireValeur(ouvert.get(), &deux), Hex("01000000 0100 0200")},
       {"description",
-       Ecrire([&](IFormatter* f) { description->Serialiser(f, TFSComplet::Classe()); }),
+       EcrireBinaire([&](IFormatter* f) { description->Serialiser(f, TFSComplet::Classe()); }),
        Hex("01000000 41 01000000 41 0C000000 01 1A000000") + "TSERIALISATEURPARAMETRERAW" + Hex("04000000")},
   };
   for (const auto& c : cas) EXPECT_EQ(c.octets.toHex(' ').toStdString(), c.attendus.toHex(' ').toStdString()) << c.nom;
@@ -146,7 +144,7 @@ TEST(SerialisateursParametres, ValeursAllerRetour) {
   TInfo info(Creer<TInfoParametreServiceInvocable>(QStringLiteral("T"), QStringLiteral("T"), 0, 1, ouvert));
   TGestionnaireConteneurs g;
   TConteneurParametre* c = g.GetOrCreate(info.P);
-  Lire(Hex("02000000 0A00 0B00 0C00"), [&](IFormatter* f) { ouvert->DeserialiserValeur(c, f, false); });
+  LireBinaire(Hex("02000000 0A00 0B00 0C00"), [&](IFormatter* f) { ouvert->DeserialiserValeur(c, f, false); });
   const auto* valeur = static_cast<const TypeTableauOuvert*>(c->FAdresseValeur);
   ASSERT_EQ(valeur->TailleMoinsUn, 2);
   EXPECT_EQ(static_cast<const uint16_t*>(valeur->PtrValeurs)[2], 0x0C);
@@ -276,16 +274,16 @@ TEST(SerialisateursParametres, ObjetsEtInterfaces) {
   EXPECT_EQ(inchange.get(), i.get());
   IPtr<IInterface> nil;
   EXPECT_TRUE(EcrireValeur(guide.get(), &nil, true).isEmpty());
-  LireValeur(guide.get(), Ecrire([](IFormatter* f) { f->EcrireObjet(nullptr, TFSComplet::Classe()); }), &inchange);
+  LireValeur(guide.get(), EcrireBinaire([](IFormatter* f) { f->EcrireObjet(nullptr, TFSComplet::Classe()); }), &inchange);
   EXPECT_FALSE(inchange);
 }
 
 // Round trip of a description in its own wire form.
 QByteArray EcrireDescription(TInfoParametreServiceInvocable* info) {
-  return Ecrire([&](IFormatter* f) { info->Serialiser(f, TFSComplet::Classe()); });
+  return EcrireBinaire([&](IFormatter* f) { info->Serialiser(f, TFSComplet::Classe()); });
 }
 void LireDescription(const QByteArray& octets, TInfoParametreServiceInvocable* info) {
-  Lire(octets, [&](IFormatter* f) { info->Deserialiser(f, TFSComplet::Classe()); });
+  LireBinaire(octets, [&](IFormatter* f) { info->Deserialiser(f, TFSComplet::Classe()); });
 }
 
 TEST(SerialisateursParametres, DescriptionsAllerRetour) {
@@ -339,7 +337,7 @@ TEST(SerialisateursParametres, DescriptionsRecuesVerifiees) {
        entete(0, 1) + record + Hex("30000000 02000000") + entete(0, 0) + texte + entete(2, 0) + raw(4)},
       {"champ texte mal aligné", entete(0, 1) + record + Hex("30000000 01000000") + entete(4, 0) + texte},
       {"enregistrement de taille mal alignée", entete(0, 1) + record + Hex("1C000000 01000000") + entete(0, 0) + texte},
-      {"texte mal aligné dans la trame", entete(4, 1) + texte},
+      {"poignée de texte hors trame", entete(0xFFFC, 1) + texte},
       {"tronquée", (entete(0, 1) + raw(4)).left(20)},
   };
   for (const auto& c : cas) {
@@ -347,6 +345,11 @@ TEST(SerialisateursParametres, DescriptionsRecuesVerifiees) {
     EXPECT_THROW(LireDescription(c.octets, info.P), Exception) << c.nom;
     EXPECT_FALSE(info->Serialisateur()) << c.nom;
   }
+  // A text by value takes a 4-byte handle slot, wherever a 32-bit frame puts it.
+  TInfo texteParValeur(Creer<TInfoParametreServiceInvocable>());
+  LireDescription(entete(12, 1) + texte, texteParValeur.P);
+  EXPECT_TRUE(texteParValeur->SlotPoignee());
+  EXPECT_EQ(texteParValeur->TailleAlignee(), 4);
   TInfo valide(Creer<TInfoParametreServiceInvocable>());
   LireDescription(entete(0xFFFB, 1) + raw(4), valide.P);
   EXPECT_EQ(valide->Decalage(), 0xFFFB);
@@ -380,11 +383,59 @@ TEST(SerialisateursParametres, ClassesDeclareesEtDescriptionDeType) {
   const IPtr<ISerialisateurParametre> fixe = CreerSerialisateur(QStringLiteral("G"), TypeInfo<TypeGuidD4>());
   const auto trace = Interroger<IFSTraceInfoInvocation>(fixe);
   ASSERT_TRUE(trace);
-  const QByteArray octets = Ecrire([&](IFormatter* f) { trace->DecrireType(f, TFSComplet::Classe()); });
+  const QByteArray octets = EcrireBinaire([&](IFormatter* f) { trace->DecrireType(f, TFSComplet::Classe()); });
   const QByteArray attendus = Hex("28000000") + "TSerialisateurParametreTableauTailleFixe" + Hex("08000000") +
                               "Elements" + Hex("0A000000") + "G.Elements" + Hex("00000000 00 1A000000") +
                               "TSERIALISATEURPARAMETRERAW" + Hex("01000000 08000000");
   EXPECT_EQ(octets.toHex(' ').toStdString(), attendus.toHex(' ').toStdString());
+}
+
+// The program's own dynamic arrays are C++ containers; they travel as the counted blocks do.
+TEST(SerialisateursParametres, TableauxDynamiquesConteneursCpp) {
+  const IPtr<ISerialisateurParametre> textes = CreerSerialisateur(QStringLiteral("T"), TypeInfo<TypeTextesTest>());
+  ASSERT_TRUE(textes);
+  EXPECT_EQ(textes->Taille(), static_cast<int32_t>(sizeof(TypeTextesTest)));
+  EXPECT_TRUE(textes->SousParametre(QStringLiteral("Elements")));
+  const TypeTextesTest a{QString(), QStringLiteral("partagé")};
+  const QByteArray octets = EcrireValeur(textes.get(), const_cast<TypeTextesTest*>(&a));
+  EXPECT_EQ(octets.toHex(' ').toStdString(), Hex("02000000 00000000 08000000 706172746167c3a9").toHex(' ').toStdString());
+  TypeTextesTest lu{QStringLiteral("ancien"), QStringLiteral("a"), QStringLiteral("b")};
+  LireValeur(textes.get(), octets, &lu);
+  EXPECT_EQ(lu, a);
+  LireValeur(textes.get(), Hex("F6FFFFFF"), &lu);
+  EXPECT_TRUE(lu.empty());
+  EXPECT_THROW(LireValeur(textes.get(), Hex("10000000 00000000"), &lu), ERangeError);
+
+  const IPtr<ISerialisateurParametre> mots = CreerSerialisateur(QStringLiteral("M"), TypeInfo<TypeMotsTest>());
+  ASSERT_TRUE(mots);
+  TypeMotsTest m{1, 2, 3}, copie{9};
+  EXPECT_EQ(EcrireValeur(mots.get(), &m).toHex().toStdString(), Hex("03000000 0100 0200 0300").toHex().toStdString());
+  mots->CopierValeur(&m, &copie, true);
+  EXPECT_EQ(copie, m);
+  mots->LibererValeur(&copie, true);
+  EXPECT_TRUE(copie.isEmpty());
+  EXPECT_EQ(m.size(), 3);
+
+  // An element whose object does not answer the element's interface reads as nil, never as a
+  // copy of the element before it.
+  TObjetValeurParametre::DeclarerMetaInfoClasse();
+  const IPtr<ISerialisateurParametre> interfaces = CreerSerialisateur(QStringLiteral("I"), &InfoInterfacesTest);
+  ASSERT_TRUE(interfaces);
+  TypeInterfacesTest ecrites{IPtr<IInterface>(TSerialisateurParametreRaw::Creer(2).get()),
+                             IPtr<IInterface>(static_cast<IFSComplet*>(Creer<TObjetValeurParametre>()))};
+  TypeInterfacesTest lues;
+  LireValeur(interfaces.get(), EcrireValeur(interfaces.get(), &ecrites), &lues);
+  ASSERT_EQ(lues.size(), 2u);
+  EXPECT_TRUE(Interroger<ISerialisateurParametre>(lues[0]));
+  EXPECT_FALSE(lues[1]);
+
+  // Its description is that of any dynamic array: read back, it stands for the counted block.
+  TInfo info(Creer<TInfoParametreServiceInvocable>(QStringLiteral("T"), QStringLiteral("T"), 16, 6, textes));
+  const QByteArray description = EcrireDescription(info.P);
+  TInfo relue(Creer<TInfoParametreServiceInvocable>());
+  LireDescription(description, relue.P);
+  EXPECT_EQ(EcrireDescription(relue.P), description);
+  EXPECT_EQ(relue->Taille(), static_cast<int32_t>(sizeof(void*)));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TInterlocuteurBouclage::TInterlocuteurBouclage(uint32_t id, const TComportementC
       FDefaut(defaut),
       FSynchrone(synchrone),
       FAsynchrone(asynchrone),
-      FRecepteur(Creer<TInterlocuteurSimple>(id)),
+      FRecepteur(Creer<TInterlocuteurSimple>(static_cast<int32_t>(id))),
       FGestionnaire(Creer<TGestionnaireInterlocuteursTest>()) {
   FGestionnaire->EnregistrerInterlocuteur({static_cast<int32_t>(id)}, FRecepteur);
 }

@@ -13,19 +13,12 @@
 #include "foundation/kernel/ObjetInterfacable.h"
 #include "objectmodel/ComportementsCS.h"
 #include "objectmodel/IGestionnaireInterlocuteurs.h"
+#include "objectmodel/Interlocuteur.h"
 
-// An interlocutor that only has an identifier and a default behaviour.
-class TInterlocuteurSimple : public TObjetInterfacable, public virtual IInterlocuteur {
+// The common interlocutor, as the receiving side's stand-in for a connection.
+class TInterlocuteurSimple : public TInterlocuteur {
  public:
-  explicit TInterlocuteurSimple(uint32_t id, const TComportementCS* defaut = nullptr)
-      : TObjetInterfacable(true), FId(id), FDefaut(defaut) {}
-  KR_INTERFACES(TObjetInterfacable, IInterlocuteur)
-  uint32_t GetIdentifiant() override { return FId; }
-  const TComportementCS* GetComportementParDefaut() override { return FDefaut; }
-
- private:
-  uint32_t FId;
-  const TComportementCS* FDefaut;
+  explicit TInterlocuteurSimple(int32_t id, const TComportementCS* defaut = nullptr) : TInterlocuteur(id, defaut) {}
 };
 
 // A manager of interlocutors by id, as the communication layer's.
@@ -68,7 +61,7 @@ class TInterlocuteurBouclage : public TObjetInterfacable,
                                   bool synchrone = true, bool asynchrone = true);
   ~TInterlocuteurBouclage() override;
 
-  uint32_t GetIdentifiant() override { return FId; }
+  int32_t GetIdentifiant() override { return static_cast<int32_t>(FId); }
   const TComportementCS* GetComportementParDefaut() override { return FDefaut; }
   IPtr<IResultat> Traiter(TOrdreReseau* ordre, int32_t aAutorisationsSpeciales) override;
 
