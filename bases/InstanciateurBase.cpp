@@ -12,10 +12,13 @@ void TCustomInstanciateurBase::PublierBase(IInterface* base) {
   if (base == FBasePubliee.get()) return;
   if (FBasePubliee && base) throw Exception(LoadResString(InstanciateurBase_RS_DeuxBases));
   if (IInterlocuteur* interlocuteur = GetInterlocuteurServices()) {
-    if (base)
-      AttacherBase(interlocuteur, base);
-    else
-      DetacherBase(interlocuteur, FBasePubliee.get());
+    if (base) {
+      if (FEnregistrerProxies) interlocuteur->AjouterListeProxies(ListeProxiesBase(base));
+      interlocuteur->SetGestionDonneesAnnexes(CreerGestionDonneesAnnexes(base));
+    } else {
+      if (FEnregistrerProxies) interlocuteur->RetirerListeProxies(ListeProxiesBase(FBasePubliee.get()));
+      interlocuteur->SetGestionDonneesAnnexes(nullptr);
+    }
   }
   FBasePubliee = base;
 }

@@ -3,7 +3,10 @@
 // answers the base's personalisation questions while it opens, reads and closes.
 //
 // Bases are seen here as interfaces only: the persistent base asks its instantiator through
-// IPersonnalisationNetBase.
+// IPersonnalisationNetBase. Publishing a base offers it through the interlocutor the concrete
+// instantiator names: its proxy list registered there (when asked at creation) and a
+// serialisation context of the base as the interlocutor's annex-data manager; withdrawing it
+// undoes both.
 
 #include <QList>
 
@@ -11,6 +14,7 @@
 #include "foundation/kernel/ObjetInterfacable.h"
 #include "foundation/kernel/ResourceStrings.h"
 #include "objectmodel/IInterlocuteur.h"
+#include "objectmodel/ListeProxiesServicesInvocables.h"
 
 KR_RESOURCESTRING(InstanciateurBase_RS_AucuneBasePubliee, "Aucune base n'est publiée");
 KR_RESOURCESTRING(InstanciateurBase_RS_DeuxBases, "Impossible de publier deux bases");
@@ -61,10 +65,11 @@ class TCustomInstanciateurBase : public TObjetInterfacable,
  protected:
   // The interlocutor through which the base's services are offered; null when none.
   [[nodiscard]] virtual IInterlocuteur* GetInterlocuteurServices() = 0;
-  // Attach the base to the interlocutor (its services when EnregistrerProxies, its
-  // serialisation context), and detach it; nothing here.
-  virtual void AttacherBase(IInterlocuteur* /*interlocuteur*/, IInterface* /*base*/) {}
-  virtual void DetacherBase(IInterlocuteur* /*interlocuteur*/, IInterface* /*base*/) {}
+  // The base's list of service proxies (must outlive its publication); null when none.
+  [[nodiscard]] virtual TListeProxiesServicesInvocables* ListeProxiesBase(IInterface* /*base*/) { return nullptr; }
+  // A new serialisation context for the base, the interlocutor's annex-data manager while the
+  // base is published; null when none.
+  [[nodiscard]] virtual IPtr<IGestionDonneesAnnexes> CreerGestionDonneesAnnexes(IInterface* /*base*/) { return {}; }
 
  private:
   bool FEnregistrerProxies;

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "foundation/kernel/KrExceptions.h"
+#include "objectmodel/Interlocuteur.h"
+#include "objectmodel/ListeProxiesServicesInvocables.h"
 
 namespace {
 
-class TInterlocuteurNote : public TObjetInterfacable, public virtual IInterlocuteur {
+const TGUID KGuidListe = GuidDe("{0B5E1E44-6B0E-4E43-9C39-3E0A4B1D2F77}");
+
+class TAnnexesEssai : public TObjetInterfacable, public virtual IGestionDonneesAnnexes {
  public:
-  TInterlocuteurNote() : TObjetInterfacable(false) {}
-  KR_INTERFACES(TObjetInterfacable, IInterlocuteur)
-  uint32_t GetIdentifiant() override { return 1; }
+  KR_INTERFACES(TObjetInterfacable, IGestionDonneesAnnexes)
+  void EcrireDonneesAnnexes(QByteArray&) override {}
+  void DebutAppel(const QByteArray&, IPtr<IInterface>&) override {}
+  void FinAppel(IInterface*, bool) override {}
 };
 
 class TInstanciateurEssai : public TCustomInstanciateurBase {
@@ -18,13 +23,19 @@ class TInstanciateurEssai : public TCustomInstanciateurBase {
   using TCustomInstanciateurBase::TCustomInstanciateurBase;
   void CreerBase(IInterface*, IPtr<IInterface>&, IPtr<IInterface>&) override {}
   IInterlocuteur* Interlocuteur = nullptr;
-  QStringList Journal;
+  TListeProxiesServicesInvocables Liste{KGuidListe};
 
  protected:
   IInterlocuteur* GetInterlocuteurServices() override { return Interlocuteur; }
-  void AttacherBase(IInterlocuteur*, IInterface*) override { Journal << "attacher"; }
-  void DetacherBase(IInterlocuteur*, IInterface*) override { Journal << "détacher"; }
+  TListeProxiesServicesInvocables* ListeProxiesBase(IInterface*) override { return &Liste; }
+  IPtr<IGestionDonneesAnnexes> CreerGestionDonneesAnnexes(IInterface*) override {
+    return IPtr<IGestionDonneesAnnexes>(Creer<TAnnexesEssai>());
+  }
 };
+
+IPtr<IInterface> UneBase() {
+  return IPtr<IInterface>(static_cast<IInterface*>(Creer<TAnnexesEssai>()));
+}
 
 TEST(InstanciateurBase, PublicationDUneSeuleBase) {
   IPtr<TInstanciateurEssai> inst(Creer<TInstanciateurEssai>(true));
@@ -34,14 +45,17 @@ TEST(InstanciateurBase, PublicationDUneSeuleBase) {
   } catch (const Exception& e) {
     EXPECT_EQ(e.Message(), "Aucune base n'est publiée");
   }
-  TInterlocuteurNote interlocuteur;
-  inst->Interlocuteur = &interlocuteur;
-  IPtr<IInterface> a(static_cast<IInterface*>(static_cast<TObjetInterfacable*>(Creer<TInterlocuteurNote>())));
-  IPtr<IInterface> b(static_cast<IInterface*>(static_cast<TObjetInterfacable*>(Creer<TInterlocuteurNote>())));
+  IPtr<TInterlocuteur> interlocuteur(Creer<TInterlocuteur>(1));
+  inst->Interlocuteur = interlocuteur.get();
+  const IPtr<IInterface> a = UneBase();
+  const IPtr<IInterface> b = UneBase();
   inst->DonneesLues(a.get(), 1);  // not a base of kind 0
   EXPECT_THROW((void)inst->GetBasePubliee(), Exception);
   inst->DonneesLues(a.get(), 0);
   EXPECT_EQ(inst->GetBasePubliee(), a.get());
+  // Offered through the interlocutor: its services and its serialisation context.
+  EXPECT_EQ(interlocuteur->ListeProxies(KGuidListe), &inst->Liste);
+  EXPECT_TRUE(interlocuteur->GetGestionDonneesAnnexes());
   inst->PublierBase(a.get());  // the same again: nothing
   try {
     inst->PublierBase(b.get());
@@ -53,7 +67,8 @@ TEST(InstanciateurBase, PublicationDUneSeuleBase) {
   EXPECT_EQ(inst->GetBasePubliee(), a.get());
   inst->BaseFermee(a.get());
   EXPECT_THROW((void)inst->GetBasePubliee(), Exception);
-  EXPECT_EQ(inst->Journal, QStringList({"attacher", "détacher"}));
+  EXPECT_THROW((void)interlocuteur->ListeProxies(KGuidListe), Exception);
+  EXPECT_FALSE(interlocuteur->GetGestionDonneesAnnexes());
   QList<TFabriqueNetFormatter> liste{nullptr};
   inst->ListeFormatters(liste);
   EXPECT_TRUE(liste.isEmpty());
