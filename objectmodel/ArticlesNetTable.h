@@ -70,7 +70,7 @@ class TArticlesNetTable {
 
   [[nodiscard]] const TypeOptionsArticle& Options() const { return FOptions; }
   [[nodiscard]] const IPtr<ISerialisateurParametre>& SerialisateurArticle() const { return FSerialisateurArticle; }
-  [[nodiscard]] TConteneurParametre* Conteneur() const { return FConteneur.get(); }
+  [[nodiscard]] TConteneurParametre* ConteneurTable() const { return FConteneur.get(); }
 
   // The record serialiser of the article type when the third option is set (sub-parameters
   // named after the type), else a raw serialiser of `tailleArticle` bytes.

@@ -55,8 +55,8 @@ TEST(ArticlesNetTable, OptionsEtSerialisateur) {
   EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&o), 4), QByteArray("\x00\x01\x01\x00", 4));
   EXPECT_TRUE(dynamic_cast<TSerialisateurParametreRecord*>(table.SerialisateurArticle().get()));
   EXPECT_EQ(table.TailleArticle(), static_cast<int>(sizeof(TArticleTable)));
-  ASSERT_TRUE(table.Conteneur());
-  EXPECT_EQ(table.Conteneur()->FNom, "TTableArticles");
+  ASSERT_TRUE(table.ConteneurTable());
+  EXPECT_EQ(table.ConteneurTable()->FNom, "TTableArticles");
 
   TTableArticles brute(true);
   EXPECT_EQ(brute.Options().SerialisateurDepuisType, 0);
@@ -66,7 +66,7 @@ TEST(ArticlesNetTable, OptionsEtSerialisateur) {
 
 TEST(ArticlesNetTable, ArticlesParLeConteneur) {
   TTableArticles table(false);
-  TConteneurParametre* c = table.Conteneur();
+  TConteneurParametre* c = table.ConteneurTable();
   const TArticleTable source{12, QStringLiteral("Ana")};
   EXPECT_FALSE(table.LireArticle(&source, c, 1, false));
   TArticleTable cible{0, {}};
