@@ -7,6 +7,7 @@
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/text/KrFormat.h"
 #include "objectmodel/Erreur.h"
+#include "objectmodel/NetDonnee.h"
 #include "objectmodel/NetException.h"
 #include "platform/FichierPartage.h"
 
@@ -16,13 +17,6 @@ IPtr<IResultat> Erreur(const QString& message, const QString& cause = {}) {
   IPtr<IResultat> r(Creer<TErreur>(message));
   if (!cause.isEmpty()) r->AjouterSousResultat(IPtr<IResultat>(Creer<TErreur>(cause)).get());
   return r;
-}
-
-// Adds `resultat` under the aggregate, created with `message` when still null.
-void AjouterResultat(const IPtr<IResultat>& resultat, IPtr<IResultat>& agregat, const QString& message) {
-  if (!resultat) return;
-  if (!agregat) agregat = Erreur(message);
-  agregat->AjouterSousResultat(resultat.get());
 }
 
 // The result an exception carries, or an error with its message.
@@ -51,6 +45,7 @@ TNetFichier::TNetFichier(IBaseNetFichier* base, QList<TFabriqueNetFormatter> cla
 TNetFichier::~TNetFichier() {
   MarquerDestruction();
   Fermer();
+  for (const auto& d : std::as_const(FNetDonnees)) d->Donnee()->OnDelete().Remove(this, &TNetFichier::SurSuppressionNetDonnee);
 }
 
 TContexteNetFichier TNetFichier::Contexte() { return {FNomComplet, FBase, Parametres()}; }
@@ -75,6 +70,28 @@ void TNetFichier::AjouterNetDonnee(IDonneeNetFichier* donnee) {
 }
 
 void TNetFichier::RetirerNetDonnee(IDonneeNetFichier* donnee) { FDonnees.removeOne(donnee); }
+
+void TNetFichier::AjouterNetDonnee(TCustomNetDonnee* donnee) {
+  if (!donnee) return;
+  for (const auto& d : std::as_const(FNetDonnees))
+    if (d->Donnee() == donnee) return;
+  IPtr<TDonneeNetFichier> vue(Creer<TDonneeNetFichier>(donnee));
+  FNetDonnees.append(vue);
+  AjouterNetDonnee(static_cast<IDonneeNetFichier*>(vue.get()));
+  donnee->OnDelete().Add(this, &TNetFichier::SurSuppressionNetDonnee);
+}
+
+void TNetFichier::RetirerNetDonnee(TCustomNetDonnee* donnee) {
+  for (qsizetype i = 0; i < FNetDonnees.size(); ++i) {
+    if (FNetDonnees[i]->Donnee() != donnee) continue;
+    RetirerNetDonnee(static_cast<IDonneeNetFichier*>(FNetDonnees[i].get()));
+    donnee->OnDelete().Remove(this, &TNetFichier::SurSuppressionNetDonnee);
+    FNetDonnees.removeAt(i);
+    return;
+  }
+}
+
+void TNetFichier::SurSuppressionNetDonnee(TCustomNetDonnee* donnee) { RetirerNetDonnee(donnee); }
 
 IDonneeNetFichier* TNetFichier::NetDonnee(int rang) const {
   return rang >= 0 && rang < FDonnees.size() ? FDonnees[rang] : nullptr;

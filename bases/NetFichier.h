@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <memory>
 
+#include "bases/DonneeNetFichier.h"
 #include "bases/INetFichier.h"
 #include "bases/NetDatabaseFormatter.h"
 #include "foundation/kernel/ObjetInterfacable.h"
@@ -97,6 +98,9 @@ class TNetFichier : public TObjetInterfacable {
   // The tables stored in this file, in order; a table given twice is held once.
   void AjouterNetDonnee(IDonneeNetFichier* donnee);
   void RetirerNetDonnee(IDonneeNetFichier* donnee);
+  // A network data object of the base: it leaves the list when it is deleted.
+  void AjouterNetDonnee(TCustomNetDonnee* donnee);
+  void RetirerNetDonnee(TCustomNetDonnee* donnee);
   [[nodiscard]] int NombreNetDonnees() const { return static_cast<int>(FDonnees.size()); }
   [[nodiscard]] IDonneeNetFichier* NetDonnee(int rang) const;
 
@@ -163,6 +167,7 @@ class TNetFichier : public TObjetInterfacable {
 
  private:
   [[nodiscard]] TContexteNetFichier Contexte();
+  void SurSuppressionNetDonnee(TCustomNetDonnee* donnee);
   // A formatter of the first class that recognises the stream (signature at offset 0, file
   // extension), made over it; null when none does.
   static TNetFormatterPtr FormatterPourFlux(const QList<TFabriqueNetFormatter>& classes, QIODevice* flux,
@@ -174,6 +179,7 @@ class TNetFichier : public TObjetInterfacable {
   QString FExtension;
   QString FNomComplet;
   QList<IDonneeNetFichier*> FDonnees;
+  QList<IPtr<TDonneeNetFichier>> FNetDonnees;  // the network data objects among FDonnees
   TFichierReseau* FFichierReseau = nullptr;
   TypeModeOuvertureFichier FMode = GOF_LectureEcriture;
   bool FCommandesAjoutees = false;

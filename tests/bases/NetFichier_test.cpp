@@ -559,3 +559,95 @@ TEST_F(NetFichierVersions, FichierSansParametresEtTablesTropRecentes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A network data object of test: a counter and a text; `Refuser` makes its content step fail.
+class TDonneeEssai : public TCustomNetDonnee {
+  KR_OBJET_SERIALISABLE(TDonneeEssai, TCustomNetDonnee)
+ public:
+  explicit TDonneeEssai(bool = false) : TDonneeEssai(QStringLiteral("Essai")) {}
+  explicit TDonneeEssai(const QString& nom) : TCustomNetDonnee(nullptr, nom) { DefinirVersion({2, 1}); }
+  uint32_t Compteur = 0;
+  QString Texte;
+  bool Refuser = false;
+
+ protected:
+  void LireEntete(IFormatter* f, IPtr<IResultat>& r) override {
+    r = nullptr;
+    f->LireLongWord(Compteur);
+  }
+  void LireContenu(IFormatter* f, IPtr<IResultat>& r) override {
+    r = nullptr;
+    f->LireString(Texte);
+  }
+  void EcrireEntete(IFormatter* f, IPtr<IResultat>& r) override {
+    r = nullptr;
+    f->EcrireLongWord(Compteur);
+  }
+  void EcrireContenu(IFormatter* f, IPtr<IResultat>& r) override {
+    f->EcrireString(Texte);
+    r = Refuser ? IPtr<IResultat>(Creer<TErreur>(QStringLiteral("refusé"))) : nullptr;
+  }
+};
+
+TEST(NetFichierNetDonnees, DonneesDuReseauDansLeFichier) {
+  QTemporaryDir dossier;
+  const QString nom = dossier.filePath(QStringLiteral("ecole.base"));
+  TDonneeEssai ecrite(QStringLiteral("Parametres"));
+  ecrite.Compteur = 41;
+  ecrite.Texte = QStringLiteral("année");
+  TBaseFausse base;
+  auto* f = Creer<TNetFichierParametres>(&base, KGenerique, nom, QStringLiteral(".base"));
+  f->AjouterNetDonnee(&ecrite);
+  f->AjouterNetDonnee(&ecrite);
+  EXPECT_EQ(f->NombreNetDonnees(), 1);
+  EXPECT_EQ(f->NetDonnee(0)->NomClasseDonnee(), "TDonneeEssai");
+  ASSERT_FALSE(f->CreerFichier(GOF_LectureEcriture));
+  f->Ecrire();
+  // A refused content is the save's error, and the file keeps its image.
+  const QByteArray image = LireFichier(nom);
+  ecrite.Refuser = true;
+  try {
+    f->Ecrire();
+    ADD_FAILURE();
+  } catch (const EExceptionEcritureFichier& e) {
+    QStringList textes;
+    for (const auto& r : e.Resultat()->GetTousLesResultats()) textes << r->GetTexte();
+    EXPECT_TRUE(textes.contains("Erreur de sérialisation NetDonnee Parametres")) << textes.join('|').toStdString();
+  }
+  EXPECT_EQ(LireFichier(nom), image);
+  f->Free();
+
+  // Read back into another object of the same name.
+  TDonneeEssai lue(QStringLiteral("Parametres"));
+  TBaseFausse autre;
+  IPtr<TDonneeNetFichier> vue(Creer<TDonneeNetFichier>(&lue));
+  autre.Tables.insert(QStringLiteral("Parametres"), vue.get());
+  auto* g = Creer<TNetFichierParametres>(&autre, KGenerique, nom, QStringLiteral(".base"));
+  ASSERT_FALSE(g->Ouvrir(GOF_LectureEcriture, false));
+  QStringList noms;
+  EXPECT_FALSE(g->Lire(noms));
+  EXPECT_EQ(lue.Compteur, 41u);
+  EXPECT_EQ(lue.Texte, "année");
+  g->Free();
+}
+
+TEST(NetFichierNetDonnees, UneDonneeSupprimeeQuitteLeFichier) {
+  TBaseFausse base;
+  auto* f = Creer<TNetFichier>(&base, KGenerique, QStringLiteral("/tmp/x.base"), QStringLiteral(".base"));
+  auto* a = Creer<TDonneeEssai>(QStringLiteral("A"));
+  TDonneeEssai b(QStringLiteral("B"));
+  f->AjouterNetDonnee(a);
+  f->AjouterNetDonnee(&b);
+  ASSERT_EQ(f->NombreNetDonnees(), 2);
+  a->Free();
+  ASSERT_EQ(f->NombreNetDonnees(), 1);
+  EXPECT_EQ(f->NetDonnee(0)->NomDonnee(), "B");
+  f->RetirerNetDonnee(&b);
+  EXPECT_EQ(f->NombreNetDonnees(), 0);
+  f->AjouterNetDonnee(&b);
+  f->Free();  // the file goes first: b's deletion no longer reaches it
+}
+
+}  // namespace
