@@ -6,6 +6,7 @@
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/text/KrFormat.h"
+#include "objectmodel/CommandeModification.h"
 #include "objectmodel/Erreur.h"
 #include "objectmodel/FSFichierCommandes.h"
 #include "objectmodel/NetException.h"
@@ -268,7 +269,9 @@ IPtr<IResultat> TNetDatabaseFormatter::LireCommande(IPtr<IInterface>& commande, 
     if (constructeur) {
       constructeur->GererCommande(*this, taille);
     } else {
-      if (LireObjet(TFSFichierCommandes::Classe(), commande) == -1 || !commande) Lever<EExceptionLectureStream>(message);
+      // Only modification commands are read there (the class is checked before anything is made).
+      if (LireObjetDe(TFSFichierCommandes::Classe(), TCommandeModification::Classe(), commande) == -1 || !commande)
+        Lever<EExceptionLectureStream>(message);
     }
     if (Position() != finEntete + taille) {
       commande = nullptr;
@@ -277,6 +280,21 @@ IPtr<IResultat> TNetDatabaseFormatter::LireCommande(IPtr<IInterface>& commande, 
     FFinValide = Position();
     return {};
   });
+}
+
+int TNetDatabaseFormatter::EcrireMetaInfo(const IPtr<IMetaInfo>& metaInfo) {
+  if (const auto avec = Interroger<IAvecAliasCommande>(metaInfo))
+    if (const auto alias = avec->AliasCommande())
+      if (const auto metaAlias = Interroger<IMetaInfo>(alias)) return TBinaryFormatter::EcrireMetaInfo(metaAlias);
+  return TBinaryFormatter::EcrireMetaInfo(metaInfo);
+}
+
+int TNetDatabaseFormatter::LireMetaInfo(IPtr<IMetaInfo>& metaInfo) {
+  const int r = TBinaryFormatter::LireMetaInfo(metaInfo);
+  if (const auto alias = Interroger<IAliasCommande>(metaInfo))
+    if (const auto avec = alias->CommandeAvecAlias())
+      if (const auto meta = Interroger<IMetaInfo>(avec)) metaInfo = meta;
+  return r;
 }
 
 // --- writing ---

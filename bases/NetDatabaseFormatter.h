@@ -197,6 +197,11 @@ class TNetDatabaseFormatter : public TBinaryFormatter {
   [[nodiscard]] bool FinDechiree() const { return FFinDechiree; }
   [[nodiscard]] int64_t FinValide() const { return FFinValide; }
 
+  // A command class is written under its short alias, and an alias read is the command class
+  // it stands for.
+  int EcrireMetaInfo(const IPtr<IMetaInfo>& metaInfo) override;
+  int LireMetaInfo(IPtr<IMetaInfo>& metaInfo) override;
+
   // Moves the stream `n` bytes forward, within the stream.
   void Sauter(int64_t n);
   [[nodiscard]] int64_t Position() { return GetFlux()->pos(); }

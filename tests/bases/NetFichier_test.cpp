@@ -98,7 +98,7 @@ class NetFichier : public ::testing::Test {
     EXPECT_FALSE(f->CreerFichier(GOF_LectureEcriture));
     f->Ecrire();
     for (int i = 1; i <= n; ++i) {
-      IPtr<IInterface> c(static_cast<TObjetSerialisable*>(Creer<TCommandeFausse>(QStringLiteral("c%1").arg(i))));
+      const IPtr<IInterface> c = TCommandeFausse::Nouvelle(QStringLiteral("c%1").arg(i));
       f->EcrireCommandes({c.get()});
     }
     EXPECT_EQ(f->CommandesAjoutees(), n > 0);
@@ -317,7 +317,7 @@ TEST_F(NetFichier, SqueletteEtReecriture) {
 TEST_F(NetFichier, AjoutSurFichierFerme) {
   TBaseFausse base;
   TNetFichierParametres* f = Fichier(base);
-  IPtr<IInterface> c(static_cast<TObjetSerialisable*>(Creer<TCommandeFausse>(QStringLiteral("x"))));
+  const IPtr<IInterface> c = TCommandeFausse::Nouvelle(QStringLiteral("x"));
   try {
     f->EcrireCommandes({c.get()});
     ADD_FAILURE();
@@ -371,7 +371,7 @@ TEST_F(NetFichier, UnAjoutQuiEchoueEstRetire) {
   TBaseFausse base;
   TNetFichierParametres* f = Fichier(base);
   ASSERT_FALSE(f->Ouvrir(GOF_LectureEcriture, false));
-  IPtr<IInterface> c(static_cast<TObjetSerialisable*>(Creer<TCommandeFausse>(QStringLiteral("nouvelle"))));
+  const IPtr<IInterface> c = TCommandeFausse::Nouvelle(QStringLiteral("nouvelle"));
   for (qint64 n = 0;; ++n) {
     f->GetFichierReseau()->DefinirEcriture(EchecApres(n));
     try {
@@ -406,7 +406,7 @@ TEST_F(NetFichier, UnDernierBlocCoupeEstIgnore) {
   QStringList noms;
   f->Lire(noms);
   ASSERT_TRUE(f->FinDechiree());
-  IPtr<IInterface> c(static_cast<TObjetSerialisable*>(Creer<TCommandeFausse>(QStringLiteral("après"))));
+  const IPtr<IInterface> c = TCommandeFausse::Nouvelle(QStringLiteral("après"));
   f->EcrireCommandes({c.get()});
   f->Free();
   const TRelu r = Relire();
@@ -521,7 +521,7 @@ TEST_F(NetFichierVersions, CommandesSurUneImageAncienne) {
   auto* f = Creer<TNetFichierParametres>(&ancienne, KGenerique, nom, QStringLiteral(".base"));
   ASSERT_FALSE(f->CreerFichier(GOF_LectureEcriture));
   f->Ecrire();
-  IPtr<IInterface> c(static_cast<TObjetSerialisable*>(Creer<TCommandeFausse>(QStringLiteral("c"))));
+  const IPtr<IInterface> c = TCommandeFausse::Nouvelle(QStringLiteral("c"));
   f->EcrireCommandes({c.get()});
   f->Free();
   TBaseFausse base;
@@ -648,6 +648,58 @@ TEST(NetFichierNetDonnees, UneDonneeSupprimeeQuitteLeFichier) {
   EXPECT_EQ(f->NombreNetDonnees(), 0);
   f->AjouterNetDonnee(&b);
   f->Free();  // the file goes first: b's deletion no longer reaches it
+}
+
+}  // namespace
+
+namespace {
+
+// A command class with its short alias "MF".
+class TCommandeAlias : public TCommandeFausse {
+  KR_SERIALIZABLE(TCommandeAlias, TCommandeFausse)
+ public:
+  using TCommandeFausse::TCommandeFausse;
+  static IPtr<IMetaInfo> MetaInfoAlias() {
+    return TSingletonMetaInfo::GetMetaInfo(GuidDe("{5E0B8C1A-2F6D-4C53-8B0E-7A9D3C4E2F10}"), QStringLiteral("MF"));
+  }
+};
+
+QByteArray BlocCommande(IInterface* objet) {
+  QBuffer flux;
+  flux.open(QIODevice::ReadWrite);
+  TNetDatabaseFormatter f(&flux, nullptr);
+  f.EcrireCommande(objet);
+  return flux.data();
+}
+
+TEST(NetDatabaseFormatter, CommandesSousLeurAlias) {
+  TCommandeModification::DeclarerCommande<TCommandeAlias>();
+  const IPtr<IInterface> c(static_cast<ICommandeModification*>(Creer<TCommandeAlias>(QStringLiteral("x"))));
+  const QByteArray bloc = BlocCommande(c.get());
+  EXPECT_EQ(bloc.toHex(' '), (Chaine("CMD") + Entier(6 + 5) + Chaine("MF") + Chaine("x")).toHex(' '));
+  QBuffer flux;
+  flux.setData(bloc);
+  flux.open(QIODevice::ReadOnly);
+  TNetDatabaseFormatter f(&flux, nullptr);
+  ASSERT_TRUE(f.CommandeSuivante());
+  IPtr<IInterface> lue;
+  f.LireCommande(lue);
+  auto* commande = dynamic_cast<TCommandeAlias*>(lue.get());
+  ASSERT_NE(commande, nullptr);
+  EXPECT_EQ(commande->Texte, "x");
+
+  // A command block holding an object that is no modification command is refused.
+  const IPtr<IResultat> pasUneCommande(Creer<TErreur>(QStringLiteral("x")));
+  QBuffer autre;
+  autre.open(QIODevice::ReadWrite);
+  TBinaryFormatter ecrivain(&autre);
+  ecrivain.EcrireObjet(pasUneCommande.get(), TFSComplet::Classe());
+  flux.close();
+  flux.setData(Chaine("CMD") + Entier(static_cast<uint32_t>(autre.size())) + autre.data());
+  flux.open(QIODevice::ReadOnly);
+  TNetDatabaseFormatter g(&flux, nullptr);
+  ASSERT_TRUE(g.CommandeSuivante());
+  EXPECT_THROW(g.LireCommande(lue), EExceptionLectureStream);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "bases/INetFichier.h"
 #include "bases/NetDatabaseFormatter.h"
 #include "foundation/kernel/ObjetInterfacable.h"
+#include "objectmodel/CommandeModification.h"
 #include "objectmodel/Erreur.h"
 #include "objectmodel/Formatter.h"
 #include "objectmodel/ObjetSerialisable.h"
@@ -64,14 +65,19 @@ class TTableFausse : public TObjetInterfacable, public virtual IDonneeNetFichier
   IPtr<IResultat> Erreur() { return IPtr<IResultat>(Creer<TErreur>(QStringLiteral("table abîmée ") + Nom)); }
 };
 
-class TCommandeFausse : public TObjetSerialisable {
-  KR_OBJET_SERIALISABLE(TCommandeFausse, TObjetSerialisable)
+// A modification command with no target, its text as its whole content.
+class TCommandeFausse : public TCommandeModification {
+  KR_SERIALIZABLE(TCommandeFausse, TCommandeModification)
  public:
-  explicit TCommandeFausse(bool libererSurZero = true) : TObjetSerialisable(libererSurZero) {}
-  explicit TCommandeFausse(QString texte) : Texte(std::move(texte)) {}
+  explicit TCommandeFausse(bool libererSurZero = true) : TCommandeModification(libererSurZero) {}
+  explicit TCommandeFausse(QString texte) : TCommandeModification(true), Texte(std::move(texte)) {}
   QString Texte;
   void Serialiser(IFormatter* f, TClasseFormat) override { f->EcrireString(Texte); }
   void Deserialiser(IFormatter* f, TClasseFormat) override { f->LireString(Texte); }
+  // A command of the file, as the base file holds it.
+  static IPtr<IInterface> Nouvelle(const QString& texte) {
+    return IPtr<IInterface>(static_cast<ICommandeModification*>(Creer<TCommandeFausse>(texte)));
+  }
 };
 
 class TBaseFausse : public TObjetInterfacable, public virtual IBaseNetFichier {
@@ -128,8 +134,7 @@ inline QByteArray ImageBaseFausse(int commandes, bool format10 = false) {
     (void)f.EcrireNetDonnee(&classes);
     f.CorrigerNombreNetDonnees();
     for (int i = 1; i <= commandes; ++i) {
-      IPtr<IInterface> c(static_cast<TObjetSerialisable*>(Creer<TCommandeFausse>(QStringLiteral("c%1").arg(i))));
-      (void)f.EcrireCommande(c.get());
+      (void)f.EcrireCommande(TCommandeFausse::Nouvelle(QStringLiteral("c%1").arg(i)).get());
     }
   }
   QByteArray image = flux.data();
