@@ -29,6 +29,7 @@
 #include "foundation/kernel/ResourceStrings.h"
 #include "objectmodel/FichierReseau.h"
 #include "objectmodel/ModeOuvertureFichier.h"
+#include "objectmodel/NetFormatter.h"
 
 KR_RESOURCESTRING(NetFichier_RS_CreationImpossible_S, "Impossible de créer le fichier %s");
 KR_RESOURCESTRING(NetFichier_RS_FichierAbsent_S, "Le fichier %s n'existe pas");
@@ -73,17 +74,18 @@ enum : int {
   LVF_Lu = 1,
 };
 
-class TNetFichier : public TObjetInterfacable {
+class TNetFichier : public TObjetInterfacable, public virtual INetFichier {
  public:
   // `classes`: the formatter classes that recognise this kind of file, in the order they are
   // asked; the first one writes. `nom` gets `extension` in place of its own.
   TNetFichier(IBaseNetFichier* base, QList<TFabriqueNetFormatter> classes, const QString& nom,
               const QString& extension);
   ~TNetFichier() override;
+  KR_INTERFACES(TObjetInterfacable, INetFichier)
 
   void SetExtension(const QString& extension);
-  [[nodiscard]] const QString& GetExtension() const { return FExtension; }
-  [[nodiscard]] const QString& GetNomComplet() const { return FNomComplet; }
+  QString GetExtension() override { return FExtension; }
+  QString GetNomComplet() override { return FNomComplet; }
   // The full name becomes `nom` with the file's extension; with `prendreExtension`, the
   // extension `nom` has (if any) first becomes the file's.
   void SetNomFichier(const QString& nom, bool prendreExtension);
@@ -91,7 +93,7 @@ class TNetFichier : public TObjetInterfacable {
   // True when the file did not exist or was deleted.
   bool Supprimer();
 
-  [[nodiscard]] TFichierReseau* GetFichierReseau() const { return FFichierReseau; }
+  TFichierReseau* GetFichierReseau() override { return FFichierReseau; }
   [[nodiscard]] IBaseNetFichier* GetNetBase() const { return FBase; }
   [[nodiscard]] TypeModeOuvertureFichier Mode() const { return FMode; }
 
