@@ -93,6 +93,23 @@ void TNetFichier::RetirerNetDonnee(TCustomNetDonnee* donnee) {
 
 void TNetFichier::SurSuppressionNetDonnee(TCustomNetDonnee* donnee) { RetirerNetDonnee(donnee); }
 
+void TNetFichier::SetEnvoiPartiel(bool valeur) {
+  if (valeur == FEnvoiPartiel) return;
+  FEnvoiPartiel = valeur;
+  if (valeur)
+    DebutEnvoiPartiel();
+  else
+    FinEnvoiPartiel();
+}
+
+void TNetFichier::DebutEnvoiPartiel() {
+  for (const auto& d : std::as_const(FNetDonnees)) d->Donnee()->SetEnvoiPartiel(true);
+}
+
+void TNetFichier::FinEnvoiPartiel() {
+  for (const auto& d : std::as_const(FNetDonnees)) d->Donnee()->SetEnvoiPartiel(false);
+}
+
 IDonneeNetFichier* TNetFichier::NetDonnee(int rang) const {
   return rang >= 0 && rang < FDonnees.size() ? FDonnees[rang] : nullptr;
 }

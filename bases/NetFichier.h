@@ -74,14 +74,21 @@ enum : int {
   LVF_Lu = 1,
 };
 
-class TNetFichier : public TObjetInterfacable, public virtual INetFichier {
+class TNetFichier : public TObjetInterfacable, public virtual INetFichier, public virtual INetEnvoiPartiel {
  public:
   // `classes`: the formatter classes that recognise this kind of file, in the order they are
   // asked; the first one writes. `nom` gets `extension` in place of its own.
   TNetFichier(IBaseNetFichier* base, QList<TFabriqueNetFormatter> classes, const QString& nom,
               const QString& extension);
   ~TNetFichier() override;
-  KR_INTERFACES(TObjetInterfacable, INetFichier)
+  KR_INTERFACES(TObjetInterfacable, INetFichier, INetEnvoiPartiel)
+
+  // Partial sending: switching it on (off) starts (ends) it on every network data object of
+  // the file; the same value again does nothing.
+  void DebutEnvoiPartiel() override;
+  void FinEnvoiPartiel() override;
+  bool GetEnvoiPartiel() override { return FEnvoiPartiel; }
+  void SetEnvoiPartiel(bool valeur) override;
 
   void SetExtension(const QString& extension);
   QString GetExtension() override { return FExtension; }
@@ -186,6 +193,7 @@ class TNetFichier : public TObjetInterfacable, public virtual INetFichier {
   TypeModeOuvertureFichier FMode = GOF_LectureEcriture;
   bool FCommandesAjoutees = false;
   int64_t FFinValide = -1;  // where the good bytes end when a cut-short block follows
+  bool FEnvoiPartiel = false;
 };
 
 // The main file of a base: it carries the base's parameters block (empty here; a descendant

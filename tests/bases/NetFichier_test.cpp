@@ -644,6 +644,17 @@ TEST(NetFichierNetDonnees, UneDonneeSupprimeeQuitteLeFichier) {
   a->Free();
   ASSERT_EQ(f->NombreNetDonnees(), 1);
   EXPECT_EQ(f->NetDonnee(0)->NomDonnee(), "B");
+  // Partial sending reaches the file's data objects, once per change.
+  f->SetEnvoiPartiel(true);
+  EXPECT_TRUE(b.GetEnvoiPartiel());
+  b.SetEnvoiPartiel(false);
+  f->SetEnvoiPartiel(true);  // the same value: nothing
+  EXPECT_FALSE(b.GetEnvoiPartiel());
+  f->SetEnvoiPartiel(false);
+  b.SetEnvoiPartiel(true);
+  f->SetEnvoiPartiel(true);
+  f->SetEnvoiPartiel(false);
+  EXPECT_FALSE(b.GetEnvoiPartiel());
   f->RetirerNetDonnee(&b);
   EXPECT_EQ(f->NombreNetDonnees(), 0);
   f->AjouterNetDonnee(&b);
