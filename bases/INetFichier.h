@@ -48,6 +48,13 @@ class IBaseNetFichier : public virtual IInterface {
   virtual void ExecuterCommande(IInterface* commande) = 0;
 };
 
+// A base file's base.
+class INetFichierBase : public virtual IInterface {
+ public:
+  KR_INTERFACE("{FE3692F4-873F-4890-B9DD-C769F0406039}");
+  [[nodiscard]] virtual IBaseNetFichier* GetNetBase() = 0;
+};
+
 // The parameters block of a base's main file.
 class INetFichierParametres : public virtual IInterface {
  public:

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "bases/DonneeNetFichier.h"
 #include "bases/EnsembleString.h"
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/kernel/KrExceptions.h"
@@ -112,8 +113,46 @@ void TConstructeurSquelette::GererCommande(TNetDatabaseFormatter& formatter, int
 
 // --- formatter ---
 
+namespace {
+
+// A formatter over the stream for the time of a construction.
+std::unique_ptr<TBinaryFormatter, void (*)(TBinaryFormatter*)> FormatterSur(QIODevice* flux) {
+  return {::Creer<TBinaryFormatter>(QStringConverter::Utf8, nullptr, false, flux, true),
+          [](TBinaryFormatter* f) { f->Free(); }};
+}
+
+}  // namespace
+
+TNetDatabaseFormatter::TNetDatabaseFormatter(INetFichier* fichier, QStringConverter::Encoding encodage)
+    : TNetFormatter(fichier, encodage), FContexte(&FContexteFichier) {
+  if (!fichier) return;
+  FContexteFichier.NomComplet = fichier->GetNomComplet();
+  if (const auto avecBase = Interroger<INetFichierBase>(fichier)) FContexteFichier.Base = avecBase->GetNetBase();
+  // The file holds its own parameters interface: no count is kept on it here.
+  if (const auto parametres = Interroger<INetFichierParametres>(fichier)) FContexteFichier.Parametres = parametres.get();
+}
+
+TNetDatabaseFormatter::TNetDatabaseFormatter(IFormatter* formatter)
+    : TNetFormatter(formatter), FContexte(nullptr) {}
+
 TNetDatabaseFormatter::TNetDatabaseFormatter(QIODevice* flux, const TContexteNetFichier* contexte)
-    : TBinaryFormatter(QStringConverter::Utf8, nullptr, false, flux, true), FContexte(contexte) {}
+    : TNetFormatter(FormatterSur(flux).get()), FContexte(contexte) {}
+
+void TNetDatabaseFormatter::LireNetDonnee(TCustomNetDonnee*& donnee, IPtr<IResultat>& resultat) {
+  IDonneeNetFichier* lue = nullptr;
+  resultat = LireNetDonnee(lue);
+  auto* vue = dynamic_cast<TDonneeNetFichier*>(lue);
+  donnee = vue ? vue->Donnee() : nullptr;
+}
+
+void TNetDatabaseFormatter::EcrireNetDonnee(TCustomNetDonnee* donnee, IPtr<IResultat>& resultat) {
+  TDonneeNetFichier vue(donnee);
+  resultat = EcrireNetDonnee(static_cast<IDonneeNetFichier*>(&vue));
+}
+
+void TNetDatabaseFormatter::EcrireCommande(TCommandeModification* commande, IPtr<IResultat>& resultat) {
+  resultat = EcrireCommande(static_cast<ICommandeModification*>(commande));
+}
 
 bool TNetDatabaseFormatter::Accepte(uint16_t signature, const QString& /*extension*/) const {
   return signature == Signature();
@@ -262,24 +301,47 @@ void TNetDatabaseFormatter::JournaliserFinDechiree(int64_t presents, int64_t att
 
 IPtr<IResultat> TNetDatabaseFormatter::LireCommande(IPtr<IInterface>& commande, TConstructeurSquelette* constructeur) {
   commande = nullptr;
-  const QString message = Format(LoadResString(NetDatabaseFormatter_RS_LireCommande_S), {NomComplet()});
-  return Garde<EExceptionLectureStream>(message, [&]() -> IPtr<IResultat> {
-    const int64_t taille = LireTaille(message);
-    const int64_t finEntete = Position();
-    if (constructeur) {
-      constructeur->GererCommande(*this, taille);
-    } else {
-      // Only modification commands are read there (the class is checked before anything is made).
-      if (LireObjetDe(TFSFichierCommandes::Classe(), TCommandeModification::Classe(), commande) == -1 || !commande)
-        Lever<EExceptionLectureStream>(message);
-    }
-    if (Position() != finEntete + taille) {
-      commande = nullptr;
-      Lever<EExceptionLectureStream>(message);
-    }
-    FFinValide = Position();
-    return {};
+  return LireBlocCommande(constructeur, [&] {
+    // Only modification commands are read there (the class is checked before anything is made).
+    return LireObjetDe(TFSFichierCommandes::Classe(), TCommandeModification::Classe(), commande) != -1 && commande;
+  }, [&] { commande = nullptr; });
+}
+
+void TNetDatabaseFormatter::LireCommande(TCommandeModification*& commande, IPtr<IResultat>& resultat) {
+  IInterface* lue = nullptr;
+  commande = nullptr;
+  resultat = LireBlocCommande(nullptr, [&] {
+    lue = LireObjetInstanceDe(TFSFichierCommandes::Classe(), TCommandeModification::Classe());
+    return lue != nullptr;
+  }, [&] {
+    if (auto* objet = dynamic_cast<TObjetInterfacable*>(lue)) objet->Free();
+    lue = nullptr;
   });
+  // The command read belongs to the caller.
+  commande = dynamic_cast<TCommandeModification*>(lue);
+}
+
+IPtr<IResultat> TNetDatabaseFormatter::LireBlocCommande(TConstructeurSquelette* constructeur,
+                                                       const std::function<bool()>& lire,
+                                                       const std::function<void()>& abandonner) {
+  const QString message = Format(LoadResString(NetDatabaseFormatter_RS_LireCommande_S), {NomComplet()});
+  try {
+    return Garde<EExceptionLectureStream>(message, [&]() -> IPtr<IResultat> {
+      const int64_t taille = LireTaille(message);
+      const int64_t finEntete = Position();
+      if (constructeur) {
+        constructeur->GererCommande(*this, taille);
+      } else if (!lire()) {
+        Lever<EExceptionLectureStream>(message);
+      }
+      if (Position() != finEntete + taille) Lever<EExceptionLectureStream>(message);
+      FFinValide = Position();
+      return {};
+    });
+  } catch (...) {
+    abandonner();
+    throw;
+  }
 }
 
 int TNetDatabaseFormatter::EcrireMetaInfo(const IPtr<IMetaInfo>& metaInfo) {
@@ -407,7 +469,7 @@ int TNetDatabaseFormatter::LireVersion(TypeVersion& version, int& versionFormat)
     TypeEnteteNetFichier entete{};
     if (flux->seek(0) && LireBrut(&entete, TailleEnteteNetFichier) != -1) {
       version = entete.VersionBase.VersTypeVersion();
-      versionFormat = VersionFormat();
+      versionFormat = VersionDuFormat();
       r = 1;
     }
   } catch (const Exception&) {

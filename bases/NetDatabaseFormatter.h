@@ -18,6 +18,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "bases/INetFichier.h"
 #include "foundation/kernel/ResourceStrings.h"
 #include "objectmodel/BinaryFormatter.h"
+#include "objectmodel/NetFormatter.h"
 
 KR_RESOURCESTRING(NetDatabaseFormatter_RS_ErreurChargement_S, "LireEnteteFichier %s : Erreur chargement");
 KR_RESOURCESTRING(NetDatabaseFormatter_RS_NombreTablesLues,
@@ -147,25 +149,48 @@ class TConstructeurSquelette {
   TElementSquelette* FElementCommandes = nullptr;
 };
 
-class TNetDatabaseFormatter : public TBinaryFormatter {
+class TNetDatabaseFormatter : public TNetFormatter {
  public:
+  KR_CLASSE_NET_FORMATTER(TNetDatabaseFormatter)
+  // Over the base file's open stream; the file's name, base and parameters block come from
+  // the file (INetFichier, INetFichierBase, INetFichierParametres), which must outlive the
+  // formatter.
+  TNetDatabaseFormatter(INetFichier* fichier, QStringConverter::Encoding encodage);
+  // On the same stream as `formatter`, with no file around it.
+  explicit TNetDatabaseFormatter(IFormatter* formatter);
   // Over `flux` (not owned); `contexte` may be null and must outlive the formatter.
   TNetDatabaseFormatter(QIODevice* flux, const TContexteNetFichier* contexte);
+  QString NomClasse() const override { return QStringLiteral("TNetDatabaseFormatter"); }
 
-  // What this class of formatter reads and writes: its signature at offset 0, whether the
-  // file carries the 44-byte base header, the format number of its files.
+  // The class operations: the generic base file (signature 0), format number 0.
+  static bool Accepte(uint16_t signature, const QString& /*extension*/, IFormatter* /*formatter*/) {
+    return signature == FormatFichierBase::SignatureGenerique;
+  }
+  static int VersionFormat() { return 0; }
+
+  // What this class of formatter reads and writes, asked on an instance: its signature at
+  // offset 0, whether the file carries the 44-byte base header, the format number of its
+  // files (a descendant answers these as its class operations do).
   [[nodiscard]] virtual uint16_t Signature() const { return FormatFichierBase::SignatureGenerique; }
   [[nodiscard]] virtual bool GestionEnteteNetBase() const { return true; }
-  [[nodiscard]] virtual int VersionFormat() const { return 0; }
+  [[nodiscard]] virtual int VersionDuFormat() const { return VersionFormat(); }
   // Whether this class reads a file of that signature and extension.
   [[nodiscard]] virtual bool Accepte(uint16_t signature, const QString& extension) const;
+
+  // The network formatter's operations, over the ones below.
+  void LireEnteteFichier(IPtr<IResultat>& resultat) override { resultat = LireEnteteFichier(); }
+  void LireNetDonnee(TCustomNetDonnee*& donnee, IPtr<IResultat>& resultat) override;
+  void LireCommande(TCommandeModification*& commande, IPtr<IResultat>& resultat) override;
+  void EcrireEnteteFichier(IPtr<IResultat>& resultat) override { resultat = EcrireEnteteFichier(); }
+  void EcrireNetDonnee(TCustomNetDonnee* donnee, IPtr<IResultat>& resultat) override;
+  void EcrireCommande(TCommandeModification* commande, IPtr<IResultat>& resultat) override;
 
   // Reading, block by block. Read failures raise EExceptionLectureStream; the answers are the
   // results to gather (null when nothing to say).
   IPtr<IResultat> LireEnteteFichier(TConstructeurSquelette* constructeur = nullptr);
-  [[nodiscard]] bool DonneeSuivante();
+  [[nodiscard]] bool DonneeSuivante() override;
   IPtr<IResultat> LireNetDonnee(IDonneeNetFichier*& donnee, TConstructeurSquelette* constructeur = nullptr);
-  [[nodiscard]] bool CommandeSuivante();
+  [[nodiscard]] bool CommandeSuivante() override;
   IPtr<IResultat> LireCommande(IPtr<IInterface>& commande, TConstructeurSquelette* constructeur = nullptr);
 
   // Writing; failures raise EExceptionEcritureFichier (EExceptionEcritureCommande for a
@@ -180,7 +205,7 @@ class TNetDatabaseFormatter : public TBinaryFormatter {
 
   // Reads the header at offset 0 without moving the stream: 1 and the base's version, -1
   // when it cannot be read.
-  [[nodiscard]] int LireVersion(TypeVersion& version, int& versionFormat);
+  [[nodiscard]] int LireVersion(TypeVersion& version, int& versionFormat) override;
 
   // The file's parts and their byte ranges (the stream's position is kept).
   [[nodiscard]] std::unique_ptr<TSqueletteNetFichier> Squelette(IDecoupeurDonneesBrutes* decoupeur = nullptr);
@@ -207,6 +232,10 @@ class TNetDatabaseFormatter : public TBinaryFormatter {
   [[nodiscard]] int64_t Position() { return GetFlux()->pos(); }
 
  private:
+  // A command block: its size, then `lire` (false: the object could not be read), the block's
+  // end checked; on any failure `abandonner` runs before the exception leaves.
+  IPtr<IResultat> LireBlocCommande(TConstructeurSquelette* constructeur, const std::function<bool()>& lire,
+                                   const std::function<void()>& abandonner);
   // Whether the next bytes are the tag (consumed when they are).
   bool LireBalise(const char16_t* balise);
   int64_t ReserverTaille();
@@ -216,6 +245,7 @@ class TNetDatabaseFormatter : public TBinaryFormatter {
   [[nodiscard]] QString NomComplet() const { return FContexte ? FContexte->NomComplet : QString(); }
   void JournaliserFinDechiree(int64_t presents, int64_t attendus);
 
+  TContexteNetFichier FContexteFichier;  // the context taken from the file
   const TContexteNetFichier* FContexte;
   TypeEnteteNetFichier FEnteteNetFichier{};
   TypeEnteteNetBase FEnteteNetBase{};

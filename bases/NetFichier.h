@@ -74,14 +74,17 @@ enum : int {
   LVF_Lu = 1,
 };
 
-class TNetFichier : public TObjetInterfacable, public virtual INetFichier, public virtual INetEnvoiPartiel {
+class TNetFichier : public TObjetInterfacable,
+                    public virtual INetFichier,
+                    public virtual INetFichierBase,
+                    public virtual INetEnvoiPartiel {
  public:
   // `classes`: the formatter classes that recognise this kind of file, in the order they are
   // asked; the first one writes. `nom` gets `extension` in place of its own.
   TNetFichier(IBaseNetFichier* base, QList<TFabriqueNetFormatter> classes, const QString& nom,
               const QString& extension);
   ~TNetFichier() override;
-  KR_INTERFACES(TObjetInterfacable, INetFichier, INetEnvoiPartiel)
+  KR_INTERFACES(TObjetInterfacable, INetFichier, INetFichierBase, INetEnvoiPartiel)
 
   // Partial sending: switching it on (off) starts (ends) it on every network data object of
   // the file; the same value again does nothing.
@@ -101,7 +104,7 @@ class TNetFichier : public TObjetInterfacable, public virtual INetFichier, publi
   bool Supprimer();
 
   TFichierReseau* GetFichierReseau() override { return FFichierReseau; }
-  [[nodiscard]] IBaseNetFichier* GetNetBase() const { return FBase; }
+  IBaseNetFichier* GetNetBase() override { return FBase; }
   [[nodiscard]] TypeModeOuvertureFichier Mode() const { return FMode; }
 
   // The tables stored in this file, in order; a table given twice is held once.

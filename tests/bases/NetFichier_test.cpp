@@ -37,9 +37,13 @@ QByteArray Courte(const QByteArray& texte, int taille) {
 // The user base's formatter class, as far as recognising it goes.
 class TFormatterSignature341 : public TNetDatabaseFormatter {
  public:
+  KR_CLASSE_NET_FORMATTER(TFormatterSignature341)
   using TNetDatabaseFormatter::TNetDatabaseFormatter;
+  static bool Accepte(uint16_t signature, const QString&, IFormatter*) { return signature == SignatureBaseUtilisateurs; }
+  using TNetDatabaseFormatter::Accepte;
   uint16_t Signature() const override { return SignatureBaseUtilisateurs; }
-  int VersionFormat() const override { return 5; }
+  static int VersionFormat() { return 5; }
+  int VersionDuFormat() const override { return VersionFormat(); }
 };
 
 const QList<TFabriqueNetFormatter> KGenerique = {&FabriqueNetFormatter<TNetDatabaseFormatter>};
@@ -591,6 +595,25 @@ class TDonneeEssai : public TCustomNetDonnee {
   }
 };
 
+// The base file `nom` opened over a base that knows one data object "Parametres".
+struct TRelecture {
+  explicit TRelecture(const QString& nom)
+      : Vue(Creer<TDonneeNetFichier>(&Lue)),
+        Fichier(Creer<TNetFichierParametres>(&Base, KGenerique, nom, QStringLiteral(".base"))) {
+    Base.Tables.insert(QStringLiteral("Parametres"), Vue.get());
+    Ouverture = Fichier->Ouvrir(GOF_LectureEcriture, false);
+  }
+  ~TRelecture() { Fichier->Free(); }
+  TRelecture(const TRelecture&) = delete;
+  TRelecture& operator=(const TRelecture&) = delete;
+
+  TDonneeEssai Lue{QStringLiteral("Parametres")};
+  TBaseFausse Base;
+  IPtr<TDonneeNetFichier> Vue;
+  TNetFichierParametres* Fichier;
+  IPtr<IResultat> Ouverture;
+};
+
 TEST(NetFichierNetDonnees, DonneesDuReseauDansLeFichier) {
   QTemporaryDir dossier;
   const QString nom = dossier.filePath(QStringLiteral("ecole.base"));
@@ -620,17 +643,12 @@ TEST(NetFichierNetDonnees, DonneesDuReseauDansLeFichier) {
   f->Free();
 
   // Read back into another object of the same name.
-  TDonneeEssai lue(QStringLiteral("Parametres"));
-  TBaseFausse autre;
-  IPtr<TDonneeNetFichier> vue(Creer<TDonneeNetFichier>(&lue));
-  autre.Tables.insert(QStringLiteral("Parametres"), vue.get());
-  auto* g = Creer<TNetFichierParametres>(&autre, KGenerique, nom, QStringLiteral(".base"));
-  ASSERT_FALSE(g->Ouvrir(GOF_LectureEcriture, false));
+  TRelecture relu(nom);
+  ASSERT_FALSE(relu.Ouverture);
   QStringList noms;
-  EXPECT_FALSE(g->Lire(noms));
-  EXPECT_EQ(lue.Compteur, 41u);
-  EXPECT_EQ(lue.Texte, "année");
-  g->Free();
+  EXPECT_FALSE(relu.Fichier->Lire(noms));
+  EXPECT_EQ(relu.Lue.Compteur, 41u);
+  EXPECT_EQ(relu.Lue.Texte, "année");
 }
 
 TEST(NetFichierNetDonnees, UneDonneeSupprimeeQuitteLeFichier) {
@@ -711,6 +729,68 @@ TEST(NetDatabaseFormatter, CommandesSousLeurAlias) {
   TNetDatabaseFormatter g(&flux, nullptr);
   ASSERT_TRUE(g.CommandeSuivante());
   EXPECT_THROW(g.LireCommande(lue), EExceptionLectureStream);
+}
+
+}  // namespace
+
+namespace {
+
+class TListeEssai : public TListeNetFormatterClass {
+ protected:
+  void Remplir(const TClasseNetFormatter*& ecriture, std::vector<const TClasseNetFormatter*>& lecture) override {
+    ecriture = &TNetDatabaseFormatter::ClasseNet();
+    lecture = {&TFormatterSignature341::ClasseNet(), &TNetDatabaseFormatter::ClasseNet()};
+  }
+};
+
+// The base formatter as the network formatter's classes and interface see it.
+TEST(NetFichierNetDonnees, CommeFormatterReseau) {
+  TCommandeFausse::DeclarerMetaInfoClasse();
+  QTemporaryDir dossier;
+  const QString nom = dossier.filePath(QStringLiteral("ecole.base"));
+  TDonneeEssai ecrite(QStringLiteral("Parametres"));
+  ecrite.Texte = QStringLiteral("année");
+  TBaseFausse base;
+  auto* f = Creer<TNetFichierParametres>(&base, KGenerique, nom, QStringLiteral(".base"));
+  f->AjouterNetDonnee(&ecrite);
+  ASSERT_FALSE(f->CreerFichier(GOF_LectureEcriture));
+  f->Ecrire();
+  f->EcrireCommandes({TCommandeFausse::Nouvelle(QStringLiteral("c1")).get()});
+  f->Free();
+
+  IPtr<IListeNetFormatterClass> liste(Creer<TListeEssai>());
+  const TClasseNetFormatter* classe = nullptr;
+  int versionFormat = -1;
+  TypeVersion version;
+  EXPECT_EQ(liste->LireVersionFichier(nom, classe, versionFormat, version), 1);
+  EXPECT_EQ(classe, &TNetDatabaseFormatter::ClasseNet());
+  EXPECT_EQ(versionFormat, 0);
+  EXPECT_EQ(TypeVersion::EnChaine(version), "2.1.0.5");
+
+  TRelecture relu(nom);
+  ASSERT_FALSE(relu.Ouverture);
+  TDonneeEssai& lue = relu.Lue;
+  {
+    INetFichier* g = relu.Fichier;
+    const IPtr<TNetFormatter> formatter = liste->ClassePourFichier(g)->Creer(g);
+    INetFormatter* reseau = formatter.get();
+    IPtr<IResultat> r;
+    reseau->LireEnteteFichier(r);
+    EXPECT_FALSE(r);
+    ASSERT_TRUE(reseau->DonneeSuivante());
+    TCustomNetDonnee* donnee = nullptr;
+    reseau->LireNetDonnee(donnee, r);
+    EXPECT_EQ(donnee, &lue);
+    EXPECT_EQ(lue.Texte, "année");
+    EXPECT_FALSE(reseau->DonneeSuivante());
+    ASSERT_TRUE(reseau->CommandeSuivante());
+    TCommandeModification* commande = nullptr;
+    reseau->LireCommande(commande, r);
+    ASSERT_TRUE(dynamic_cast<TCommandeFausse*>(commande));
+    EXPECT_EQ(dynamic_cast<TCommandeFausse*>(commande)->Texte, "c1");
+    commande->Free();  // the caller's
+    EXPECT_FALSE(reseau->CommandeSuivante());
+  }
 }
 
 }  // namespace
