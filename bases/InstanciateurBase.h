@@ -40,7 +40,7 @@ class IPersonnalisationNetBase : public virtual IInterface {
   virtual void BaseFermee(IInterface* base) = 0;
   virtual void AvantFermeture(IInterface* base) = 0;
   // The formatter classes of the base's files (none here).
-  virtual void ListeFormatters(QList<TFabriqueNetFormatter>& liste) = 0;
+  virtual void ListeFormatters(IPtr<IListeNetFormatterClass>& liste) = 0;
 };
 
 class TCustomInstanciateurBase : public TObjetInterfacable,
@@ -58,7 +58,7 @@ class TCustomInstanciateurBase : public TObjetInterfacable,
   void DonneesLues(IInterface* base, int genreBase) override;
   void BaseFermee(IInterface* base) override;
   void AvantFermeture(IInterface*) override {}
-  void ListeFormatters(QList<TFabriqueNetFormatter>& liste) override { liste.clear(); }
+  void ListeFormatters(IPtr<IListeNetFormatterClass>& liste) override { liste = nullptr; }
 
   [[nodiscard]] bool EnregistrerProxies() const { return FEnregistrerProxies; }
 

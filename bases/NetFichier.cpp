@@ -36,7 +36,7 @@ QString AvecExtension(const QString& nom, const QString& extension) {
 
 }  // namespace
 
-TNetFichier::TNetFichier(IBaseNetFichier* base, QList<TFabriqueNetFormatter> classes, const QString& nom,
+TNetFichier::TNetFichier(IBaseNetFichier* base, IPtr<IListeNetFormatterClass> classes, const QString& nom,
                          const QString& extension)
     : TObjetInterfacable(false), FBase(base), FClasses(std::move(classes)), FExtension(extension) {
   FNomComplet = AvecExtension(nom, extension);
@@ -47,8 +47,6 @@ TNetFichier::~TNetFichier() {
   Fermer();
   for (const auto& d : std::as_const(FNetDonnees)) d->Donnee()->OnDelete().Remove(this, &TNetFichier::SurSuppressionNetDonnee);
 }
-
-TContexteNetFichier TNetFichier::Contexte() { return {FNomComplet, FBase, Parametres()}; }
 
 void TNetFichier::SetExtension(const QString& extension) {
   FExtension = extension;
@@ -168,28 +166,27 @@ int64_t TNetFichier::Taille() const {
   return QFileInfo(FNomComplet).size();
 }
 
-TNetFormatterPtr TNetFichier::FormatterPourFlux(const QList<TFabriqueNetFormatter>& classes, QIODevice* flux,
-                                                const QString& extension, const TContexteNetFichier* contexte,
-                                                TFabriqueNetFormatter* classe) {
-  uint16_t signature = 0;
-  if (flux->size() > 1) {
-    const int64_t position = flux->pos();
-    char octets[2] = {};
-    if (flux->seek(0) && flux->read(octets, 2) == 2)
-      signature = static_cast<uint16_t>(static_cast<uint8_t>(octets[0]) | (static_cast<uint8_t>(octets[1]) << 8));
-    (void)flux->seek(position);
+TNetDatabaseFormatter* TNetFichier::CreerFormatter(const TClasseNetFormatter* classe, IPtr<TNetFormatter>& garde) {
+  garde = classe ? classe->Creer(static_cast<INetFichier*>(this)) : IPtr<TNetFormatter>();
+  return dynamic_cast<TNetDatabaseFormatter*>(garde.get());
+}
+
+template <class F>
+void TNetFichier::DansImage(QBuffer& image, F&& corps) {
+  image.open(QIODevice::ReadWrite);
+  TFichierReseau* reel = FFichierReseau;
+  FFichierReseau = Creer<TFichierReseau>(&image, KClasseDisque, false);
+  const auto remettre = [&] {
+    FFichierReseau->Free();
+    FFichierReseau = reel;
+  };
+  try {
+    corps();
+  } catch (...) {
+    remettre();
+    throw;
   }
-  for (const TFabriqueNetFormatter c : classes) {
-    TNetFormatterPtr formatter(c(flux, contexte));
-    try {
-      if (formatter->Accepte(signature, extension)) {
-        if (classe) *classe = c;
-        return formatter;
-      }
-    } catch (...) {
-    }
-  }
-  return {};
+  remettre();
 }
 
 // --- reading ---
@@ -242,9 +239,9 @@ IPtr<IResultat> TNetFichier::Lire(QStringList& noms, IProgression* progression) 
     AjouterResultat(Erreur(Format(LoadResString(NetFichier_RS_FichierAbsent_S), {FNomComplet})), erreur, message);
     throw EExceptionLectureFichier(erreur);
   }
-  const TContexteNetFichier contexte = Contexte();
   QIODevice* flux = FFichierReseau->Flux();
-  TNetFormatterPtr formatter = FormatterPourFlux(FClasses, flux, FExtension, &contexte);
+  IPtr<TNetFormatter> garde;
+  TNetDatabaseFormatter* formatter = CreerFormatter(FClasses ? FClasses->ClassePourFichier(this) : nullptr, garde);
   if (!formatter) {
     AjouterResultat(Erreur(LoadResString(NetFichier_RS_FormatInconnu)), erreur, message);
     throw EExceptionFormatFichierInconnu(erreur);
@@ -284,22 +281,23 @@ void TNetFichier::EcrireDonnees(TNetDatabaseFormatter& formatter, IPtr<IResultat
 IPtr<IResultat> TNetFichier::Ecrire(IBinaryFormatter* cible, IProgression* progression) {
   const QString message = Format(LoadResString(NetFichier_RS_ErreurEcriture_S), {FNomComplet});
   if (!cible && !FFichierReseau) Rouvrir(true);
-  if (FClasses.isEmpty()) return Erreur(LoadResString(NetFichier_RS_AucuneClasseEcriture));
+  const TClasseNetFormatter* classe = FClasses ? FClasses->ClasseEcriture() : nullptr;
+  if (!classe) return Erreur(LoadResString(NetFichier_RS_AucuneClasseEcriture));
   // The whole image in memory first.
   QBuffer image;
-  image.open(QIODevice::ReadWrite);
-  const TContexteNetFichier contexte = Contexte();
   IPtr<IResultat> erreur;
-  {
-    TNetFormatterPtr formatter(FClasses.first()(&image, &contexte));
+  DansImage(image, [&] {
+    IPtr<TNetFormatter> garde;
+    TNetDatabaseFormatter* formatter = CreerFormatter(classe, garde);
     try {
+      if (!formatter) throw EExceptionEcritureFichier(Erreur(LoadResString(NetFichier_RS_AucuneClasseEcriture)));
       EcrireEntete(*formatter);
       EcrireDonnees(*formatter, erreur, progression);
     } catch (const std::exception& e) {
       AjouterResultat(ResultatDe(e), erreur, message);
       throw EExceptionEcritureFichier(erreur);
     }
-  }
+  });
   // An image with a table that could not be written is not put in the file's place.
   if (erreur) throw EExceptionEcritureFichier(erreur);
   if (cible) {
@@ -319,13 +317,15 @@ IPtr<IResultat> TNetFichier::Ecrire(IBinaryFormatter* cible, IProgression* progr
 void TNetFichier::EcrireCommandes(const QList<IInterface*>& commandes) {
   const QString message = Format(LoadResString(NetFichier_RS_ErreurEcritureCommandes_S), {FNomComplet});
   if (!FFichierReseau) throw EExceptionEcritureFichier(Erreur(message));
-  if (FClasses.isEmpty()) throw EExceptionEcritureFichier(Erreur(message, LoadResString(NetFichier_RS_FormatInconnu)));
+  const TClasseNetFormatter* classe = FClasses ? FClasses->ClasseEcriture() : nullptr;
   QBuffer image;
-  image.open(QIODevice::ReadWrite);
-  const TContexteNetFichier contexte = Contexte();
   try {
-    TNetFormatterPtr formatter(FClasses.first()(&image, &contexte));
-    for (IInterface* commande : commandes) (void)formatter->EcrireCommande(commande);
+    DansImage(image, [&] {
+      IPtr<TNetFormatter> garde;
+      TNetDatabaseFormatter* formatter = CreerFormatter(classe, garde);
+      if (!formatter) throw EExceptionEcritureFichier(Erreur(message, LoadResString(NetFichier_RS_FormatInconnu)));
+      for (IInterface* commande : commandes) (void)formatter->EcrireCommande(commande);
+    });
   } catch (const EExceptionNet&) {
     throw;
   } catch (const Exception& e) {
@@ -394,21 +394,6 @@ void TNetFichier::EnvoyerContenu(IBinaryFormatter* formatter) {
 }
 
 // --- version of a file ---
-
-int TNetFichier::LireVersionFichier(const QString& nom, const QList<TFabriqueNetFormatter>& classes,
-                                    TypeVersion& version, int& versionFormat, TFabriqueNetFormatter* classe) {
-  version = {};
-  if (classe) *classe = nullptr;
-  if (!QFileInfo::exists(nom)) return LVF_FichierAbsent;
-  TFichierPartage fichier(nom);
-  if (fichier.OuvrirPartage({false, true, true}) != TypeResultatOuverture::Ouvert) return LVF_OuvertureImpossible;
-  const TContexteNetFichier contexte{nom, nullptr, nullptr};
-  TFabriqueNetFormatter trouvee = nullptr;
-  TNetFormatterPtr formatter = FormatterPourFlux(classes, &fichier, u'.' + QFileInfo(nom).suffix(), &contexte, &trouvee);
-  if (!formatter || formatter->LireVersion(version, versionFormat) != LVF_Lu) return LVF_FormatInconnu;
-  if (classe) *classe = trouvee;
-  return LVF_Lu;
-}
 
 QString TNetFichier::MessageVersionFichier(int code) {
   switch (code) {

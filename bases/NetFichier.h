@@ -15,6 +15,7 @@
 // Ownership: created owned (free-on-zero false) and ended with Free(). The base and the
 // tables given must outlive the file. Main thread only.
 
+#include <QBuffer>
 #include <QIODevice>
 #include <QList>
 #include <QString>
@@ -52,21 +53,7 @@ KR_RESOURCESTRING(NetFichier_RS_FichierInexistant, "Le fichier n'existe pas !");
 KR_RESOURCESTRING(NetFichier_RS_FichierUtilise, "Le fichier est utilisé par un autre processus");
 KR_RESOURCESTRING(NetFichier_RS_FichierInvalide, "Fichier invalide");
 
-// Makes a base formatter of one class over a stream (not owned).
-using TFabriqueNetFormatter = TNetDatabaseFormatter* (*)(QIODevice* flux, const TContexteNetFichier* contexte);
-
-template <class F>
-TNetDatabaseFormatter* FabriqueNetFormatter(QIODevice* flux, const TContexteNetFichier* contexte) {
-  return ::Creer<F>(flux, contexte);
-}
-
-// Ends an owned formatter.
-struct TLibererFormatter {
-  void operator()(TCustomFormatter* f) const { f->Free(); }
-};
-using TNetFormatterPtr = std::unique_ptr<TNetDatabaseFormatter, TLibererFormatter>;
-
-// Codes of LireVersionFichier.
+// Codes of the formatter classes' LireVersionFichier (IListeNetFormatterClass).
 enum : int {
   LVF_FichierAbsent = -3,
   LVF_OuvertureImpossible = -2,
@@ -79,9 +66,10 @@ class TNetFichier : public TObjetInterfacable,
                     public virtual INetFichierBase,
                     public virtual INetEnvoiPartiel {
  public:
-  // `classes`: the formatter classes that recognise this kind of file, in the order they are
-  // asked; the first one writes. `nom` gets `extension` in place of its own.
-  TNetFichier(IBaseNetFichier* base, QList<TFabriqueNetFormatter> classes, const QString& nom,
+  // `classes`: the formatter classes that recognise this kind of file and the one that
+  // writes it (base formatters, TNetDatabaseFormatter and descendants). `nom` gets
+  // `extension` in place of its own.
+  TNetFichier(IBaseNetFichier* base, IPtr<IListeNetFormatterClass> classes, const QString& nom,
               const QString& extension);
   ~TNetFichier() override;
   KR_INTERFACES(TObjetInterfacable, INetFichier, INetFichierBase, INetEnvoiPartiel)
@@ -159,10 +147,6 @@ class TNetFichier : public TObjetInterfacable,
   // read-only for the time of the call.
   void EnvoyerContenu(IBinaryFormatter* formatter);
 
-  // Reads the header of the file `nom` without opening a base: LVF_… code; with LVF_Lu the
-  // header's version, the class's format number and the class.
-  static int LireVersionFichier(const QString& nom, const QList<TFabriqueNetFormatter>& classes,
-                                TypeVersion& version, int& versionFormat, TFabriqueNetFormatter* classe = nullptr);
   // The message of a refused code.
   [[nodiscard]] static QString MessageVersionFichier(int code);
 
@@ -178,16 +162,16 @@ class TNetFichier : public TObjetInterfacable,
   virtual void EcrireDonnees(TNetDatabaseFormatter& formatter, IPtr<IResultat>& erreur, IProgression* progression);
 
  private:
-  [[nodiscard]] TContexteNetFichier Contexte();
+  // A formatter of the class over this file (null when the class is none or no base
+  // formatter); `garde` holds it.
+  TNetDatabaseFormatter* CreerFormatter(const TClasseNetFormatter* classe, IPtr<TNetFormatter>& garde);
+  // Runs `corps` with the open network file set aside and a network file over `image` in its
+  // place: the formatters made meanwhile build the image in memory.
+  template <class F>
+  void DansImage(QBuffer& image, F&& corps);
   void SurSuppressionNetDonnee(TCustomNetDonnee* donnee);
-  // A formatter of the first class that recognises the stream (signature at offset 0, file
-  // extension), made over it; null when none does.
-  static TNetFormatterPtr FormatterPourFlux(const QList<TFabriqueNetFormatter>& classes, QIODevice* flux,
-                                            const QString& extension, const TContexteNetFichier* contexte,
-                                            TFabriqueNetFormatter* classe = nullptr);
-
   IBaseNetFichier* FBase;
-  QList<TFabriqueNetFormatter> FClasses;
+  IPtr<IListeNetFormatterClass> FClasses;
   QString FExtension;
   QString FNomComplet;
   QList<IDonneeNetFichier*> FDonnees;

@@ -69,9 +69,9 @@ TEST(InstanciateurBase, PublicationDUneSeuleBase) {
   EXPECT_THROW((void)inst->GetBasePubliee(), Exception);
   EXPECT_THROW((void)interlocuteur->ListeProxies(KGuidListe), Exception);
   EXPECT_FALSE(interlocuteur->GetGestionDonneesAnnexes());
-  QList<TFabriqueNetFormatter> liste{nullptr};
+  IPtr<IListeNetFormatterClass> liste(static_cast<IListeNetFormatterClass*>(nullptr));
   inst->ListeFormatters(liste);
-  EXPECT_TRUE(liste.isEmpty());
+  EXPECT_FALSE(liste);
 }
 
 TEST(InstanciateurBase, CodesDeTroisCaracteres) {

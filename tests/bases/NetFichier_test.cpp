@@ -46,8 +46,21 @@ class TFormatterSignature341 : public TNetDatabaseFormatter {
   int VersionDuFormat() const override { return VersionFormat(); }
 };
 
-const QList<TFabriqueNetFormatter> KGenerique = {&FabriqueNetFormatter<TNetDatabaseFormatter>};
-const QList<TFabriqueNetFormatter> K341 = {&FabriqueNetFormatter<TFormatterSignature341>};
+// The classes F, in order; the first one writes.
+template <class... F>
+class TListeDe : public TListeNetFormatterClass {
+ protected:
+  void Remplir(const TClasseNetFormatter*& ecriture, std::vector<const TClasseNetFormatter*>& lecture) override {
+    lecture = {&F::ClasseNet()...};
+    ecriture = lecture.front();
+  }
+};
+IPtr<IListeNetFormatterClass> Generique() {
+  return IPtr<IListeNetFormatterClass>(Creer<TListeDe<TNetDatabaseFormatter>>());
+}
+IPtr<IListeNetFormatterClass> Liste341() {
+  return IPtr<IListeNetFormatterClass>(Creer<TListeDe<TFormatterSignature341>>());
+}
 
 class NetFichier : public ::testing::Test {
  protected:
@@ -57,7 +70,7 @@ class NetFichier : public ::testing::Test {
 
   // A main file over `base`, with its tables.
   TNetFichierParametres* Fichier(TBaseFausse& base, std::initializer_list<TTableFausse*> tables = {},
-                                 const QList<TFabriqueNetFormatter>& classes = KGenerique) {
+                                 IPtr<IListeNetFormatterClass> classes = Generique()) {
     auto* f = Creer<TNetFichierParametres>(&base, classes, Nom(), QStringLiteral(".base"));
     for (TTableFausse* t : tables) f->AjouterNetDonnee(t);
     return f;
@@ -260,23 +273,23 @@ TEST_F(NetFichier, Format10EtSignatures) {
   EXPECT_THROW(Relire(), EExceptionFormatFichierInconnu);
   TypeVersion version;
   int versionFormat = 0;
-  TFabriqueNetFormatter classe = nullptr;
-  EXPECT_EQ(TNetFichier::LireVersionFichier(Nom(), KGenerique, version, versionFormat, &classe), LVF_FormatInconnu);
+  const TClasseNetFormatter* classe = nullptr;
+  EXPECT_EQ(Generique()->LireVersionFichier(Nom(), classe, versionFormat, version), LVF_FormatInconnu);
   EXPECT_EQ(classe, nullptr);
-  EXPECT_EQ(TNetFichier::LireVersionFichier(Nom(), K341, version, versionFormat, &classe), LVF_Lu);
-  EXPECT_EQ(classe, K341[0]);
+  EXPECT_EQ(Liste341()->LireVersionFichier(Nom(), classe, versionFormat, version), LVF_Lu);
+  EXPECT_EQ(classe, &TFormatterSignature341::ClasseNet());
   EXPECT_EQ(versionFormat, 5);
   EXPECT_EQ(TypeVersion::EnChaine(version), "2.1.0.5");
   EXPECT_EQ(version.NomApplication, "Essai");
   // Missing, held, too short.
-  EXPECT_EQ(TNetFichier::LireVersionFichier(Nom() + "x", KGenerique, version, versionFormat), LVF_FichierAbsent);
+  EXPECT_EQ(Generique()->LireVersionFichier(Nom() + "x", classe, versionFormat, version), LVF_FichierAbsent);
   {
     TFichierPartage tenu(Nom());
     ASSERT_EQ(tenu.OuvrirPartage(PartageDuMode(GOF_LectureEcritureExclusive)), TypeResultatOuverture::Ouvert);
-    EXPECT_EQ(TNetFichier::LireVersionFichier(Nom(), K341, version, versionFormat), LVF_OuvertureImpossible);
+    EXPECT_EQ(Liste341()->LireVersionFichier(Nom(), classe, versionFormat, version), LVF_OuvertureImpossible);
   }
   EcrireFichier(Nom(), QByteArray(1, '\0'));
-  EXPECT_EQ(TNetFichier::LireVersionFichier(Nom(), KGenerique, version, versionFormat), LVF_FormatInconnu);
+  EXPECT_EQ(Generique()->LireVersionFichier(Nom(), classe, versionFormat, version), LVF_FormatInconnu);
   EXPECT_EQ(TNetFichier::MessageVersionFichier(LVF_FichierAbsent), "Le fichier n'existe pas !");
   EXPECT_EQ(TNetFichier::MessageVersionFichier(LVF_OuvertureImpossible), "Le fichier est utilisé par un autre processus");
   EXPECT_EQ(TNetFichier::MessageVersionFichier(LVF_FormatInconnu), "Fichier invalide");
@@ -437,7 +450,7 @@ TEST_F(NetFichier, UneTableRefuseeNeRemplacePasLaBase) {
 
 TEST_F(NetFichier, NomsCopiesEtTaille) {
   TBaseFausse base;
-  auto* f = Creer<TNetFichier>(&base, KGenerique, FDossier.filePath("a/ecole.txt"), QStringLiteral(".base"));
+  auto* f = Creer<TNetFichier>(&base, Generique(), FDossier.filePath("a/ecole.txt"), QStringLiteral(".base"));
   EXPECT_EQ(f->GetNomComplet(), FDossier.filePath("a/ecole.base"));
   f->SetNomFichier(FDossier.filePath("ecole.profils"), true);
   EXPECT_EQ(f->GetExtension(), ".profils");
@@ -522,14 +535,14 @@ TEST_F(NetFichierVersions, CommandesSurUneImageAncienne) {
   // An image of version 2.0 followed by a command, read by a program of version 2.1.
   TBaseFausse ancienne;
   ancienne.Version = TypeVersion::Creer({2, 0, 0, 9});
-  auto* f = Creer<TNetFichierParametres>(&ancienne, KGenerique, nom, QStringLiteral(".base"));
+  auto* f = Creer<TNetFichierParametres>(&ancienne, Generique(), nom, QStringLiteral(".base"));
   ASSERT_FALSE(f->CreerFichier(GOF_LectureEcriture));
   f->Ecrire();
   const IPtr<IInterface> c = TCommandeFausse::Nouvelle(QStringLiteral("c"));
   f->EcrireCommandes({c.get()});
   f->Free();
   TBaseFausse base;
-  auto* g = Creer<TNetFichierParametres>(&base, KGenerique, nom, QStringLiteral(".base"));
+  auto* g = Creer<TNetFichierParametres>(&base, Generique(), nom, QStringLiteral(".base"));
   ASSERT_FALSE(g->Ouvrir(GOF_LectureEcriture, false));
   QStringList noms;
   EXPECT_THROW(g->Lire(noms), EExceptionLectureCommandesSurConversion);
@@ -542,7 +555,7 @@ TEST_F(NetFichierVersions, FichierSansParametresEtTablesTropRecentes) {
   base.VersionLue = TypeVersion::Creer({2, 1, 0, 5});
   TTableFausse recente(QStringLiteral("Recente"));
   recente.Version = TypeVersion::Creer({2, 2});
-  auto* f = Creer<TNetFichier>(&base, KGenerique, FDossier.filePath("annexe.x"), QStringLiteral(".annexe"));
+  auto* f = Creer<TNetFichier>(&base, Generique(), FDossier.filePath("annexe.x"), QStringLiteral(".annexe"));
   EXPECT_TRUE(f->EstLisible());  // no table yet
   f->AjouterNetDonnee(&recente);
   EXPECT_FALSE(f->EstLisible());
@@ -599,7 +612,7 @@ class TDonneeEssai : public TCustomNetDonnee {
 struct TRelecture {
   explicit TRelecture(const QString& nom)
       : Vue(Creer<TDonneeNetFichier>(&Lue)),
-        Fichier(Creer<TNetFichierParametres>(&Base, KGenerique, nom, QStringLiteral(".base"))) {
+        Fichier(Creer<TNetFichierParametres>(&Base, Generique(), nom, QStringLiteral(".base"))) {
     Base.Tables.insert(QStringLiteral("Parametres"), Vue.get());
     Ouverture = Fichier->Ouvrir(GOF_LectureEcriture, false);
   }
@@ -621,7 +634,7 @@ TEST(NetFichierNetDonnees, DonneesDuReseauDansLeFichier) {
   ecrite.Compteur = 41;
   ecrite.Texte = QStringLiteral("année");
   TBaseFausse base;
-  auto* f = Creer<TNetFichierParametres>(&base, KGenerique, nom, QStringLiteral(".base"));
+  auto* f = Creer<TNetFichierParametres>(&base, Generique(), nom, QStringLiteral(".base"));
   f->AjouterNetDonnee(&ecrite);
   f->AjouterNetDonnee(&ecrite);
   EXPECT_EQ(f->NombreNetDonnees(), 1);
@@ -653,7 +666,7 @@ TEST(NetFichierNetDonnees, DonneesDuReseauDansLeFichier) {
 
 TEST(NetFichierNetDonnees, UneDonneeSupprimeeQuitteLeFichier) {
   TBaseFausse base;
-  auto* f = Creer<TNetFichier>(&base, KGenerique, QStringLiteral("/tmp/x.base"), QStringLiteral(".base"));
+  auto* f = Creer<TNetFichier>(&base, Generique(), QStringLiteral("/tmp/x.base"), QStringLiteral(".base"));
   auto* a = Creer<TDonneeEssai>(QStringLiteral("A"));
   TDonneeEssai b(QStringLiteral("B"));
   f->AjouterNetDonnee(a);
@@ -735,13 +748,6 @@ TEST(NetDatabaseFormatter, CommandesSousLeurAlias) {
 
 namespace {
 
-class TListeEssai : public TListeNetFormatterClass {
- protected:
-  void Remplir(const TClasseNetFormatter*& ecriture, std::vector<const TClasseNetFormatter*>& lecture) override {
-    ecriture = &TNetDatabaseFormatter::ClasseNet();
-    lecture = {&TFormatterSignature341::ClasseNet(), &TNetDatabaseFormatter::ClasseNet()};
-  }
-};
 
 // The base formatter as the network formatter's classes and interface see it.
 TEST(NetFichierNetDonnees, CommeFormatterReseau) {
@@ -751,14 +757,14 @@ TEST(NetFichierNetDonnees, CommeFormatterReseau) {
   TDonneeEssai ecrite(QStringLiteral("Parametres"));
   ecrite.Texte = QStringLiteral("année");
   TBaseFausse base;
-  auto* f = Creer<TNetFichierParametres>(&base, KGenerique, nom, QStringLiteral(".base"));
+  auto* f = Creer<TNetFichierParametres>(&base, Generique(), nom, QStringLiteral(".base"));
   f->AjouterNetDonnee(&ecrite);
   ASSERT_FALSE(f->CreerFichier(GOF_LectureEcriture));
   f->Ecrire();
   f->EcrireCommandes({TCommandeFausse::Nouvelle(QStringLiteral("c1")).get()});
   f->Free();
 
-  IPtr<IListeNetFormatterClass> liste(Creer<TListeEssai>());
+  IPtr<IListeNetFormatterClass> liste(Creer<TListeDe<TNetDatabaseFormatter, TFormatterSignature341>>());
   const TClasseNetFormatter* classe = nullptr;
   int versionFormat = -1;
   TypeVersion version;
