@@ -1,5 +1,9 @@
 #include "bases/Registration.h"
 
 #include "bases/ResultatsBase.h"
+#include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
 
-void EnregistrerBases() { EnregistrerResultatsBase(); }
+void EnregistrerBases() {
+  EnregistrerResultatsBase();
+  EnregistrerOrdresBaseUtilisateurs();
+}

@@ -64,7 +64,7 @@ void TObjetTransactionnel::Rollback() {
 }
 
 void TCollectionSingletonsTransactionnels::Ajouter(std::unique_ptr<TObjetTransactionnel> singleton) {
-  const TObjetTransactionnel& objet = *singleton;  // typeid of a plain reference: nothing evaluated twice
+  const TObjetTransactionnel& objet = *singleton;
   auto& place = FSingletons[std::type_index(typeid(objet))];
   if (place) FOrdre.erase(std::find(FOrdre.begin(), FOrdre.end(), place.get()));
   FOrdre.push_back(singleton.get());
