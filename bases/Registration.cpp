@@ -1,3 +1,9 @@
 #include "bases/Registration.h"
 
-void EnregistrerBases() {}
+#include "bases/ResultatsBase.h"
+#include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
+
+void EnregistrerBases() {
+  EnregistrerResultatsBase();
+  EnregistrerOrdresBaseUtilisateurs();
+}
