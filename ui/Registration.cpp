@@ -1,5 +1,12 @@
 #include "ui/Registration.h"
 
-#include "ui/graphics/JeuxCouleurs.h"
+#include <QGuiApplication>
 
-void EnregistrerUi() { InitialiserJeuxCouleurs(); }
+#include "ui/graphics/JeuxCouleurs.h"
+#include "ui/listes/Curseurs.h"
+
+void EnregistrerUi() {
+  InitialiserJeuxCouleurs();
+  // The custom cursors need a GUI application (the service side has none).
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) ChargerCurseurs();
+}
