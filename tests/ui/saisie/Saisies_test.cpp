@@ -10,6 +10,7 @@
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/kernel/KrExceptions.h"
+#include "ui/controls/ControleDialogue.h"
 
 namespace {
 
@@ -255,6 +256,9 @@ TEST(Saisies, ErreurPendantLaSaisie) {
 }
 
 TEST(Saisies, ProprietaireDetruitPendantLaSaisie) {
+  // With the dialog controls' focus follower in place: the focused field goes while its owner
+  // deletes its children.
+  TDispatcheurDialogue::Installer(nullptr);
   TFenetre f;
   auto* controle = new QWidget(&f.Fenetre);
   controle->setGeometry(0, 0, 200, 50);
