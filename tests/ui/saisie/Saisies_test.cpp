@@ -11,6 +11,7 @@
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/kernel/KrExceptions.h"
 #include "ui/controls/ControleDialogue.h"
+#include "ui/listes/QelStringList.h"
 
 namespace {
 
@@ -363,5 +364,36 @@ TEST(Saisies, Ports) {
     EXPECT_EQ(vu, QString::fromLatin1(c.Vu));
     EXPECT_EQ(texte, QString::fromLatin1(c.Texte));
     EXPECT_EQ(static_cast<int>(TBoitesEnregistrees::Boites().size()), c.Boites) << c.Frappe;
+  }
+}
+
+TEST(Saisies, DansUneCellule) {
+  TFenetre f;
+  auto* liste = new TQelStringList(&f.Fenetre);
+  liste->SetBorderStyle(TBorderStyleListe::bsNone);
+  for (int i = 1; i <= 3; ++i) liste->AjouterColonne(QStringLiteral("c%1").arg(i), 60, QString());
+  liste->SetRowCount(4);
+  liste->setGeometry(0, 0, 250, 110);
+  liste->show();
+  const QRect cellule = liste->CellRect(1, 2).translated(liste->RectangleClient().topLeft());
+  ASSERT_FALSE(cellule.isEmpty());
+  struct TCas {
+    const char* Frappe;
+    bool Resultat;
+  };
+  // Leaving a required cell text empty abandons; with a text it accepts.
+  for (const TCas& c : {TCas{"", false}, TCas{"ab", true}}) {
+    QString texte;
+    uint8_t touche = 0;
+    QRect vu;
+    Ensuite([&] {
+      vu = Champ()->geometry();
+      EXPECT_EQ(Champ()->parentWidget(), liste);
+      QTest::keyClicks(Champ(), QString::fromLatin1(c.Frappe));
+      f.Autre->setFocus(Qt::MouseFocusReason);
+    });
+    EXPECT_EQ(SaisirChaineDansCellule(liste, 1, 2, 20, false, true, nullptr, touche, texte), c.Resultat);
+    EXPECT_EQ(vu, cellule);
+    EXPECT_EQ(texte, QString::fromLatin1(c.Frappe));
   }
 }
