@@ -151,6 +151,7 @@ bool TCommunicationTcpClient::DesactiverCommunication(uint8_t aRaison) {
   FSocketAccepte.reset();
   FConnecte = false;
   InfosFluxDonnees.Reinitialiser();
+  FNegociation.Reinitialiser();
   TerminerAttente(false);
   ModeExclusifServeur = false;
   VerrouServeur = false;
@@ -340,38 +341,13 @@ void TCommunicationTcpClient::EnvoyerAnnulerLogin(int32_t aIdent) {
   ModeExclusifServeur = false;
 }
 
-std::array<uint8_t, 16> TCommunicationTcpClient::TirerChallenge() {
-  std::array<uint8_t, 16> challenge{};
-  std::array<uint8_t, 32> alea{};
-  TSingletonCryptographieMS::GenererAleas(alea.data(), alea.size());
-  bool pris[32] = {};
-  for (int k = 0; k < 16; ++k) {
-    // r uniform in 0 .. 31 - k, drawn by rejection from random bytes.
-    const int etendue = 32 - k;
-    const int plafond = 256 - 256 % etendue;
-    uint8_t octet = alea[k];
-    while (octet >= plafond) TSingletonCryptographieMS::GenererAleas(&octet, 1);
-    int r = octet % etendue;
-    int valeur = 0;
-    for (; valeur < 32; ++valeur) {
-      if (pris[valeur]) continue;
-      if (r-- == 0) break;
-    }
-    pris[valeur] = true;
-    challenge[k] = static_cast<uint8_t>(valeur + (alea[16 + k] & 0xE0));
-  }
-  return challenge;
-}
+std::array<uint8_t, 16> TCommunicationTcpClient::TirerChallenge() { return ChargesConnexion::TirerChallenge(); }
 
 void TCommunicationTcpClient::EnvoyerDemandeIdentification(int32_t aIdent, uint8_t aOctet,
                                                            const TypeLoginCrypte& aLogin,
                                                            const TypeLoginCrypte& aLoginEtendu) {
-  FChallenge = TirerChallenge();
   TChiffreurClientServeur chiffreur(aLogin, aLoginEtendu);
-  const QByteArray chiffre =
-      chiffreur.Chiffrer(QByteArray(reinterpret_cast<const char*>(FChallenge.data()), FChallenge.size()));
-  QByteArray charge(1, static_cast<char>(aOctet));
-  charge += chiffre;
+  const QByteArray charge = ChargesConnexion::DemandeIdentification(aOctet, FNegociation.NouveauChallenge(), chiffreur);
   EnvoyerOrdre({aIdent, GE_Unique}, CM_DEMANDER_IDENTIFICATION, 0, charge.constData(),
                static_cast<uint32_t>(charge.size()));
 }
@@ -382,25 +358,21 @@ void TCommunicationTcpClient::TransmettreDemandeIdentification(int32_t aIdent, c
 
 std::array<uint8_t, 32> TCommunicationTcpClient::ConstruireBlocAuthentification(
     const std::array<uint8_t, 16>& aDonnees) const {
-  std::array<uint8_t, 32> bloc{};
-  TSingletonCryptographieMS::GenererAleas(bloc.data(), bloc.size());
-  for (size_t k = 0; k < 16; ++k) bloc[FChallenge[k] & 31] = aDonnees[k];
-  return bloc;
+  return ChargesConnexion::ConstruireBlocAuthentification(FNegociation.Challenge(), aDonnees);
 }
 
-void TCommunicationTcpClient::EnvoyerDemandeAuthentification(int32_t aIdent, const std::array<uint8_t, 32>& aBloc,
+bool TCommunicationTcpClient::EnvoyerDemandeAuthentification(int32_t aIdent, const std::array<uint8_t, 32>& aBloc,
                                                              const TypeLoginCrypte& aLogin,
                                                              const TypeMotDePasseCrypte& aMotDePasse,
                                                              const TypeLoginCrypte& aLoginEtendu,
                                                              const TypeMotDePasseCrypte& aMotDePasseEtendu) {
+  if (!FNegociation.DemanderAuthentification()) return false;
   TSingletonCryptographieMS::GenererAleas(FMasque.data(), FMasque.size());
-  QByteArray clair(reinterpret_cast<const char*>(aBloc.data()), aBloc.size());
-  clair.append(reinterpret_cast<const char*>(FMasque.data()), FMasque.size());
   TChiffreurClientServeur chiffreur(aLogin, aMotDePasse, aLoginEtendu, aMotDePasseEtendu);
-  const QByteArray chiffre = chiffreur.Chiffrer(clair);
-  clair.fill('\0');
+  const QByteArray chiffre = ChargesConnexion::DemandeAuthentification(aBloc, FMasque, chiffreur);
   EnvoyerOrdre({aIdent, GE_Unique}, CM_DEMANDER_AUTHENTIFICATION, 0, chiffre.constData(),
                static_cast<uint32_t>(chiffre.size()));
+  return true;
 }
 
 void TCommunicationTcpClient::TransmettreDemandeAuthentification(int32_t aIdent, const void* aOctets,

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "communication/ChargesConnexion.h"
 #include "communication/CommunicationTcp.h"
 #include "communication/TraceSimple.h"
 #include "objectmodel/ChampsCryptes.h"
@@ -31,7 +32,10 @@ class TCommunicationTcpClient : public TCommunicationTcp {
   bool ModeExclusifServeur = false;
   bool VerrouServeur = false;
   bool TraitementLongServeur = false;
-  [[nodiscard]] const std::array<uint8_t, 16>& Challenge() const { return FChallenge; }
+  [[nodiscard]] const std::array<uint8_t, 16>& Challenge() const { return FNegociation.Challenge(); }
+  // Where the connection is in its identification and authentication: the answers the
+  // endpoint may accept now (ChargesConnexion.h).
+  [[nodiscard]] TSuiviNegociation& Negociation() { return FNegociation; }
   [[nodiscard]] const std::array<uint8_t, 16>& Masque() const { return FMasque; }
   [[nodiscard]] bool ReponseRecue() const { return FReponseRecue; }
   [[nodiscard]] bool ResultatReponse() const { return FResultatReponse; }
@@ -65,8 +69,9 @@ class TCommunicationTcpClient : public TCommunicationTcp {
   void EnvoyerDemandeIdentification(int32_t aIdent, uint8_t aOctet, const TypeLoginCrypte& aLogin,
                                     const TypeLoginCrypte& aLoginEtendu);
   void TransmettreDemandeIdentification(int32_t aIdent, const void* aOctets, uint32_t aTaille);
-  // The 32-byte block and a new 16-byte mask, ciphered under the login-and-password key: 104 bytes.
-  void EnvoyerDemandeAuthentification(int32_t aIdent, const std::array<uint8_t, 32>& aBloc,
+  // The 32-byte block and a new 16-byte mask, ciphered under the login-and-password key: 104
+  // bytes. Sent only after an accepted identification answer (false otherwise).
+  bool EnvoyerDemandeAuthentification(int32_t aIdent, const std::array<uint8_t, 32>& aBloc,
                                       const TypeLoginCrypte& aLogin, const TypeMotDePasseCrypte& aMotDePasse,
                                       const TypeLoginCrypte& aLoginEtendu,
                                       const TypeMotDePasseCrypte& aMotDePasseEtendu);
@@ -138,7 +143,7 @@ class TCommunicationTcpClient : public TCommunicationTcp {
   std::unique_ptr<TSocketTcp> FSocketAccepte;   // mode 1: the first connection accepted
   TBufferDynamique* FBufferEmission;
   TBufferDynamique* FBufferReception;
-  std::array<uint8_t, 16> FChallenge{};
+  TSuiviNegociation FNegociation;
   std::array<uint8_t, 16> FMasque{};
   bool FReponseRecue = true;
   bool FResultatReponse = false;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "communication/BlackListageClientServeur.h"
+#include "communication/ChargesConnexion.h"
 #include "communication/Codage.h"
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/net/KrIPAddress.h"
@@ -1009,18 +1010,15 @@ void TCommunicationTcpServeur::EvenementVerrou(bool aValeur, uint8_t aGenre, int
 
 void TCommunicationTcpServeur::EnvoyerModeExclusif(const TypeInfosEchange& aDestinataire, bool aValeur,
                                                    uint8_t aGenre) {
-  uint8_t charge[8];
-  charge[0] = aGenre;
-  charge[1] = aValeur ? 1 : 0;
-  charge[2] = ValidationModeExclusif ? 1 : 0;
-  charge[3] = static_cast<uint8_t>(ActionModeExclusif);
-  qToLittleEndian<int32_t>(IdentDemandeurModeExclusif, charge + 4);
-  EnvoyerOrdre(aDestinataire, CM_MODE_EXCLUSIF_MODIFIE, 0, charge, sizeof charge);
+  const QByteArray charge = ChargesConnexion::ModeExclusifModifie(aGenre, aValeur, ValidationModeExclusif,
+                                                                  ActionModeExclusif, IdentDemandeurModeExclusif);
+  EnvoyerOrdre(aDestinataire, CM_MODE_EXCLUSIF_MODIFIE, 0, charge.constData(), static_cast<uint32_t>(charge.size()));
 }
 
 void TCommunicationTcpServeur::EnvoyerVerrou(const TypeInfosEchange& aDestinataire, bool aValeur, uint8_t aGenre) {
-  const uint8_t charge[2] = {aGenre, static_cast<uint8_t>(aValeur ? 1 : 0)};
-  EnvoyerOrdre(aDestinataire, CM_VERROU_MODE_EXCLUSIF_MODIFIE, 0, charge, sizeof charge);
+  const QByteArray charge = ChargesConnexion::VerrouModeExclusifModifie(aGenre, aValeur);
+  EnvoyerOrdre(aDestinataire, CM_VERROU_MODE_EXCLUSIF_MODIFIE, 0, charge.constData(),
+               static_cast<uint32_t>(charge.size()));
 }
 
 void TCommunicationTcpServeur::EnvoyerTraitementLong(const TypeInfosEchange& aDestinataire, bool aValeur,

@@ -1,3 +1,9 @@
 #include "localisation/Registration.h"
 
-void EnregistrerLocalisation() {}
+#include "foundation/kernel/ResourceStrings.h"
+#include "localisation/Traductions.h"
+
+void EnregistrerLocalisation() {
+  // Every resource string goes through the translation dictionary from now on.
+  DefinirTraducteurResourceString(&TraduireChaineRessource);
+}

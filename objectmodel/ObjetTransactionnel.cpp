@@ -64,7 +64,8 @@ void TObjetTransactionnel::Rollback() {
 }
 
 void TCollectionSingletonsTransactionnels::Ajouter(std::unique_ptr<TObjetTransactionnel> singleton) {
-  auto& place = FSingletons[std::type_index(typeid(*singleton))];
+  const TObjetTransactionnel& objet = *singleton;
+  auto& place = FSingletons[std::type_index(typeid(objet))];
   if (place) FOrdre.erase(std::find(FOrdre.begin(), FOrdre.end(), place.get()));
   FOrdre.push_back(singleton.get());
   place = std::move(singleton);

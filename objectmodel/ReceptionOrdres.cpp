@@ -59,12 +59,41 @@ bool ArretDemande(const std::exception& e) {
 
 QByteArray EcrireRequete(TOrdreReseau* ordre) { return Ecrire(ordre, TFSModeRequete::Classe()); }
 
+QByteArray EcrireReponse(TOrdreReseau* ordre, QString& nomClasse) {
+  try {
+    QByteArray reponse = Ecrire(ordre, TFSModeReponse::Classe());
+    nomClasse = NomClasseReponse(reponse);
+    return reponse;
+  } catch (const std::exception& e) {
+    TOrdrePossede exception(Creer<TOrdreDeclencherException>(e, ordre->Interlocuteur().get()));
+    QByteArray reponse = Ecrire(exception.get(), TFSModeReponse::Classe());
+    nomClasse = NomClasseReponse(reponse);
+    return reponse;
+  }
+}
+
+QString NomClasseReponse(const QByteArray& reponse) {
+  QByteArray copie = reponse;
+  QBuffer flux(&copie);
+  flux.open(QIODevice::ReadOnly);
+  TBinaryFormatter formatter(QStringConverter::Utf8, nullptr, false, &flux, false);
+  QString nom;
+  if (formatter.LireString(nom) == -1) nom.clear();
+  return nom;
+}
+
 bool RecevoirRequete(const QByteArray& requete, uint32_t identConnexion,
                      IGestionnaireInterlocuteurs* gestionnaire, bool reponseParDefaut,
                      const TEnvoiReponse& envoyer) {
+  return RecevoirRequete(requete, static_cast<int32_t>(identConnexion), identConnexion, gestionnaire,
+                         reponseParDefaut, envoyer, {});
+}
+
+bool RecevoirRequete(const QByteArray& requete, int32_t identifiantInterlocuteur, uint32_t identConnexion,
+                     IGestionnaireInterlocuteurs* gestionnaire, bool reponseParDefaut,
+                     const TEnvoiReponse& envoyer, const TCrochetsReception& crochets) {
   IPtr<IInterlocuteur> interlocuteur;
-  if (!gestionnaire ||
-      !gestionnaire->ChercherInterlocuteur(static_cast<int32_t>(identConnexion), interlocuteur) ||
+  if (!gestionnaire || !gestionnaire->ChercherInterlocuteur(identifiantInterlocuteur, interlocuteur) ||
       !interlocuteur)
     return false;
   bool repondre = reponseParDefaut;
@@ -84,7 +113,15 @@ bool RecevoirRequete(const QByteArray& requete, uint32_t identConnexion,
       throw EReadError(Format(LoadResString(OrdreReseau_RS_OrdreRefuse_S), {ordre->ClasseType().Nom()}));
     ordre->SetInterlocuteur(interlocuteur);
     ordre->SetIdentConnexionEmetteur(identConnexion);
-    ordre->TraiterLocalement();
+    if (crochets.Preparer) crochets.Preparer(ordre.get());
+    if (crochets.Avant) crochets.Avant(ordre.get());
+    try {
+      ordre->TraiterLocalement();
+    } catch (...) {
+      if (crochets.Apres) crochets.Apres(ordre.get());
+      throw;
+    }
+    if (crochets.Apres) crochets.Apres(ordre.get());
     if (repondre) {
       QByteArray reponse;
       try {

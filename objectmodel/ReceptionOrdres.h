@@ -33,6 +33,11 @@ namespace ReceptionOrdres {
 
 // The order in request form (UTF-8 binary formatter).
 [[nodiscard]] QByteArray EcrireRequete(TOrdreReseau* ordre);
+// The order in response form; when writing it raises, a TOrdreDeclencherException carrying
+// that failure in response form (its class name in `nomClasse`).
+[[nodiscard]] QByteArray EcrireReponse(TOrdreReseau* ordre, QString& nomClasse);
+// The class name an answer starts with (empty when it has none).
+[[nodiscard]] QString NomClasseReponse(const QByteArray& reponse);
 
 // What the receiver sends back to the sending connection.
 using TEnvoiReponse = std::function<void(const QByteArray& reponse)>;
@@ -51,6 +56,21 @@ using TEnvoiReponse = std::function<void(const QByteArray& reponse)>;
 bool RecevoirRequete(const QByteArray& requete, uint32_t identConnexion,
                      IGestionnaireInterlocuteurs* gestionnaire, bool reponseParDefaut,
                      const TEnvoiReponse& envoyer);
+
+// How a receiving endpoint takes part in the execution of a received order (each may be
+// empty): Preparer once the order is read and given its interlocutor, Avant just before it
+// runs, Apres just after, also when it raised.
+struct TCrochetsReception {
+  std::function<void(TOrdreReseau*)> Preparer;
+  std::function<void(TOrdreReseau*)> Avant;
+  std::function<void(TOrdreReseau*)> Apres;
+};
+
+// The same, the interlocutor found under `identifiantInterlocuteur` (the one the sender
+// named) and the order's reply ident set to `identConnexion`.
+bool RecevoirRequete(const QByteArray& requete, int32_t identifiantInterlocuteur, uint32_t identConnexion,
+                     IGestionnaireInterlocuteurs* gestionnaire, bool reponseParDefaut,
+                     const TEnvoiReponse& envoyer, const TCrochetsReception& crochets);
 
 // Reads the answer to `ordre`, sent synchronously: an answer of the order's own class is read
 // into `ordre` and its ResultatTraiter returned; a TOrdreDeclencherException raises the

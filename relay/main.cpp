@@ -1,5 +1,6 @@
 // Entry point of the relay: registers the libraries in layer order, creates the application
-// object, registers it as the single instance and runs it; the class finalisers run last.
+// object, registers it as the single instance, checks that a language module is active and runs
+// it; the class finalisers run last.
 // Exit status: 0 after an orderly stop (or a command-line operation that succeeded, or the
 // usage), 1 when the start-up or a command-line operation failed, 2 for a switch the program
 // does not know.
@@ -10,6 +11,7 @@
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/Registration.h"
 #include "localisation/Registration.h"
+#include "localisation/Traductions.h"
 #include "objectmodel/Registration.h"
 #include "ui/Registration.h"
 
@@ -27,8 +29,20 @@ int main(int argc, char** argv) {
     EnregistrerUi();
     auto* application = Creer<TApplicationCommuneCorvane>();
     application->EnregistrerInstance();
-    application->Executer();
-    code = application->CodeSortie();
+    // No run without a language module (the installation message, exit status 1).
+    bool moduleActif = false;
+    try {
+      VerifierModuleDeRessources();
+      moduleActif = true;
+    } catch (const Exception& e) {
+      application->AfficherErreur(QString(), e.Message());
+    }
+    if (moduleActif) {
+      application->Executer();
+      code = application->CodeSortie();
+    } else {
+      code = TApplicationCorvane::CodeSortieEchecDemarrage;
+    }
     TApplicationCorvane::LibererInstance();
     application->Free();
   }

@@ -176,7 +176,10 @@ TEST_F(ClientTcp, IdentificationEtAuthentificationSontChiffreesSousLesBonnesCles
   const std::array<uint8_t, 32> bloc = Client->ConstruireBlocAuthentification(donnees);
   for (int k = 0; k < 16; ++k) EXPECT_EQ(bloc[Client->Challenge()[k] & 31], donnees[k]) << k;
 
-  Client->EnvoyerDemandeAuthentification(7, bloc, login, motDePasse, loginEtendu, motDePasseEtendu);
+  // No authentication request before the identification answer was accepted.
+  EXPECT_FALSE(Client->EnvoyerDemandeAuthentification(7, bloc, login, motDePasse, loginEtendu, motDePasseEtendu));
+  ASSERT_TRUE(Client->Negociation().AccepterReponseIdentification());
+  ASSERT_TRUE(Client->EnvoyerDemandeAuthentification(7, bloc, login, motDePasse, loginEtendu, motDePasseEtendu));
   ASSERT_TRUE(TournerJusqua([&] { return Serveur.Messages.size() >= 3; }));
   const TypeMessageRecu& authentification = Serveur.Messages[2];
   EXPECT_EQ(authentification.OrdreId, CM_DEMANDER_AUTHENTIFICATION);

@@ -6,11 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <functional>
 #include <vector>
 
 #include "FuzzCommun.h"
 #include "ObjetParametresFuzz.h"
+#include "communication/ChargesConnexion.h"
 #include "communication/Chiffreurs.h"
 #include "communication/CommunicationIp.h"
 #include "communication/CryptageInternet.h"
@@ -24,6 +27,8 @@
 #include "objectmodel/SerialisateursParametres.h"
 #include "objectmodel/Serializable.h"
 #include "objectmodel/ServiceGestionProxies.h"
+#include "support/ClesConnexion.h"
+#include "support/ModuleRcc.h"
 #include "support/Registrations.h"
 #include "ui/skin/FichierSkin.h"
 #include "ui/skin/SkinDefaut.h"
@@ -240,6 +245,86 @@ void EcrireGrainesOrdres(Ecrire&& ecrire) {
          true);
 }
 
+
+// Connection payloads as both sides write them (connexion_fuzz: a selector byte, then the
+// bytes), and a client connection's first exchange (extremite_fuzz: pieces).
+template <class Ecrire>
+void EcrireGrainesConnexion(Ecrire&& ecrire) {
+  TClesConnexion cles;
+  using namespace ChargesConnexion;
+  const TypeChallenge challenge = TirerChallenge();
+  std::array<uint8_t, 16> reponse{};
+  for (size_t i = 0; i < reponse.size(); ++i) reponse[i] = static_cast<uint8_t>(0xA0 + i);
+  const QByteArray identification =
+      ReponseIdentification(ResultatIdentificationAcceptee, 0, 12, cles.Login, 0, reponse, cles.Authentification);
+  const QByteArray authentification = ReponseAuthentification(ResultatAuthentificationAcceptee, 0, 12, 0,
+                                                              QStringLiteral("clé de séance"), false,
+                                                              cles.Authentification);
+  const TypeChaineCourte60 cle = TypeChaineCourte60::De(QStringLiteral("clé de séance"));
+  const QByteArray octetsCle(reinterpret_cast<const char*>(&cle), sizeof cle);
+  const QByteArray octetsReponse(reinterpret_cast<const char*>(reponse.data()), 16);
+  const QByteArray octetsChallenge(reinterpret_cast<const char*>(challenge.data()), 16);
+  const auto graine = [&](const char* nom, char selecteur, const QByteArray& octets) {
+    ecrire(QStringLiteral("connexion_fuzz"), QString::fromLatin1(nom), QByteArray(1, selecteur) + octets);
+  };
+  graine("identification", 0, identification);
+  graine("identification_interieure", 1, identification.left(82) + octetsReponse);
+  graine("authentification", 2, authentification);
+  graine("authentification_interieure", 3, authentification.left(172) + octetsCle);
+  graine("demande_identification", 4, QByteArray(1, ML_ModeEnseignant) + octetsChallenge);
+  graine("demande_authentification", 5, QByteArray(32, '\x11') + QByteArray(16, '\x22'));
+  graine("login", 6, DemandeLogin(3, DemandeConsult));
+  graine("reponse_login", 6, ReponseLogin(AutoriseConsult, LoginOk));
+  graine("mode_exclusif", 7, ModeExclusifModifie(GP_Serveur, true, true, 0, 4));
+  graine("sequence", 8, QByteArray::fromHex("00010203"));
+  graine("bloc", 9, octetsChallenge + octetsReponse);
+
+  // The peer's side of a connection: its ident, its host record, the three answers, an order
+  // for interlocutor 7 and the answer to the client's pending order.
+  const auto piece = [](uint8_t genre, const QByteArray& octets) {
+    const uint16_t n = static_cast<uint16_t>(octets.size());
+    return QByteArray(1, static_cast<char>(genre)) + QByteArray(reinterpret_cast<const char*>(&n), 2) + octets;
+  };
+  const auto message = [&](uint8_t selecteur, int32_t ident, const QByteArray& charge) {
+    return piece(2, QByteArray(1, static_cast<char>(selecteur)) +
+                        QByteArray(reinterpret_cast<const char*>(&ident), 4) + charge);
+  };
+  struct TLibere {
+    void operator()(TOrdreReseau* o) const { o->Free(); }
+  };
+  std::unique_ptr<TOrdreReseau, TLibere> ordre(Creer<TOrdreReseau>(static_cast<IInterlocuteur*>(nullptr)));
+  ordre->SetReponseAttendue(true);
+  const QByteArray requete = ReceptionOrdres::EcrireRequete(ordre.get());
+  TypeEnteteEnvoiOrdreReseau entete;
+  std::memset(&entete, 0, sizeof entete);
+  entete.Version = 1;
+  entete.IdentDestinataire = 5;
+  entete.GenreDestinataire = GE_Unique;
+  entete.NomClasse.DepuisString(QStringLiteral("TOrdreReseau"));
+  entete.IdentifiantInterlocuteur = 7;
+  entete.TailleDonnees = static_cast<uint32_t>(requete.size());
+  QString nomReponse;
+  const QByteArray reponseOrdre = ReceptionOrdres::EcrireReponse(ordre.get(), nomReponse);
+  TypeEnteteReponseOrdreReseau enteteReponse;
+  std::memset(&enteteReponse, 0, sizeof enteteReponse);
+  enteteReponse.NomClasse.DepuisString(nomReponse);
+  enteteReponse.TailleDonnees = static_cast<uint32_t>(reponseOrdre.size());
+  TypeEnvoiHostServeur host;
+  std::memset(&host, 0, sizeof host);
+  host.NomFichier.DepuisString(QStringLiteral("base.vel"));
+  QByteArray ident(8, '\0');
+  ident[4] = 5;
+  const QByteArray debut = message(0, 5, ident) + message(1, 5, OctetsDe(host));
+  const QByteArray poignee = piece(3, QByteArray(1, 0) + identification.left(82) + octetsReponse) +
+                             piece(3, QByteArray(1, 1) + authentification.left(168) + octetsCle) +
+                             message(9, 5, ReponseLogin(AutoriseConsult, LoginOk));
+  const QByteArray ordres = message(5, 5, OctetsDe(entete) + requete) +
+                            message(6, 5, OctetsDe(enteteReponse) + reponseOrdre) +
+                            message(10, 5, ModeExclusifModifie(GP_Serveur, true, true, 0, 4));
+  ecrire(QStringLiteral("extremite_fuzz"), QStringLiteral("clair"), QByteArray(1, 0) + debut + poignee + ordres);
+  ecrire(QStringLiteral("extremite_fuzz"), QStringLiteral("chiffre"), QByteArray(1, 1) + debut + ordres);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -394,6 +479,7 @@ int main(int argc, char** argv) {
   }
 
   EcrireGrainesOrdres(ecrire);
+  EcrireGrainesConnexion(ecrire);
   // Character entities: the byte that chooses the set and the kept ASCII, then the text.
   {
     const char* textes[] = {"&amp;&#233;", "a &lt;b&gt; &quot;c&quot; &apos;d&apos; &#8364;", "&#0038;&#65;&#1;",
@@ -405,6 +491,31 @@ int main(int argc, char** argv) {
                QByteArray(1, static_cast<char>(c)) + QByteArray(t));
       ++n;
     }
+  }
+
+  // Language modules (every version, plain and compressed), "CHAINES" texts and DRC texts.
+  {
+    const QByteArray chaines =
+        "<chaines>\r\n <chaine cle=\"ChangementDeLangue_RS_LocaleModuleDeRessources\">1036</chaine>\r\n"
+        " <chaine cle=\"Unite_RS_Texte\">&lt;Texte&gt; &amp; &#233;\r\nligne</chaine>\r\n</chaines>\r\n";
+    for (int version = 1; version <= 3; ++version)
+      for (const bool compresser : {false, true})
+        ecrire(QStringLiteral("modulercc_fuzz"), QStringLiteral("module_v%1_%2").arg(version).arg(compresser),
+               ConstruireModuleRcc({{QStringLiteral("RCDATA/CHAINES"), chaines},
+                                    {QStringLiteral("images/a.png"), QByteArray(200, 'p')}},
+                                   {version, compresser}));
+    ecrire(QStringLiteral("chaines_fuzz"), QStringLiteral("chaines"), chaines);
+    ecrire(QStringLiteral("chaines_fuzz"), QStringLiteral("entite_invalide"), "<chaine cle=\"A\">&#70000;</chaine>");
+    ecrire(QStringLiteral("chaines_fuzz"), QStringLiteral("sans_fin"), "<chaine cle=\"A\">a</chaine><chaine cle=\"B\">b");
+    ecrire(QStringLiteral("drc_fuzz"), QStringLiteral("drc"),
+           QByteArray(1, '\0') +
+               "/*\r\n*/\r\n#define A_RS_Un 65535\r\n#define A_RS_Deux 65534\r\nSTRINGTABLE\r\nBEGIN\r\n"
+               "\tA_RS_Un,\t\"un\\r\\n\\\"deux\\\"\"\r\n\tA_RS_Deux,\t\"\"\r\nEND\r\n");
+    ecrire(QStringLiteral("drc_fuzz"), QStringLiteral("source"),
+           QByteArray(1, '\1') +
+               "#define KR_RESOURCESTRING(N, T) x\n// KR_RESOURCESTRING(A, \"b\")\n"
+               "KR_RESOURCESTRING(Unite_RS_A, \"a\\tb\" /* c */ \"\\r\\n\\\"q\\\" \\x41\\u00e9\");\n"
+               "KR_RESOURCESTRING(Unite_RS_B, \"\");\n");
   }
 
   std::printf("fuzz_corpus: %d samples\n", ecrits);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -26,7 +27,11 @@ class Relais : public ::testing::Test {
     env.insert(QStringLiteral("VELIMAR_REGISTRE_MACHINE"), Chemin("machine"));
     env.remove(QStringLiteral("NOTIFY_SOCKET"));
     FProcessus.setProcessEnvironment(env);
+    // The language module and its Config.lng, which the build puts beside the executable.
+    for (const QString& f : FichiersLangue())
+      ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(VELIMAR_RELAIS)).dir().filePath(f), Chemin("donnees") + u'/' + f));
   }
+  static QStringList FichiersLangue() { return {QStringLiteral("Config.lng"), QStringLiteral("VELIMAR_fr.rcc")}; }
   void TearDown() override {
     if (FProcessus.state() != QProcess::NotRunning) {
       FProcessus.kill();
@@ -57,6 +62,7 @@ class Relais : public ::testing::Test {
     QStringList r;
     QDirIterator it(FDossier.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) r << QDir(FDossier.path()).relativeFilePath(it.next());
+    for (const QString& f : FichiersLangue()) r.removeOne(QStringLiteral("donnees/") + f);
     return r;
   }
 
@@ -75,6 +81,20 @@ TEST_F(Relais, HelpPrintsTheUsageAndEndsAtOnce) {
     EXPECT_TRUE(FErreurs.isEmpty()) << FErreurs.constData();
   }
   EXPECT_EQ(FichiersEcrits(), QStringList()) << "the usage neither reads nor writes anything";
+}
+
+// Without a language module the program does not run.
+TEST_F(Relais, WithoutALanguageModuleTheInstallationIsRefusedWithExitCode1) {
+  for (const QString& f : FichiersLangue()) {
+    const QString chemin = Chemin("donnees") + u'/' + f;
+    const QString cache = chemin + QStringLiteral(".cache");
+    ASSERT_TRUE(QFile::rename(chemin, cache));
+    EXPECT_EQ(Executer({}), 1) << f.toStdString();
+    EXPECT_TRUE(QString::fromLocal8Bit(FErreurs).contains(
+        QStringLiteral("Installation incorrecte : impossible de charger le module de ressources.")))
+        << FErreurs.constData();
+    ASSERT_TRUE(QFile::rename(cache, chemin));
+  }
 }
 
 TEST_F(Relais, UnknownSwitchIsReportedWithExitCode2) {

@@ -1,5 +1,6 @@
 #include "ui/controls/KrbsSkinButton.h"
 
+#include <QBitmap>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -44,6 +45,7 @@ void TKrbsSkinButton::SetCaption(const QString& ACaption) {
 
 void TKrbsSkinButton::SetUseSkinSize(bool v) {
   FUseSkinSize = v;
+  FSkinMasque = nullptr;
   update();
 }
 
@@ -391,10 +393,40 @@ void TKrbsSkinButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   TKrbsSkinData* skin = GetKrSkinData();
   const TObjetSkin* objet = skin != nullptr ? skin->ObjetSkin(QString::fromLatin1(KNomObjetSkin)) : nullptr;
-  if (objet != nullptr && objet->Zone(QStringLiteral("normal")) != nullptr)
+  if (objet != nullptr && objet->Zone(QStringLiteral("normal")) == nullptr) objet = nullptr;
+  AjusterASkin(objet, skin);
+  if (objet != nullptr)
     PeindreSkin(p, *objet, *skin);
   else
     PeindreSansSkin(p);
+}
+
+void TKrbsSkinButton::AjusterASkin(const TObjetSkin* AObjet, TKrbsSkinData* ASkinData) {
+  if (AObjet != nullptr && AObjet->ModeRetaillage == 1) {
+    const QSize taille = AObjet->Zone(QStringLiteral("normal"))->Rect.size();
+    if (taille != size()) resize(taille);
+  }
+  const bool avecMasque = AObjet != nullptr && FUseSkinSize && AObjet->Zone(QStringLiteral("masque")) != nullptr;
+  if (!avecMasque) {
+    if (FMasqueUtilise) clearMask();
+    FMasqueUtilise = false;
+    return;
+  }
+  if (FMasqueUtilise && FTailleMasque == size() && FSkinMasque == ASkinData) return;
+  QImage forme(size(), QImage::Format_RGB32);
+  forme.fill(Qt::white);
+  {
+    QPainter p(&forme);
+    DessinerZone(p, *ASkinData, *AObjet->Zone(QStringLiteral("masque")), rect(), AObjet->ModeRetaillage, AObjet->Marges);
+  }
+  const QRegion region(QBitmap::fromImage(forme.createMaskFromColor(qRgb(0, 0, 0), Qt::MaskInColor)));
+  FMasqueUtilise = true;
+  FTailleMasque = size();
+  FSkinMasque = ASkinData;
+  if (region.isEmpty())
+    clearMask();
+  else if (region != mask())
+    setMask(region);
 }
 
 void TKrbsSkinButton::PeindreSkin(QPainter& APainter, const TObjetSkin& AObjet, TKrbsSkinData& ASkinData) {

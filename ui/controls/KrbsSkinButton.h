@@ -115,6 +115,9 @@ class TKrbsSkinButton : public QWidget, public TSkinnableDelegue, public IContro
   [[nodiscard]] bool PeutPrendreFocus() const;
   void LibererGroupe();
   void PeindreSkin(QPainter& APainter, const TObjetSkin& AObjet, TKrbsSkinData& ASkinData);
+  // With UseSkinSize, the window takes the shape of the skin object's mask (black inside);
+  // otherwise it stays rectangular. A skin object of resize mode 1 gives the button its size.
+  void AjusterASkin(const TObjetSkin* AObjet, TKrbsSkinData* ASkinData);
   void PeindreSansSkin(QPainter& APainter);
   void DessinerTexteEtGlyphe(QPainter& APainter, const QRect& ARect, bool AEnfonce, bool AHot);
 
@@ -142,4 +145,7 @@ class TKrbsSkinButton : public QWidget, public TSkinnableDelegue, public IContro
   bool FSourisTenue = false;
   bool FEnfonceAuClic = false;
   bool FPriseFocus = false;
+  QSize FTailleMasque;
+  const TKrbsSkinData* FSkinMasque = nullptr;
+  bool FMasqueUtilise = false;
 };

@@ -59,6 +59,7 @@ TEST(KrHintBulle, TailleEtRegion) {
 TEST(KrHintBulle, ProcheDuBordDroitDeLEcran) {
   QWidget fenetre;
   const QRect ecran = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(ecran.size(), QSize(1920, 1080));  // the tests' offscreen desktop
   fenetre.setGeometry(ecran.right() - 100, ecran.top() + 100, 80, 60);
   auto* controle = new QWidget(&fenetre);
   controle->setGeometry(30, 10, 40, 20);

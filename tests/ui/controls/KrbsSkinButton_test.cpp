@@ -427,8 +427,10 @@ TEST(KrFlatBoutonImage, BandeEtCellules) {
   EXPECT_EQ(cellule(), 3);
   QApplication::sendEvent(b, &entree);
   EXPECT_EQ(cellule(), 5);
+  EnregistrerCapture(w, QStringLiteral("KrFlatBoutonImage_actif"));
   b->setEnabled(false);
   EXPECT_EQ(cellule(), 1);
+  EnregistrerCapture(w, QStringLiteral("KrFlatBoutonImage_inactif"));
   b->SetImage(nullptr);
   EXPECT_EQ(Pixel(w, 5, 5), 0xFFFFFFu);
 }
@@ -455,4 +457,25 @@ TEST(KrFlatBoutonImage, Groupe) {
   EXPECT_TRUE(a->AllowAllUp());  // the group takes it
   QTest::mouseClick(b, Qt::LeftButton);
   EXPECT_FALSE(b->GetEnfonce());
+}
+
+TEST(KrbsSkinButton, ObjetSkinDeTailleFixe) {
+  // A skin object of resize mode 1 gives the button its area's size.
+  TKrbsSkinData skin;
+  auto face = std::make_unique<TBitmap>();
+  QImage image(60, 22, QImage::Format_RGB32);
+  image.fill(QColor(200, 210, 220));
+  face->SetImage(image);
+  skin.AjouterImageSkin(QStringLiteral("Face"), std::move(face));
+  TObjetSkin objet;
+  objet.Nom = QStringLiteral("button");
+  objet.ModeRetaillage = 1;
+  objet.Zones.insert(QStringLiteral("normal"), TZoneSkin{QStringLiteral("Face"), QRect(0, 0, 60, 22)});
+  skin.AjouterObjetSkin(objet);
+  TKrbsSkinButton b;
+  b.SetKrSkinData(&skin);
+  (void)b.grab();
+  EXPECT_EQ(b.size(), QSize(60, 22));
+  EXPECT_TRUE(b.mask().isEmpty());  // no mask area
+  EXPECT_EQ(b.grab().toImage().pixel(30, 2) & 0xFFFFFFu, QColor(200, 210, 220).rgb() & 0xFFFFFFu);
 }

@@ -103,6 +103,11 @@ TEST(KrbsSkinControles, RegionArrondieUneFoisLObjetSkinPresent) {
   EXPECT_FALSE(panneau->mask().contains(QPoint(0, 0)));
   EXPECT_TRUE(glissiere->mask().isEmpty());
   EXPECT_TRUE(defilement->mask().isEmpty());
+  // The button keeps its own shape: its skin object's mask, and only with UseSkinSize.
+  EXPECT_FALSE(bouton->mask().isEmpty());
+  EXPECT_NE(bouton->mask(), RegionControleSkin(80, 20));
+  bouton->SetUseSkinSize(false);
+  (void)bouton->grab();
   EXPECT_TRUE(bouton->mask().isEmpty());
 }
 
