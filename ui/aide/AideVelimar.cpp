@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
+#include "localisation/ChangementDeLangue.h"
+
 namespace {
 
 QString& Racine() {
@@ -45,7 +47,9 @@ void DefinirRacineAide(const QString& ARacine) {
   if (!Racine().isEmpty() && !Racine().endsWith(QLatin1Char('/'))) Racine() += QLatin1Char('/');
 }
 
-QString RacineAide() { return Racine().isEmpty() ? QStringLiteral(":/aide/") : Racine(); }
+QString RacineAide() {
+  return Racine().isEmpty() ? TChangementDeLangue::CheminRessourceModule(QStringLiteral("AIDE/")) : Racine();
+}
 
 bool AnalyserAide(const QByteArray& AContenu, TAideVelimar& AAide, QString* AErreur) {
   QXmlStreamReader lecteur(AContenu);

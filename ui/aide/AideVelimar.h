@@ -6,8 +6,9 @@
 //     <![CDATA[ <p>HTML body</p> ]]>
 //   </AideVelimar>
 //
-// The root is a path or a Qt resource root (":/aide/" unless set), so that a language module
-// registered as a resource and a folder on disk read the same way. Identifiers are plain names
+// The root is a path or a Qt resource root: unless one is set, the folder "AIDE/" of the attached
+// language module (":<module>/AIDE/"), so that a module registered as a resource and a folder on
+// disk read the same way. Identifiers are plain names
 // (letters, digits, "_", "-", "."; no path); documents above 1 MiB are refused.
 
 #include <QString>
@@ -29,7 +30,7 @@ constexpr int64_t KTailleMaxAide = 1 << 20;
 // Editor sizes read from a document are kept within these bounds.
 constexpr int KTailleMaxEditeur = 4000;
 
-void DefinirRacineAide(const QString& ARacine);  // empty: ":/aide/" again
+void DefinirRacineAide(const QString& ARacine);  // empty: the language module's again
 [[nodiscard]] QString RacineAide();
 
 // Reads the help document of the identifier. False, with the reason in AErreur, when the

@@ -11,6 +11,7 @@
 #include "support/ui/Captures.h"
 #include "ui/aide/AideVelimar.h"
 #include "ui/aide/KrCadreTraductionEditeur.h"
+#include "localisation/ChangementDeLangue.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ const QByteArray KAideDonnees =
 }  // namespace
 
 TEST(MonsieurFiche, Titres) {
+  // Without a root of its own, the help lives in the attached language module.
+  EXPECT_EQ(RacineAide(), TChangementDeLangue::CheminRessourceModule(QStringLiteral("AIDE/")));
   TRacineAide racine;
   racine.Ecrire(QStringLiteral("Donnees"), KAideDonnees);
   racine.Ecrire(QStringLiteral("Casse"), "<AideVelimar titre=\"a\"><p>non ferm");
