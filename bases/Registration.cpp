@@ -1,3 +1,5 @@
 #include "bases/Registration.h"
 
-void EnregistrerBases() {}
+#include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
+
+void EnregistrerBases() { EnregistrerOrdresBaseUtilisateurs(); }

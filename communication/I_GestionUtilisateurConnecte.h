@@ -7,6 +7,7 @@
 // Main thread only; one state for the whole process.
 
 #include <cstdint>
+#include <utility>
 
 #include "communication/TypesConnexion.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
@@ -39,9 +40,41 @@ class IGestionUtilisateurConnecte : public virtual IInterface {
   // (LoginOk, MotDePasseIncorrect, LoginInconnu) and the user's article number (0 when none).
   virtual bool VerifierLogin(const TypeLoginCrypte& aLogin, const TypeMotDePasseCrypte& aMotDePasse,
                              TypeResultatReponseLogin& aRaison, uint32_t& aNumeroUtilisateur) = 0;
+  // The state while an order received from a connection runs, from the connection record's
+  // values: always the connection's own user (a guest stays a guest, whatever the kind of
+  // process). With user kind 0 and an ident that designates no user, nobody with no right
+  // (NonAutorise).
+  virtual void AffecterEtatOrdre(TypeStatutConnection aStatut, uint8_t aGenreUtilisateur, uint32_t aIdentEtendu,
+                                 uint32_t aIdentUtilisateur) = 0;
 };
 
 // The registered service; null when none is.
 [[nodiscard]] inline IPtr<IGestionUtilisateurConnecte> GetGestionUtilisateurConnecte() {
   return GetExtensionAs<IGestionUtilisateurConnecte>();
 }
+
+// Saves the connected user's state at its construction and puts it back at its destruction
+// (nothing when the service is missing). Not copyable.
+class TEtatUtilisateurConnecteSauve {
+ public:
+  explicit TEtatUtilisateurConnecteSauve(IPtr<IGestionUtilisateurConnecte> gestion = GetGestionUtilisateurConnecte())
+      : FGestion(std::move(gestion)) {
+    if (FGestion) FGestion->LireEtat(FStatut, FGenreUtilisateur, FIdentEtendu, FIdentUtilisateur);
+  }
+  // A destructor may run while an exception unwinds: a failure to restore goes no further.
+  ~TEtatUtilisateurConnecteSauve() {
+    try {
+      if (FGestion) FGestion->AffecterEtat(FStatut, FGenreUtilisateur, FIdentEtendu, FIdentUtilisateur);
+    } catch (...) {
+    }
+  }
+  TEtatUtilisateurConnecteSauve(const TEtatUtilisateurConnecteSauve&) = delete;
+  TEtatUtilisateurConnecteSauve& operator=(const TEtatUtilisateurConnecteSauve&) = delete;
+
+ private:
+  IPtr<IGestionUtilisateurConnecte> FGestion;
+  TypeStatutConnection FStatut = NonAutorise;
+  uint8_t FGenreUtilisateur = 0;
+  uint32_t FIdentEtendu = 0;
+  uint32_t FIdentUtilisateur = 0;
+};

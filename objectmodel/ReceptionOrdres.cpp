@@ -44,7 +44,12 @@ bool DrapeauLu(const QByteArray& requete, bool parDefaut) {
   TBinaryFormatter formatter(QStringConverter::Utf8, nullptr, false, &flux, false);
   QString nom;
   bool drapeau = parDefaut;
-  if (formatter.LireString(nom) == -1 || formatter.LireBool(drapeau) == -1) return parDefaut;
+  // A request cut inside its class name still raises: it is answered as by default.
+  try {
+    if (formatter.LireString(nom) == -1 || formatter.LireBool(drapeau) == -1) return parDefaut;
+  } catch (const std::exception&) {
+    return parDefaut;
+  }
   return drapeau;
 }
 

@@ -482,3 +482,14 @@ TEST_F(OrdreReseau, OrderReadAsACountedObjectIsFreedWithItsLastReference) {
 }
 
 }  // namespace
+
+namespace {
+TEST(ReceptionOrdresTronques, UneRequeteCoupeeDansSonNomEstRefuseeSansLever) {
+  // The name's length says 29 bytes, 1 follows: answered by default with the read error.
+  bool repondu = false;
+  QByteArray reponse;
+  EXPECT_NO_THROW(reponse = Recevoir(QByteArray::fromHex("1d00000054"), 5, &repondu));
+  EXPECT_TRUE(repondu);
+  EXPECT_FALSE(reponse.isEmpty());
+}
+}  // namespace
