@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 
-#include "ui/aide/MonsieurFiche.h"
 #include "ui/graphics/JeuxCouleurs.h"
 #include "ui/listes/Curseurs.h"
 
@@ -10,6 +9,4 @@ void EnregistrerUi() {
   InitialiserJeuxCouleurs();
   // The custom cursors need a GUI application (the service side has none).
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) ChargerCurseurs();
-  // The help character shows boxes: only with a GUI application.
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) EnregistrerMonsieurFiche();
 }

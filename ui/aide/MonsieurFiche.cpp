@@ -9,6 +9,7 @@
 
 void (*TMonsieurFiche::AvantAffichage)(TKrTraductionEditeur* AEditeur) = nullptr;
 
+// Failures (missing or unreadable resource) give 0 without a message, and are traced.
 int TMonsieurFiche::AfficherFiche(const QString& AIdentifiant) {
   if (AIdentifiant.isEmpty()) return 0;
   try {

@@ -2,7 +2,7 @@
 // The help-character service over the language module's help resources (AideVelimar.h).
 
 #include "foundation/kernel/ObjetInterfacable.h"
-#include "ui/aide/I_MonsieurFiche.h"
+#include "ui/fenetres/I_MonsieurFiche.h"
 
 class TKrTraductionEditeur;
 
@@ -13,12 +13,11 @@ class TMonsieurFiche : public TObjetInterfacable, public virtual IMonsieurFiche 
 
   int AfficherFiche(const QString& AIdentifiant) override;
   QString TitreFiche(const QString& AIdentifiant) override;
-  int AfficherFicheBis(const QString& AIdentifiant) override { return AfficherFiche(AIdentifiant); }
-  QString TitreFicheBis(const QString& AIdentifiant) override { return TitreFiche(AIdentifiant); }
 
   // Runs while the box is about to show (tests close it from there); null in the program.
   static void (*AvantAffichage)(TKrTraductionEditeur* AEditeur);
 };
 
-// Registers the service in the extension dictionary (once).
+// Registers the service in the extension dictionary (once); the windowed application calls it at
+// start-up.
 void EnregistrerMonsieurFiche();

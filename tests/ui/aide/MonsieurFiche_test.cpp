@@ -55,7 +55,6 @@ TEST(MonsieurFiche, Titres) {
                       {"", QString()}};
   for (const TCas& c : cas) {
     EXPECT_EQ(fiche.TitreFiche(QString::fromLatin1(c.Identifiant)), c.Titre) << c.Identifiant;
-    EXPECT_EQ(fiche.TitreFicheBis(QString::fromLatin1(c.Identifiant)), c.Titre) << c.Identifiant;
   }
   TAideVelimar aide;
   QString erreur;
@@ -73,7 +72,8 @@ TEST(MonsieurFiche, AfficherFiche) {
   racine.Ecrire(QStringLiteral("Donnees"), KAideDonnees);
   EnregistrerMonsieurFiche();
   IPtr<IMonsieurFiche> fiche = GetMonsieurFiche();
-  ASSERT_NE(fiche, nullptr);
+  TSingletonDictionnaireExtensions::SupprimerExtension(IMonsieurFiche::IID);
+  ASSERT_NE(dynamic_cast<TMonsieurFiche*>(fiche.get()), nullptr);
   static int montrees = 0;
   montrees = 0;
   TMonsieurFiche::AvantAffichage = [](TKrTraductionEditeur* AEditeur) {
@@ -94,7 +94,7 @@ TEST(MonsieurFiche, AfficherFiche) {
   EXPECT_EQ(montrees, 1);
   // Nothing shown: an empty identifier, a missing or unreadable resource.
   EXPECT_EQ(fiche->AfficherFiche(QString()), 0);
-  EXPECT_EQ(fiche->AfficherFicheBis(QStringLiteral("Absente")), 0);
+  EXPECT_EQ(fiche->AfficherFiche(QStringLiteral("Absente")), 0);
   EXPECT_EQ(fiche->AfficherFiche(QStringLiteral("/etc/passwd")), 0);
   EXPECT_EQ(montrees, 1);
   TMonsieurFiche::AvantAffichage = nullptr;
