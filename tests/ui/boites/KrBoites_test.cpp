@@ -466,3 +466,9 @@ TEST(KrMessages, CouleursEtCaptures) {
     }
   }
 }
+
+TEST(RoutinesMessages, InstalleesParLEnregistrement) {
+  // The interface tests' main registers the toolkit like the program does.
+  EXPECT_EQ(CrochetAfficherMessage, &AfficherMessageBoites);
+  EXPECT_EQ(CrochetAfficherMessageAvecDelai, &AfficherMessageAvecDelaiBoites);
+}
