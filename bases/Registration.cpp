@@ -1,5 +1,9 @@
 #include "bases/Registration.h"
 
+#include "bases/ResultatsBase.h"
 #include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
 
-void EnregistrerBases() { EnregistrerOrdresBaseUtilisateurs(); }
+void EnregistrerBases() {
+  EnregistrerResultatsBase();
+  EnregistrerOrdresBaseUtilisateurs();
+}
