@@ -433,6 +433,7 @@ TEST(KrBoitesAvecDelai, BoiteEnAttenteFermeeSeulementUneFoisMontree) {
 TEST(KrMessages, CouleursEtCaptures) {
   auto skin = std::make_unique<TKrbsSkinData>();
   GenererSkinDefaut(*skin);
+  skin->SetSkinJeuxCouleurs(JeuCouleursIntegre(KJeuCouleursViolette));
   const struct {
     const char* nom;
     TColor bande;
@@ -461,6 +462,8 @@ TEST(KrMessages, CouleursEtCaptures) {
       const QPoint dansContenu = boite->PanelContenu()->geometry().topLeft() + QPoint(8, boite->PanelContenu()->height() - 3);
       EXPECT_EQ(image.pixel(dansContenu) & 0xFFFFFFu, 0xFFFFFFu) << c.nom;
       EXPECT_FALSE(bande->BoutonFermer() && c.bande == TKrcustomConfirmation::KCouleurTitre);
+      const TColor fond = s != nullptr ? s->SkinJeuxCouleurs().CouleurLight : JeuxCouleursNeutre().CouleurLight;
+      EXPECT_EQ(image.pixel(boite->width() / 2, 4) & 0xFFFFFFu, Rgb(fond)) << c.nom;
       EnregistrerCapture(image, QStringLiteral("boite_%1%2").arg(QString::fromLatin1(c.nom), s ? QStringLiteral("_skin") : QString()));
       boite->hide();
     }
