@@ -40,8 +40,9 @@ struct TEtatBoites {
   int Ecartes = 0;
 };
 
+// Never freed: a box may still hide or go away while the program's statics are destroyed.
 TEtatBoites& Etat() {
-  static TEtatBoites etat;
+  static TEtatBoites& etat = *new TEtatBoites;
   static const bool branche = [] {
     TKrCustomBoiteDeDialogue::SurBoiteMasquee = [] {
       for (QEventLoop* boucle : Etat().Attentes) boucle->quit();
