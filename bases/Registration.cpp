@@ -1,9 +1,11 @@
 #include "bases/Registration.h"
 
+#include "bases/ParametresBase.h"
 #include "bases/ResultatsBase.h"
 #include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
 
 void EnregistrerBases() {
   EnregistrerResultatsBase();
+  EnregistrerParametresBase();
   EnregistrerOrdresBaseUtilisateurs();
 }
