@@ -202,6 +202,20 @@ TEST_F(NetBaseTrans, UnEchecDEcritureEstJournaliseEtLaReprisePasseParLaReouvertu
   LibererCommandes(c);
 }
 
+TEST_F(NetBaseTrans, LaRepriseApresReouvertureGardeLeForcage) {
+  TJournauxFauxInstalles journaux;
+  ASSERT_FALSE(FBase->FichierPrincipal()->CreerFichier(GOF_LectureEcriture));
+  ASSERT_FALSE(FBase->FichierPrincipal()->Ecrire());
+  FBase->FichierPrincipal()->Fermer();  // the file is lost to the base: the append fails
+  TListeCommandes c = Commandes(2, QStringLiteral("f"));
+  FBase->CommitCommandes(c, true, true);
+  ASSERT_EQ(journaux->Entrees.size(), 1u);
+  EXPECT_EQ(journaux->Entrees.front().Detail, "Erreur écriture article mode client/serveur");
+  EXPECT_TRUE(c.isEmpty());
+  EXPECT_EQ(TCommandeComptee::Vivantes, 0);
+  EXPECT_EQ(CommandesDuFichier(), (QStringList{"f1", "f2"}));
+}
+
 class TProprietaire : public IProprietaireParametresBase {
  public:
   int Genre = -1;
