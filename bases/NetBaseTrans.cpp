@@ -1,5 +1,7 @@
 #include "bases/NetBaseTrans.h"
 
+#include <QUuid>
+
 #include "foundation/journal/I_JournalEvenements.h"
 #include "objectmodel/ComportementsCS.h"
 #include "objectmodel/Erreur.h"
@@ -92,7 +94,8 @@ TNetBaseTrans::TNetBaseTrans(int genre, IPtr<IListeNetFormatterClass> classes, c
                              const QString& extension, TBaseXi* baseXi)
     : TObjetInterfacable(false),
       FGenre(genre),
-      FFichier(Creer<TNetFichierParametres>(this, std::move(classes), nom, extension)),
+      FClasses(classes),
+      FFichier(::Creer<TNetFichierParametres>(this, std::move(classes), nom, extension)),
       FBaseXi(baseXi),
       FParametres(nullptr, &LibererNetDonnee) {
   if (FBaseXi) TSetupBaseXi::SetBaseTrans(FBaseXi, IPtr<IBaseTrans>(this));
@@ -109,7 +112,7 @@ TNetBaseTrans::~TNetBaseTrans() {
 
 TNetDonneeParametresBase* TNetBaseTrans::NetDonneeParametres(bool creer) {
   if (!FParametres && creer) {
-    FParametres.reset(Creer<TNetDonneeParametresBase>(static_cast<IBaseNetFichier*>(this)));
+    FParametres.reset(::Creer<TNetDonneeParametresBase>(static_cast<IBaseNetFichier*>(this)));
     FFichier->AjouterNetDonnee(FParametres.get());
   }
   return FParametres.get();
@@ -121,7 +124,7 @@ TNetNotifiantReseau* TNetBaseTrans::CreerNotifiant(int seuil, int32_t autorisati
 }
 
 void TNetBaseTrans::NouvelleTransaction(bool simulation, IPtr<ITransactionBase>& transaction) {
-  IPtr<TNetTransaction> t(Creer<TNetTransaction>(this, FTransactionCourante, simulation));
+  IPtr<TNetTransaction> t(::Creer<TNetTransaction>(this, FTransactionCourante, simulation));
   FTransactionCourante = t;
   if (t->EnSimulation()) EntrerSimulation();
   if (FParametres) t->AjouterInfos(new TInfosRollbackParametresBase(&FParametres->Dictionnaire()));
@@ -177,7 +180,7 @@ bool TNetBaseTrans::CommencerTraitementReseau() {
   return true;
 }
 
-void TNetBaseTrans::TerminerTraitementReseau() {
+void TNetBaseTrans::AnnulerTransactionsOuvertes() {
   while (FTransactionCourante) {
     const IPtr<ITransactionBase> t = FTransactionCourante;
     try {
@@ -186,6 +189,98 @@ void TNetBaseTrans::TerminerTraitementReseau() {
       if (FTransactionCourante == t) FTransactionCourante = t->Parent();
     }
   }
+}
+
+void TNetBaseTrans::Creer(const QString& nom, TypeModeOuvertureFichier mode) {
+  InclureEtat(EtatCreation);
+  try {
+    FFichier->SetNomFichier(nom, false);
+    if (IPtr<IResultat> erreur = FFichier->CreerFichier(mode)) throw EExceptionNet(erreur);
+    FModeOuverture = mode;
+    FVersionCourante = FVersionOuverture = FVersionProgramme;
+    FIdentifiant = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    if (FBaseXi) {
+      FBaseXi->CreerArticlesInitiaux(std::nullopt, false);
+      FBaseXi->ApresDeclarations();
+    }
+    Enregistrer();
+    InclureEtat(EtatChargee);
+  } catch (...) {
+    ExclureEtat(EtatCreation);
+    Fermer();
+    throw;
+  }
+  ExclureEtat(EtatCreation);
+}
+
+void TNetBaseTrans::Ouvrir(const QString& nom, TypeModeOuvertureFichier mode) {
+  Fermer();
+  FFichier->SetNomFichier(nom, false);
+  const TClasseNetFormatter* classe = nullptr;
+  int versionFormat = 0;
+  TypeVersion version;
+  const int code = FClasses->LireVersionFichier(FFichier->GetNomComplet(), classe, versionFormat, version);
+  if (code != LVF_Lu) throw EExceptionNet(IPtr<IResultat>(::Creer<TErreur>(TNetFichier::MessageVersionFichier(code))));
+  if (TypeVersion::Superieur(TypeVersion::Tronquer(version, 3), TypeVersion::Tronquer(FVersionProgramme, 3)))
+    throw EExceptionNet(IPtr<IResultat>(::Creer<TErreur>(LoadResString(NetBaseTrans_RS_BaseUlterieure))));
+  FVersionCourante = FVersionOuverture = version;
+  if (IPtr<IResultat> erreur = FFichier->Ouvrir(mode, false)) throw EExceptionNet(erreur);
+  FModeOuverture = mode;
+  InclureEtat(EtatLectureDonnees);
+  IPtr<IResultat> agregat;
+  try {
+    QStringList noms;
+    AjouterResultat(FFichier->Lire(noms), agregat, LoadResString(NetBaseTrans_RS_ErreurLectureBase));
+    if (FBaseXi && !agregat) FBaseXi->ApresDeclarations();
+  } catch (...) {
+    ExclureEtat(EtatLectureDonnees);
+    Fermer();
+    throw;
+  }
+  ExclureEtat(EtatLectureDonnees);
+  if (agregat) {
+    Fermer();
+    throw EExceptionLectureFichier(agregat);
+  }
+  // An older file: the data in memory are now of the program's version.
+  if (TypeVersion::Different(TypeVersion::Tronquer(version, 3), TypeVersion::Tronquer(FVersionProgramme, 3)))
+    FVersionCourante = FVersionProgramme;
+  InclureEtat(EtatChargee);
+}
+
+void TNetBaseTrans::Enregistrer() {
+  ExclureEtat(EtatConversion);
+  InclureEtat(EtatEnregistrement);
+  IPtr<IResultat> agregat;
+  try {
+    if (!FFichier->EstOuvert()) {
+      IPtr<IResultat> erreur = FFichier->Existe() ? FFichier->Ouvrir(FModeOuverture, false)
+                                                  : FFichier->CreerFichier(FModeOuverture);
+      if (erreur) throw EExceptionEcritureFichier(erreur);
+    }
+    AjouterResultat(FFichier->Ecrire(), agregat, LoadResString(NetBaseTrans_RS_ErreurEcritureBase));
+  } catch (const EExceptionEcritureFichier&) {
+    ExclureEtat(EtatEnregistrement);
+    throw;
+  } catch (const Exception& e) {
+    ExclureEtat(EtatEnregistrement);
+    AjouterResultat(IPtr<IResultat>(::Creer<TErreur>(e.Message())), agregat,
+                    LoadResString(NetBaseTrans_RS_ErreurEcritureBase));
+    throw EExceptionEcritureFichier(agregat);
+  }
+  ExclureEtat(EtatEnregistrement);
+  if (agregat) throw EExceptionEcritureFichier(agregat);
+}
+
+void TNetBaseTrans::Fermer() {
+  AnnulerTransactionsOuvertes();
+  FFichier->Fermer();
+  ExclureEtat(EtatChargee);
+  if (FBaseXi) FBaseXi->Vider();
+}
+
+void TNetBaseTrans::TerminerTraitementReseau() {
+  AnnulerTransactionsOuvertes();
   FTraitementReseau = false;
   if (FNotifiant) FNotifiant->TerminerTraitementReseau();
   if (!FFichier->CommandesAjoutees()) return;
@@ -194,7 +289,7 @@ void TNetBaseTrans::TerminerTraitementReseau() {
   } catch (const std::exception&) {
     Journaliser(LoadResString(NetBaseTrans_RS_FlushEnErreur), LoadResString(NetBaseTrans_RS_FermetureBase));
     if (FBaseXi) FBaseXi->Vider();
-    throw EExceptionArretServeurNecessaire(IPtr<IResultat>(Creer<TErreur>(LoadResString(NetBaseTrans_RS_Flush))));
+    throw EExceptionArretServeurNecessaire(IPtr<IResultat>(::Creer<TErreur>(LoadResString(NetBaseTrans_RS_Flush))));
   }
 }
 

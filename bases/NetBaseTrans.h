@@ -30,6 +30,9 @@ KR_RESOURCESTRING(NetBaseTrans_RS_ReconnexionEchec, "TentativeReconnexion en éc
 KR_RESOURCESTRING(NetBaseTrans_RS_FlushEnErreur, "Flush en erreur");
 KR_RESOURCESTRING(NetBaseTrans_RS_FermetureBase, "Erreur écriture fichier : fermeture base");
 KR_RESOURCESTRING(NetBaseTrans_RS_Flush, "Erreur écriture fichier : Flush");
+KR_RESOURCESTRING(NetBaseTrans_RS_BaseUlterieure, "Lecture de base ultérieure impossible");
+KR_RESOURCESTRING(NetBaseTrans_RS_ErreurLectureBase, "Erreur lecture base");
+KR_RESOURCESTRING(NetBaseTrans_RS_ErreurEcritureBase, "Erreur écriture base");
 
 // States of a base's state set.
 enum : int {
@@ -91,6 +94,21 @@ class TNetBaseTrans : public TObjetInterfacable,
   KR_INTERFACES(TObjetInterfacable, IBaseNetFichier, IBaseTrans, INetBaseTrans, INetBaseParametres)
 
   [[nodiscard]] TNetFichierParametres* FichierPrincipal() const { return FFichier; }
+
+  // Creates a new base file under `nom` (with the main file's extension), saves the empty
+  // base and leaves it loaded. On failure the base is closed and the exception passes.
+  void Creer(const QString& nom, TypeModeOuvertureFichier mode = GOF_LectureEcriture);
+  // Opens an existing base and reads it whole (its commands replayed). A file of a later
+  // version is refused ("Lecture de base ultérieure impossible"), a missing, locked or unknown
+  // file with its code's message (EExceptionNet); a failed read closes the base and raises
+  // EExceptionLectureFichier ("Erreur lecture base"). A file of an older version is read and
+  // its data take the program's version (the next save writes it in that version).
+  void Ouvrir(const QString& nom, TypeModeOuvertureFichier mode = GOF_LectureEcriture);
+  // Writes the full image of the main file (EExceptionEcritureFichier, "Erreur écriture base").
+  void Enregistrer();
+  // Rolls back any open transaction, closes the file and empties the tables.
+  void Fermer();
+  [[nodiscard]] const TypeVersion& VersionOuverture() const { return FVersionOuverture; }
   [[nodiscard]] TBaseXi* BaseXi() const { return FBaseXi; }
 
   // Control and active flags (both start false).
@@ -143,6 +161,7 @@ class TNetBaseTrans : public TObjetInterfacable,
   void SetVersionProgramme(const TypeVersion& version) { FVersionProgramme = FVersionCourante = version; }
   TypeVersion VersionCourante() override { return FVersionCourante; }
   void DefinirVersionLue(const TypeVersion& version) override { FVersionCourante = version; }
+  void DefinirIdentifiantLu(const QString& identifiant) override { FIdentifiant = identifiant; }
   int NombreNetDonnees() override;
   IDonneeNetFichier* NetDonneeParNom(const QString& nom) override;
   void ExecuterCommande(IInterface* commande) override;
@@ -159,7 +178,11 @@ class TNetBaseTrans : public TObjetInterfacable,
 
  private:
   void Journaliser(const QString& titre, const QString& detail);
+  void AnnulerTransactionsOuvertes();
   int FGenre;
+  IPtr<IListeNetFormatterClass> FClasses;
+  TypeModeOuvertureFichier FModeOuverture = GOF_LectureEcriture;
+  TypeVersion FVersionOuverture;
   TNetFichierParametres* FFichier;
   TBaseXi* FBaseXi;
   std::unique_ptr<TNetDonneeParametresBase, void (*)(TNetDonneeParametresBase*)> FParametres;

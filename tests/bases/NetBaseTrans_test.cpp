@@ -216,6 +216,74 @@ TEST_F(NetBaseTrans, LaRepriseApresReouvertureGardeLeForcage) {
   EXPECT_EQ(CommandesDuFichier(), (QStringList{"f1", "f2"}));
 }
 
+// A base of version `version` over the file `nom`, with the tables given.
+TNetBaseTrans* BaseDe(const QString& nom, const QList<uint8_t>& version, std::initializer_list<TTableFausse*> tables) {
+  auto* b = Creer<TNetBaseTrans>(0, IPtr<IListeNetFormatterClass>(Creer<TListeGenerique>()), nom, QStringLiteral(".base"));
+  b->SetVersionProgramme(TypeVersion::Creer(version, QStringLiteral("Essai")));
+  for (TTableFausse* t : tables) b->FichierPrincipal()->AjouterNetDonnee(t);
+  return b;
+}
+
+TEST_F(NetBaseTrans, CreerEnregistrerFermerOuvrir) {
+  const QString nom = FDossier.filePath(QStringLiteral("lycee.txt"));  // takes the main file's extension
+  TTableFausse eleves(QStringLiteral("Eleves"), {QStringLiteral("Ana"), QStringLiteral("Bo")});
+  TNetBaseTrans* b = BaseDe(nom, {2, 1, 0, 5}, {&eleves});
+  b->Creer(nom);
+  EXPECT_TRUE(b->EstChargee());
+  const QString identifiant = b->IdentifiantBase();
+  EXPECT_FALSE(identifiant.isEmpty());
+  eleves.Articles.append(QStringLiteral("Cy"));
+  b->Enregistrer();
+  b->Fermer();
+  EXPECT_FALSE(b->EstChargee());
+  b->Free();
+  EXPECT_TRUE(QFile::exists(FDossier.filePath(QStringLiteral("lycee.base"))));
+
+  TTableFausse relue(QStringLiteral("Eleves"));
+  TNetBaseTrans* c = BaseDe(FDossier.filePath(QStringLiteral("lycee.base")), {2, 1, 0, 9}, {&relue});
+  c->Ouvrir(FDossier.filePath(QStringLiteral("lycee.base")));
+  EXPECT_TRUE(c->EstChargee());
+  EXPECT_EQ(relue.Articles, (QStringList{"Ana", "Bo", "Cy"}));
+  EXPECT_EQ(c->IdentifiantBase(), identifiant);
+  c->Free();
+}
+
+TEST_F(NetBaseTrans, VersionsRefuseesEtConversion) {
+  const QString nom = FDossier.filePath(QStringLiteral("v.base"));
+  {
+    TNetBaseTrans* b = BaseDe(nom, {2, 0, 3, 1}, {});
+    b->Creer(nom);
+    b->Free();
+  }
+  struct TCas {
+    QList<uint8_t> Programme;
+    QString Fichier;
+    QString Message;  // empty: opened
+  };
+  const TCas cas[] = {
+      {{2, 0, 2, 0}, nom, "Lecture de base ultérieure impossible"},
+      {{2, 0, 3, 0}, nom, ""},  // the fourth number does not count
+      {{2, 1, 0, 0}, nom, ""},  // an older file: converted
+      {{2, 1, 0, 0}, FDossier.filePath(QStringLiteral("absent.base")), "Le fichier n'existe pas !"},
+  };
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(TypeVersion::EnChaine(TypeVersion::Creer(c.Programme)).toStdString());
+    TNetBaseTrans* b = BaseDe(c.Fichier, c.Programme, {});
+    try {
+      b->Ouvrir(c.Fichier);
+      EXPECT_TRUE(c.Message.isEmpty());
+      EXPECT_TRUE(b->EstChargee());
+      EXPECT_EQ(TypeVersion::EnChaine(b->VersionOuverture()), "2.0.3.1");
+      EXPECT_EQ(TypeVersion::EnChaine(b->VersionCourante()),
+                TypeVersion::EnChaine(TypeVersion::Creer(c.Programme[1] == 1 ? c.Programme : QList<uint8_t>{2, 0, 3, 1})));
+    } catch (const EExceptionNet& e) {
+      EXPECT_EQ(e.Message(), c.Message);
+      EXPECT_FALSE(b->EstChargee());
+    }
+    b->Free();
+  }
+}
+
 class TProprietaire : public IProprietaireParametresBase {
  public:
   int Genre = -1;
