@@ -11,6 +11,7 @@
 #include "support/BaseFichierFausse.h"
 #include "support/InterlocuteurBouclage.h"
 #include "support/JournauxFaux.h"
+#include "support/ProcessusEnfant.h"
 
 namespace {
 
@@ -282,6 +283,71 @@ TEST_F(NetBaseTrans, VersionsRefuseesEtConversion) {
     }
     b->Free();
   }
+}
+
+TEST(NetBaseTransEnfant, EnfantQuiTientLaBase) {
+  const QString consigne = ConsigneEnfant();
+  if (consigne.isEmpty()) GTEST_SKIP() << "run by NetBaseTrans.DeuxProcessus";
+  const auto mode = static_cast<TypeModeOuvertureFichier>(consigne.section(u':', 0, 0).toInt());
+  const QString nom = consigne.section(u':', 1);
+  TTableFausse eleves(QStringLiteral("Eleves"));
+  TNetBaseTrans* b = BaseDe(nom, {2, 1, 0, 5}, {&eleves});
+  bool ok = false;
+  try {
+    b->Ouvrir(nom, mode);
+    ok = eleves.Articles == QStringList{QStringLiteral("Ana")};
+  } catch (const Exception&) {
+  }
+  SignalerEtAttendre(ok);
+  b->Free();
+  ASSERT_TRUE(ok);
+}
+
+TEST_F(NetBaseTrans, DeuxProcessus) {
+  const QString nom = FDossier.filePath(QStringLiteral("partagee.base"));
+  TTableFausse eleves(QStringLiteral("Eleves"), {QStringLiteral("Ana")});
+  {
+    TNetBaseTrans* b = BaseDe(nom, {2, 1, 0, 5}, {&eleves});
+    b->Creer(nom);
+    b->Free();
+  }
+  const QByteArray avant = [&] {
+    QFile f(nom);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+  }();
+  struct TCas {
+    TypeModeOuvertureFichier Enfant, Parent;
+    bool Autorise;
+  };
+  const TCas cas[] = {
+      {GOF_LectureEcriture, GOF_LectureEcriture, false},
+      {GOF_LectureEcriture, GOF_LectureSeule, true},
+      {GOF_LectureEcritureExclusive, GOF_LectureSeule, false},
+  };
+  for (const TCas& c : cas) {
+    TProcessusEnfant enfant(QStringLiteral("NetBaseTransEnfant.EnfantQuiTientLaBase"),
+                            QString::number(c.Enfant) + u':' + nom);
+    ASSERT_TRUE(enfant.Pret()) << enfant.Sortie().constData();
+    TTableFausse relue(QStringLiteral("Eleves"));
+    TNetBaseTrans* b = BaseDe(nom, {2, 1, 0, 5}, {&relue});
+    bool ouverte = false;
+    try {
+      b->Ouvrir(nom, c.Parent);
+      ouverte = true;
+    } catch (const EExceptionNet& e) {
+      EXPECT_FALSE(e.Message().isEmpty());
+    }
+    EXPECT_EQ(ouverte, c.Autorise) << int(c.Enfant) << " puis " << int(c.Parent);
+    if (ouverte) {
+      EXPECT_EQ(relue.Articles, (QStringList{"Ana"}));
+    }
+    b->Free();
+    EXPECT_EQ(enfant.Terminer(), 0);
+  }
+  QFile f(nom);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), avant);
 }
 
 class TProprietaire : public IProprietaireParametresBase {
