@@ -350,6 +350,39 @@ TEST_F(NetBaseTrans, DeuxProcessus) {
   EXPECT_EQ(f.readAll(), avant);
 }
 
+TEST_F(NetBaseTrans, LaFinDuTraitementReseauAnnuleEtVideLaFile) {
+  FBase->SetFlagControle(true);
+  ASSERT_FALSE(FBase->FichierPrincipal()->CreerFichier(GOF_LectureEcriture));
+  ASSERT_FALSE(FBase->FichierPrincipal()->Ecrire());
+  auto* notifiant = new TNotifiantTemoin(10, 0, 5);
+  FBase->SetNotifiant(std::unique_ptr<TNetNotifiantReseau>(notifiant));
+  EXPECT_TRUE(FBase->CommencerTraitementReseau());
+  EXPECT_FALSE(FBase->CommencerTraitementReseau());  // already in it
+  {
+    IPtr<ITransactionBase> t = Nouvelle();
+    TListeCommandes c = Commandes(3);
+    Net(t)->AjouterCommandes(c);
+    t->ValiderTransaction();
+  }
+  EXPECT_TRUE(notifiant->Envois.empty());  // held until the processing ends
+  EXPECT_TRUE(FBase->FichierPrincipal()->CommandesAjoutees());
+  IPtr<ITransactionBase> oubliee = Nouvelle();
+  IPtr<ITransactionBase> interieure = Nouvelle();
+  FBase->TerminerTraitementReseau();
+  EXPECT_FALSE(FBase->EnTransaction());
+  EXPECT_EQ(notifiant->Envois, (std::vector<int>{3}));
+  EXPECT_FALSE(FBase->FichierPrincipal()->CommandesAjoutees());
+  EXPECT_EQ(CommandesDuFichier(), (QStringList{"c1", "c2", "c3"}));
+}
+
+TEST(NetBaseTransGenre, UneBaseSecondaireEstEnSimulation) {
+  auto* b = Creer<TNetBaseTrans>(3, IPtr<IListeNetFormatterClass>(Creer<TListeGenerique>()), QStringLiteral("/tmp/x.base"),
+                                 QStringLiteral(".base"));
+  EXPECT_TRUE(b->EnSimulation());
+  EXPECT_EQ(b->Genre(), 3);
+  b->Free();
+}
+
 class TProprietaire : public IProprietaireParametresBase {
  public:
   int Genre = -1;
