@@ -57,7 +57,9 @@ constexpr int SensReception = 1;
 // The answer to a serialised network order that was refused: an exception order (response
 // form) carrying CommunicationTcp_RS_ReponseForcee when the order cannot be read back as a
 // request or expects an answer; empty when it reads and expects none (it is then dropped).
-[[nodiscard]] QByteArray ReponseOrdreReseauRefuse(const uint8_t* aDonnees, uint32_t aTaille);
+// A given text replaces that one.
+[[nodiscard]] QByteArray ReponseOrdreReseauRefuse(const uint8_t* aDonnees, uint32_t aTaille,
+                                                  const QString& aTexte = QString());
 // The class name that answer is carried under.
 [[nodiscard]] TypeChaineCourte128 NomClasseReponseOrdreReseauRefuse();
 
