@@ -117,6 +117,11 @@ class TCommunicationTcp : public TCommunicationIp {
   void EnvoyerMessage(const TypeInfosEchange& aDestinataire, const TypeMessageStr& aMessage);
   void EnvoyerReponseOrdreUtil(int32_t aIdent, uint8_t aOctet, int32_t aValeur);
 
+  // The two flow records of a connection (false when it is unknown); writing them changes
+  // the mode and key of its next frames at once.
+  bool LireFluxConnexion(int32_t aIdent, TypeInfosFluxDonnees& aFlux) { return LireFlux(aIdent, aFlux); }
+  void EcrireFluxConnexion(int32_t aIdent, const TypeInfosFluxDonnees& aFlux) { EcrireFlux(aIdent, aFlux); }
+
   // State changes: kind 2 this side, 3 the connection aIdent.
   void ChangerModeExclusif(bool aValeur, uint8_t aGenre, int32_t aIdent);
   void ChangerVerrouModeExclusif(bool aValeur, uint8_t aGenre, int32_t aIdent);

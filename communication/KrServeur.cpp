@@ -206,8 +206,6 @@ void TKrServeur::ConfigurerCommunicationTcp() {
       return (this->*aMethode)(i.IdentConnexion, p, t);
     };
   };
-  table.EnregistrerOrdre(CM_ENVOYER_MESSAGE, QStringLiteral("CM_ENVOYER_MESSAGE"), sizeof(TypeMessageStr),
-                         sizeof(TypeMessageStr), lier(&TKrServeur::RouterMessageBrut));
   table.EnregistrerOrdre(CM_DEMANDER_IDENTIFICATION, QStringLiteral("CM_DEMANDER_IDENTIFICATION"), 1, 501,
                          lier(&TKrServeur::DemandeIdentification));
   table.EnregistrerOrdre(CM_DEMANDER_AUTHENTIFICATION, QStringLiteral("CM_DEMANDER_AUTHENTIFICATION"), 0, 800,
@@ -327,12 +325,6 @@ std::vector<int32_t> TKrServeur::SessionsDe(const QString& aLogin, int32_t aPare
   return sessions;
 }
 
-bool TKrServeur::RouterMessageBrut(int32_t aExpediteur, const uint8_t* aDonnees, uint32_t aTaille) {
-  TypeMessageStr message;
-  if (!LireEnregistrement(aDonnees, aTaille, message)) return true;
-  return RouterMessage(aExpediteur, message);
-}
-
 bool TKrServeur::RouterMessage(int32_t aExpediteur, const TypeMessageStr& aMessage) {
   if (aMessage.Destinataire != 0 || !OrdreAutorise(aExpediteur)) return true;
   for (int32_t ident : SessionsDe(aMessage.UtilisateurDest.LireValeur(), aExpediteur))
@@ -363,6 +355,12 @@ void TKrServeur::DiffuserMessage(const QString& aLogin, const QString& aTexte) {
 
 // A login decided here ---------------------------------------------------------------------
 
+void TKrServeur::Scorer(const QString& aEvenement, const TypeClientIP& aClient, bool aEchec) {
+  // After the answer: a client that gets black-listed still learns why it was refused.
+  FBlackListe.EnregistrerResultatEvenement(aEvenement, TIPAddress::EnChaine(aClient.Adresse.sin_addr.s_addr),
+                                           aClient.Host, aEchec, aEvenement);
+}
+
 bool TKrServeur::DemandeIdentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) {
   TypeClientIP client;
   if (ClientServeurLie || !LireClient(aIdent, client)) return true;
@@ -381,8 +379,6 @@ bool TKrServeur::DemandeIdentification(int32_t aIdent, const uint8_t* aDonnees, 
     }
   }
   TCommunicationTcpServeur* tcp = CommunicationTcpServeur();
-  FBlackListe.EnregistrerResultatEvenement(QStringLiteral("Identification"), TIPAddress::EnChaine(client.Adresse.sin_addr.s_addr),
-                                                 client.Host, !trouve, QStringLiteral("Identification"));
   if (!trouve) {
     FNegociations.erase(aIdent);
     const TypeLoginCrypte vide = TypeLoginCrypte::De(QString());
@@ -390,6 +386,7 @@ bool TKrServeur::DemandeIdentification(int32_t aIdent, const uint8_t* aDonnees, 
     const QByteArray refus = ChargesConnexion::ReponseIdentification(ResultatIdentificationRefusee, 0, 0, vide, 0,
                                                                       std::array<uint8_t, 16>{}, cle);
     tcp->EnvoyerReponseIdentification(aIdent, 0, refus.constData(), static_cast<uint32_t>(refus.size()));
+    Scorer(QStringLiteral("Identification"), client, true);
     return true;
   }
   TSingletonCryptographieMS::GenererAleas(negociation.Reponse.data(), negociation.Reponse.size());
@@ -401,6 +398,7 @@ bool TKrServeur::DemandeIdentification(int32_t aIdent, const uint8_t* aDonnees, 
       negociation.Reponse, cle);
   FNegociations[aIdent] = negociation;
   tcp->EnvoyerReponseIdentification(aIdent, 0, reponse.constData(), static_cast<uint32_t>(reponse.size()));
+  Scorer(QStringLiteral("Identification"), client, false);
   return true;
 }
 
@@ -420,12 +418,11 @@ bool TKrServeur::DemandeAuthentification(int32_t aIdent, const uint8_t* aDonnees
   TypeMasqueAuthentification masque{};
   const bool valide = ChargesConnexion::LireDemandeAuthentification(aDonnees, aTaille, cle, bloc, masque) &&
                       ChargesConnexion::BlocAuthentificationValide(bloc, negociation.Challenge, negociation.Reponse);
-  FBlackListe.EnregistrerResultatEvenement(QStringLiteral("Authentification"), TIPAddress::EnChaine(client.Adresse.sin_addr.s_addr),
-                                                 client.Host, !valide, QStringLiteral("Authentification"));
   if (!valide) {
     const QByteArray refus =
         ChargesConnexion::ReponseAuthentification(ResultatAuthentificationRefusee, 0, 0, 0, QString(), false, cle);
     tcp->EnvoyerReponseAuthentification(aIdent, refus.constData(), false, static_cast<uint32_t>(refus.size()));
+    Scorer(QStringLiteral("Authentification"), client, true);
     return true;
   }
   const QString cleSession = TCustomCodage::GetRandomString(60, false, true, true);
@@ -434,7 +431,6 @@ bool TKrServeur::DemandeAuthentification(int32_t aIdent, const uint8_t* aDonnees
   tcp->EnvoyerReponseAuthentification(aIdent, reponse.constData(), false, static_cast<uint32_t>(reponse.size()));
   // The answer left plain; every later frame of the connection is ciphered.
   if (!tcp->ChercherParIdent(aIdent, article, client)) return true;
-  client.InfosFluxDonnees.PasserEnChiffre(cleSession);
   client.GenreUtilisateur = c.GenreUtilisateur;
   client.IdentUtilisateur = c.IdentUtilisateur;
   client.IdentEtendu = c.IdentEtendu;
@@ -443,6 +439,10 @@ bool TKrServeur::DemandeAuthentification(int32_t aIdent, const uint8_t* aDonnees
   negociation.Authentifie = true;
   FNegociations[aIdent] = negociation;
   tcp->ModifierClient(article, client, false);
+  TypeInfosFluxDonnees flux;
+  flux.PasserEnChiffre(cleSession);
+  tcp->EcrireFluxConnexion(aIdent, flux);
+  Scorer(QStringLiteral("Authentification"), client, false);
   return true;
 }
 
@@ -483,8 +483,8 @@ bool TKrServeur::AnnulerLogin(int32_t aIdent) {
   client.ModeExclusifVerrouille = false;
   client.GenreBaseDemandee = GBD_Nul;
   client.StrBaseDemandee.clear();
-  client.InfosFluxDonnees.Reinitialiser();
   (void)tcp->TableClientsConnectes()->ModifierArticle(article, client);
+  tcp->EcrireFluxConnexion(aIdent, TypeInfosFluxDonnees());
   if (ClientServeurLie && ClientServeurLie->EstTcpActif()) {
     if (auto* lien = dynamic_cast<TCommunicationTcpClient*>(ClientServeurLie->CommunicationTcp()))
       lien->EnvoyerAnnulerLogin(client.IdentConnexionServeur);

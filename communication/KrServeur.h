@@ -132,7 +132,9 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   void InitialiserPorts() override { RestaurerPortsServeur(); }
 
   // A CM_ENVOYER_MESSAGE from the connection aExpediteur.
-  bool RouterMessageBrut(int32_t aExpediteur, const uint8_t* aDonnees, uint32_t aTaille);
+  bool ReceptionMessageDe(int32_t aExpediteur, const TypeMessageStr& aMessage) override {
+    return RouterMessage(aExpediteur, aMessage);
+  }
   virtual bool RouterMessage(int32_t aExpediteur, const TypeMessageStr& aMessage);
   // The handshake requests of a connection (a login decided here).
   virtual bool DemandeIdentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
@@ -152,6 +154,7 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
     bool Authentifie = false;
   };
   bool OrdreAutorise(int32_t aIdent);
+  void Scorer(const QString& aEvenement, const TypeClientIP& aClient, bool aEchec);
   void RepondreRetransmissionImpossible(const TReceptionOrdreReseau& aReception);
   // The connections logged in under a login (decoded, case ignored).
   std::vector<int32_t> SessionsDe(const QString& aLogin, int32_t aParentExclu);
