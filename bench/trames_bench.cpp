@@ -1,12 +1,17 @@
-// Cost of the frame pipeline against the primitives it is made of.
+// Cost of the frame pipeline against the primitives it is made of, in one run.
 //
 // For payloads of 64 B, 4 KiB, 64 KiB and 1 MiB: encoding a ciphered frame (inner message,
-// zlib deflate, plain frame, AES-128-CBC block with its MD5) and decoding it again from a
-// receive buffer (decipher, MD5 check, inflate, split, dispatch); beside it each primitive
-// alone on the same data. At the end it prints, per size, the pipeline's time over the sum of
-// the primitives' times (deflate + inflate + encrypt + decrypt + two MD5, one on each side).
+// deflate, plain frame, AES-128-CBC block with its MD5) and decoding it again from a receive
+// buffer (decipher, MD5 check, inflate, split, dispatch); beside it each primitive alone on the
+// same data, each keeping its context from one call to the next as the pipeline does: deflate
+// by zlib (a reset stream) and by libdeflate (one compressor), zlib's inflate, AES-128-CBC both
+// ways and MD5. At the end it prints, per size, the pipeline's time over the sum of the
+// primitives' times (the faster deflate + inflate + encrypt + decrypt + two MD5, one on each
+// side), and the sizes from which libdeflate deflates faster than zlib (the threshold of
+// TramesReseau.h).
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <openssl/evp.h>
 #include <zlib.h>
 
@@ -80,9 +85,8 @@ void BM_Pipeline(benchmark::State& s) {
 // The same data the pipeline gives each primitive.
 struct TDonneesPrimitives {
   QByteArray Message;      // inner message
-  QByteArray Compresse;    // its zlib stream
+  QByteArray Compresse;    // its zlib stream, as the pipeline makes it
   QByteArray TrameClaire;  // the plain frame that is ciphered
-  QByteArray Chiffre;      // AES-128-CBC of the plain frame
 };
 
 TDonneesPrimitives Preparer(int64_t taille) {
@@ -95,83 +99,154 @@ TDonneesPrimitives Preparer(int64_t taille) {
   return d;
 }
 
-const unsigned char CleAes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-const unsigned char Iv[16] = {};
-
-QByteArray Aes(bool chiffrer, const QByteArray& entree) {
-  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  EVP_CipherInit_ex(ctx, EVP_aes_128_cbc(), nullptr, CleAes, Iv, chiffrer ? 1 : 0);
-  QByteArray sortie(entree.size() + 16, Qt::Uninitialized);
-  int n1 = 0, n2 = 0;
-  EVP_CipherUpdate(ctx, reinterpret_cast<unsigned char*>(sortie.data()), &n1,
-                   reinterpret_cast<const unsigned char*>(entree.constData()),
-                   static_cast<int>(entree.size()));
-  EVP_CipherFinal_ex(ctx, reinterpret_cast<unsigned char*>(sortie.data()) + n1, &n2);
-  EVP_CIPHER_CTX_free(ctx);
-  sortie.truncate(n1 + n2);
-  return sortie;
+void BM_DeflateZlib(benchmark::State& s) {
+  const QByteArray message = Preparer(s.range(0)).Message;
+  z_stream z{};
+  deflateInit(&z, Z_DEFAULT_COMPRESSION);
+  QByteArray sortie(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(message.size()))), Qt::Uninitialized);
+  for (auto _ : s) {
+    deflateReset(&z);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(message.constData()));
+    z.avail_in = static_cast<uInt>(message.size());
+    z.next_out = reinterpret_cast<Bytef*>(sortie.data());
+    z.avail_out = static_cast<uInt>(sortie.size());
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) s.SkipWithError("deflate");
+    benchmark::DoNotOptimize(sortie.data());
+  }
+  deflateEnd(&z);
 }
 
-void BM_Deflate(benchmark::State& s) {
-  const auto d = Preparer(s.range(0));
-  for (auto _ : s) benchmark::DoNotOptimize(CompresserZlib(d.Message.constData(), d.Message.size()));
+void BM_DeflateLibdeflate(benchmark::State& s) {
+  const QByteArray message = Preparer(s.range(0)).Message;
+  libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+  QByteArray sortie(static_cast<qsizetype>(libdeflate_zlib_compress_bound(c, static_cast<size_t>(message.size()))),
+                    Qt::Uninitialized);
+  for (auto _ : s) {
+    if (libdeflate_zlib_compress(c, message.constData(), static_cast<size_t>(message.size()), sortie.data(),
+                                 static_cast<size_t>(sortie.size())) == 0)
+      s.SkipWithError("libdeflate");
+    benchmark::DoNotOptimize(sortie.data());
+  }
+  libdeflate_free_compressor(c);
 }
 
 void BM_Inflate(benchmark::State& s) {
   const auto d = Preparer(s.range(0));
+  z_stream z{};
+  inflateInit(&z);
   QByteArray sortie(d.Message.size(), Qt::Uninitialized);
   for (auto _ : s) {
-    uLongf n = static_cast<uLongf>(sortie.size());
-    uncompress(reinterpret_cast<Bytef*>(sortie.data()), &n,
-               reinterpret_cast<const Bytef*>(d.Compresse.constData()),
-               static_cast<uLong>(d.Compresse.size()));
+    inflateReset(&z);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(d.Compresse.constData()));
+    z.avail_in = static_cast<uInt>(d.Compresse.size());
+    z.next_out = reinterpret_cast<Bytef*>(sortie.data());
+    z.avail_out = static_cast<uInt>(sortie.size());
+    if (inflate(&z, Z_FINISH) != Z_STREAM_END) s.SkipWithError("inflate");
     benchmark::DoNotOptimize(sortie.data());
   }
+  inflateEnd(&z);
 }
+
+const unsigned char CleAes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+const unsigned char Iv[16] = {};
+
+// One AES-128-CBC context with its key, given a new IV for each block.
+class TAes {
+ public:
+  explicit TAes(bool aChiffrer) : FCtx(EVP_CIPHER_CTX_new()) {
+    EVP_CipherInit_ex(FCtx, EVP_aes_128_cbc(), nullptr, CleAes, Iv, aChiffrer ? 1 : 0);
+  }
+  ~TAes() { EVP_CIPHER_CTX_free(FCtx); }
+  TAes(const TAes&) = delete;
+  TAes& operator=(const TAes&) = delete;
+  int Executer(const QByteArray& aEntree, QByteArray& aSortie) {
+    int n1 = 0, n2 = 0;
+    EVP_CipherInit_ex(FCtx, nullptr, nullptr, nullptr, Iv, -1);
+    EVP_CipherUpdate(FCtx, reinterpret_cast<unsigned char*>(aSortie.data()), &n1,
+                     reinterpret_cast<const unsigned char*>(aEntree.constData()), static_cast<int>(aEntree.size()));
+    EVP_CipherFinal_ex(FCtx, reinterpret_cast<unsigned char*>(aSortie.data()) + n1, &n2);
+    return n1 + n2;
+  }
+
+ private:
+  EVP_CIPHER_CTX* FCtx;
+};
 
 void BM_AesChiffrer(benchmark::State& s) {
   const auto d = Preparer(s.range(0));
-  for (auto _ : s) benchmark::DoNotOptimize(Aes(true, d.TrameClaire));
+  TAes aes(true);
+  QByteArray sortie(d.TrameClaire.size() + 32, Qt::Uninitialized);
+  for (auto _ : s) benchmark::DoNotOptimize(aes.Executer(d.TrameClaire, sortie));
 }
 
 void BM_AesDechiffrer(benchmark::State& s) {
   const auto d = Preparer(s.range(0));
-  const QByteArray chiffre = Aes(true, d.TrameClaire);
-  for (auto _ : s) benchmark::DoNotOptimize(Aes(false, chiffre));
+  QByteArray chiffre(d.TrameClaire.size() + 32, Qt::Uninitialized);
+  chiffre.truncate(TAes(true).Executer(d.TrameClaire, chiffre));
+  TAes aes(false);
+  QByteArray sortie(chiffre.size() + 32, Qt::Uninitialized);
+  for (auto _ : s) benchmark::DoNotOptimize(aes.Executer(chiffre, sortie));
 }
 
 void BM_Md5(benchmark::State& s) {
   const auto d = Preparer(s.range(0));
-  unsigned char empreinte[16];
+  EVP_MD* md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  unsigned char empreinte[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
   for (auto _ : s) {
-    EVP_Digest(d.TrameClaire.constData(), static_cast<size_t>(d.TrameClaire.size()), empreinte, &n, EVP_md5(),
-               nullptr);
+    EVP_DigestInit_ex2(ctx, md5, nullptr);
+    EVP_DigestUpdate(ctx, d.TrameClaire.constData(), static_cast<size_t>(d.TrameClaire.size()));
+    EVP_DigestFinal_ex(ctx, empreinte, &n);
     benchmark::DoNotOptimize(empreinte);
   }
+  EVP_MD_CTX_free(ctx);
+  EVP_MD_free(md5);
 }
 
+constexpr int64_t TaillesPipeline[] = {64, 4096, 65536, 1048576};
+// The payload sizes around the threshold where libdeflate overtakes zlib.
+constexpr int64_t TaillesSeuil[] = {1024, 2048, 6144, 8192, 12288, 16384, 32768};
+
 void Tailles(benchmark::internal::Benchmark* b) {
-  for (int64_t t : {64, 4096, 65536, 1048576}) b->Arg(t);
+  for (int64_t t : TaillesPipeline) b->Arg(t);
+}
+
+void TaillesDeflate(benchmark::internal::Benchmark* b) {
+  Tailles(b);
+  for (int64_t t : TaillesSeuil) b->Arg(t);
 }
 
 BENCHMARK(BM_Pipeline)->Apply(Tailles);
-BENCHMARK(BM_Deflate)->Apply(Tailles);
+BENCHMARK(BM_DeflateZlib)->Apply(TaillesDeflate);
+BENCHMARK(BM_DeflateLibdeflate)->Apply(TaillesDeflate);
 BENCHMARK(BM_Inflate)->Apply(Tailles);
 BENCHMARK(BM_AesChiffrer)->Apply(Tailles);
 BENCHMARK(BM_AesDechiffrer)->Apply(Tailles);
 BENCHMARK(BM_Md5)->Apply(Tailles);
 
-// Console output, and the time per iteration of each run kept by name.
+// Console output, and the time per iteration of each benchmark kept by name: the median when
+// the run repeats them (--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// gives figures that a loaded machine disturbs least), else the single run.
 class TRapporteur : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-        Temps[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const auto& r : runs) {
+      if (r.error_occurred) continue;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        Medianes[r.run_name.str()] = r.GetAdjustedRealTime();
+      else if (r.run_type == Run::RT_Iteration)
+        Temps[r.run_name.str()] = r.GetAdjustedRealTime();
+    }
   }
-  std::map<std::string, double> Temps;
+  [[nodiscard]] double T(const char* aNom, int64_t aTaille) const {
+    const std::string nom = std::string(aNom) + "/" + std::to_string(aTaille);
+    if (const auto it = Medianes.find(nom); it != Medianes.end()) return it->second;
+    const auto it = Temps.find(nom);
+    return it == Temps.end() ? 0.0 : it->second;
+  }
+  std::map<std::string, double> Temps, Medianes;
 };
 
 }  // namespace
@@ -179,20 +254,34 @@ class TRapporteur : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   QCoreApplication application(argc, argv);
-  TRapporteur rapporteur;
-  benchmark::RunSpecifiedBenchmarks(&rapporteur);
-  std::printf("\nPipeline / sum of primitives (deflate + inflate + AES encrypt + AES decrypt + 2 x MD5):\n");
-  for (const char* taille : {"64", "4096", "65536", "1048576"}) {
-    auto t = [&](const char* nom) {
-      const auto it = rapporteur.Temps.find(std::string(nom) + "/" + taille);
-      return it == rapporteur.Temps.end() ? 0.0 : it->second;
-    };
-    const double somme =
-        t("BM_Deflate") + t("BM_Inflate") + t("BM_AesChiffrer") + t("BM_AesDechiffrer") + 2 * t("BM_Md5");
-    if (somme > 0 && t("BM_Pipeline") > 0)
-      std::printf("  %8s bytes: pipeline %12.0f ns, primitives %12.0f ns, ratio %.2f\n", taille,
-                  t("BM_Pipeline"), somme, t("BM_Pipeline") / somme);
+  TRapporteur r;
+  benchmark::RunSpecifiedBenchmarks(&r);
+  std::printf("\nPipeline / sum of primitives (faster deflate + inflate + AES encrypt + AES decrypt + 2 x MD5):\n");
+  for (const int64_t taille : TaillesPipeline) {
+    const double zlib = r.T("BM_DeflateZlib", taille), libdeflate = r.T("BM_DeflateLibdeflate", taille);
+    const double deflate = zlib > 0 && libdeflate > 0 ? std::min(zlib, libdeflate) : zlib + libdeflate;
+    const double somme = deflate + r.T("BM_Inflate", taille) + r.T("BM_AesChiffrer", taille) +
+                         r.T("BM_AesDechiffrer", taille) + 2 * r.T("BM_Md5", taille);
+    const double pipeline = r.T("BM_Pipeline", taille);
+    if (somme > 0 && pipeline > 0)
+      std::printf("  %8lld bytes: pipeline %12.0f ns (%8.1f MB/s), primitives %12.0f ns, ratio %.2f\n",
+                  static_cast<long long>(taille), pipeline, static_cast<double>(taille) * 1e3 / pipeline, somme,
+                  pipeline / somme);
   }
+  std::printf("\nDeflate, zlib / libdeflate (above 1: libdeflate faster):\n");
+  std::map<int64_t, double> rapports;
+  for (const int64_t taille : TaillesPipeline) rapports[taille] = 0;
+  for (const int64_t taille : TaillesSeuil) rapports[taille] = 0;
+  for (auto& [taille, rapport] : rapports) {
+    const double zlib = r.T("BM_DeflateZlib", taille), libdeflate = r.T("BM_DeflateLibdeflate", taille);
+    if (zlib > 0 && libdeflate > 0) {
+      rapport = zlib / libdeflate;
+      std::printf("  %8lld bytes: %.2f\n", static_cast<long long>(taille), rapport);
+    }
+  }
+  int64_t seuil = -1;  // the smallest size from which libdeflate stays faster
+  for (auto it = rapports.rbegin(); it != rapports.rend() && it->second > 1.0; ++it) seuil = it->first;
+  if (seuil > 0) std::printf("  libdeflate faster from %lld bytes of payload on\n", static_cast<long long>(seuil));
   benchmark::Shutdown();
   return 0;
 }

@@ -62,6 +62,22 @@ bool TBufferDynamique::Get(void* destination, int nombre) {
   return true;
 }
 
+const unsigned char* TBufferDynamique::PrendreContigus(int nombre) {
+  if (nombre <= 0 || nombre > FTaille) return nullptr;
+  TypeBufferAvecEntete* bloc = FPremier;
+  uint32_t depart = FSrc;
+  while (depart == bloc->TailleDonnees) {  // a block read to its end: unread bytes follow
+    bloc = bloc->Suivant;
+    depart = 0;
+  }
+  if (bloc->TailleDonnees - depart < static_cast<uint32_t>(nombre)) return nullptr;
+  FPremier = bloc;
+  FSrc = depart + static_cast<uint32_t>(nombre);
+  FTaille -= nombre;
+  FLuDepuisSauvegarde += nombre;
+  return bloc->Donnees() + depart;
+}
+
 int64_t TBufferDynamique::GetSize() const { return FTaille; }
 
 void TBufferDynamique::Sauver() {

@@ -46,6 +46,11 @@ class TBufferDynamique {
   // Copies `nombre` unread bytes out and moves past them; false, changing nothing, when fewer
   // are unread.
   [[nodiscard]] bool Get(void* destination, int nombre);
+  // Moves past `nombre` unread bytes that lie in one block and answers where they are, so the
+  // decoder reads a frame where it arrived; the bytes stay there until ReInitSauvegarde,
+  // Clear or the release of the queue. Null, changing nothing, for 0 bytes, when fewer are
+  // unread or when they span blocks (Get copies them then).
+  [[nodiscard]] const unsigned char* PrendreContigus(int nombre);
   [[nodiscard]] int64_t GetSize() const;
   [[nodiscard]] bool EstVide() const { return FPremier == nullptr; }
 

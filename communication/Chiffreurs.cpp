@@ -3,10 +3,15 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
+#include <pthread.h>
+
 #include <QtEndian>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/crypto/ConstantesProtocole.h"
@@ -65,24 +70,135 @@ TypeCleAES128 CleLoginMotDePasse(const TypeLoginCrypte& login, const TypeMotDePa
   return cle;
 }
 
-struct TLibererContexte {
-  void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
-};
-
-// A work area wiped when it goes.
+// A work area wiped when it goes. It borrows the thread's reusable area when that one is free
+// and the size is within its ceiling (a frame is deciphered without an allocation), and has
+// an area of its own otherwise (nested use, very large blocks).
 class TZoneSensible {
  public:
-  explicit TZoneSensible(size_t taille) : FOctets(taille) {}
-  ~TZoneSensible() { EffacerMemoire(FOctets.data(), FOctets.size()); }
+  explicit TZoneSensible(size_t taille) : FTaille(taille) {
+    TReserve& r = Reserve();
+    if (!r.Occupee && taille <= PlafondReserve) {
+      if (r.Octets.size() < taille) r.Octets.resize(taille);
+      r.Occupee = true;
+      FReserve = &r;
+      FDonnees = r.Octets.data();
+    } else {
+      FPropres.resize(taille);
+      FDonnees = FPropres.data();
+    }
+  }
+  ~TZoneSensible() {
+    EffacerMemoire(FDonnees, FTaille);
+    if (FReserve) FReserve->Occupee = false;
+  }
   TZoneSensible(const TZoneSensible&) = delete;
   TZoneSensible& operator=(const TZoneSensible&) = delete;
-  unsigned char* data() { return FOctets.data(); }
+  unsigned char* data() { return FDonnees; }
 
  private:
-  std::vector<unsigned char> FOctets;
+  // Each user wipes what it used, so the area never holds clear data between two uses.
+  struct TReserve {
+    std::vector<unsigned char> Octets;
+    bool Occupee = false;
+  };
+  static constexpr size_t PlafondReserve = 2 * 1024 * 1024;
+  static TReserve& Reserve() {
+    thread_local TReserve reserve;
+    return reserve;
+  }
+
+  size_t FTaille;
+  TReserve* FReserve = nullptr;
+  std::vector<unsigned char> FPropres;
+  unsigned char* FDonnees = nullptr;
+};
+
+// Bumped in a forked child, so that no pool of random bytes drawn before the fork is used on
+// both sides of it.
+std::atomic<uint32_t> GenerationProcessus{0};
+
+// The IVs' random bytes, drawn from the generator 256 IVs at a time: one call to the
+// generator costs about as much as ciphering a small frame whole, and a large draw hardly more.
+class TReserveVecteurs {
+ public:
+  TReserveVecteurs() {
+    static const int inscription =
+        pthread_atfork(nullptr, nullptr, [] { GenerationProcessus.fetch_add(1, std::memory_order_relaxed); });
+    (void)inscription;
+  }
+  ~TReserveVecteurs() { EffacerMemoire(FOctets, sizeof FOctets); }
+  TReserveVecteurs(const TReserveVecteurs&) = delete;
+  TReserveVecteurs& operator=(const TReserveVecteurs&) = delete;
+
+  void Tirer(TypeVecteurInitialisation& vecteur) {
+    const uint32_t generation = GenerationProcessus.load(std::memory_order_relaxed);
+    if (FPosition + vecteur.size() > sizeof FOctets || generation != FGeneration) {
+      TSingletonCryptographieMS::GenererAleas(FOctets, sizeof FOctets);
+      FPosition = 0;
+      FGeneration = generation;
+    }
+    std::memcpy(vecteur.data(), FOctets + FPosition, vecteur.size());
+    FPosition += vecteur.size();
+  }
+
+ private:
+  unsigned char FOctets[4096];
+  size_t FPosition = sizeof FOctets;
+  uint32_t FGeneration = 0;
+};
+
+// The session ciphers of the thread, keyed by the stored key text.
+class TTableChiffreursSession {
+ public:
+  TTableChiffreursSession() = default;
+  TTableChiffreursSession(const TTableChiffreursSession&) = delete;
+  TTableChiffreursSession& operator=(const TTableChiffreursSession&) = delete;
+  ~TTableChiffreursSession() { Vider(); }
+
+  TChiffreurClientServeur& Chiffreur(const TypeChaineCourte60& cle) {
+    // The frames of one connection come in runs: the last key answers without a lookup.
+    if (FDerniere && std::memcmp(FDerniere->Cle.data(), &cle, sizeof cle) == 0) return *FDerniere->Chiffreur;
+    TEntree entree;
+    // The stored length and the characters within it: equal texts give equal keys (a length
+    // beyond the capacity keeps every byte, and the cipher's creation refuses it below).
+    const uint16_t longueur = cle.FLongueur;
+    const size_t utiles = longueur <= TypeChaineCourte60::Capacite ? 2 + 2 * size_t{longueur} : sizeof cle;
+    std::memcpy(entree.Cle.data(), &cle, utiles);
+    const size_t empreinte =
+        std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(entree.Cle.data()), utiles));
+    const auto [debut, fin] = FEntrees.equal_range(empreinte);
+    for (auto it = debut; it != fin; ++it)
+      if (it->second.Cle == entree.Cle) {
+        FDerniere = &it->second;
+        return *FDerniere->Chiffreur;
+      }
+    if (FEntrees.size() >= TChiffreurClientServeur::NombreMaxSessionsParThread) Vider();
+    entree.Chiffreur = std::make_unique<TChiffreurClientServeur>(cle.VersString());
+    FDerniere = &FEntrees.emplace(empreinte, std::move(entree))->second;
+    return *FDerniere->Chiffreur;
+  }
+
+ private:
+  struct TEntree {
+    std::array<uint8_t, sizeof(TypeChaineCourte60)> Cle{};
+    std::unique_ptr<TChiffreurClientServeur> Chiffreur;
+    TEntree() = default;
+    TEntree(TEntree&&) = default;
+    ~TEntree() { EffacerMemoire(Cle.data(), Cle.size()); }
+  };
+
+  void Vider() {  // the ciphers wipe their keys, the entries their texts
+    FDerniere = nullptr;
+    FEntrees.clear();
+  }
+
+  std::unordered_multimap<size_t, TEntree> FEntrees;
+  TEntree* FDerniere = nullptr;  // in FEntrees (its nodes stay put)
 };
 
 }  // namespace
+
+void TChiffreurAES128::TLibererContexte::operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 
 EExceptionChiffrement::EExceptionChiffrement(uint32_t code)
     : Exception(MessageChiffrement(code)), FCode(code) {}
@@ -99,7 +215,7 @@ TChiffreurAES128::TChiffreurAES128(uint32_t mode) : FMode(mode) {
   TSingletonCryptographieMS::GenererAleas(FCle.data(), FCle.size());
 }
 
-TChiffreurAES128::~TChiffreurAES128() {
+TChiffreurAES128::~TChiffreurAES128() {  // the contexts wipe their key schedules when freed
   EffacerMemoire(FCle.data(), FCle.size());
   EffacerMemoire(FChainage.data(), FChainage.size());
 }
@@ -110,25 +226,43 @@ void TChiffreurAES128::DefinirVecteurInitialisation(const TypeVecteurInitialisat
 }
 
 void TChiffreurAES128::GenererVecteurInitialisation(TypeVecteurInitialisation& vecteur) {
-  TSingletonCryptographieMS::GenererAleas(vecteur.data(), vecteur.size());
+  thread_local TReserveVecteurs reserve;
+  reserve.Tirer(vecteur);
+}
+
+EVP_CIPHER_CTX* TChiffreurAES128::Contexte(TSens sens) {
+  auto& contexte = FContextes[sens == TSens::Chiffrer ? 0 : 1];
+  const int chiffrer = sens == TSens::Chiffrer ? 1 : 0;
+  const unsigned char* iv = FMode == ModeChiffrementECB ? nullptr : FChainage.data();
+  if (!contexte) {
+    // The key schedule is made here once; later operations only set the IV.
+    FRemplissages[sens == TSens::Chiffrer ? 0 : 1] = -1;
+    contexte.reset(EVP_CIPHER_CTX_new());
+    if (!contexte) LeverErreurBibliotheque();
+    const EVP_CIPHER* algorithme = FMode == ModeChiffrementECB ? EVP_aes_128_ecb() : EVP_aes_128_cbc();
+    if (EVP_CipherInit_ex(contexte.get(), algorithme, nullptr, FCle.data(), iv, chiffrer) != 1)
+      LeverErreurBibliotheque();
+  } else if (EVP_CipherInit_ex(contexte.get(), nullptr, nullptr, nullptr, iv, chiffrer) != 1) {
+    LeverErreurBibliotheque();
+  }
+  return contexte.get();
 }
 
 bool TChiffreurAES128::Executer(TSens sens, bool final, const unsigned char* entree, int n,
                                 unsigned char* sortie, int& ecrit) {
-  std::unique_ptr<EVP_CIPHER_CTX, TLibererContexte> ctx(EVP_CIPHER_CTX_new());
-  if (!ctx) LeverErreurBibliotheque();
-  const EVP_CIPHER* algorithme = FMode == ModeChiffrementECB ? EVP_aes_128_ecb() : EVP_aes_128_cbc();
-  const int chiffrer = sens == TSens::Chiffrer ? 1 : 0;
-  const unsigned char* iv = FMode == ModeChiffrementECB ? nullptr : FChainage.data();
-  if (EVP_CipherInit_ex(ctx.get(), algorithme, nullptr, FCle.data(), iv, chiffrer) != 1 ||
-      EVP_CIPHER_CTX_set_padding(ctx.get(), final ? 1 : 0) != 1)
-    LeverErreurBibliotheque();
+  EVP_CIPHER_CTX* ctx = Contexte(sens);
+  // The padding setting survives a new IV; it is changed only when the kind of piece changes.
+  int8_t& remplissage = FRemplissages[sens == TSens::Chiffrer ? 0 : 1];
+  if (remplissage != (final ? 1 : 0)) {
+    if (EVP_CIPHER_CTX_set_padding(ctx, final ? 1 : 0) != 1) LeverErreurBibliotheque();
+    remplissage = final ? 1 : 0;
+  }
   // The next chaining state: the last ciphered block, read before an in-place pass changes it.
   TypeVecteurInitialisation suite = FVecteur;
   if (!final && n >= 16 && sens == TSens::Dechiffrer) std::memcpy(suite.data(), entree + n - 16, 16);
   int partiel = 0, fin = 0;
-  if (EVP_CipherUpdate(ctx.get(), sortie, &partiel, entree, n) != 1) LeverErreurBibliotheque();
-  if (EVP_CipherFinal_ex(ctx.get(), sortie + partiel, &fin) != 1) {
+  if (EVP_CipherUpdate(ctx, sortie, &partiel, entree, n) != 1) LeverErreurBibliotheque();
+  if (EVP_CipherFinal_ex(ctx, sortie + partiel, &fin) != 1) {
     if (sens == TSens::Dechiffrer && final) {
       ERR_clear_error();  // bad padding: a wrong key or altered data
       FChainage = FVecteur;
@@ -151,11 +285,12 @@ bool TChiffreurAES128::Executer(TSens sens, bool final, const unsigned char* ent
 void TChiffreurAES128::Chiffrer(const void* clair, int n, int64_t longueurAttendue, void* sortie) {
   if (n < 0 || longueurAttendue != TailleAvecPadding(n) || longueurAttendue > INT_MAX)
     throw EExceptionChiffrement(0);
-  TZoneSensible travail(static_cast<size_t>(longueurAttendue) + 16);
+  // A padded final piece comes out at exactly its padded length, so the cipher writes into
+  // `sortie` itself.
   int ecrit = 0;
-  Executer(TSens::Chiffrer, true, static_cast<const unsigned char*>(clair), n, travail.data(), ecrit);
+  Executer(TSens::Chiffrer, true, static_cast<const unsigned char*>(clair), n, static_cast<unsigned char*>(sortie),
+           ecrit);
   if (ecrit != longueurAttendue) throw EExceptionChiffrement(0);
-  std::memcpy(sortie, travail.data(), static_cast<size_t>(ecrit));
 }
 
 QByteArray TChiffreurAES128::Chiffrer(const QByteArray& clair) {
@@ -178,12 +313,17 @@ bool TChiffreurAES128::TryDechiffrer(const void* chiffre, void* sortie, int& lon
   if (longueur <= 0 || longueur % 16 != 0 || longueur > INT_MAX - 16) return false;
   TZoneSensible travail(static_cast<size_t>(longueur) + 16);
   int ecrit = 0;
-  if (!Executer(TSens::Dechiffrer, true, static_cast<const unsigned char*>(chiffre), longueur, travail.data(),
-                ecrit))
-    return false;
+  if (!TryDechiffrerDans(static_cast<const unsigned char*>(chiffre), longueur, travail.data(), ecrit)) return false;
   std::memcpy(sortie, travail.data(), static_cast<size_t>(ecrit));
   longueurClaire = ecrit;
   return true;
+}
+
+bool TChiffreurAES128::TryDechiffrerDans(const unsigned char* chiffre, int longueur, unsigned char* travail,
+                                         int& longueurClaire) {
+  longueurClaire = 0;
+  if (longueur <= 0 || longueur % 16 != 0 || longueur > INT_MAX - 16) return false;
+  return Executer(TSens::Dechiffrer, true, chiffre, longueur, travail, longueurClaire);
 }
 
 bool TChiffreurAES128::TryDechiffrer(const QByteArray& chiffre, QByteArray& clair) {
@@ -296,18 +436,26 @@ QByteArray TChiffreurClientServeur::Chiffrer(const QByteArray& clair) {
 bool TChiffreurClientServeur::TryDechiffrer(const void* bloc, int longueur, int longueurClaireAttendue,
                                             void* sortie) {
   if (TailleApresDechiffrement(bloc, longueur) != longueurClaireAttendue) throw EExceptionChiffrement(0);
+  // `sortie` receives only data whose MD5 matched.
+  return TryDechiffrer(bloc, longueur, [sortie](const char* clair, int n) {
+    std::memcpy(sortie, clair, static_cast<size_t>(n));
+  });
+}
+
+bool TChiffreurClientServeur::TryDechiffrer(const void* bloc, int longueur,
+                                            const std::function<void(const char*, int)>& lecteur) {
+  const int attendu = TailleApresDechiffrement(bloc, longueur);
   const auto* p = static_cast<const unsigned char*>(bloc);
   TypeVecteurInitialisation iv;
   std::memcpy(iv.data(), p, 16);
   FChiffreur.DefinirVecteurInitialisation(iv);
   const int chiffre = longueur - TailleEntete;
-  TZoneSensible travail(static_cast<size_t>(chiffre));
+  TZoneSensible travail(static_cast<size_t>(chiffre) + 16);
   int n = 0;
-  if (!FChiffreur.TryDechiffrer(p + TailleEntete, travail.data(), n, chiffre) || n != longueurClaireAttendue)
-    return false;
+  if (!FChiffreur.TryDechiffrerDans(p + TailleEntete, chiffre, travail.data(), n) || n != attendu) return false;
   const TypeDigestMD5 digest = CalculerMD5Tampon(travail.data(), n);
   if (!MemoireEgaleTempsConstant(digest.data(), p + 16, 16)) return false;
-  std::memcpy(sortie, travail.data(), static_cast<size_t>(n));
+  lecteur(reinterpret_cast<const char*>(travail.data()), n);
   return true;
 }
 
@@ -329,4 +477,9 @@ QByteArray TChiffreurClientServeur::Dechiffrer(const QByteArray& bloc) {
   QByteArray r;
   if (!TryDechiffrer(bloc, r)) throw EExceptionChiffrement(0);
   return r;
+}
+
+TChiffreurClientServeur& ChiffreurSession(const TypeChaineCourte60& cle) {
+  thread_local TTableChiffreursSession table;
+  return table.Chiffreur(cle);
 }

@@ -15,7 +15,11 @@
 //
 // so that the receiver checks the sizes, the key and the integrity before it accepts the data.
 // Keys and clear work areas are wiped when they are no longer needed. One object serves one
-// operation at a time (the IV belongs to the key); main thread only.
+// operation at a time (the IV belongs to the key) and keeps its cipher contexts, key schedule
+// made, from one operation to the next; main thread only.
+//
+// ChiffreurSession gives the cipher of a connection's session key, made once per key and
+// thread, so that ciphering a frame derives no key and creates no context.
 
 #include <QByteArray>
 #include <QString>
@@ -23,9 +27,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <openssl/types.h>
 
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/kernel/ResourceStrings.h"
+#include "objectmodel/ChainesCourtes.h"
 #include "objectmodel/ChampsCryptes.h"
 
 KR_RESOURCESTRING(Chiffrement_RS_EchecOperation_XS, "Échec de l'opération de chiffrement (0x%0:.8x) : %1:s");
@@ -82,6 +89,10 @@ class TChiffreurAES128 {
   // As TryDechiffrer, raising EExceptionChiffrement instead of answering false.
   [[nodiscard]] int Dechiffrer(const void* chiffre, void* sortie, int longueur);
   [[nodiscard]] QByteArray Dechiffrer(const QByteArray& chiffre);
+  // As TryDechiffrer, writing into a work area of longueur + 16 bytes that the caller wipes,
+  // which then holds whatever the cipher produced, checked or not.
+  [[nodiscard]] bool TryDechiffrerDans(const unsigned char* chiffre, int longueur, unsigned char* travail,
+                                       int& longueurClaire);
 
   // n rounded up to a multiple of 16.
   [[nodiscard]] static int64_t TailleAvecPaddingMaison(int64_t n) { return (n + 15) / 16 * 16; }
@@ -92,20 +103,32 @@ class TChiffreurAES128 {
  private:
   enum class TSens { Chiffrer, Dechiffrer };
   // Runs the cipher over `n` bytes from the current chaining state; false when a final
-  // decipherment finds bad padding. `sortie` has room for n + 16 bytes.
+  // decipherment finds bad padding. `sortie` has room for n + 16 bytes, or exactly the padded
+  // length for a final encipherment (which writes no more).
   bool Executer(TSens sens, bool final, const unsigned char* entree, int n, unsigned char* sortie,
                 int& ecrit);
   void BlocsEntiers(TSens sens, void* donnees, int n);
+  // The context of a direction, started from the current chaining state.
+  EVP_CIPHER_CTX* Contexte(TSens sens);
+
+  struct TLibererContexte {
+    void operator()(EVP_CIPHER_CTX* c) const;
+  };
 
   TypeCleAES128 FCle{};
   uint32_t FMode;
   TypeVecteurInitialisation FVecteur{};   // the IV as set
   TypeVecteurInitialisation FChainage{};  // where the next operation starts
+  std::unique_ptr<EVP_CIPHER_CTX, TLibererContexte> FContextes[2];  // ciphering, deciphering; made at first use
+  int8_t FRemplissages[2] = {-1, -1};  // the padding each context has (-1 unknown)
 };
 
 class TChiffreurClientServeur {
  public:
   static constexpr int TailleEntete = 40;
+  // The session keys whose ciphers a thread keeps (ChiffreurSession); past that number the
+  // thread's table is emptied and starts again.
+  static constexpr size_t NombreMaxSessionsParThread = 4096;
 
   // The key of a text (the session key of a connection).
   explicit TChiffreurClientServeur(const QString& texteCle);
@@ -146,6 +169,11 @@ class TChiffreurClientServeur {
   // altered data answers false and leaves `sortie` untouched.
   [[nodiscard]] bool TryDechiffrer(const void* bloc, int longueur, int longueurClaireAttendue, void* sortie);
   [[nodiscard]] bool TryDechiffrer(const QByteArray& bloc, QByteArray& clair);
+  // Deciphers a block and, once its MD5 matched, hands the clear data to `lecteur` where it
+  // lies (a work area wiped afterwards, so nothing copies it out unless `lecteur` does).
+  // Raises as above; answers false without calling `lecteur` on a wrong key or altered data.
+  [[nodiscard]] bool TryDechiffrer(const void* bloc, int longueur,
+                                   const std::function<void(const char* aClair, int aTaille)>& lecteur);
   void Dechiffrer(const void* bloc, int longueur, int longueurClaireAttendue, void* sortie);
   [[nodiscard]] QByteArray Dechiffrer(const QByteArray& bloc);
 
@@ -157,3 +185,9 @@ class TChiffreurClientServeur {
   TChiffreurAES128 FChiffreur;
   TGenerateurVecteur FGenerateurVecteur;
 };
+
+// The calling thread's cipher of a session key, stored as the flow records keep it: made (key
+// derived, then contexts) at the first use of that key on the thread, kept for the next frames.
+// The reference stays valid until the thread's next call to ChiffreurSession. Raises, as the
+// constructor from a text, when the stored length exceeds the capacity.
+[[nodiscard]] TChiffreurClientServeur& ChiffreurSession(const TypeChaineCourte60& cle);

@@ -53,43 +53,47 @@ QString TCommunicationIp::TexteTrace(const QString& aOperation) const {
                 {Objet(this), TexteProtocole(Proto)});
 }
 
+void TCommunicationIp::TracerOperation(TTraceSimple& aTrace, const QString& aOperation) const {
+  if (aTrace.Actif(1)) aTrace.Tracer(TexteTrace(aOperation), 1);
+}
+
 // Activation ---------------------------------------------------------------------------
 
 bool TCommunicationIp::Activer(bool aForce) {
   if (FActif) return false;
   TTraceSimple& trace = TracesCommunication::Reseau();
-  trace.Tracer(TexteTrace(QStringLiteral("Activer () --->")), 1);
+  TracerOperation(trace, QStringLiteral("Activer () --->"));
   trace.Indenter();
   if (aForce || !SurRequeteActivation || SurRequeteActivation(this)) FActif = ActiverCommunication();
   if (FActif && SurActivation) SurActivation(this);
   trace.Desindenter();
-  trace.Tracer(TexteTrace(QStringLiteral("Activer () <---")), 1);
+  TracerOperation(trace, QStringLiteral("Activer () <---"));
   return FActif;
 }
 
 bool TCommunicationIp::Desactiver(uint8_t aRaison, bool aForce) {
   if (!FActif) return false;
   TTraceSimple& trace = TracesCommunication::Reseau();
-  trace.Tracer(TexteTrace(QStringLiteral("Desactiver () --->")), 1);
+  TracerOperation(trace, QStringLiteral("Desactiver () --->"));
   trace.Indenter();
   if (aForce || !SurRequeteDesactivation || SurRequeteDesactivation(this))
     FActif = !DesactiverCommunication(aRaison);
   if (!FActif && SurDesactivation) SurDesactivation(this);
   trace.Desindenter();
-  trace.Tracer(TexteTrace(QStringLiteral("Desactiver () <---")), 1);
+  TracerOperation(trace, QStringLiteral("Desactiver () <---"));
   return !FActif;
 }
 
 bool TCommunicationIp::ActiverCommunication() {
   FActif = true;
-  TracesCommunication::Reseau().Tracer(TexteTrace(QStringLiteral("ActiverCommunication () !")), 1);
+  TracerOperation(TracesCommunication::Reseau(), QStringLiteral("ActiverCommunication () !"));
   return true;
 }
 
 bool TCommunicationIp::DesactiverCommunication(uint8_t aRaison) {
   if (aRaison != MDA_Aucun) EnvoyerDeconnexion(DestinataireDeconnexion(), aRaison, 0);
   FActif = false;
-  TracesCommunication::Reseau().Tracer(TexteTrace(QStringLiteral("DesactiverCommunication () !")), 1);
+  TracerOperation(TracesCommunication::Reseau(), QStringLiteral("DesactiverCommunication () !"));
   return true;
 }
 
@@ -97,9 +101,9 @@ bool TCommunicationIp::DesactiverCommunication(uint8_t aRaison) {
 
 void TCommunicationIp::EnvoyerOrdre(const TypeInfosEchange& aDestinataire, uint32_t aOrdreId,
                                     uint8_t aVersion, const void* aDonnees, uint32_t aTaille) {
-  TracesCommunication::Reseau().FormatterEtTracer(
-      QStringLiteral("TCommunicationIp(%x, %s/#%d).EnvoyerOrdre (Ordre : %s)"),
-      {Objet(this), TexteProtocole(Proto), aDestinataire.IdentConnexion, NomOrdre(aOrdreId)}, 9);
+  if (TTraceSimple& trace = TracesCommunication::Reseau(); trace.Actif(9))
+    trace.FormatterEtTracer(QStringLiteral("TCommunicationIp(%x, %s/#%d).EnvoyerOrdre (Ordre : %s)"),
+                            {Objet(this), TexteProtocole(Proto), aDestinataire.IdentConnexion, NomOrdre(aOrdreId)}, 9);
   const QByteArray message = ConstruireMessage(aVersion == 0 ? VersionMessage : aVersion, aOrdreId,
                                                aDestinataire, aDonnees, aTaille);
   EnvoyerTrame(aDestinataire, ConstruireTrameClaire(message));
@@ -191,9 +195,9 @@ bool TCommunicationIp::TraiterOrdreReseau(const sockaddr_in& aAdresseDistant, co
                           Format(LoadResString(CommunicationIp_RS_OrdreNonTrouve_X), {ordreId}));
     return true;
   }
-  TracesCommunication::Reseau().FormatterEtTracer(
-      QStringLiteral("TCommunicationIp(%x, %s/#%d).TraiterOrdreReseau (Ordre : %s(%x)) !"),
-      {Objet(this), TexteProtocole(Proto), infos.IdentConnexion, ordre->Nom, ordreId}, 9);
+  if (TTraceSimple& trace = TracesCommunication::Reseau(); trace.Actif(9))
+    trace.FormatterEtTracer(QStringLiteral("TCommunicationIp(%x, %s/#%d).TraiterOrdreReseau (Ordre : %s(%x)) !"),
+                            {Objet(this), TexteProtocole(Proto), infos.IdentConnexion, ordre->Nom, ordreId}, 9);
   const quint64 taille = aMessage.TailleParametre;
   if (taille < ordre->TailleMin || taille > ordre->TailleMax ||
       taille != static_cast<quint64>(aMessage.Parametre.size())) {
@@ -214,9 +218,10 @@ void TCommunicationIp::EnvoyerOrdreReseau(const TypeInfosEchange& aDestinataire,
                                           const TypeChaineCourte128& aNomClasse,
                                           int32_t aAutorisationsSpeciales, int32_t aIdentifiantInterlocuteur,
                                           const void* aDonnees, uint32_t aTaille) {
-  TracesCommunication::Reseau().FormatterEtTracer(
-      QStringLiteral("TCommunicationIp(%x, %s/#%d).EnvoyerOrdreReseau (OrdreReseau : %s)"),
-      {Objet(this), TexteProtocole(Proto), aDestinataire.IdentConnexion, aNomClasse.VersString()}, 9);
+  if (TTraceSimple& trace = TracesCommunication::Reseau(); trace.Actif(9))
+    trace.FormatterEtTracer(QStringLiteral("TCommunicationIp(%x, %s/#%d).EnvoyerOrdreReseau (OrdreReseau : %s)"),
+                            {Objet(this), TexteProtocole(Proto), aDestinataire.IdentConnexion, aNomClasse.VersString()},
+                            9);
   if (aTaille > TailleMaxTrame - sizeof(TypeEnteteEnvoiOrdreReseau))
     throw ETrameMalformee(LoadResString(TramesReseau_RS_TailleErronee));
   TypeEnteteEnvoiOrdreReseau entete;
@@ -237,9 +242,10 @@ void TCommunicationIp::EnvoyerOrdreReseau(const TypeInfosEchange& aDestinataire,
 void TCommunicationIp::RepondreOrdreReseau(const TypeInfosEchange& aDestinataire,
                                            const TypeChaineCourte128& aNomClasse, const void* aDonnees,
                                            uint32_t aTaille) {
-  TracesCommunication::Reseau().FormatterEtTracer(
-      QStringLiteral("TCommunicationIp(%x, %s/#%d).RepondreOrdreReseau (OrdreReseau : %s)"),
-      {Objet(this), TexteProtocole(Proto), aDestinataire.IdentConnexion, aNomClasse.VersString()}, 9);
+  if (TTraceSimple& trace = TracesCommunication::Reseau(); trace.Actif(9))
+    trace.FormatterEtTracer(QStringLiteral("TCommunicationIp(%x, %s/#%d).RepondreOrdreReseau (OrdreReseau : %s)"),
+                            {Objet(this), TexteProtocole(Proto), aDestinataire.IdentConnexion, aNomClasse.VersString()},
+                            9);
   if (aTaille > TailleMaxTrame - sizeof(TypeEnteteReponseOrdreReseau))
     throw ETrameMalformee(LoadResString(TramesReseau_RS_TailleErronee));
   TypeEnteteReponseOrdreReseau entete;
@@ -284,15 +290,19 @@ bool TCommunicationIp::SignalerReceptionHostServeur(int32_t aIdentConnexion,
 QByteArray TCommunicationIp::ChiffrerTrame(const QByteArray& aTrameClaire,
                                            const TypeFluxDonnees& aFluxEnvoi) {
   if (aFluxEnvoi.Mode != MF_Chiffre) return aTrameClaire;
-  TChiffreurClientServeur chiffreur(aFluxEnvoi.CleSession.VersString());
-  return ConstruireTrame(FormatTrameChiffre, chiffreur.Chiffrer(aTrameClaire));
+  if (aTrameClaire.size() > INT32_MAX - 64) throw EExceptionChiffrement(0);
+  const int n = static_cast<int>(aTrameClaire.size());
+  const int64_t bloc = TChiffreurClientServeur::TailleApresChiffrement(n);
+  QByteArray trame(TailleEnteteTrame + bloc, Qt::Uninitialized);  // the block is ciphered behind its header
+  ChiffreurSession(aFluxEnvoi.CleSession).Chiffrer(aTrameClaire.constData(), n, bloc, trame.data() + TailleEnteteTrame);
+  EcrireEnteteTrame(FormatTrameChiffre, trame);
+  return trame;
 }
 
 bool TCommunicationIp::DechiffrerTrame(const QByteArray& aCorps, const TypeFluxDonnees& aFluxReception,
                                        QByteArray& aTrameClaire) {
   if (aFluxReception.Mode != MF_Chiffre) return false;
-  TChiffreurClientServeur chiffreur(aFluxReception.CleSession.VersString());
-  return chiffreur.TryDechiffrer(aCorps, aTrameClaire);
+  return ChiffreurSession(aFluxReception.CleSession).TryDechiffrer(aCorps, aTrameClaire);
 }
 
 bool TCommunicationIp::DecoderTrame(TBufferDynamique& aBuffer, const sockaddr_in& aAdresseDistant,
@@ -328,22 +338,30 @@ bool TCommunicationIp::DecoderTrame(TBufferDynamique& aBuffer, const sockaddr_in
         aBuffer.Restaurer();
         return false;
       }
-      QByteArray corps(n, Qt::Uninitialized);
-      if (!aBuffer.Get(corps.data(), n)) {
-        aBuffer.Restaurer();
-        return false;
+      // The body is read where it arrived when it lies in one block of the queue, which keeps
+      // it until ReInitSauvegarde; otherwise it is gathered into a block of its own.
+      QByteArray rassemble;
+      const char* corps = reinterpret_cast<const char*>(aBuffer.PrendreContigus(n));
+      if (!corps) {
+        rassemble.resize(n);
+        if (!aBuffer.Get(rassemble.data(), n)) {
+          aBuffer.Restaurer();
+          return false;
+        }
+        corps = rassemble.constData();
+      }
+      if (format == FormatTrameChiffre) {
+        // Dropped when the connection does not receive ciphered frames, or the block does
+        // not decipher (key, checksum); read from the decipherer's work area otherwise.
+        if (aFluxReception.Mode == MF_Chiffre)
+          (void)ChiffreurSession(aFluxReception.CleSession)
+              .TryDechiffrer(corps, n, [&](const char* aTrameClaire, int aTaille) {
+                aMessage = LireTrameDechiffree(aTrameClaire, aTaille, FTableOrdres.get());
+              });
+      } else if (aFluxReception.Mode != MF_Chiffre) {  // a plain frame on a ciphered connection: dropped
+        aMessage = LireCorpsClair(corps, n, FTableOrdres.get());
       }
       aBuffer.ReInitSauvegarde();
-      if (format == FormatTrameChiffre) {
-        QByteArray trameClaire;
-        if (!DechiffrerTrame(corps, aFluxReception, trameClaire)) return true;  // dropped
-        corps.clear();
-        aMessage = LireTrameDechiffree(trameClaire, FTableOrdres.get());
-      } else {
-        if (aFluxReception.Mode == MF_Chiffre)
-          return true;  // a plain frame on a ciphered connection: dropped
-        aMessage = LireCorpsClair(corps.constData(), n, FTableOrdres.get());
-      }
       return true;
     }
   } catch (const EOutOfMemory&) {

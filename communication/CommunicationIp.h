@@ -48,6 +48,7 @@ using TypeNomApplication = TypeChaineCourteAnsi<10>;
 static_assert(sizeof(TypeNomApplication) == 11);
 
 class TBufferDynamique;
+class TTraceSimple;
 
 class TCommunicationIp {
  public:
@@ -193,6 +194,8 @@ class TCommunicationIp {
   void DefinirActif(bool aActif) { FActif = aActif; }
   // Object, protocol and ident as the trace lines name them.
   [[nodiscard]] QString TexteTrace(const QString& aOperation) const;
+  // The line of an operation at level 1, its text built only when that level is traced.
+  void TracerOperation(TTraceSimple& aTrace, const QString& aOperation) const;
 
  private:
   std::unique_ptr<TXiOrdreReseau> FTableOrdres;

@@ -36,6 +36,8 @@ class TTraceSimple {
   [[nodiscard]] int32_t NiveauActivation() const { return FNiveauActivation; }
   [[nodiscard]] int32_t NiveauIndentation() const { return FNiveauIndentation; }
   [[nodiscard]] bool TraceDatee() const { return FTraceDatee; }
+  // A line of that level would be written: callers build costly texts only then.
+  [[nodiscard]] bool Actif(int32_t aNiveau) const { return FNiveauActivation >= aNiveau; }
 
   void Activer(int32_t aNiveau);
   void Desactiver();

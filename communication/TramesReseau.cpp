@@ -1,5 +1,6 @@
 #include "communication/TramesReseau.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <QtEndian>
@@ -53,6 +54,71 @@ class TFluxZlib {
 TFluxZlib& FluxZlib() {
   thread_local TFluxZlib flux;
   return flux;
+}
+
+// The thread's libdeflate compressor at level 6 (made at first use: it allocates about as much
+// as a zlib stream).
+class TCompresseurLibdeflate {
+ public:
+  TCompresseurLibdeflate() = default;
+  TCompresseurLibdeflate(const TCompresseurLibdeflate&) = delete;
+  TCompresseurLibdeflate& operator=(const TCompresseurLibdeflate&) = delete;
+  ~TCompresseurLibdeflate() {
+    if (FCompresseur) libdeflate_free_compressor(FCompresseur);
+  }
+  libdeflate_compressor* Compresseur() {
+    if (!FCompresseur) {
+      FCompresseur = libdeflate_alloc_compressor(6);
+      if (!FCompresseur) throw EOutOfMemory(QStringLiteral("libdeflate"));
+    }
+    return FCompresseur;
+  }
+
+ private:
+  libdeflate_compressor* FCompresseur = nullptr;
+};
+
+libdeflate_compressor* CompresseurLibdeflate() {
+  thread_local TCompresseurLibdeflate compresseur;
+  return compresseur.Compresseur();
+}
+
+// Compresses into `aSortie` after `aPrefixe` bytes left for the caller (a frame header), and
+// sizes it to what was written.
+void CompresserApres(const char* aDonnees, qsizetype aTaille, qsizetype aPrefixe, QByteArray& aSortie) {
+  if (aTaille >= SeuilCompressionLibdeflate) {
+    libdeflate_compressor* c = CompresseurLibdeflate();
+    const size_t borne = libdeflate_zlib_compress_bound(c, static_cast<size_t>(aTaille));
+    aSortie.resize(aPrefixe + static_cast<qsizetype>(borne));
+    const size_t n = libdeflate_zlib_compress(c, aDonnees, static_cast<size_t>(aTaille), aSortie.data() + aPrefixe, borne);
+    if (n == 0) throw ETrameMalformee(LoadResString(TramesReseau_RS_DecompressionImpossible));  // within the bound: never
+    aSortie.truncate(aPrefixe + static_cast<qsizetype>(n));
+    return;
+  }
+  z_stream& z = FluxZlib().Compression();
+  const uLong borne = deflateBound(&z, static_cast<uLong>(aTaille));
+  aSortie.resize(aPrefixe + static_cast<qsizetype>(borne));
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aDonnees));
+  z.avail_in = static_cast<uInt>(aTaille);
+  z.next_out = reinterpret_cast<Bytef*>(aSortie.data() + aPrefixe);
+  z.avail_out = static_cast<uInt>(borne);
+  const int r = deflate(&z, Z_FINISH);  // the bound guarantees it finishes in one call
+  if (r != Z_STREAM_END) throw ETrameMalformee(LoadResString(TramesReseau_RS_DecompressionImpossible));
+  aSortie.truncate(aPrefixe + static_cast<qsizetype>(z.total_out));
+}
+
+// The thread's block for the payloads it inflates, handed on shared: a payload nobody kept
+// leaves the block to the next frame, which then inflates without an allocation; a payload
+// still held (a handler kept it, or a nested decoding runs while the outer message lives)
+// keeps its bytes, and the next frame takes a new block. Blocks above the ceiling are not kept.
+QByteArray& BlocParametres(qsizetype aCapacite) {
+  constexpr qsizetype PlafondConserve = 4 * 1024 * 1024;
+  thread_local QByteArray bloc;
+  if (!bloc.isDetached() || bloc.capacity() < aCapacite || bloc.capacity() > std::max(aCapacite, PlafondConserve))
+    bloc = QByteArray(aCapacite, Qt::Uninitialized);
+  else
+    bloc.resize(aCapacite);
+  return bloc;
 }
 
 [[noreturn]] void DecompressionImpossible() {
@@ -121,16 +187,8 @@ uint32_t TailleMaxParametre(const TXiOrdreReseau* aTable, uint32_t aOrdreId) {
 }  // namespace
 
 QByteArray CompresserZlib(const char* aDonnees, qsizetype aTaille) {
-  z_stream& z = FluxZlib().Compression();
-  const uLong borne = deflateBound(&z, static_cast<uLong>(aTaille));
-  QByteArray sortie(static_cast<qsizetype>(borne), Qt::Uninitialized);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aDonnees));
-  z.avail_in = static_cast<uInt>(aTaille);
-  z.next_out = reinterpret_cast<Bytef*>(sortie.data());
-  z.avail_out = static_cast<uInt>(borne);
-  const int r = deflate(&z, Z_FINISH);  // the bound guarantees it finishes in one call
-  if (r != Z_STREAM_END) throw ETrameMalformee(LoadResString(TramesReseau_RS_DecompressionImpossible));
-  sortie.truncate(static_cast<qsizetype>(z.total_out));
+  QByteArray sortie;
+  CompresserApres(aDonnees, aTaille, 0, sortie);
   return sortie;
 }
 
@@ -186,20 +244,30 @@ QByteArray ConstruireMessage(uint8_t aVersion, uint32_t aOrdreId, const TypeInfo
   return m;
 }
 
+void EcrireEnteteTrame(uint8_t aFormat, QByteArray& aTrame) {
+  const qsizetype corps = aTrame.size() - TailleEnteteTrame;
+  if (corps < 0 || static_cast<quint64>(corps) > TailleMaxTrame)
+    throw ETrameMalformee(LoadResString(TramesReseau_RS_TailleErronee));
+  auto* o = reinterpret_cast<uchar*>(aTrame.data());
+  o[0] = VersionTrame;
+  o[1] = aFormat;
+  qToLittleEndian<int32_t>(static_cast<int32_t>(corps), o + 2);
+}
+
 QByteArray ConstruireTrame(uint8_t aFormat, const QByteArray& aCorps) {
   if (static_cast<quint64>(aCorps.size()) > TailleMaxTrame)
     throw ETrameMalformee(LoadResString(TramesReseau_RS_TailleErronee));
   QByteArray t(TailleEnteteTrame + aCorps.size(), Qt::Uninitialized);
-  auto* o = reinterpret_cast<uchar*>(t.data());
-  o[0] = VersionTrame;
-  o[1] = aFormat;
-  qToLittleEndian<int32_t>(static_cast<int32_t>(aCorps.size()), o + 2);
-  std::memcpy(o + TailleEnteteTrame, aCorps.constData(), static_cast<size_t>(aCorps.size()));
+  std::memcpy(t.data() + TailleEnteteTrame, aCorps.constData(), static_cast<size_t>(aCorps.size()));
+  EcrireEnteteTrame(aFormat, t);
   return t;
 }
 
 QByteArray ConstruireTrameClaire(const QByteArray& aMessage) {
-  return ConstruireTrame(FormatTrameClair, CompresserZlib(aMessage.constData(), aMessage.size()));
+  QByteArray t;  // compressed behind the room for its header
+  CompresserApres(aMessage.constData(), aMessage.size(), TailleEnteteTrame, t);
+  EcrireEnteteTrame(FormatTrameClair, t);
+  return t;
 }
 
 TypeMessageRecu LireCorpsClair(const char* aCorps, qsizetype aTaille, const TXiOrdreReseau* aTable) {
@@ -218,9 +286,13 @@ TypeMessageRecu LireCorpsClair(const char* aCorps, qsizetype aTaille, const TXiO
   const uint32_t maximum = TailleMaxParametre(aTable, m.OrdreId);
   const qsizetype l = m.TailleParametre;
   if (l > maximum) return m;  // left in the stream: too long for its order
+  if (l == 0) {
+    lecteur.Terminer(maximum);
+    return m;
+  }
   // Grows with what really comes out: the announced length is the peer's word.
   qsizetype capacite = std::min<qsizetype>(l, std::max<qsizetype>(4096, aTaille * 8));
-  QByteArray parametre(capacite, Qt::Uninitialized);
+  QByteArray& parametre = BlocParametres(capacite);
   qsizetype produit = 0;
   while (produit < l) {
     if (produit == capacite) {
@@ -235,18 +307,20 @@ TypeMessageRecu LireCorpsClair(const char* aCorps, qsizetype aTaille, const TXiO
     MessageMalforme(TailleEnteteMessage + produit, m.TailleParametre);
   }
   lecteur.Terminer(maximum - l);
-  m.Parametre = std::move(parametre);
+  m.Parametre = parametre;  // shared with the thread's block
   return m;
 }
 
-TypeMessageRecu LireTrameDechiffree(const QByteArray& aTrame, const TXiOrdreReseau* aTable) {
-  const qsizetype n = aTrame.size();
+TypeMessageRecu LireTrameDechiffree(const char* aTrame, qsizetype aTaille, const TXiOrdreReseau* aTable) {
+  const qsizetype n = aTaille;
   const int32_t annonce =
-      n >= TailleEnteteTrame
-          ? qFromLittleEndian<int32_t>(reinterpret_cast<const uchar*>(aTrame.constData()) + 2)
-          : -1;
+      n >= TailleEnteteTrame ? qFromLittleEndian<int32_t>(reinterpret_cast<const uchar*>(aTrame) + 2) : -1;
   if (n < TailleEnteteTrame || annonce < 0 || annonce != n - TailleEnteteTrame)
     throw ETrameMalformee(Format(LoadResString(TramesReseau_RS_TrameDechiffreeMalformee_DD),
                                  {static_cast<qlonglong>(n), annonce}));
-  return LireCorpsClair(aTrame.constData() + TailleEnteteTrame, n - TailleEnteteTrame, aTable);
+  return LireCorpsClair(aTrame + TailleEnteteTrame, n - TailleEnteteTrame, aTable);
+}
+
+TypeMessageRecu LireTrameDechiffree(const QByteArray& aTrame, const TXiOrdreReseau* aTable) {
+  return LireTrameDechiffree(aTrame.constData(), aTrame.size(), aTable);
 }

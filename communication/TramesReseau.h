@@ -24,7 +24,14 @@ KR_RESOURCESTRING(TramesReseau_RS_TrameDechiffreeMalformee_DD,
 // A received frame or message that cannot be read.
 KR_DECLARER_EXCEPTION(ETrameMalformee, Exception);
 
-// One zlib stream, deflate at the default level, in one call.
+// Inputs from this size up are deflated by libdeflate in one call, smaller ones by the thread's
+// zlib stream, whichever is faster at that size (measured by bench/trames_bench: libdeflate
+// sets up more per call, then runs two to three times faster). Both write zlib streams at
+// level 6, which any zlib decoder reads.
+inline constexpr qsizetype SeuilCompressionLibdeflate = 8192;
+
+// One zlib stream, deflate at the default level (6), in one call: below
+// SeuilCompressionLibdeflate by the thread's zlib stream, from there on by libdeflate.
 [[nodiscard]] QByteArray CompresserZlib(const char* aDonnees, qsizetype aTaille);
 // Inflates one zlib stream into `aSortie`, never past `aLimite` bytes; false (and `aSortie`
 // emptied) when the stream is malformed, truncated, followed by other bytes or would inflate
@@ -38,6 +45,9 @@ KR_DECLARER_EXCEPTION(ETrameMalformee, Exception);
                                            uint32_t aTaille);
 // A frame header followed by the body.
 [[nodiscard]] QByteArray ConstruireTrame(uint8_t aFormat, const QByteArray& aCorps);
+// Writes the header of a frame whose body already follows the room left for the header in
+// `aTrame`; raises ETrameMalformee when the body is longer than TailleMaxTrame.
+void EcrireEnteteTrame(uint8_t aFormat, QByteArray& aTrame);
 // The plain frame of an inner message (compressed body).
 [[nodiscard]] QByteArray ConstruireTrameClaire(const QByteArray& aMessage);
 
@@ -47,7 +57,8 @@ class TXiOrdreReseau;
 // consumed and dropped (a ciphered frame that cannot be deciphered). TailleParametre is the
 // payload length the message announces; Parametre holds that payload when it was inflated,
 // which is when the length is within the order's maximum (see LireCorpsClair), and is empty
-// otherwise.
+// otherwise. The payload is inflated into a block the thread reuses for the next frame once
+// no message holds it any more (the block is shared, so a message kept keeps its bytes).
 struct TypeMessageRecu {
   uint32_t OrdreId = 0;
   TypeInfosEchange Infos;
@@ -60,7 +71,7 @@ struct TypeMessageRecu {
 // or than the payload it announces.
 //
 // The 15-byte header is inflated first and the order looked up in `aTable`: the payload is
-// inflated (into a block of its own, handed on as it is) only when its announced length is
+// inflated (into the thread's payload block, see TypeMessageRecu) only when its announced length is
 // within the order's maximum, and inflation never goes past 15 bytes plus that maximum; an
 // unknown order, or order id 0, has maximum 0. So a peer cannot make the receiver inflate
 // more than the order it names may carry: a payload too long for its order is left in the
@@ -71,4 +82,6 @@ struct TypeMessageRecu {
 // Reads a deciphered plain frame (its own 6-byte header, whose length must match what was
 // deciphered, then the compressed body, read as by LireCorpsClair); raises ETrameMalformee.
 [[nodiscard]] TypeMessageRecu LireTrameDechiffree(const QByteArray& aTrame,
+                                                  const TXiOrdreReseau* aTable = nullptr);
+[[nodiscard]] TypeMessageRecu LireTrameDechiffree(const char* aTrame, qsizetype aTaille,
                                                   const TXiOrdreReseau* aTable = nullptr);

@@ -1,5 +1,10 @@
 #include "objectmodel/FichierReseau.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
@@ -43,6 +48,18 @@ std::unique_ptr<TFichierPartage> Ouvrir(const QString& nom, TypeModeOuvertureFic
 
 bool Renommer(const QString& de, const QString& vers) {
   return ::rename(QFile::encodeName(de).constData(), QFile::encodeName(vers).constData()) == 0;
+}
+
+bool SynchroniserDossier(const QString& dossier) {
+  const int fd = ::open(QFile::encodeName(dossier).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+[[noreturn]] void ErreurEcritureFichier(const QString& nom) {
+  throw EWriteError(Format(LoadResString(FichierReseau_RS_EcritureImpossible_S), {nom}));
 }
 
 }  // namespace
@@ -147,6 +164,77 @@ TFichierReseau* TFichierReseau::CreateFichier(const QString& nom, bool reessayer
     ErreurCreation(nomEtendu);
   }
   return reseau;
+}
+
+bool TFichierReseau::EcrireTout(QIODevice& flux, const QByteArray& octets) {
+  const qint64 ecrits = FEcriture ? FEcriture(flux, octets.constData(), octets.size())
+                                  : flux.write(octets.constData(), octets.size());
+  return ecrits == octets.size();
+}
+
+void TFichierReseau::RemplacerContenu(const QByteArray& image, TypeModeOuvertureFichier mode) {
+  const QString nom = NomFichier();
+  if (nom.isEmpty()) throw TCustomFormatter::ErreurEcriture();
+  // A link is kept: the file it points to is the one replaced.
+  const QFileInfo lien(nom);
+  const QString remplace = lien.isSymLink() ? lien.symLinkTarget() : nom;
+  const QFileInfo info(remplace);
+  const QString dossier = info.absolutePath();
+  const QString temporaire =
+      TPath::Make(dossier, u'.' + info.fileName() + u'.' + TKrFactoryGUID::CreateGUID() + QStringLiteral(".tmp"));
+  // 1. The image, whole and synced, under a temporary name.
+  {
+    QFile f(temporaire);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) ErreurCreation(temporaire);
+    // The new file keeps the old one's permissions.
+    struct stat etat {};
+    const bool ok = ::stat(QFile::encodeName(remplace).constData(), &etat) == 0 &&
+                    ::fchmod(f.handle(), etat.st_mode & 07777) == 0 && EcrireTout(f, image) && f.flush() &&
+                    ::fsync(f.handle()) == 0;
+    f.close();
+    if (!ok) {
+      (void)QFile::remove(temporaire);
+      ErreurEcritureFichier(nom);
+    }
+  }
+  // 2. Opened and locked in the file's mode before it takes the file's name, so that no other
+  // opening finds the new file unlocked.
+  auto nouveau = std::make_unique<TFichierPartage>(temporaire);
+  if (nouveau->OuvrirPartage(PartageDuMode(mode)) != TypeResultatOuverture::Ouvert) {
+    (void)QFile::remove(temporaire);
+    ErreurEcritureFichier(nom);
+  }
+  // 3. The rename is the switch from the old content to the new one.
+  if (!Renommer(temporaire, remplace)) {
+    nouveau.reset();
+    (void)QFile::remove(temporaire);
+    ErreurEcritureFichier(nom);
+  }
+  nouveau->Renomme(nom);
+  const bool dossierSynchronise = SynchroniserDossier(dossier);
+  // 4. The network file works on the new file; the old one's opening goes with its formatter.
+  if (FFormatter) FFormatter->Free();
+  FFormatter = nullptr;
+  CreerFormatter(nouveau.release(), true);
+  if (!dossierSynchronise) ErreurEcritureFichier(nom);
+}
+
+void TFichierReseau::AjouterALaFin(const QByteArray& octets) {
+  QIODevice* flux = Flux();
+  if (!flux) throw TCustomFormatter::ErreurEcriture();
+  const qint64 longueur = flux->size();
+  auto* fichier = qobject_cast<QFileDevice*>(flux);
+  const bool ok = flux->seek(longueur) && EcrireTout(*flux, octets) &&
+                  (!fichier || (fichier->flush() && ::fdatasync(fichier->handle()) == 0));
+  if (ok) return;
+  // Cut back what part of the append went through.
+  if (fichier) {
+    (void)fichier->resize(longueur);
+  } else if (auto* tampon = qobject_cast<QBuffer*>(flux)) {
+    tampon->buffer().truncate(longueur);
+  }
+  (void)flux->seek(longueur);
+  ErreurEcritureFichier(NomFichier());
 }
 
 TFichierReseau* TFichierReseau::CreateCopie(TFichierReseau& source, const TClasseFormatter* classe,

@@ -24,6 +24,7 @@
 
 KR_RESOURCESTRING(FichierReseau_RS_CreationImpossible_S, "Impossible de créer le fichier %s");
 KR_RESOURCESTRING(FichierReseau_RS_OuvertureImpossible_SS, "Impossible d'ouvrir le fichier \"%s\". %s");
+KR_RESOURCESTRING(FichierReseau_RS_EcritureImpossible_S, "Impossible d'écrire le fichier %s");
 KR_RESOURCESTRING(
     FichierReseau_RS_ViolationPartage,
     "Le processus ne peut pas accéder au fichier car ce fichier est utilisé par un autre processus.");
@@ -90,6 +91,23 @@ class TFichierReseau : public TObjetInterfacable {
 
   bool ObtenirInterface(const TGUID& iid, void** obj) override;
 
+  // Writes bytes to a stream: the number written, -1 on error (the stream's write by default;
+  // tests put a failing one in its place).
+  using TEcritureOctets = std::function<qint64(QIODevice& flux, const char* octets, qint64 taille)>;
+  void DefinirEcriture(TEcritureOctets ecriture) { FEcriture = std::move(ecriture); }
+
+  // Replaces the disk file's whole content by `image`, never in place: the image goes to a
+  // temporary file in the same folder, synced to disk, opened and locked in `mode`, renamed
+  // over the file, and the folder synced; the network file then works on the new file (its
+  // formatter is made again: no reference to the formatter may be held across the call). On
+  // failure before the rename the file and its opening are untouched and the temporary file
+  // is removed; EWriteError (or EFCreateError) tells what failed. A crash at any point leaves
+  // the old content or the new one under the file's name.
+  void RemplacerContenu(const QByteArray& image, TypeModeOuvertureFichier mode);
+  // Appends `octets` at the end of the stream and, on a disk file, syncs them. A failed or
+  // short write is cut back to the length before it, then raises EWriteError.
+  void AjouterALaFin(const QByteArray& octets);
+
   // The retry policy of every later opening (program-wide; main thread).
   static void DefinirPolitiqueReessai(TPolitiqueReessai politique);
   [[nodiscard]] static const TPolitiqueReessai& PolitiqueReessai();
@@ -100,6 +118,10 @@ class TFichierReseau : public TObjetInterfacable {
   friend T* Creer(A&&... arguments);
   void CreerFormatter(QIODevice* flux, bool possederFlux);
 
+  // Writes the whole of `octets` through FEcriture: false when short or failed.
+  bool EcrireTout(QIODevice& flux, const QByteArray& octets);
+
   const TClasseFormatter* FClasse;
   TCustomFormatter* FFormatter = nullptr;  // aggregated, freed with the network file
+  TEcritureOctets FEcriture;
 };

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "objectmodel/FichierReseau.h"
+#include "platform/FichierPartage.h"
 
 TNetFormatter::TNetFormatter(INetFichier* fichier, QStringConverter::Encoding encodage)
     : TBinaryFormatter(encodage, nullptr, false,
@@ -72,13 +73,18 @@ int TListeNetFormatterClass::LireVersionFichier(const QString& nomFichier, const
   version = TypeVersion();
   if (!QFileInfo::exists(nomFichier)) return -3;
   try {
-    auto* fichier = new QFile(nomFichier);
-    if (!fichier->open(QIODevice::ReadOnly)) {
+    // Read only, letting others read and write: a file another opening holds exclusively is
+    // refused.
+    auto* fichier = new TFichierPartage(nomFichier);
+    if (fichier->OuvrirPartage({false, true, true}) != TypeResultatOuverture::Ouvert) {
       delete fichier;
       return -2;
     }
-    // The formatter owns the file and closes it when released.
-    const IPtr<IFormatter> formatter(Creer<TBinaryFormatter>(QStringConverter::Utf8, nullptr, true, fichier, true));
+    // The formatter owns the file; ended at once, it goes (and closes the file) with its last
+    // reference.
+    auto* brut = Creer<TBinaryFormatter>(QStringConverter::Utf8, nullptr, true, fichier, true);
+    const IPtr<IFormatter> formatter(static_cast<IFormatter*>(brut));
+    brut->Free();
     const QString suffixe = QFileInfo(nomFichier).suffix();
     return LireVersionFormatter(formatter.get(), suffixe.isEmpty() ? QString() : QLatin1Char('.') + suffixe,
                                 versionFormat, version, classe);

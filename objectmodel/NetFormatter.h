@@ -108,6 +108,14 @@ class TClasseNetFormatter {
 
 template <class F>
 class TClasseNetFormatterDe final : public TClasseNetFormatter {
+  // Formatters are owned objects: ended at once, the formatter goes with its last reference
+  // (without it, the references handed out would never free it, nor the file it keeps).
+  static IPtr<TNetFormatter> Tenu(F* formatter) {
+    IPtr<TNetFormatter> r(formatter);
+    formatter->Free();
+    return r;
+  }
+
  public:
   explicit TClasseNetFormatterDe(const char* nom) : FNom(nom) {}
   QString Nom() const override { return QString::fromLatin1(FNom); }
@@ -117,12 +125,8 @@ class TClasseNetFormatterDe final : public TClasseNetFormatter {
   }
   int SousVersionFormat() const override { return F::SousVersionFormat(); }
   int VersionFormat() const override { return F::VersionFormat(); }
-  IPtr<TNetFormatter> Creer(INetFichier* fichier) const override {
-    return IPtr<TNetFormatter>(::Creer<F>(fichier, F::Encodage()));
-  }
-  IPtr<TNetFormatter> Creer(IFormatter* formatter) const override {
-    return IPtr<TNetFormatter>(::Creer<F>(formatter));
-  }
+  IPtr<TNetFormatter> Creer(INetFichier* fichier) const override { return Tenu(::Creer<F>(fichier, F::Encodage())); }
+  IPtr<TNetFormatter> Creer(IFormatter* formatter) const override { return Tenu(::Creer<F>(formatter)); }
 
  private:
   const char* FNom;

@@ -39,6 +39,8 @@ class TFichierPartage : public QFile {
   [[nodiscard]] int CodeErreur() const { return FCodeErreur; }
   // The file's name (QFile forgets it once opened from a descriptor).
   [[nodiscard]] const QString& Nom() const { return FNom; }
+  // The open file was renamed to `nom` (by whoever opened it): its name follows.
+  void Renomme(const QString& nom) { FNom = nom; }
 
  private:
   QString FNom;

@@ -50,8 +50,13 @@ struct TLibererDigest {
 // Hash object on the context; destroyed on every path.
 class THachageMD5 {
  public:
-  THachageMD5() : FCtx(EVP_MD_CTX_new()) {
-    if (!FCtx || EVP_DigestInit_ex2(FCtx.get(), TSingletonCryptographieMS::GetContexte().MD5, nullptr) != 1)
+  // Started at once, unless `demarrer` is false (then Demarrer before each digest).
+  explicit THachageMD5(bool demarrer = true) : FCtx(EVP_MD_CTX_new()) {
+    if (!FCtx) LeverErreurFournisseur(CryptographieMS_RS_EchecHachage);
+    if (demarrer) Demarrer();
+  }
+  void Demarrer() {
+    if (EVP_DigestInit_ex2(FCtx.get(), TSingletonCryptographieMS::GetContexte().MD5, nullptr) != 1)
       LeverErreurFournisseur(CryptographieMS_RS_EchecHachage);
   }
   void Ajouter(const void* octets, qsizetype longueur) {
@@ -131,7 +136,10 @@ QByteArray TSingletonCryptographieMS::GenererAleas(qsizetype nombre) {
 // --- MD5 ---
 
 TypeDigestMD5 CalculerMD5Tampon(const void* octets, qsizetype longueur) {
-  THachageMD5 h;
+  // One hash object per thread, started afresh for each block: nothing else runs between its
+  // start and its end, and creating one costs as much as hashing a small block.
+  thread_local THachageMD5 h(false);
+  h.Demarrer();
   h.Ajouter(octets, longueur);
   return h.Terminer();
 }

@@ -178,3 +178,51 @@ TEST(BufferDynamique, CompteDeReferences) {
 }
 
 }  // namespace
+
+namespace {
+
+// Bytes taken where they lie: only within one block, and read like Get otherwise.
+TEST(BufferDynamique, PrendreContigus) {
+  const QByteArray donnees = Octets(30);
+  struct Cas {
+    const char* Nom;
+    QList<int> Blocs;
+    int Avant;   // bytes read first with Get
+    int Nombre;  // bytes asked
+    bool Contigus;
+  };
+  const Cas cas[] = {
+      {"debut d'un bloc", {10, 20}, 0, 10, true},
+      {"milieu d'un bloc", {10, 20}, 3, 5, true},
+      {"bloc precedent lu jusqu'au bout", {10, 20}, 10, 20, true},
+      {"a cheval sur deux blocs", {10, 20}, 5, 10, false},
+      {"plus que ce qui reste", {10, 20}, 0, 31, false},
+      {"zero octet", {10, 20}, 0, 0, false},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.Nom);
+    auto b = Nouveau();
+    int pos = 0;
+    for (int t : c.Blocs) {
+      b->Put(donnees.constData() + pos, t);
+      pos += t;
+    }
+    b->Sauver();
+    ASSERT_EQ(Lire(*b, c.Avant), donnees.left(c.Avant));
+    const unsigned char* p = b->PrendreContigus(c.Nombre);
+    if (!c.Contigus) {
+      EXPECT_EQ(p, nullptr);
+      EXPECT_EQ(b->GetSize(), 30 - c.Avant) << "nothing taken";
+      continue;
+    }
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(p), c.Nombre), donnees.mid(c.Avant, c.Nombre));
+    EXPECT_EQ(b->GetSize(), 30 - c.Avant - c.Nombre);
+    EXPECT_TRUE(b->Check());
+    b->Restaurer();  // taken like read: unread again
+    EXPECT_EQ(b->GetSize(), 30);
+    EXPECT_EQ(Lire(*b, 30), donnees);
+  }
+}
+
+}  // namespace

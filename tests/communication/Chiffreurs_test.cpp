@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QtEndian>
 
 namespace {
@@ -189,6 +192,87 @@ TEST(ChiffreurAES128, EchecsEtMessages) {
   EXPECT_THROW(k.Chiffrer("abc", 3, 15, sortie.data()), EExceptionChiffrement);
   EXPECT_TRUE(EExceptionChiffrement(0x1234).Message().startsWith(
       QString::fromUtf8("Échec de l'opération de chiffrement (0x00001234) : ")));
+}
+
+// One object alternating final pieces and whole blocks, in both directions, gives what fresh
+// objects give: its kept contexts follow each operation's padding and IV.
+TEST(ChiffreurAES128, OperationsAlterneesSurUnMemeObjet) {
+  TChiffreurAES128 k(QStringLiteral("k"), ModeChiffrementCBC);
+  auto frais = [] { return std::make_unique<TChiffreurAES128>(QStringLiteral("k"), ModeChiffrementCBC); };
+  const QByteArray clair = Octets(40);
+  for (int tour = 0; tour < 3; ++tour) {
+    SCOPED_TRACE(tour);
+    const QByteArray final = k.Chiffrer(clair);
+    EXPECT_EQ(final, frais()->Chiffrer(clair));
+    EXPECT_EQ(k.Dechiffrer(final), clair);
+    QByteArray blocs = Octets(32), attendu = Octets(32);
+    k.ChiffrerPaddingMaison(blocs.data(), 32);
+    frais()->ChiffrerPaddingMaison(attendu.data(), 32);
+    EXPECT_EQ(blocs, attendu);
+    k.DefinirVecteurInitialisation({});  // whole blocks chain on: back to the start
+    k.DechiffrerPaddingMaison(blocs.data(), 16);
+    k.DechiffrerPaddingMaison(blocs.data() + 16, 16);
+    EXPECT_EQ(blocs, Octets(32));
+    QByteArray lu;
+    EXPECT_FALSE(k.TryDechiffrer(QByteArray(32, 'x'), lu));  // bad padding, then on again
+  }
+}
+
+// The cipher of a session key is made once per key and thread, and ciphers as the cipher of
+// the key's text does.
+TEST(Chiffreurs, ChiffreurDeSessionParCle) {
+  const auto a = TypeChaineCourte60::De(QStringLiteral("session A")),
+             b = TypeChaineCourte60::De(QStringLiteral("session B"));
+  TChiffreurClientServeur& pourA = ChiffreurSession(a);
+  EXPECT_EQ(&ChiffreurSession(b), &ChiffreurSession(b));
+  EXPECT_EQ(&ChiffreurSession(a), &pourA);
+  EXPECT_NE(&ChiffreurSession(a), &ChiffreurSession(b));
+
+  const QByteArray clair = Octets(100);
+  EXPECT_EQ(TChiffreurClientServeur(QStringLiteral("session A")).Dechiffrer(ChiffreurSession(a).Chiffrer(clair)),
+            clair);
+  EXPECT_EQ(ChiffreurSession(a).Dechiffrer(TChiffreurClientServeur(QStringLiteral("session A")).Chiffrer(clair)),
+            clair);
+  QByteArray lu;
+  EXPECT_FALSE(ChiffreurSession(b).TryDechiffrer(ChiffreurSession(a).Chiffrer(clair), lu));
+
+  // Bytes past the stored length do not make another key; a length past the capacity raises.
+  auto sale = a;
+  sale.FCaracteres[59] = 0x41;
+  EXPECT_EQ(&ChiffreurSession(sale), &ChiffreurSession(a));
+  auto trop = a;
+  trop.FLongueur = 61;
+  EXPECT_THROW((void)ChiffreurSession(trop), Exception);
+
+  // Past the number of keys a thread keeps, the table starts again and still ciphers.
+  for (size_t i = 0; i <= TChiffreurClientServeur::NombreMaxSessionsParThread; ++i)
+    (void)ChiffreurSession(TypeChaineCourte60::De(QString::number(i)));
+  EXPECT_EQ(ChiffreurSession(b).Dechiffrer(TChiffreurClientServeur(QStringLiteral("session B")).Chiffrer(clair)),
+            clair);
+}
+
+// The IVs come from a pool of random bytes; a forked child draws its own, not the parent's next.
+TEST(Chiffreurs, VecteursDistinctsApresFork) {
+  TypeVecteurInitialisation premier, parent, enfant;
+  TChiffreurAES128::GenererVecteurInitialisation(premier);  // the pool now holds the next ones
+  int tube[2];
+  ASSERT_EQ(pipe(tube), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    TChiffreurAES128::GenererVecteurInitialisation(enfant);
+    const bool ecrit = write(tube[1], enfant.data(), enfant.size()) == static_cast<ssize_t>(enfant.size());
+    _exit(ecrit ? 0 : 1);
+  }
+  close(tube[1]);
+  TChiffreurAES128::GenererVecteurInitialisation(parent);
+  ASSERT_EQ(read(tube[0], enfant.data(), enfant.size()), static_cast<ssize_t>(enfant.size()));
+  close(tube[0]);
+  int etat = 0;
+  ASSERT_EQ(waitpid(pid, &etat, 0), pid);
+  EXPECT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0);
+  EXPECT_NE(enfant, parent);
+  EXPECT_NE(parent, premier);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "communication/Chiffreurs.h"
 #include "communication/CommunicationIp.h"
 #include "communication/EnregistrementsReseau.h"
+#include "communication/TraceSimple.h"
 #include "support/FauxBlackListage.h"
 
 namespace {
@@ -388,6 +392,72 @@ TEST(DecodageTrames, UneBombeDeDecompressionSArreteALEntete) {
   EXPECT_EQ(t.Journal, (QStringList{"rapport: Ordre réseau (0x999) non trouvé", "test #7 a"}));
   EXPECT_LT(apres.ru_maxrss - avant.ru_maxrss, 32 * 1024) << "kilobytes";
   buffer->ReleaseRef();
+}
+
+// A handler that decodes other frames while it runs (a nested wait for an answer does) still
+// reads its own payload afterwards, in plain and in ciphered mode.
+TEST(DecodageTrames, UnTraitementImbriqueGardeSonParametre) {
+  for (const TypeModeFlux mode : {MF_Clair, MF_Chiffre}) {
+    SCOPED_TRACE(mode);
+    const TypeFluxDonnees flux{mode, mode == MF_Chiffre ? Cle : QString()};
+    auto trame = [&](uint32_t ordre, const QByteArray& charge) {
+      return TCommunicationIp::ChiffrerTrame(Clair(ordre, charge), flux);
+    };
+    TTransportDecodage t;
+    TBufferDynamique* interieur = new TBufferDynamique();
+    constexpr uint32_t OrdreExterieur = 0x400;
+    t.EnregistrerOrdre(OrdreExterieur, QStringLiteral("EXTERIEUR"), 0, 100,
+                       [&](auto&, auto&, uint32_t, auto* p, uint32_t n) {
+                         const QByteArray avant(reinterpret_cast<const char*>(p), n);
+                         const QByteArray autre = trame(OrdreTest, "interieur");
+                         (void)interieur->Put(autre.constData(), static_cast<int>(autre.size()));
+                         t.TraiterBuffer(*interieur, {}, QStringLiteral("PC"), flux);
+                         t.Journal << QStringLiteral("exterieur %1 %2")
+                                          .arg(QString::fromLatin1(reinterpret_cast<const char*>(p), n))
+                                          .arg(avant == QByteArray(reinterpret_cast<const char*>(p), n) ? "intact" : "abime");
+                         return true;
+                       });
+    TBufferDynamique* buffer = new TBufferDynamique();
+    const QByteArray recu = trame(OrdreExterieur, "exterieur!") + trame(OrdreTest, "apres");
+    ASSERT_TRUE(buffer->Put(recu.constData(), static_cast<int>(recu.size())));
+    t.TraiterBuffer(*buffer, {}, QStringLiteral("PC"), flux);
+    EXPECT_EQ(t.Journal, (QStringList{"test #7 interieur", "exterieur exterieur! intact", "test #7 apres"}));
+    buffer->ReleaseRef();
+    interieur->ReleaseRef();
+  }
+}
+
+// The network trace's lines are written at their levels, and only their texts' cost is saved
+// when the trace is off.
+TEST(DecodageTrames, LignesDeTraceSelonLeNiveau) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  TracesCommunication::DefinirEmplacement(dossier.path(), QStringLiteral("RelaisVELIMAR"));
+  const QString fichier = QDir(dossier.path()).filePath(QStringLiteral("RelaisVELIMAR.Reseau.traces"));
+  for (const int32_t niveau : {9, 1, 0}) {
+    SCOPED_TRACE(niveau);
+    delete TTraceSimple::Chercher(TracesCommunication::NomReseau);  // made again at this level
+    QFile::remove(fichier);
+    DefinirLecteurNiveauTrace([niveau](const QString&) { return niveau; });
+    {
+      TTransportDecodage t;
+      TBufferDynamique* buffer = new TBufferDynamique();
+      const QByteArray a = Clair(OrdreTest, "a");
+      ASSERT_TRUE(buffer->Put(a.constData(), static_cast<int>(a.size())));
+      t.TraiterBuffer(*buffer, {}, QStringLiteral("PC"), TypeFluxDonnees{});
+      buffer->ReleaseRef();
+      t.EnvoyerOrdre({7, GE_Unique}, OrdreTest, 0, "b", 1);
+      EXPECT_EQ(t.Journal, QStringList{QStringLiteral("test #7 a")});
+    }
+    QFile f(fichier);
+    const QString lignes = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    EXPECT_EQ(lignes.contains(QStringLiteral("Activer () --->")), niveau >= 1);
+    EXPECT_EQ(lignes.contains(QStringLiteral("TraiterOrdreReseau (Ordre : ORDRE_TEST(100)) !")), niveau >= 9);
+    EXPECT_EQ(lignes.contains(QStringLiteral("EnvoyerOrdre (Ordre : ORDRE_TEST)")), niveau >= 9);
+  }
+  delete TTraceSimple::Chercher(TracesCommunication::NomReseau);
+  DefinirLecteurNiveauTrace({});
+  TracesCommunication::DefinirEmplacement({}, {});
 }
 
 // The session key and the application name keep their record sizes: 60 UTF-16 units and 10

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <QtEndian>
+
 #include "communication/XiOrdreReseau.h"
 
 namespace {
@@ -139,6 +141,108 @@ TEST(TramesReseau, TrameDechiffreeDontLaLongueurDoitCorrespondre) {
   EXPECT_THROW((void)LireTrameDechiffree(trame + "!"), ETrameMalformee);
   EXPECT_THROW((void)LireTrameDechiffree(trame.left(trame.size() - 1)), ETrameMalformee);
   EXPECT_THROW((void)LireTrameDechiffree(trame.left(5)), ETrameMalformee);
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray Mots(qsizetype taille) {
+  static const char* const mots[] = {"eleve ", "classe ", "note ", "2024 ", "cours ", "salle ", "{", "}"};
+  QByteArray d;
+  uint32_t x = 7;
+  while (d.size() < taille) {
+    x = x * 1103515245u + 12345u;
+    d += mots[(x >> 16) % 8];
+  }
+  d.truncate(taille);
+  return d;
+}
+
+QByteArray Aleas(qsizetype taille) {
+  QByteArray d(taille, Qt::Uninitialized);
+  uint32_t x = 99;
+  for (char& c : d) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 24);
+  }
+  return d;
+}
+
+// Frames made by either compressor are zlib streams that plain zlib reads, and from the
+// threshold on they are libdeflate's (zlib itself makes other bytes at that level).
+TEST(TramesReseau, LesTramesDeLibdeflateSeLisentAvecZlib) {
+  struct Cas {
+    const char* Nom;
+    QByteArray Charge;
+  };
+  const qsizetype seuil = SeuilCompressionLibdeflate - TailleEnteteMessage;  // message at the threshold
+  const Cas cas[] = {
+      {"64 octets", Mots(64)},
+      {"juste sous le seuil", Mots(seuil - 1)},
+      {"au seuil", Mots(seuil)},
+      {"64 Kio", Mots(64 * 1024)},
+      {"1 Mio", Mots(1024 * 1024)},
+      {"1 Mio incompressible", Aleas(1024 * 1024)},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.Nom);
+    const QByteArray message = ConstruireMessage(VersionMessage, 0x42, {3, GE_Unique}, c.Charge.constData(),
+                                                 static_cast<uint32_t>(c.Charge.size()));
+    const QByteArray trame = ConstruireTrameClaire(message);
+    ASSERT_GT(trame.size(), TailleEnteteTrame);
+    EXPECT_EQ(qFromLittleEndian<int32_t>(trame.constData() + 2), trame.size() - TailleEnteteTrame);
+    const QByteArray corps = trame.mid(TailleEnteteTrame);
+
+    QByteArray inflate(message.size() + 1, '\0');
+    uLongf n = static_cast<uLongf>(inflate.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflate.data()), &n,
+                         reinterpret_cast<const Bytef*>(corps.constData()), static_cast<uLong>(corps.size())),
+              Z_OK);
+    EXPECT_EQ(inflate.left(static_cast<qsizetype>(n)), message);
+
+    QByteArray parZlib(static_cast<qsizetype>(compressBound(static_cast<uLong>(message.size()))), '\0');
+    uLongf m = static_cast<uLongf>(parZlib.size());
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(parZlib.data()), &m,
+                        reinterpret_cast<const Bytef*>(message.constData()), static_cast<uLong>(message.size()),
+                        Z_DEFAULT_COMPRESSION),
+              Z_OK);
+    if (message.size() >= SeuilCompressionLibdeflate)
+      EXPECT_NE(corps, parZlib.left(static_cast<qsizetype>(m))) << "made by libdeflate";
+    else
+      EXPECT_EQ(corps, parZlib.left(static_cast<qsizetype>(m))) << "made by zlib";
+
+    const TypeMessageRecu lu = LireCorpsClair(corps.constData(), corps.size());
+    EXPECT_EQ(lu.OrdreId, 0x42u);
+    EXPECT_EQ(lu.Parametre, c.Charge);
+  }
+}
+
+// The payloads share one block of the thread while nobody holds them: a message kept, or one
+// still being handled while another frame is read, keeps its own bytes.
+TEST(TramesReseau, UnParametreGardeNEstPasEcrasParLaTrameSuivante) {
+  auto corps = [](const QByteArray& charge) {
+    const QByteArray t = ConstruireTrameClaire(ConstruireMessage(VersionMessage, 0x42, {3, GE_Unique},
+                                                                 charge.constData(),
+                                                                 static_cast<uint32_t>(charge.size())));
+    return t.mid(TailleEnteteTrame);
+  };
+  const QByteArray a = corps(QByteArray(300, 'a')), b = corps(QByteArray(300, 'b')),
+                   c = corps(QByteArray(200, 'c'));
+  TypeMessageRecu garde = LireCorpsClair(a.constData(), a.size());
+  const char* blocSuivant = nullptr;
+  {
+    const TypeMessageRecu suivant = LireCorpsClair(b.constData(), b.size());
+    EXPECT_EQ(suivant.Parametre, QByteArray(300, 'b'));
+    EXPECT_NE(suivant.Parametre.constData(), garde.Parametre.constData());
+    blocSuivant = suivant.Parametre.constData();
+  }
+  EXPECT_EQ(garde.Parametre, QByteArray(300, 'a'));
+  garde = {};
+  // Released: the next payload is inflated into the thread's block again, no allocation.
+  const TypeMessageRecu apres = LireCorpsClair(c.constData(), c.size());
+  EXPECT_EQ(apres.Parametre, QByteArray(200, 'c'));
+  EXPECT_EQ(apres.Parametre.constData(), blocSuivant);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "objectmodel/SerialisateursParametres.h"
 #include "objectmodel/Serializable.h"
 #include "objectmodel/ServiceGestionProxies.h"
+#include "support/BaseFichierFausse.h"
 #include "support/ClesConnexion.h"
 #include "support/ModuleRcc.h"
 #include "support/Registrations.h"
@@ -393,6 +394,10 @@ int main(int argc, char** argv) {
              f.FinEcritureBloc();
            }));
   }
+  // Base files: written by the base formatter, with and without commands, in format 1.0.
+  ecrire(QStringLiteral("fichierbase_fuzz"), QStringLiteral("base"), ImageBaseFausse(0));
+  ecrire(QStringLiteral("fichierbase_fuzz"), QStringLiteral("base_commandes"), ImageBaseFausse(3));
+  ecrire(QStringLiteral("fichierbase_fuzz"), QStringLiteral("base_10"), ImageBaseFausse(1, true));
   // Frames: one byte for the receive mode (bit 0: ciphered), then frames as they arrive.
   const TypeFluxDonnees chiffre{MF_Chiffre, QString::fromUtf8(CleSessionFuzz)};
   TypeEnvoiHostClient hostClient{};

@@ -197,3 +197,85 @@ TEST_F(FichierReseau, MemoireEtCopie) {
   EXPECT_EQ(copie->Flux()->size(), 0);
   copie->Free();
 }
+
+namespace {
+
+// A write that lets `n` bytes through, then fails.
+TFichierReseau::TEcritureOctets EchecApres(qint64 n) {
+  return [n](QIODevice& flux, const char* octets, qint64 taille) -> qint64 {
+    if (taille <= n) return flux.write(octets, taille);
+    (void)flux.write(octets, n);
+    return -1;
+  };
+}
+
+}  // namespace
+
+TEST_F(FichierReseau, RemplacerLeContenuPasseParUnFichierTemporaire) {
+  const QString nom = FDossier.filePath(QStringLiteral("base.dat"));
+  TFichierReseau* f = TFichierReseau::CreateFichier(nom, false, false, true, KBinaire, GOF_LectureEcriture);
+  f->RemplacerContenu("ancien", GOF_LectureEcriture);
+  const QByteArray image = "le nouveau contenu";
+  f->RemplacerContenu(image, GOF_LectureEcriture);
+  EXPECT_EQ(LireFichier(nom), image);
+  EXPECT_EQ(f->NomFichier(), nom);
+  EXPECT_EQ(QDir(FDossier.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"base.dat"}));
+  // The new file is locked in the mode: another writer is refused, a reader let through.
+  TFichierPartage autre(nom);
+  EXPECT_EQ(autre.OuvrirPartage(PartageDuMode(GOF_LectureEcriture)), TypeResultatOuverture::ViolationPartage);
+  EXPECT_EQ(autre.OuvrirPartage(PartageDuMode(GOF_LectureSeule)), TypeResultatOuverture::Ouvert);
+  autre.close();
+  // The network file goes on working on the new file.
+  f->AjouterALaFin("+");
+  EXPECT_EQ(LireFichier(nom), image + "+");
+
+  // A write failing after any number of bytes leaves the file as it was, and no temporary file.
+  const QByteArray avant = LireFichier(nom);
+  for (qint64 n = 0; n < 40; n += 7) {
+    f->DefinirEcriture(EchecApres(n));
+    EXPECT_THROW(f->RemplacerContenu(QByteArray(40, 'x'), GOF_LectureEcriture), EWriteError) << n;
+    EXPECT_EQ(LireFichier(nom), avant) << n;
+    EXPECT_EQ(QDir(FDossier.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << n;
+  }
+  f->Free();
+}
+
+TEST_F(FichierReseau, RemplacerGardeLesDroitsEtLesLiens) {
+  const QString vrai = FDossier.filePath(QStringLiteral("vrai.dat"));
+  const QString lien = FDossier.filePath(QStringLiteral("lien.dat"));
+  EcrireFichier(vrai, "ancien");
+  ASSERT_TRUE(QFile::setPermissions(vrai, QFile::ReadOwner | QFile::WriteOwner));
+  ASSERT_TRUE(QFile::link(vrai, lien));
+  TFichierReseau* f = TFichierReseau::CreateFichier(lien, false, false, false, KBinaire, GOF_LectureEcriture);
+  f->RemplacerContenu("nouveau", GOF_LectureEcriture);
+  f->Free();
+  EXPECT_TRUE(QFileInfo(lien).isSymLink());
+  EXPECT_EQ(LireFichier(vrai), "nouveau");
+  EXPECT_EQ(QFile::permissions(vrai) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(FichierReseau, UnAjoutQuiEchoueEstCoupe) {
+  const QString nom = FDossier.filePath(QStringLiteral("base.dat"));
+  TFichierReseau* f = TFichierReseau::CreateFichier(nom, false, false, true, KBinaire, GOF_LectureEcriture);
+  f->AjouterALaFin("0123");
+  for (qint64 n = 0; n < 10; ++n) {
+    f->DefinirEcriture(EchecApres(n));
+    EXPECT_THROW(f->AjouterALaFin("abcdefghij"), EWriteError) << n;
+    EXPECT_EQ(LireFichier(nom), "0123") << n;
+    EXPECT_EQ(f->Flux()->size(), 4) << n;
+  }
+  f->DefinirEcriture({});
+  f->AjouterALaFin("45");
+  EXPECT_EQ(LireFichier(nom), "012345");
+  f->Free();
+  // Over a memory stream too.
+  QBuffer tampon;
+  tampon.open(QIODevice::ReadWrite);
+  auto* m = Creer<TFichierReseau>(&tampon, KBinaire, false);
+  m->AjouterALaFin("ab");
+  m->DefinirEcriture(EchecApres(1));
+  EXPECT_THROW(m->AjouterALaFin("cd"), EWriteError);
+  EXPECT_EQ(tampon.data(), "ab");
+  EXPECT_THROW(m->RemplacerContenu("x", GOF_LectureEcriture), EWriteError);
+  m->Free();
+}

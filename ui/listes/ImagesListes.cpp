@@ -108,16 +108,16 @@ QImage Curseur(const QString& ANom) {
 }  // namespace
 
 QImage ImageCreationListe(const QString& ANom) {
-  const int m = KTailleIndicateur / 2;
+  constexpr int m = KTailleIndicateur / 2;
   const QString nom = ANom.toUpper();
   if (nom == QLatin1String("CREATIONGAUCHE"))
-    return Indicateur([m](QPainter& p) { Triangle(p, {2, 1}, {2, KTailleIndicateur - 2}, {KTailleIndicateur - 3, m}); });
+    return Indicateur([](QPainter& p) { Triangle(p, {2, 1}, {2, KTailleIndicateur - 2}, {KTailleIndicateur - 3, m}); });
   if (nom == QLatin1String("CREATIONDROITE"))
-    return Indicateur([m](QPainter& p) {
+    return Indicateur([](QPainter& p) {
       Triangle(p, {KTailleIndicateur - 3, 1}, {KTailleIndicateur - 3, KTailleIndicateur - 2}, {2, m});
     });
   if (nom == QLatin1String("CREATIONPLUS"))
-    return Indicateur([m](QPainter& p) {
+    return Indicateur([](QPainter& p) {
       p.drawRect(QRect(1, m - 1, KTailleIndicateur - 2, 3));
       p.drawRect(QRect(m - 1, 1, 3, KTailleIndicateur - 2));
     });

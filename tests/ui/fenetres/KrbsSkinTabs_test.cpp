@@ -1,0 +1,129 @@
+#include "ui/fenetres/KrbsSkinTabs.h"
+
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+
+#include "support/ui/Captures.h"
+#include "ui/graphics/JeuxCouleurs.h"
+
+namespace {
+QRgb Rgb(TColor c) { return VersQColor(c).rgb() & 0xFFFFFFu; }
+QRgb Pixel(const QImage& AImage, int x, int y) { return AImage.pixel(x, y) & 0xFFFFFFu; }
+}  // namespace
+
+TEST(KrbsSkinTabs, BordureDesPages) {
+  TKrbsSkinPageControl controle;
+  TKrbsSkinTabSheet* page = controle.AjouterPage(QStringLiteral("Un"));
+  EXPECT_EQ(page->BorderWidth(), 5);
+  page->SetBorderWidth(1);
+  EXPECT_EQ(page->BorderWidth(), 4);
+  page->SetBorderWidth(9);
+  EXPECT_EQ(page->BorderWidth(), 9);
+  EXPECT_EQ(controle.KrRayonCourbure(), 7);
+  EXPECT_TRUE(controle.KrMode());
+}
+
+TEST(KrbsSkinTabs, DefileurQuandLesOngletsDebordent) {
+  TKrbsSkinPageControl controle;
+  controle.SetTabWidth(80);
+  controle.resize(250, 150);
+  controle.show();
+  for (const char* nom : {"Un", "Deux", "Trois", "Quatre", "Cinq"}) controle.AjouterPage(QString::fromLatin1(nom));
+  ASSERT_NE(controle.Defileur(), nullptr);
+  EXPECT_EQ(controle.Defileur()->Minimum(), 0);
+  EXPECT_EQ(controle.Defileur()->Maximum(), 2);
+  controle.Defileur()->SetPosition(2);
+  EXPECT_EQ(controle.PremierOngletVisible(), 2);
+  EXPECT_TRUE(controle.RectangleOnglet(1).isEmpty());
+  EXPECT_EQ(controle.RectangleOnglet(2).x(), 0);
+  controle.resize(500, 150);
+  EXPECT_EQ(controle.Defileur(), nullptr);
+  EXPECT_EQ(controle.PremierOngletVisible(), 0);
+
+  controle.Page(1)->SetTabVisible(false);
+  EXPECT_EQ(controle.PageVisible(1), controle.Page(2));
+  EXPECT_EQ(controle.PageVisible(4), nullptr);
+}
+
+TEST(KrbsSkinTabs, CouleursDesOngletsSansSkin) {
+  QWidget fenetre;
+  auto* controle = new TKrbsSkinPageControl(&fenetre);
+  controle->setGeometry(0, 0, 300, 150);
+  controle->SetTabWidth(80);
+  controle->AjouterPage(QStringLiteral("Un"));
+  controle->AjouterPage(QStringLiteral("Deux"));
+  controle->AjouterPage(QStringLiteral("Trois"));
+  fenetre.show();
+  fenetre.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+  controle->setFocus();
+  ASSERT_TRUE(controle->hasFocus());
+  controle->SetActivePageIndex(0);
+  QMouseEvent survol(QEvent::MouseMove, QPointF(120, 10), controle->mapToGlobal(QPointF(120, 10)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(controle, &survol);
+  EXPECT_EQ(controle->OngletSurvol(), 1);
+  const QImage image = controle->grab().toImage();
+  EXPECT_EQ(Pixel(image, 40, 1), Rgb(0xB59385));   // selected and focused
+  EXPECT_EQ(Pixel(image, 120, 1), Rgb(0xD2BDB6));  // hot
+  EXPECT_EQ(Pixel(image, 200, 1), Rgb(clBtnFace));
+  EXPECT_EQ(Pixel(image, 40, controle->HauteurOnglet()), Rgb(0xB59385));  // over the frame
+  EnregistrerCapture(image, QStringLiteral("PageControl_sans_skin"));
+
+  controle->SetActivePageIndex(2);
+  EXPECT_EQ(controle->OngletSurvol(), -1);
+  controle->clearFocus();
+  EXPECT_EQ(controle->StyleOnglet(2, false, true).Fond, 0xD2BDB6u);
+}
+
+TEST(KrbsSkinTabs, TexteDesPagesInactivesJamaisGras) {
+  TKrbsSkinPageControl controle;
+  controle.AjouterPage(QStringLiteral("Un"));
+  controle.AjouterPage(QStringLiteral("Deux"));
+  controle.Page(0)->setEnabled(false);
+  controle.Page(1)->setEnabled(false);
+  for (bool hot : {false, true}) {
+    const auto choisie = controle.StyleOnglet(0, hot, true);
+    EXPECT_FALSE(choisie.Gras);
+    EXPECT_EQ(choisie.Texte, JeuxCouleursNeutre().CouleurMoyen1);
+    const auto autre = controle.StyleOnglet(1, hot, false);
+    EXPECT_FALSE(autre.Gras);
+    EXPECT_EQ(autre.Texte, JeuxCouleursNeutre().CouleurFoncee);
+  }
+  controle.Page(1)->setEnabled(true);
+  EXPECT_TRUE(controle.StyleOnglet(1, true, false).Gras);
+}
+
+TEST(KrbsSkinTabs, FormeDeLOnglet) {
+  // Radius 0: a plain rectangle; otherwise the top-right corner is cut.
+  EXPECT_EQ(TKrbsSkinPageControl::FormeOnglet(60, 20, 0), QRegion(0, 0, 60, 20));
+  const QRegion arrondie = TKrbsSkinPageControl::FormeOnglet(60, 20, 7);
+  EXPECT_FALSE(arrondie.contains(QPoint(59, 0)));
+  EXPECT_TRUE(arrondie.contains(QPoint(0, 0)));
+  EXPECT_TRUE(arrondie.contains(QPoint(59, 19)));
+  // A radius beyond half the height: the ellipse is cut by the bottom.
+  const QRegion grande = TKrbsSkinPageControl::FormeOnglet(60, 20, 15);
+  EXPECT_TRUE(grande.boundingRect().height() <= 20);
+  EXPECT_FALSE(grande.contains(QPoint(59, 0)));
+
+  TKrbsSkinPageControl controle;
+  controle.AjouterPage(QStringLiteral("Un"));
+  controle.SetKrRayonCourbure(0);
+  QImage image(60, 20, QImage::Format_RGB32);
+  QPainter p(&image);
+  controle.DessinerOnglet(0, QRect(0, 0, 60, 20), p, true, false);
+  p.end();
+  EXPECT_EQ(Pixel(image, 59, 0), Rgb(0xD2BDB6));
+}
+
+TEST(KrbsSkinTabs, CouleursDuSkin) {
+  TKrbsSkinData skin;
+  skin.SetSkinJeuxCouleurs(JeuCouleursIntegre(KJeuCouleursViolette));
+  TKrbsSkinPageControl controle;
+  controle.SetKrSkinData(&skin);
+  EXPECT_EQ(controle.CouleurFond(), skin.SkinJeuxCouleurs().CouleurLight);
+  EXPECT_EQ(controle.GetCouleurBordure().CouleurActive(), skin.SkinJeuxCouleurs().CouleurFoncee);
+}
