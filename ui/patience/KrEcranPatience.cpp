@@ -87,10 +87,11 @@ TFichePatience::TFichePatience(QWidget* AOwner) : TKrSkinFormArrondie(AOwner) {
   FBouton = new TKrbsSkinButton(FPanelBouton);
   FBouton->setObjectName(QStringLiteral("BtnInterrompre"));
   FBouton->SetDefault(true);
+  FBouton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   FBouton->SetCaption(LoadResString(KrPatience_RS_Interrompre));
   FBouton->AjusterLargeur();
   FBouton->OnClick = [this](QObject*) { Interrompre(); };
-  ligne->addWidget(FBouton);
+  ligne->addWidget(FBouton, 0, Qt::AlignVCenter);
   ligne->addStretch(1);
   colonne->addWidget(FPanelBouton);
 

@@ -291,11 +291,11 @@ void TKrCustomPatienceSkinnable::DisposerControles() {
   FLogo->setGeometry(0, 0, cote, cote);
   const int x = cote + KEcart;
   const int largeur = width() - x;
-  FLabelTexte->move(x, 0);
-  int y = FLabelTexte->heightForWidth(FLabelTexte->width()) + KEcart;
-  if (!FLabelInfo->isHidden()) {
-    FLabelInfo->move(x, y);
-    y += FLabelInfo->heightForWidth(FLabelInfo->width()) + KEcart;
+  int y = 0;
+  for (QLabel* l : {FLabelTexte, FLabelInfo}) {
+    if (l->isHidden()) continue;
+    l->setGeometry(x, y, KLargeurTextes, HauteurLabel(l));
+    y += l->height() + KEcart;
   }
   for (QWidget* w : {FJauge, FBarre}) {
     if (w->isHidden()) {
