@@ -11,6 +11,7 @@
 #include "ui/controls/KrbsSkinButton.h"
 #include "ui/controls/KrbsSkinCtrls.h"
 #include "ui/patience/KrMerePatience.h"
+#include "ui/saisie/KrSkinMemo.h"
 #include "ui/skin/I_GestionSkin.h"
 
 namespace {
@@ -60,11 +61,21 @@ TFichePatience::TFichePatience(QWidget* AOwner) : TKrSkinFormArrondie(AOwner) {
   FPanelTrace = Panel(FCadre, 4);
   auto* trace = new QVBoxLayout(FPanelTrace);
   trace->setContentsMargins(4, 4, 4, 4);
-  FMemo = new QPlainTextEdit(FPanelTrace);
+  auto* traceLigne = new QHBoxLayout();
+  traceLigne->setSpacing(0);
+  FMemo = new TKrSkinMemo(FPanelTrace);
   FMemo->setReadOnly(true);
   FMemo->setFont(Arial(12, false));
-  FMemo->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #B3B3B3; border-radius: 2px; }"));
-  trace->addWidget(FMemo);
+  FMemo->SetRayonCourbure(2);
+  FMemo->SetCoinsArrondis(KTousCoinsArrondis);
+  FMemo->SetLargeurBordure(1);
+  FMemo->GetCouleurBordure().SetCouleurActive(0xB3B3B3);
+  FMemo->GetCouleurBordure().SetCouleurInactive(0xB3B3B3);
+  auto* barre = new TKrbsSkinScrollBar(Qt::Vertical, FPanelTrace);
+  FMemo->SetVScrollBar(barre);
+  traceLigne->addWidget(FMemo, 1);
+  traceLigne->addWidget(barre);
+  trace->addLayout(traceLigne);
   colonne->addWidget(FPanelTrace, 1);
 
   FPanelJauge = Panel(FCadre, 4);

@@ -7,7 +7,6 @@
 // event loop until the user closes the window (the button or the title band's close button).
 
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPointer>
 
 #include "foundation/kernel/IResultat.h"
@@ -22,6 +21,7 @@ KR_RESOURCESTRING(KrEcranPatience_RS_Detail, "Détail :");
 class QEventLoop;
 class TKrbsSkinButton;
 class TKrbsSkinGauge;
+class TKrSkinMemo;
 
 class TFichePatience : public TKrSkinFormArrondie {
  public:
@@ -45,7 +45,7 @@ class TFichePatience : public TKrSkinFormArrondie {
   [[nodiscard]] QWidget* Cadre() const { return FCadre; }
   [[nodiscard]] QLabel* PanelTexte() const { return FPanelTexte; }
   [[nodiscard]] QWidget* PanelTrace() const { return FPanelTrace; }
-  [[nodiscard]] QPlainTextEdit* MemoTrace() const { return FMemo; }
+  [[nodiscard]] TKrSkinMemo* MemoTrace() const { return FMemo; }
   [[nodiscard]] QWidget* PanelJauge() const { return FPanelJauge; }
   [[nodiscard]] TKrbsSkinGauge* Jauge() const { return FJauge; }
   [[nodiscard]] QLabel* LabelPourcentage() const { return FPourcentage; }
@@ -66,7 +66,7 @@ class TFichePatience : public TKrSkinFormArrondie {
   QWidget* FCadre;
   QLabel* FPanelTexte;
   QWidget* FPanelTrace;
-  QPlainTextEdit* FMemo;
+  TKrSkinMemo* FMemo;
   QWidget* FPanelJauge;
   TKrbsSkinGauge* FJauge;
   QLabel* FPourcentage;

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "ui/controls/KrbsSkinCtrls.h"
 #include "ui/graphics/ImagesRessources.h"
 #include "ui/graphics/JeuxCouleurs.h"
+#include "ui/saisie/KrGaugeInfinie.h"
 
 namespace {
 
@@ -255,10 +255,17 @@ QWidget* TKrCustomPatienceSkinnable::CreerBarreProgression(uint8_t) {
 }
 
 QWidget* TKrCustomPatienceSkinnable::CreerJaugeInfinie() {
-  auto* jauge = new TJaugeInfinieProvisoire(this);
+  auto* jauge = new TKrGaugeInfinie(this);
   jauge->setFixedHeight(16);
+  jauge->SetStartAuto(false);
+  jauge->SetCouleurFond(clWhite);
+  jauge->SetNbImage(3);
+  jauge->SetChangeCouleurPicture(true);
+  jauge->SetCouleur(0x0000FF);  // red
   return jauge;
 }
+
+TKrGaugeInfinie* TKrCustomPatienceSkinnable::Jauge() const { return static_cast<TKrGaugeInfinie*>(FJauge); }
 
 QWidget* TKrCustomPatienceSkinnable::CreerBoutonInterrompre() {
   auto* bouton = new TKrbsSkinButton(this);
@@ -275,7 +282,10 @@ QWidget* TKrCustomPatienceSkinnable::CreerBoutonInterrompre() {
   return bouton;
 }
 
-void TKrCustomPatienceSkinnable::AppliquerOptions() { TKrMerePatience::AppliquerOptions(); }
+void TKrCustomPatienceSkinnable::AppliquerOptions() {
+  TKrMerePatience::AppliquerOptions();
+  Jauge()->SetStartAuto(!Jauge()->isHidden());
+}
 
 void TKrCustomPatienceSkinnable::DonnerValeursBarre() {
   auto* barre = Barre();
@@ -356,19 +366,4 @@ void TKrSkinPatience::InitialiserSkinne(const QString& ATexte, uint8_t AOptions,
   };
   SetOnInitialiseSkinData(appliquer);
   appliquer(ASkinData);
-}
-
-// ---------------------------------------------------------------------------------------------
-// TJaugeInfinieProvisoire
-
-TJaugeInfinieProvisoire::TJaugeInfinieProvisoire(QWidget* AParent) : QWidget(AParent) {}
-
-void TJaugeInfinieProvisoire::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath chemin;
-  chemin.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-  p.fillPath(chemin, Qt::white);
-  p.setPen(QColor(0xB3, 0xB3, 0xB3));
-  p.drawPath(chemin);
 }

@@ -26,6 +26,7 @@ KR_RESOURCESTRING(KrPatience_RS_Interrompre, "&Interrompre");
 
 class TKrbsSkinGauge;
 class TKrbsSkinButton;
+class TKrGaugeInfinie;
 
 class TKrMerePatience : public QWidget, public virtual IProgression {
  public:
@@ -129,6 +130,7 @@ class TKrCustomPatienceSkinnable : public TKrMerePatience, public TSkinnableDele
   int32_t _Release() override { return TKrMerePatience::_Release(); }
 
   [[nodiscard]] TKrbsSkinGauge* Barre() const;
+  [[nodiscard]] TKrGaugeInfinie* Jauge() const;
 
  protected:
   TKrCustomPatienceSkinnable();
@@ -159,13 +161,4 @@ class TKrSkinPatience : public TKrCustomPatienceSkinnable {
  protected:
   TKrSkinPatience() = default;
   void InitialiserSkinne(const QString& ATexte, uint8_t AOptions, TKrbsSkinData* ASkinData) override;
-};
-
-// Stands for the endless gauge until the animated one exists: a white rounded bar.
-class TJaugeInfinieProvisoire : public QWidget {
- public:
-  explicit TJaugeInfinieProvisoire(QWidget* AParent = nullptr);
-
- protected:
-  void paintEvent(QPaintEvent* AEvent) override;
 };

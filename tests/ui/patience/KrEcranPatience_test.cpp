@@ -14,6 +14,7 @@
 #include "support/ui/Captures.h"
 #include "ui/controls/KrbsSkinButton.h"
 #include "ui/controls/KrbsSkinCtrls.h"
+#include "ui/saisie/KrSkinMemo.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "support/ui/Captures.h"
 #include "ui/controls/KrbsSkinButton.h"
 #include "ui/controls/KrbsSkinCtrls.h"
+#include "ui/saisie/KrGaugeInfinie.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ TEST(KrMerePatience, OptionsJaugeTexteEtBouton) {
   EXPECT_TRUE(p.BarreProgression()->isHidden());
   EXPECT_EQ(p.BarreProgression()->y(), -100);
   EXPECT_FALSE(p.JaugeInfinie()->isHidden());
+  EXPECT_TRUE(p.Jauge()->StartAuto());
   EXPECT_FALSE(p.LabelInfo()->isHidden());
   auto* bouton = static_cast<TKrbsSkinButton*>(p.BoutonInterrompre());
   EXPECT_EQ(bouton->Caption(), QStringLiteral("&Interrompre"));
@@ -70,6 +72,7 @@ TEST(KrMerePatience, OptionsJaugeTexteEtBouton) {
 
   f.Progression->SetOptions(0);
   EXPECT_TRUE(p.JaugeInfinie()->isHidden());
+  EXPECT_FALSE(p.Jauge()->StartAuto());
   EXPECT_TRUE(p.BoutonInterrompre()->isHidden());
   EXPECT_FALSE(p.BarreProgression()->isHidden());
 }
