@@ -55,7 +55,7 @@ void TInfosRollbackParametresBase::AddBackupSiNecessaire(TNetParametresBase* par
   TBackup backup;
   backup.Flux = std::make_unique<QBuffer>();
   backup.Flux->open(QIODevice::ReadWrite);
-  backup.Formatter = IPtr<TBinaryFormatter>(Creer<TBinaryFormatter>(backup.Flux.get()));
+  backup.Formatter.reset(Creer<TBinaryFormatter>(backup.Flux.get()));
   parametres->Ecrire(backup.Formatter.get());  // a failed write leaves no backup
   FBackups.emplace(nom, std::move(backup));
 }

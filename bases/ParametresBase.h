@@ -122,7 +122,7 @@ class TInfosRollbackParametresBase : public TInfosTransactionSupplementaire {
  private:
   struct TBackup {
     std::unique_ptr<QBuffer> Flux;
-    IPtr<TBinaryFormatter> Formatter;
+    std::unique_ptr<TBinaryFormatter> Formatter;  // a formatter is owned, not counted
   };
   TDictionnaireNetParametresBase* FDictParametres;
   std::map<QString, TBackup> FBackups;

@@ -126,7 +126,10 @@ void TSocketTcp::Fermer() {
     return;
   }
   FConnexionEnCours = false;
+  // A disconnection handler run from inside disconnectFromHost may destroy this socket.
+  const std::shared_ptr<bool> vivant = FVivant;
   FSocket->disconnectFromHost();
+  if (!*vivant) return;
   if (FSocket->state() != QAbstractSocket::UnconnectedState && !FFermeture) FFermeture = CouperApres(FSocket);
 }
 

@@ -92,7 +92,7 @@ TEST(InterlocuteursReseau, LeClientUniqueEnvoieASaConnexionEnAsynchroneParDefaut
   EXPECT_TRUE(extremite->Envois[1].Synchrone);
   for (const auto& envoi : extremite->Envois) {
     EXPECT_EQ(envoi.Mode, ModeEnvoiTcp);
-    EXPECT_EQ(envoi.Destinataire.IdentConnexion, 9);
+    EXPECT_EQ(int32_t{envoi.Destinataire.IdentConnexion}, 9);  // a packed field: compared by value
     EXPECT_EQ(envoi.Destinataire.Genre, GE_Unique);
   }
   EXPECT_EQ(extremite->Envois[0].Autorisations, 0x40);
@@ -119,7 +119,7 @@ TEST(InterlocuteursReseau, LInterlocuteurServeurSuitLaConnexionDeSesExtremites) 
     // Not told its ident yet: GE_Unique with 0, which the client side turns into its own.
     EXPECT_EQ(Executer(serveur, nullptr)->GetTexte(), QStringLiteral("vu"));
     ASSERT_EQ(active->Envois.size(), 1u);
-    EXPECT_EQ(active->Envois[0].Destinataire.IdentConnexion, 0);
+    EXPECT_EQ(int32_t{active->Envois[0].Destinataire.IdentConnexion}, 0);
     EXPECT_TRUE(active->Envois[0].Synchrone);
 
     evenement(active.get(), ECC_CommunicationPrete, 0, 12);
@@ -129,7 +129,7 @@ TEST(InterlocuteursReseau, LInterlocuteurServeurSuitLaConnexionDeSesExtremites) 
     evenement(active.get(), ECC_ChangementServeursPresents, 0, 15);
     EXPECT_EQ(s->GetIdentConnexion(), 12);
     (void)Executer(serveur, nullptr);
-    EXPECT_EQ(active->Envois.back().Destinataire.IdentConnexion, 12);
+    EXPECT_EQ(int32_t{active->Envois.back().Destinataire.IdentConnexion}, 12);
 
     evenement(active.get(), ECC_DeconnexionTCP, 12, 0);
     EXPECT_EQ(s->GetIdentConnexion(), 0);

@@ -93,7 +93,7 @@ TEST(InformationApplicationVR, FormaterVersionDonneLeTitreSansComplement) {
 }
 
 TEST(InformationApplication, FormaterVersionGenerique) {
-  const auto info = Creer<TInformationApplication>(QStringLiteral("PRODUIT"), Version({3, 2, 1}, QStringLiteral("APPLI")));
+  const IPtr<TInformationApplication> info(Creer<TInformationApplication>(QStringLiteral("PRODUIT"), Version({3, 2, 1}, QStringLiteral("APPLI"))));
   EXPECT_EQ(info->GetGenre(), 9);
   EXPECT_EQ(info->GetProduit(), QStringLiteral("PRODUIT"));
   EXPECT_EQ(info->GetCodeLangue(), QStringLiteral("fr"));

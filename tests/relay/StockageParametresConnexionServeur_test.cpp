@@ -246,12 +246,12 @@ TEST_F(StockageParametresConnexionServeur, EcritureImpossible) {
   QFile obstacle(FDossier.filePath(QStringLiteral("obstacle")));
   ASSERT_TRUE(obstacle.open(QIODevice::WriteOnly));
   obstacle.close();
-  const auto stockage = Creer<TStockageParametresConnexionServeur>(IPtr<IPersistanceParametresApplicatif>(
-      Creer<TPersistanceParametresApplicatif>(FDossier.filePath(QStringLiteral("obstacle/RelaisVELIMAR.xcfg")), nullptr)));
+  const IPtr<TStockageParametresConnexionServeur> stockage(Creer<TStockageParametresConnexionServeur>(IPtr<IPersistanceParametresApplicatif>(
+      Creer<TPersistanceParametresApplicatif>(FDossier.filePath(QStringLiteral("obstacle/RelaisVELIMAR.xcfg")), nullptr))));
   FauxServeur serveur;
   EXPECT_FALSE(stockage->Enregistrer(serveur));
   // Without a settings file nothing is loaded or written.
-  const auto sansFichier = Creer<TStockageParametresConnexionServeur>(IPtr<IPersistanceParametresApplicatif>());
+  const IPtr<TStockageParametresConnexionServeur> sansFichier(Creer<TStockageParametresConnexionServeur>(IPtr<IPersistanceParametresApplicatif>()));
   sansFichier->Charger(serveur);
   EXPECT_FALSE(sansFichier->Enregistrer(serveur));
   EXPECT_EQ(serveur.PortTcp, QStringLiteral("49400"));

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   TKrClient* client = Creer<TKrClient>();
   const auto fin = [client](int aCode) {
     client->Free();
+    LaisserFinirSuppressions();
     return aCode;
   };
   client->DefinirAdresseIpServeur(options.value(QStringLiteral("adresse")));

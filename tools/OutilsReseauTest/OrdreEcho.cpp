@@ -61,3 +61,10 @@ bool TournerJusqua(const std::function<bool()>& aCondition, int aLimiteMs) {
   }
   return true;
 }
+
+void LaisserFinirSuppressions() {
+  for (int tour = 0; tour < 20; ++tour) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+}

@@ -34,3 +34,7 @@ void PreparerEcho();
 bool LireMotDePasse(const QString& aSource, QString& aMotDePasse);
 // Turns the event loop until the condition holds; false after `aLimiteMs` without it.
 bool TournerJusqua(const std::function<bool()>& aCondition, int aLimiteMs = 30000);
+
+// Turns the event loop a few times so sockets and objects whose deletion was queued are freed
+// before the program ends.
+void LaisserFinirSuppressions();

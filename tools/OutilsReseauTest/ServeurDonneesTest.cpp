@@ -62,5 +62,6 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   const int code = QCoreApplication::exec();
   serveur->Free();
+  LaisserFinirSuppressions();
   return code;
 }

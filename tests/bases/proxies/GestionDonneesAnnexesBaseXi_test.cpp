@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "objectmodel/ErreurTranstypage.h"
 #include "objectmodel/ListeProxiesServicesInvocables.h"
 #include "support/BaseUtilisateursFactice.h"
@@ -82,7 +84,8 @@ TEST_F(DonneesAnnexesBaseXi, DonneesRecuesEnTable) {
     B.Base->Vider();
     B.BaseTrans->Ouvertures.clear();
     EXPECT_EQ(Appeler("ok", c.Annexes), c.Erreur) << c.Annexes.toHex().toStdString();
-    EXPECT_EQ(B.BaseTrans->Ouvertures, c.Ouvertures) << c.Annexes.toHex().toStdString();
+    EXPECT_EQ(std::vector<bool>(B.BaseTrans->Ouvertures.begin(), B.BaseTrans->Ouvertures.end()),
+              std::vector<bool>(c.Ouvertures.begin(), c.Ouvertures.end())) << c.Annexes.toHex().toStdString();
     EXPECT_EQ(NombreUtilisateurs(), c.Utilisateurs) << c.Annexes.toHex().toStdString();
   }
 }

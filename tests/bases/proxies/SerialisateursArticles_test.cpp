@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QtEndian>
 
 #include "objectmodel/ErreurTranstypage.h"
@@ -51,6 +53,14 @@ class SerialisateursArticles : public ::testing::Test {
     });
   }
 
+  // Owned objects a test hands over, ended after the containers below (declared first, so
+  // destroyed last).
+  struct TLiberation {
+    std::vector<TObjetInterfacable*> Objets;
+    ~TLiberation() {
+      for (TObjetInterfacable* o : Objets) o->Free();
+    }
+  } Liberation;
   TBaseXiContexteFactice B;
   uint32_t Premier = 0;
   uint32_t Troisieme = 0;
@@ -139,6 +149,7 @@ TEST_F(SerialisateursArticles, NumeroEtGenre) {
   auto* numero = Creer<TInfoParametreServiceInvocable>(QStringLiteral("ANumero"), QStringLiteral("M.ANumero"), 8,
                                                        MP_Entree, s);
   IPtr<TListeInfoParametresServiceInvocable> parametres(Creer<TListeInfoParametresServiceInvocable>());
+  Liberation.Objets.push_back(parametres.get());  // an owned list: it frees its parameters
   parametres->Ajouter(numero);
   parametres->Ajouter(genre);
   // Unresolved, it cannot make a container.

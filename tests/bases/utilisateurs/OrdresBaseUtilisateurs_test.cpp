@@ -369,8 +369,9 @@ class TServeurTemoin : public TObjetInterfacable, public virtual IServeur {
 TEST(ChargementBase, CommandesTransmisesAuServeur) {
   IPtr<TInterlocuteurBouclage> bouclage(Creer<TInterlocuteurBouclage>(16));
   // Without a server nothing happens.
-  (void)Creer<TCommandeModificationChargementBase>(bouclage.get(), 5, QStringLiteral("x"), 1)
-      ->Executer(&TComportementLocal::Classe());
+  auto* sansServeur = Creer<TCommandeModificationChargementBase>(bouclage.get(), 5, QStringLiteral("x"), 1);
+  (void)sansServeur->Executer(&TComportementLocal::Classe());
+  sansServeur->Free();  // orders are owned objects
 
   IPtr<TServeurTemoin> serveur(Creer<TServeurTemoin>());
   TSingletonDictionnaireExtensions::AjouterExtension(IServeur::IID, IPtr<IServeur>(serveur.get()));
