@@ -156,7 +156,15 @@ class ApplicationRelais : public ::testing::Test {
 };
 
 TEST_F(ApplicationRelais, StartUpRegistersTheServicesInOrderAndShutDownRemovesThemAllInOrder) {
+  QStringList categories;
+  FApplication->AuLancement = [&] {
+    auto journal = GetJournauxEvenements()->GetJournal(0);
+    ASSERT_TRUE(journal);
+    for (const QString c : {"Base", "Sécurité", "Inconnue"})
+      if (journal->SetNiveauActivation(c, 1)) categories << c;
+  };
   FApplication->Executer();
+  EXPECT_EQ(categories, (QStringList{"Base", "Sécurité"})) << "the relay's journal categories are declared";
   EXPECT_EQ(FApplication->CodeSortie(), 0) << FApplication->Erreurs.join('\n').toStdString();
   EXPECT_EQ(Texte(FAjouts), Texte({"InformationApplication", "InformationApplicationVR", "GestionnaireInterlocuteurs",
                                   "JournauxEvenements", "PersistanceParametresApplicatif", "GestionSkin",
