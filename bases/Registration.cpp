@@ -1,9 +1,11 @@
 #include "bases/Registration.h"
 
 #include "bases/ResultatsBase.h"
+#include "bases/proxies/ProxiesBaseCliente.h"
 #include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
 
 void EnregistrerBases() {
   EnregistrerResultatsBase();
   EnregistrerOrdresBaseUtilisateurs();
+  EnregistrerProxiesBases();
 }

@@ -76,6 +76,9 @@ class TSerialisateurParametreRaw : public TSerialisateurParametre {
   void Serialiser(IFormatter* formatter, TClasseFormat format) override;
   void Deserialiser(IFormatter* formatter, TClasseFormat format) override;
 
+ protected:
+  void SetTaille(uint32_t taille) { FTaille = taille; }
+
  private:
   uint32_t FTaille = 0;
 };

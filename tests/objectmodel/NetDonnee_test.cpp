@@ -130,7 +130,7 @@ class TCommandeTest : public TCommandeModification {
   static IPtr<IMetaInfo> MetaInfoAlias() {
     return TSingletonMetaInfo::GetMetaInfo(GuidDe("{0D4C8F8A-4E54-4F0B-9F43-5C5B0E6F7A11}"), QStringLiteral("MT"));
   }
-  void Executer() { (void)Traiter(); }
+  void ExecuterLocalement() { (void)Traiter(); }
 };
 
 TEST(CommandeModification, AliasDeclaresUneFois) {
@@ -195,7 +195,7 @@ TEST(CommandeModification, RequeteEtCible) {
   auto* commande = dynamic_cast<TCommandeTest*>(lu.get());
   ASSERT_NE(commande, nullptr);
   EXPECT_EQ(commande->Cible(), &c.Cible);
-  commande->Executer();
+  commande->ExecuterLocalement();
   EXPECT_EQ(c.Cible.Appels.last(), QStringLiteral("AppliquerCommande"));
 
   // An unknown name ends the reading.

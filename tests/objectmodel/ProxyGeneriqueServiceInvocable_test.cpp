@@ -12,6 +12,7 @@
 #include "objectmodel/OrdreInvocationService.h"
 #include "objectmodel/ServiceGestionProxies.h"
 #include "support/InterlocuteurBouclage.h"
+#include "support/ProxiesFactices.h"
 
 namespace {
 
@@ -139,20 +140,6 @@ class TGestionAnnexesJeton : public TObjetSerialisable, public virtual IGestionD
   QStringList Journal;
 };
 
-class TServiceGestionProxiesTest : public TObjetInterfacable, public virtual IServiceGestionProxies {
- public:
-  TServiceGestionProxiesTest(TListeProxiesServicesInvocables& liste, IPtr<IGestionDonneesAnnexes> gestion)
-      : TObjetInterfacable(true), FListe(liste), FGestion(std::move(gestion)) {}
-  KR_INTERFACES(TObjetInterfacable, IServiceGestionProxies)
-  void RecupererProxies(uint32_t typeDeClient, TypeTableauProxies& proxies, IPtr<IGestionDonneesAnnexes>& gestion) override {
-    proxies = FListe.TableauProxies(typeDeClient);
-    gestion = FGestion;
-  }
-
- private:
-  TListeProxiesServicesInvocables& FListe;
-  IPtr<IGestionDonneesAnnexes> FGestion;
-};
 
 QByteArray Octets(const TGUID& g) { return {reinterpret_cast<const char*>(g.EnOctets().data()), 16}; }
 

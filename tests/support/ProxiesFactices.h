@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "objectmodel/ProxyServiceInvocable.h"
+#include "objectmodel/ServiceGestionProxies.h"
 
 // A serving proxy whose call answers its parameter bytes followed by the method index, or
 // raises Exception("échec de l'appel") when the bytes are "leve".
@@ -37,4 +38,21 @@ class TGestionAnnexesEspion : public TObjetInterfacable, public virtual IGestion
   }
   QStringList Journal;
   QList<IInterface*> ContextesFin;
+};
+
+// The serving side of the proxy service: the proxies of a list for the client type asked, and a
+// given annex-data manager.
+class TServiceGestionProxiesTest : public TObjetInterfacable, public virtual IServiceGestionProxies {
+ public:
+  TServiceGestionProxiesTest(TListeProxiesServicesInvocables& liste, IPtr<IGestionDonneesAnnexes> gestion)
+      : TObjetInterfacable(true), FListe(liste), FGestion(std::move(gestion)) {}
+  KR_INTERFACES(TObjetInterfacable, IServiceGestionProxies)
+  void RecupererProxies(uint32_t typeDeClient, TypeTableauProxies& proxies, IPtr<IGestionDonneesAnnexes>& gestion) override {
+    proxies = FListe.TableauProxies(typeDeClient);
+    gestion = FGestion;
+  }
+
+ private:
+  TListeProxiesServicesInvocables& FListe;
+  IPtr<IGestionDonneesAnnexes> FGestion;
 };

@@ -7,13 +7,21 @@
 namespace {
 constexpr const char* KNomDispatcheur = "_DispatcheurDialogue";
 
+// Walks the children by hand: while a parent deletes its children (a focused child then moves the
+// focus), its child list holds null entries that findChildren would follow.
+void AjouterControles(QObject* AParent, QList<IControleDialogue*>& AControles) {
+  for (QObject* o : AParent->children()) {
+    if (o == nullptr || !o->isWidgetType()) continue;
+    auto* w = static_cast<QWidget*>(o);
+    if (w->isWindow()) continue;  // a child window has its own dispatcher
+    if (auto* c = dynamic_cast<IControleDialogue*>(w)) AControles.append(c);
+    AjouterControles(w, AControles);
+  }
+}
+
 QList<IControleDialogue*> ControlesDe(QWidget* AFenetre) {
   QList<IControleDialogue*> controles;
-  if (AFenetre == nullptr) return controles;
-  for (QWidget* w : AFenetre->findChildren<QWidget*>()) {
-    if (w->window() != AFenetre) continue;  // a child window has its own dispatcher
-    if (auto* c = dynamic_cast<IControleDialogue*>(w)) controles.append(c);
-  }
+  if (AFenetre != nullptr) AjouterControles(AFenetre, controles);
   return controles;
 }
 }  // namespace

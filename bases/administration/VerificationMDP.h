@@ -1,0 +1,39 @@
+#pragma once
+// The password dialog of the relay's connection steps: it shows what its verifier
+// (IGestionVerificationMDPReseau) gives, hands it the user name and the password typed,
+// upper-cased as passwords are stored, and tells it of a cancellation.
+//
+// DemanderVerificationMDP calls through a program-wide routine that the windowing layer
+// replaces with its skinned dialog; until then the console routine serves (standard error and
+// standard input; no input is a cancellation). Main thread only.
+
+#include <QString>
+
+#include "foundation/kernel/Interfaces.h"
+#include "foundation/kernel/ResourceStrings.h"
+
+KR_RESOURCESTRING(VerificationMDP_RS_Connexion, "Connexion");
+KR_RESOURCESTRING(VerificationMDP_RS_IdentifiantConnexion, "Identifiant de connexion");
+
+class IGestionVerificationMDPReseau : public virtual IInterface {
+ public:
+  KR_INTERFACE("{1D6C550C-8928-4598-B8A1-CF910CAD8203}");
+  // The caption (empty: the dialog's own), the user name, and whether it may be changed.
+  virtual void LireInfos(QString& titre, QString& nomUtilisateur, bool& nomModifiable) = 0;
+  virtual void Verifier(const QString& nomUtilisateur, const QString& motDePasse) = 0;
+  virtual void Annuler() = 0;
+};
+
+// Shows the dialog for `verificateur` (null: the dialog only upper-cases what is typed).
+using TypeDemanderVerificationMDP = void (*)(IGestionVerificationMDPReseau* verificateur);
+// Null until the first call installs the console routine, or until the windowing layer installs
+// its own.
+extern TypeDemanderVerificationMDP CrochetDemanderVerificationMDP;
+
+void DemanderVerificationMDP(IGestionVerificationMDPReseau* verificateur);
+void DemanderVerificationMDPConsole(IGestionVerificationMDPReseau* verificateur);
+
+// What OK does in any form of the dialog: the password upper-cased unit by unit (the text the
+// answer is), handed with the user name to the verifier when there is one.
+QString ValiderVerificationMDP(IGestionVerificationMDPReseau* verificateur, const QString& nomUtilisateur,
+                               const QString& motDePasse);

@@ -1,0 +1,477 @@
+// The dialog box base, the message boxes and their queue, the message-box routines and the
+// boxes that close after a delay, answered from timers inside their modal loops.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include "InformationApplicationFausse.h"
+#include "foundation/application/KrMessagesAvecDelai.h"
+#include "support/HorlogeManuelle.h"
+#include "support/JournauxFaux.h"
+#include "support/ui/Captures.h"
+#include "ui/boites/CadreMessage.h"
+#include "ui/boites/KrBoitesAvecDelai.h"
+#include "ui/boites/KrMessagesTexte.h"
+#include "ui/boites/RoutinesMessages.h"
+#include "ui/controls/KrbsSkinButton.h"
+#include "ui/fenetres/KrPanelTitre.h"
+#include "ui/graphics/JeuxCouleurs.h"
+#include "ui/skin/SkinDefaut.h"
+
+namespace {
+
+using TAction = std::function<void(TKrCustomBoiteDeDialogue&)>;
+
+// Runs the action on the modal box once one is shown (from a timer inside its loop).
+void QuandModale(TAction AAction, int AEssais = 20000) {
+  QTimer::singleShot(0, [AAction, AEssais]() {
+    auto* boite = dynamic_cast<TKrCustomBoiteDeDialogue*>(QApplication::activeModalWidget());
+    if (boite == nullptr || !boite->isVisible()) {
+      if (AEssais > 0)
+        QuandModale(AAction, AEssais - 1);
+      else
+        ADD_FAILURE() << "no modal box";
+      return;
+    }
+    AAction(*boite);
+  });
+}
+
+void Echap(TKrCustomBoiteDeDialogue& ABoite) { QTest::keyClick(&ABoite, Qt::Key_Escape); }
+
+void Presser(TKrCustomBoiteDeDialogue& ABoite, TKrBDBouton ABouton) {
+  TKrbsSkinButton* bouton = ABoite.Bouton(ABouton);
+  ASSERT_NE(bouton, nullptr);
+  QTest::mouseClick(bouton, Qt::LeftButton);
+}
+
+QStringList Captions(const TKrCustomBoiteDeDialogue& ABoite) {
+  QStringList r;
+  for (int k = 1; k < KNombreBoutonsBD; ++k)
+    if (TKrbsSkinButton* b = ABoite.Bouton(static_cast<TKrBDBouton>(k))) r << b->Caption();
+  return r;
+}
+
+QRgb Rgb(TColor c) { return VersQColor(c).rgb() & 0xFFFFFFu; }
+
+}  // namespace
+
+TEST(KrBoiteDeDialogue, BoutonsCaptionsEtResultats) {
+  const struct {
+    TKrBDBouton bouton;
+    const char* caption;
+    int resultat;
+  } cas[] = {{KrBAucun, "", 0},          {KrBYes, "&Oui", 6},         {KrBYesToAll, "Oui pour tous", 10},
+             {KrBNo, "&Non", 7},         {KrBNoToAll, "Non pour tous", 9}, {KrBCancel, "&Annuler", 2},
+             {KrBOK, "&Valider", 1},     {KrBRetry, "&Réessayer", 4}, {KrBFermer, "&Fermer", 1},
+             {KrBCreer, "&Créer", 0},    {KrBInterrompre, "&Interrompre", 0}, {KrBExporter, "&Exporter", 1}};
+  for (const auto& c : cas) {
+    EXPECT_EQ(CaptionBouton(c.bouton), QString::fromUtf8(c.caption)) << int(c.bouton);
+    EXPECT_EQ(ResultatBouton(c.bouton), c.resultat) << int(c.bouton);
+    EXPECT_EQ(ResultatBouton(c.bouton + 128), c.resultat) << "modulo 128";
+  }
+  EXPECT_EQ(ResultatBouton(12), 0);
+  EXPECT_EQ(ResultatBouton(127), 0);
+}
+
+TEST(KrBoiteDeDialogue, GeometrieSansCadreNiBoutons) {
+  TKrBoiteDeDialogueGenerale boite;
+  EXPECT_TRUE(boite.windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(boite.ClientWidth(), 300);
+  EXPECT_EQ(boite.ClientHeight(), 100);
+  EXPECT_EQ(boite.BarreBoutons()->height(), 0);
+  EXPECT_EQ(boite.minimumWidth(), 16);
+  EXPECT_EQ(Rgb(boite.Color()), Rgb(JeuCouleursIntegre(KJeuCouleursViolette).CouleurClaire));
+  boite.SetClientHeight(157);
+  EXPECT_EQ(boite.ClientHeight(), 157);
+  boite.SetClientWidth(333);
+  EXPECT_EQ(boite.ClientWidth(), 333);
+
+  boite.SetBoutons({KrBOK, KrBCancel});
+  EXPECT_EQ(boite.ClientHeight(), 157) << "the strip is added around the client part";
+  EXPECT_EQ(boite.BarreBoutons()->height(), 30);
+  EXPECT_LT(boite.Bouton(KrBCancel)->x(), boite.Bouton(KrBOK)->x());
+  EXPECT_EQ(boite.Bouton(KrBOK)->geometry().right() + 1, boite.BarreBoutons()->width());
+  EXPECT_EQ(boite.minimumWidth(), boite.BarreBoutons()->width() + 16);
+}
+
+TEST(KrBoiteDeDialogue, ResultatsParBoutonEchapEtFermetureTitre) {
+  {
+    TKrBoiteDeDialogueGenerale boite(nullptr, {KrBCreer});
+    QuandModale([](TKrCustomBoiteDeDialogue& b) { Presser(b, KrBCreer); });
+    EXPECT_EQ(boite.ShowModal(), 0);
+    EXPECT_EQ(boite.BoutonClique(), KrBCreer);
+    QuandModale(Echap);
+    EXPECT_EQ(boite.ShowModal(), 1);
+  }
+  {
+    TKrBoiteDeDialogueGenerale boite(nullptr, {KrBYes, KrBNo});
+    QuandModale(Echap);
+    EXPECT_EQ(boite.ShowModal(), 7);
+    QuandModale([](TKrCustomBoiteDeDialogue& b) {
+      QTest::mouseClick(b.BarreDeTitre()->BoutonTitre(btFermer), Qt::LeftButton);
+    });
+    EXPECT_EQ(boite.ShowModal(), 7);
+    int clics = 0;
+    boite.OnBoutonClick[KrBYes] = [&clics](QObject*) { ++clics; };
+    QuandModale([](TKrCustomBoiteDeDialogue& b) { Presser(b, KrBYes); });
+    EXPECT_EQ(boite.ShowModal(), 6);
+    EXPECT_EQ(clics, 1);
+  }
+}
+
+TEST(KrMessages, AfficherFauxRepondSansRienMontrer) {
+  const struct {
+    TypeGenreMessage genre;
+    int resultat;
+  } cas[] = {{0, 6}, {1, 6}, {2, 6}, {3, 1}, {4, 1}};
+  for (const auto& c : cas) {
+    EXPECT_EQ(AfficherMessage(false, QStringLiteral("t"), QString(), c.genre, BM_Oui), c.resultat);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+}
+
+TEST(KrMessages, BoutonsDemandesEtResultats) {
+  EXPECT_EQ(ConvertirBoutonsMessage(BM_Ok), (TKrBDBoutons{KrBFermer}));
+  EXPECT_EQ(ConvertirBoutonsMessage(BM_Ok | BM_Annuler), (TKrBDBoutons{KrBOK, KrBCancel}));
+  EXPECT_EQ(ConvertirBoutonsMessage(BM_Ok | BM_Oui), (TKrBDBoutons{KrBFermer, KrBYes}));
+  EXPECT_EQ(ConvertirBoutonsMessage(1 << 5), TKrBDBoutons{});
+  EXPECT_EQ(ConvertirBoutonsMessage(BM_OuiPourTous | BM_NonPourTous | BM_Reessayer),
+            (TKrBDBoutons{KrBYesToAll, KrBNoToAll, KrBRetry}));
+
+  const struct {
+    TypeGenreMessage genre;
+    TypeBoutonsMessage boutons;
+    QStringList captions;
+    bool echap;          // Escape, else the first button
+    int resultat;
+  } cas[] = {
+      {GB_Confirmation, BM_Ok, {QStringLiteral("&Fermer")}, false, 1},
+      {GB_Confirmation, BM_Annuler | BM_Ok, {QStringLiteral("&Annuler"), QStringLiteral("&Valider")}, true, 2},
+      {GB_Confirmation, BM_Oui | BM_Non, {QStringLiteral("&Oui"), QStringLiteral("&Non")}, true, 7},
+      {GB_Confirmation, BM_Oui | BM_Non | BM_Annuler,
+       {QStringLiteral("&Oui"), QStringLiteral("&Non"), QStringLiteral("&Annuler")}, true, 2},
+      {GB_Information, BM_Oui | BM_Non, {QStringLiteral("&Fermer")}, true, 1},
+      {GB_MonsieurFiche, BM_Oui, {QStringLiteral("&Fermer")}, true, 1},
+      {GB_Simple, BM_Oui | BM_Non, {QStringLiteral("&Oui"), QStringLiteral("&Non")}, true, 7},
+      {7, BM_Oui | BM_Non, {QStringLiteral("&Oui"), QStringLiteral("&Non")}, true, 7},
+  };
+  for (const auto& c : cas) {
+    QStringList vues;
+    QString classe;
+    QuandModale([&](TKrCustomBoiteDeDialogue& b) {
+      vues = Captions(b);
+      classe = QString::fromLatin1(typeid(b).name());
+      if (c.echap) {
+        Echap(b);
+      } else {
+        for (int k = 1; k < KNombreBoutonsBD; ++k)
+          if (b.Bouton(static_cast<TKrBDBouton>(k))) {
+            Presser(b, static_cast<TKrBDBouton>(k));
+            break;
+          }
+      }
+    });
+    EXPECT_EQ(AfficherMessage(true, QStringLiteral("Texte"), QStringLiteral("Titre"), c.genre, c.boutons), c.resultat)
+        << int(c.genre) << " " << int(c.boutons);
+    EXPECT_EQ(vues, c.captions) << int(c.genre) << " " << int(c.boutons);
+    if (c.genre == 7) {
+      EXPECT_TRUE(classe.contains(QStringLiteral("TKrSkinBoiteDeDialogueNCheckBox")));
+    }
+  }
+}
+
+TEST(KrMessages, CaptionsEtTextes) {
+  TInformationApplicationFausseInstallee info(QStringLiteral(" Relais VELIMAR"), QStringLiteral("VELIMAR 2011"));
+  QString caption;
+  QString titre;
+  QString texte;
+  QuandModale([&](TKrCustomBoiteDeDialogue& b) {
+    caption = b.Caption();
+    titre = CadreMessage(b)->TitreMessage();
+    texte = CadreMessage(b)->TexteMessage();
+    EXPECT_EQ(CadreMessage(b)->LibelleTexte()->textFormat(), Qt::PlainText);
+    Echap(b);
+  });
+  AfficherMessage(true, QStringLiteral("<b>Le texte</b>"), QStringLiteral("Le titre"), GB_Information, BM_Ok);
+  EXPECT_EQ(caption, QStringLiteral("Information - VELIMAR 2011"));
+  EXPECT_EQ(titre, QStringLiteral("Le titre"));
+  EXPECT_EQ(texte, QStringLiteral("<b>Le texte</b>"));
+
+  QuandModale([&](TKrCustomBoiteDeDialogue& b) {
+    caption = b.Caption();
+    titre = CadreMessage(b)->TitreMessage();
+    Echap(b);
+  });
+  AfficherMessage(true, QStringLiteral("x"), QStringLiteral("Bande"), GB_Simple, BM_Ok);
+  EXPECT_EQ(caption, QStringLiteral("Bande"));
+  EXPECT_TRUE(titre.isEmpty()) << "the plain box's title is its caption";
+}
+
+TEST(KrMessages, ControleHebergeRendu) {
+  TInformationApplicationFausseInstallee info(QStringLiteral(" Relais VELIMAR"), QStringLiteral("VELIMAR 2011"));
+  QWidget parent;
+  auto* controle = new QWidget(&parent);
+  controle->setGeometry(5, 6, 250, 80);
+  for (TypeGenreMessage genre : {GB_Information, GB_Confirmation}) {
+    QString caption;
+    QWidget* parentPendant = nullptr;
+    bool dansLaBoite = false;
+    QSize client;
+    QuandModale([&](TKrCustomBoiteDeDialogue& b) {
+      caption = b.Caption();
+      parentPendant = controle->parentWidget();
+      dansLaBoite = TKrCustomBoiteDeDialogue::BoiteDeDialogueParente(controle) == &b;
+      client = QSize(b.ClientWidth(), b.ClientHeight());
+      Echap(b);
+    });
+    AfficherMessage(true, QStringLiteral("ignoré"), QStringLiteral("ignoré"), genre, BM_Oui | BM_Non, controle);
+    if (genre == GB_Information) {
+      EXPECT_EQ(caption, QStringLiteral("Information -  Relais VELIMAR"));
+    }
+    EXPECT_NE(parentPendant, &parent);
+    EXPECT_TRUE(dansLaBoite);
+    EXPECT_EQ(client, QSize(250, 80));
+    EXPECT_EQ(controle->parentWidget(), &parent);
+    EXPECT_EQ(controle->geometry(), QRect(5, 6, 250, 80));
+  }
+  // A control that is not a widget counts as none: the message frame is used.
+  QObject pasUnWidget;
+  bool cadreMessage = false;
+  QuandModale([&](TKrCustomBoiteDeDialogue& b) {
+    cadreMessage = CadreMessage(b) != nullptr;
+    Echap(b);
+  });
+  AfficherMessage(true, QStringLiteral("t"), QString(), GB_Information, BM_Ok, &pasUnWidget);
+  EXPECT_TRUE(cadreMessage);
+}
+
+TEST(KrMessages, FileInformationApresConfirmation) {
+  EXPECT_FALSE(MessageEnCours());
+  QStringList ordre;
+  bool enCours = false;
+  bool infoVueAvant = false;
+  QuandModale([&](TKrCustomBoiteDeDialogue& confirmation) {
+    enCours = MessageEnCours();
+    ordre << QStringLiteral("confirmation");
+    QPointer<TKrCustomBoiteDeDialogue> c(&confirmation);
+    // Two information boxes asked from inside the confirmation's loop: they wait for it.
+    QTimer::singleShot(0, [&ordre, &infoVueAvant, c]() {
+      QTimer::singleShot(0, [&ordre, &infoVueAvant, c]() {
+        QuandModale([&ordre, &infoVueAvant, c](TKrCustomBoiteDeDialogue& b) {
+          if (&b == c.data()) infoVueAvant = true;
+          // The confirmation is still the modal box: answer it now.
+          Echap(b);
+          QuandModale([&ordre](TKrCustomBoiteDeDialogue& i1) {
+            ordre << CadreMessage(i1)->TexteMessage();
+            Echap(i1);
+            QuandModale([&ordre](TKrCustomBoiteDeDialogue& i2) {
+              ordre << CadreMessage(i2)->TexteMessage();
+              Echap(i2);
+            });
+          });
+        });
+        AfficherMessage(true, QStringLiteral("deux"), QString(), GB_Information, BM_Ok);
+        ordre << QStringLiteral("retour deux");
+      });
+      AfficherMessage(true, QStringLiteral("un"), QString(), GB_Information, BM_Ok);
+      ordre << QStringLiteral("retour un");
+    });
+  });
+  EXPECT_EQ(AfficherMessage(true, QStringLiteral("c"), QString(), GB_Confirmation, BM_Oui | BM_Non), 7);
+  EXPECT_TRUE(enCours);
+  EXPECT_TRUE(infoVueAvant) << "the information boxes waited for the confirmation";
+  EXPECT_EQ(ordre, (QStringList{QStringLiteral("confirmation"), QStringLiteral("un"), QStringLiteral("deux"),
+                                QStringLiteral("retour deux"), QStringLiteral("retour un")}));
+  EXPECT_FALSE(MessageEnCours());
+  EXPECT_EQ(NombreBoitesEnAttente(), 0u);
+}
+
+TEST(KrMessages, InformationNonModaleDiffereeJusquALaBoiteSuivante) {
+  EXPECT_EQ(AfficherMessage(true, QStringLiteral("différée"), QString(), GB_Information, BM_Ok, nullptr, 0, 0, 0, false),
+            0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(NombreBoitesEnAttente(), 1u);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // Asked twice while waiting: kept once.
+  AfficherMessage(true, QStringLiteral("différée"), QString(), GB_Information, BM_Ok, nullptr, 0, 0, 0, false);
+  EXPECT_EQ(NombreBoitesEnAttente(), 1u);
+
+  QStringList vues;
+  QPointer<TKrCustomBoiteDeDialogue> differee;
+  QuandModale([&](TKrCustomBoiteDeDialogue& b) {
+    vues << CadreMessage(b)->TexteMessage();
+    Echap(b);
+    QuandModale([&](TKrCustomBoiteDeDialogue& d) {
+      vues << CadreMessage(d)->TexteMessage();
+      differee = &d;
+      Presser(d, KrBFermer);
+    });
+  });
+  EXPECT_EQ(AfficherMessage(true, QStringLiteral("suivante"), QString(), GB_Confirmation, BM_Oui), 1)
+      << "Escape without a cancelling button stands for \"&Fermer\"";
+  EXPECT_EQ(vues, (QStringList{QStringLiteral("suivante"), QStringLiteral("différée")}));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(differee, nullptr) << "the deferred box is freed once shown";
+  EXPECT_EQ(NombreBoitesEnAttente(), 0u);
+}
+
+TEST(KrMessages, FileBorneeEtJournalisee) {
+  TJournauxFauxInstalles journaux;
+  for (int i = 0; i < 70; ++i)
+    MettreEnAttente(TMessageEnAttente{QString::number(i), QString(), 0, [] { return nullptr; }});
+  EXPECT_EQ(NombreBoitesEnAttente(), 64u);
+  ASSERT_EQ(journaux->Entrees.size(), 6u);
+  EXPECT_TRUE(journaux->Entrees.back().Detail.contains(QStringLiteral("69")));
+  ViderBoitesEnAttente();
+  EXPECT_EQ(NombreBoitesEnAttente(), 0u);
+}
+
+namespace {
+class TBoiteQuiLeve : public TKrBoiteDeDialogueGenerale {
+ public:
+  TModalResult ShowModal() override {
+    EXPECT_TRUE(MessageEnCours());
+    throw std::runtime_error("levée");
+  }
+};
+}  // namespace
+
+TEST(KrMessages, EntreeRetireeMemeSiLaBoucleLeve) {
+  TBoiteQuiLeve boite;
+  EXPECT_THROW(MontrerBoiteEnregistree(boite), std::runtime_error);
+  EXPECT_FALSE(MessageEnCours());
+  EXPECT_TRUE(BoitesOuvertes().empty());
+}
+
+TEST(CadreMessage, HauteursEtBarre) {
+  TKrInformationNCheckBox boite;
+  TCadreMessage* cadre = CadreMessage(boite);
+  ASSERT_NE(cadre, nullptr);
+  cadre->SetTexteMessage(QStringLiteral("Une ligne."));
+  EXPECT_EQ(cadre->height(), 118);
+  EXPECT_EQ(cadre->width(), 418);
+  EXPECT_FALSE(cadre->BarreDefilement()->isVisibleTo(cadre));
+  EXPECT_EQ(boite.ClientHeight(), 118);
+
+  cadre->SetTexteMessage(QStringLiteral("Une ligne de texte assez longue pour revenir plusieurs fois. ").repeated(60));
+  EXPECT_EQ(cadre->height(), 418);
+  EXPECT_TRUE(cadre->BarreDefilement()->isVisibleTo(cadre));
+  EXPECT_EQ(cadre->BarreDefilement()->x(), 400);
+  EXPECT_EQ(cadre->LibelleTexte()->width(), 367);
+  EXPECT_EQ(boite.ClientHeight(), 418);
+  cadre->BarreDefilement()->setValue(50);
+  EXPECT_EQ(cadre->PanelMessages()->y(), -50);
+}
+
+TEST(KrBoitesAvecDelai, FermetureSurLHorlogeInjectee) {
+  THorlogeManuelleInstallee horloge;
+  {
+    TKrInformationNCheckBoxAvecDelai boite;
+    EXPECT_EQ(boite.GetDelai(), 0u);
+    boite.SetDelai(10000);
+    EXPECT_EQ(boite.GetDelai(), 10000u);
+    boite.SetDelai(5000);
+    bool visibleA4999 = false;
+    QuandModale([&](TKrCustomBoiteDeDialogue& b) {
+      horloge->Avancer(4999);
+      visibleA4999 = b.isVisible();
+      horloge->Avancer(1);
+    });
+    EXPECT_EQ(boite.ShowModal(), 1);
+    EXPECT_TRUE(visibleA4999);
+  }
+  {
+    TKrConfirmationNCheckBoxAvecDelai boite(nullptr, nullptr, TKrBDBoutons{KrBYes, KrBNo});
+    boite.SetDelai(5000);
+    boite.SetDelai(0);
+    EXPECT_EQ(boite.GetDelai(), 0u);
+    bool resteOuverte = false;
+    QuandModale([&](TKrCustomBoiteDeDialogue& b) {
+      horloge->Avancer(20000);
+      resteOuverte = b.isVisible();
+      Echap(b);
+    });
+    EXPECT_EQ(boite.ShowModal(), 7);
+    EXPECT_TRUE(resteOuverte);
+  }
+}
+
+TEST(KrBoitesAvecDelai, BoiteEnAttenteFermeeSeulementUneFoisMontree) {
+  THorlogeManuelleInstallee horloge;
+  bool fermeePendantAttente = true;
+  bool visibleApresMontree = false;
+  bool fermeeApresIntervalle = false;
+  QuandModale([&](TKrCustomBoiteDeDialogue& confirmation) {
+    QPointer<TKrCustomBoiteDeDialogue> c(&confirmation);
+    QTimer::singleShot(0, [&, c]() {
+      QuandModale([&, c](TKrCustomBoiteDeDialogue& b) {
+        // Still the confirmation: the delayed box waits, hidden, and its ticks do not close it.
+        EXPECT_EQ(&b, c.data());
+        horloge->Avancer(3000);
+        fermeePendantAttente = !c->isVisible();
+        Echap(b);
+        QuandModale([&](TKrCustomBoiteDeDialogue& d) {
+          visibleApresMontree = d.isVisible();
+          horloge->Avancer(1000);
+          fermeeApresIntervalle = !d.isVisible();
+          if (d.isVisible()) Echap(d);
+        });
+      });
+      AfficherMessageAvecDelai(QStringLiteral("retardée"), QString(), 1000, GB_Information, BM_Ok);
+    });
+  });
+  AfficherMessage(true, QStringLiteral("c"), QString(), GB_Confirmation, BM_Oui | BM_Non);
+  EXPECT_FALSE(fermeePendantAttente);
+  EXPECT_TRUE(visibleApresMontree);
+  EXPECT_TRUE(fermeeApresIntervalle);
+}
+
+TEST(KrMessages, CouleursEtCaptures) {
+  auto skin = std::make_unique<TKrbsSkinData>();
+  GenererSkinDefaut(*skin);
+  skin->SetSkinJeuxCouleurs(JeuCouleursIntegre(KJeuCouleursViolette));
+  const struct {
+    const char* nom;
+    TColor bande;
+    std::function<TKrCustomMessage*(TKrbsSkinData*)> creer;
+  } cas[] = {
+      {"information", TKrCustomInformation::KCouleurTitre,
+       [](TKrbsSkinData* s) { return new TKrInformationNCheckBox(nullptr, s); }},
+      {"confirmation", TKrcustomConfirmation::KCouleurTitre,
+       [](TKrbsSkinData* s) { return new TKrConfirmationNCheckBox(nullptr, s); }},
+      {"monsieur_fiche", TKrCustomMrFiche::KCouleurTitre,
+       [](TKrbsSkinData* s) { return new TKrMrFicheNCheckBox(nullptr, s, QStringLiteral("Aide")); }},
+  };
+  EXPECT_EQ(Rgb(TKrcustomConfirmation::KCouleurTitre), 0xCC9999u);
+  EXPECT_EQ(Rgb(TKrCustomMrFiche::KCouleurTitre), 0xFCE477u);
+  for (const auto& c : cas) {
+    for (TKrbsSkinData* s : {static_cast<TKrbsSkinData*>(nullptr), skin.get()}) {
+      std::unique_ptr<TKrCustomMessage> boite(c.creer(s));
+      CadreMessage(*boite)->SetTitreMessage(QStringLiteral("Titre du message"));
+      CadreMessage(*boite)->SetTexteMessage(QStringLiteral("Le texte du message, sur une ou deux lignes."));
+      boite->show();
+      QCoreApplication::processEvents();
+      const QImage image = boite->grab().toImage();
+      TKrCustomPanelTitre* bande = boite->BarreDeTitre();
+      const QPoint dansBande = bande->geometry().center() + QPoint(bande->width() / 4, 0);
+      EXPECT_EQ(image.pixel(dansBande) & 0xFFFFFFu, Rgb(c.bande)) << c.nom;
+      const QPoint dansContenu = boite->PanelContenu()->geometry().topLeft() + QPoint(8, boite->PanelContenu()->height() - 3);
+      EXPECT_EQ(image.pixel(dansContenu) & 0xFFFFFFu, 0xFFFFFFu) << c.nom;
+      EXPECT_FALSE(bande->BoutonFermer() && c.bande == TKrcustomConfirmation::KCouleurTitre);
+      const TColor fond = s != nullptr ? s->SkinJeuxCouleurs().CouleurLight : JeuxCouleursNeutre().CouleurLight;
+      EXPECT_EQ(image.pixel(boite->width() / 2, 4) & 0xFFFFFFu, Rgb(fond)) << c.nom;
+      EnregistrerCapture(image, QStringLiteral("boite_%1%2").arg(QString::fromLatin1(c.nom), s ? QStringLiteral("_skin") : QString()));
+      boite->hide();
+    }
+  }
+}
+
+TEST(RoutinesMessages, InstalleesParLEnregistrement) {
+  // The interface tests' main registers the toolkit like the program does.
+  EXPECT_EQ(CrochetAfficherMessage, &AfficherMessageBoites);
+  EXPECT_EQ(CrochetAfficherMessageAvecDelai, &AfficherMessageAvecDelaiBoites);
+}
