@@ -1,5 +1,6 @@
 #include "relay/ApplicationRelais.h"
 
+#include "bases/administration/AdminServeurAuthentification.h"
 #include "bases/utilisateurs/GestionUtilisateurConnecte.h"
 #include "communication/CryptageInternet.h"
 #include "communication/I_Serveur.h"

@@ -26,12 +26,6 @@ class IGestionNetBaseUtilisateurs : public virtual IInterface {
   virtual void CreerBase() = 0;
 };
 
-// The administrator's authentication on the relay.
-class IAdministrationAuthentification : public virtual IInterface {
- public:
-  KR_INTERFACE("{2196820A-5081-4A81-9F2E-1947E16FDAC7}");
-};
-
 // The publication administration of the relay's server endpoint.
 class IAdministrationGestionPublication : public virtual IInterface {
  public:

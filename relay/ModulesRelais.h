@@ -141,12 +141,6 @@ class TGestionBaseUtilisateursRelais : public TObjetInterfacable,
   int FGenreBase;
 };
 
-class TAdminServeurAuthentification : public TObjetInterfacable, public virtual IAdministrationAuthentification {
- public:
-  TAdminServeurAuthentification() : TObjetInterfacable(true) {}
-  KR_INTERFACES(TObjetInterfacable, IAdministrationAuthentification)
-};
-
 // The relay's connection state machine: state 1 until told otherwise.
 class TPersonnalisationRelaisVel : public TObjetInterfacable, public virtual IPersonnalisationRelais {
  public:

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <stdexcept>
 
+#include "bases/administration/I_AdministrationAuthentification.h"
 #include "bases/utilisateurs/I_GestionBaseUtilisateurs.h"
 #include "communication/CryptageInternet.h"
 #include "communication/I_AdminParametresSecuriteClientServeur.h"
