@@ -27,6 +27,9 @@ KR_RESOURCESTRING(ApplicationRelais_RS_Chargement, "Chargement en cours ...");
 KR_RESOURCESTRING(ApplicationRelais_RS_DescriptionService, "Service du Relais Velimar");
 KR_RESOURCESTRING(ApplicationRelais_RS_CategorieBase, "Base");
 KR_RESOURCESTRING(ApplicationRelais_RS_CategorieSecurite, "Sécurité");
+KR_RESOURCESTRING(ApplicationRelais_RS_UsageParametres,
+                  "  adresse port    (deux paramètres exactement) adresse et port TCP du serveur de données, "
+                  "auquel le relais se connecte dès le démarrage ; aucun mot de passe sur la ligne de commande\n");
 KR_RESOURCESTRING(ApplicationRelais_RS_ParametreIgnore, "Paramètre ignoré");
 KR_RESOURCESTRING(ApplicationRelais_RS_ParametreIgnoreDetail,
                   "La ligne de commande porte %s paramètres ; seuls l'adresse et le port du serveur de données "
@@ -79,6 +82,10 @@ void TApplicationRelais::Initialiser() {
                                                      FabriqueFenetresRelais().CreerMonsieurFiche());
   // The serialisable commands of the user base, TCommandeModificationChargementBase among them,
   // are registered with the bases library.
+}
+
+QString TApplicationRelais::UsageOptions() const {
+  return TApplicationCommuneCorvane::UsageOptions() + LoadResString(ApplicationRelais_RS_UsageParametres);
 }
 
 void TApplicationRelais::CreerGestionSkin() {

@@ -42,6 +42,7 @@ class TApplicationRelais : public TApplicationCommuneCorvane {
 
  protected:
   bool JournauxEtParametresDuSocle() const override { return false; }
+  QString UsageOptions() const override;
   // Whether the executable's folder is on a network drive (tests replace it).
   [[nodiscard]] virtual bool ExecutableSurDisqueDistant() const { return EstSurDisqueDistant(); }
 
