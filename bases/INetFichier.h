@@ -3,7 +3,8 @@
 // file, the network data stored in it, and the parameters block of a base's main file.
 //
 // The base and its network data objects are reached through these small interfaces only, so
-// that the file layer does not depend on how a base holds its tables.
+// that the file layer does not depend on how a base holds its tables; the transactional base
+// (TNetBaseTrans) answers IBaseNetFichier for its files.
 
 #include <QString>
 
@@ -39,6 +40,8 @@ class IBaseNetFichier : public virtual IInterface {
   [[nodiscard]] virtual TypeVersion VersionCourante() = 0;
   // A file header was read: its version becomes the base's current version.
   virtual void DefinirVersionLue(const TypeVersion& version) = 0;
+  // A file header with a base header was read: the base identifier it holds.
+  virtual void DefinirIdentifiantLu(const QString&) {}
   // Network data objects registered in the base (written in the base header).
   [[nodiscard]] virtual int NombreNetDonnees() = 0;
   // The table stored under that name in a file (after the base's name translation); null

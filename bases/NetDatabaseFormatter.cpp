@@ -200,6 +200,7 @@ IPtr<IResultat> TNetDatabaseFormatter::LireEnteteFichier(TConstructeurSquelette*
       constructeur->GererEnteteFichier(FEnteteNetFichier, GestionEnteteNetBase(), FEnteteNetBase);
     } else if (base) {
       base->DefinirVersionLue(FEnteteNetFichier.VersionBase.VersTypeVersion());
+      if (GestionEnteteNetBase()) base->DefinirIdentifiantLu(IdentifiantLu());
     }
     const int64_t debut = Position();
     if (!LireBalise(BaliseParametres)) Lever<EExceptionLectureStream>(message);

@@ -35,7 +35,7 @@ QString TexteErreurSocket(TErrorEvent aEvenement) {
   }
 }
 
-QByteArray ReponseOrdreReseauRefuse(const uint8_t* aDonnees, uint32_t aTaille) {
+QByteArray ReponseOrdreReseauRefuse(const uint8_t* aDonnees, uint32_t aTaille, const QString& aTexte) {
   bool repondre = true;
   try {
     QByteArray copie(reinterpret_cast<const char*>(aDonnees), static_cast<qsizetype>(aTaille));
@@ -53,7 +53,8 @@ QByteArray ReponseOrdreReseauRefuse(const uint8_t* aDonnees, uint32_t aTaille) {
   }
   if (!repondre) return {};
   TOrdreDeclencherException* exception =
-      Creer<TOrdreDeclencherException>(Exception(LoadResString(CommunicationTcp_RS_ReponseForcee)), nullptr);
+      Creer<TOrdreDeclencherException>(
+      Exception(aTexte.isEmpty() ? LoadResString(CommunicationTcp_RS_ReponseForcee) : aTexte), nullptr);
   const std::unique_ptr<TOrdreDeclencherException, void (*)(TOrdreDeclencherException*)> garde(
       exception, [](TOrdreDeclencherException* o) { o->Free(); });
   QBuffer flux;

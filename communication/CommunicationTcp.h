@@ -57,7 +57,9 @@ constexpr int SensReception = 1;
 // The answer to a serialised network order that was refused: an exception order (response
 // form) carrying CommunicationTcp_RS_ReponseForcee when the order cannot be read back as a
 // request or expects an answer; empty when it reads and expects none (it is then dropped).
-[[nodiscard]] QByteArray ReponseOrdreReseauRefuse(const uint8_t* aDonnees, uint32_t aTaille);
+// A given text replaces that one.
+[[nodiscard]] QByteArray ReponseOrdreReseauRefuse(const uint8_t* aDonnees, uint32_t aTaille,
+                                                  const QString& aTexte = QString());
 // The class name that answer is carried under.
 [[nodiscard]] TypeChaineCourte128 NomClasseReponseOrdreReseauRefuse();
 
@@ -114,6 +116,11 @@ class TCommunicationTcp : public TCommunicationIp {
   void EnvoyerOctets(TSocketTcp* aSocket, const char* aOctets, int64_t aNombre);
   void EnvoyerMessage(const TypeInfosEchange& aDestinataire, const TypeMessageStr& aMessage);
   void EnvoyerReponseOrdreUtil(int32_t aIdent, uint8_t aOctet, int32_t aValeur);
+
+  // The two flow records of a connection (false when it is unknown); writing them changes
+  // the mode and key of its next frames at once.
+  bool LireFluxConnexion(int32_t aIdent, TypeInfosFluxDonnees& aFlux) { return LireFlux(aIdent, aFlux); }
+  void EcrireFluxConnexion(int32_t aIdent, const TypeInfosFluxDonnees& aFlux) { EcrireFlux(aIdent, aFlux); }
 
   // State changes: kind 2 this side, 3 the connection aIdent.
   void ChangerModeExclusif(bool aValeur, uint8_t aGenre, int32_t aIdent);

@@ -130,9 +130,10 @@ void TKrClientServeur::ConfigurerCommunicationTcp() {
   };
   tcp.TableOrdres().EnregistrerOrdre(
       CM_ENVOYER_MESSAGE,
-      [this](const sockaddr_in&, const TypeInfosEchange&, uint32_t, const uint8_t* aParametre, uint32_t aTaille) {
+      [this](const sockaddr_in&, const TypeInfosEchange& aInfos, uint32_t, const uint8_t* aParametre,
+             uint32_t aTaille) {
         TypeMessageStr message;
-        if (LireEnregistrement(aParametre, aTaille, message)) return ReceptionMessage(message);
+        if (LireEnregistrement(aParametre, aTaille, message)) return ReceptionMessageDe(aInfos.IdentConnexion, message);
         return true;
       });
 }

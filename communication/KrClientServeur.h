@@ -183,6 +183,10 @@ class TKrClientServeur : public TObjetInterfacable, public virtual ICommuniquant
   virtual void SetPortTcpServeur(const QString& aPort) = 0;
   // CM_ENVOYER_MESSAGE: a box titled "Message du serveur" unless SurReceptionMessage handled it.
   virtual bool ReceptionMessage(const TypeMessageStr& aMessage);
+  // The same with the connection the message came from (the server side routes it).
+  virtual bool ReceptionMessageDe(int32_t /*aIdent*/, const TypeMessageStr& aMessage) {
+    return ReceptionMessage(aMessage);
+  }
   virtual void ChangementModeExclusif(TCommunicationTcp* aSender, bool aModeExclusif, uint8_t aGenreProc,
                                       int32_t aIdentConnexion, bool aValider, TypeActionExclusive aAction,
                                       int32_t aIdentDemandeur);

@@ -5,7 +5,7 @@
 #include "foundation/kernel/KrExceptions.h"
 
 TKrTraductionEditeur::TKrTraductionEditeur(QWidget* AOwner, bool AAutonome, TKrbsSkinData* ASkinData)
-    : TKrSkinFrame(AOwner, ASkinData), FAutonome(AAutonome), FSkinData(ASkinData) {
+    : TKrSkinFrame(AOwner, ASkinData), FAutonome(AAutonome) {
   FPossibles[KrAucun] = {false, {}};
   FPossibles[KrBoite] = {false, {KrBFermer}};
   FPossibles[KrInformation] = {false, {KrBFermer}};

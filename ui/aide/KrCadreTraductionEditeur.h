@@ -55,7 +55,6 @@ class TKrTraductionEditeur : public TKrSkinFrame {
   void Construire();
 
   bool FAutonome;
-  TKrbsSkinData* FSkinData;
   TKrTypeEditeur FTypeCourant = KrAucun;
   TEditeurPossible FPossibles[KNombreTypesEditeur];
   TKrModeEditeur FMode = KrMVisualisation;

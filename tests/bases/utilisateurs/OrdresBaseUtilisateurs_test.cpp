@@ -352,6 +352,17 @@ class TServeurTemoin : public TObjetInterfacable, public virtual IServeur {
   void SetPortTcpLocal(const QString&) override {}
   TXiClientAContacter* GetClientsAContacter() override { return nullptr; }
   void AjouterClientAContacter(const TypeClientAContacter&) override {}
+  bool EstActif() override { return false; }
+  TypeRecensementConnexions CompterConnexionsProfil() override { return {}; }
+  uint32_t GetIdentProfilServeur() override { return 0; }
+  void SetIdentProfilServeur(uint32_t) override {}
+  bool GetActivationTCP() override { return false; }
+  void SetActivationTCP(bool) override {}
+  bool Activer() override { return false; }
+  void Desactiver(uint8_t, uint8_t, bool) override {}
+  void DeconnecterClient(int32_t, uint8_t) override {}
+  bool UtilisateurConnecte(uint32_t) override { return false; }
+  void RestaurerPortsServeur() override {}
   QStringList Appels;
 };
 

@@ -1,0 +1,200 @@
+#pragma once
+// The transactional base: nested transactions over the base's tables (TNetTransaction, which
+// also gathers modification commands), the append of the outermost transaction's commands to
+// the main file (CommitCommandes) and their hand-over to the base's notifier, the base's
+// "PARAMBASE" parameters, its control and active flags, its state set and its network
+// processing mark.
+//
+// Commands: a transaction holds its commands by reference; a rollback, or the end of a
+// transaction whose commands nobody took, frees them (Free(), effective at the last release).
+//
+// Ownership: created owned (free-on-zero false) and ended with Free(); it owns its main file,
+// its notifier and its parameters object; the base of tables is not owned. Main thread only.
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "bases/NetFichier.h"
+#include "bases/NotifiantReseau.h"
+#include "bases/ParametresBase.h"
+#include "foundation/kernel/ResourceStrings.h"
+#include "objectmodel/BaseXi.h"
+
+KR_RESOURCESTRING(NetBaseTrans_RS_OubliFinTransaction, "GestionOubliFinTransaction");
+KR_RESOURCESTRING(NetBaseTrans_RS_EcritureCommande, "EExceptionEcritureCommande");
+KR_RESOURCESTRING(NetBaseTrans_RS_ExceptionInattendue, "Exception inattendue sur CommitCommandes");
+KR_RESOURCESTRING(NetBaseTrans_RS_ErreurEcritureArticle, "Erreur écriture article mode client/serveur");
+KR_RESOURCESTRING(NetBaseTrans_RS_ReconnexionEchec, "TentativeReconnexion en échec");
+KR_RESOURCESTRING(NetBaseTrans_RS_FlushEnErreur, "Flush en erreur");
+KR_RESOURCESTRING(NetBaseTrans_RS_FermetureBase, "Erreur écriture fichier : fermeture base");
+KR_RESOURCESTRING(NetBaseTrans_RS_Flush, "Erreur écriture fichier : Flush");
+KR_RESOURCESTRING(NetBaseTrans_RS_BaseUlterieure, "Lecture de base ultérieure impossible");
+KR_RESOURCESTRING(NetBaseTrans_RS_ErreurLectureBase, "Erreur lecture base");
+KR_RESOURCESTRING(NetBaseTrans_RS_ErreurEcritureBase, "Erreur écriture base");
+
+// States of a base's state set.
+enum : int {
+  EtatLectureDonnees = 0,
+  EtatCreation = 2,
+  EtatConversion = 3,
+  EtatCopieDetachee = 9,
+  EtatEnregistrement = 14,
+  EtatChargee = 15,
+};
+
+class TNetBaseTrans;
+
+// A transaction of the base: levels over every table and singleton, extra participants, the
+// simulation flag and the modification commands.
+class TNetTransaction : public TObjetInterfacable, public virtual ITransactionNetBase {
+ public:
+  TNetTransaction(TNetBaseTrans* base, IPtr<ITransactionBase> parent, bool simulation);
+  ~TNetTransaction() override;
+  KR_INTERFACES(TObjetInterfacable, ITransactionBase, ITransactionNetBase)
+
+  int Niveau() override { return FNiveau; }
+  void AnnulerTransaction() override { Terminer(false); }
+  void ValiderTransaction() override { Terminer(true); }
+  void NouvelleSousTransaction(IPtr<ITransactionBase>& transaction) override;
+  void AjouterInfos(TInfosTransactionSupplementaire* infos) override;
+  TInfosTransactionSupplementaire* Infos(const QString& nom) override;
+  IPtr<ITransactionBase> Parent() override { return FParent; }
+  bool EnSimulation() override { return FSimulation; }
+
+  // The transaction takes the commands over (the list is emptied).
+  void AjouterCommandes(TListeCommandes& commandes);
+  [[nodiscard]] int NombreCommandes() const { return static_cast<int>(FCommandes.size()); }
+
+ private:
+  void Terminer(bool valider);
+  void Valider();
+  void Annuler();
+  TNetBaseTrans* FBase;
+  IPtr<ITransactionBase> FParent;
+  int FNiveau;
+  bool FSimulation;
+  bool FTerminee = false;
+  TypeTransactionBaseXi FTransactionXi;
+  std::vector<std::unique_ptr<TInfosTransactionSupplementaire>> FInfos;
+  TListeCommandes FCommandes;
+};
+
+class TNetBaseTrans : public TObjetInterfacable,
+                      public virtual IBaseNetFichier,
+                      public virtual INetBaseTrans,
+                      public virtual INetBaseParametres {
+ public:
+  // `baseXi` may be null (a base without tables); it must outlive the base. The main file is
+  // `nom` with `extension`, read and written by `classes`.
+  TNetBaseTrans(int genre, IPtr<IListeNetFormatterClass> classes, const QString& nom, const QString& extension,
+                TBaseXi* baseXi = nullptr);
+  ~TNetBaseTrans() override;
+  KR_INTERFACES(TObjetInterfacable, IBaseNetFichier, IBaseTrans, INetBaseTrans, INetBaseParametres)
+
+  [[nodiscard]] TNetFichierParametres* FichierPrincipal() const { return FFichier; }
+
+  // Creates a new base file under `nom` (with the main file's extension), saves the empty
+  // base and leaves it loaded. On failure the base is closed and the exception passes.
+  void Creer(const QString& nom, TypeModeOuvertureFichier mode = GOF_LectureEcriture);
+  // Opens an existing base and reads it whole (its commands replayed). A file of a later
+  // version is refused ("Lecture de base ultérieure impossible"), a missing, locked or unknown
+  // file with its code's message (EExceptionNet); a failed read closes the base and raises
+  // EExceptionLectureFichier ("Erreur lecture base"). A file of an older version is read and
+  // its data take the program's version (the next save writes it in that version).
+  void Ouvrir(const QString& nom, TypeModeOuvertureFichier mode = GOF_LectureEcriture);
+  // Writes the full image of the main file (EExceptionEcritureFichier, "Erreur écriture base").
+  void Enregistrer();
+  // Rolls back any open transaction, closes the file and empties the tables.
+  void Fermer();
+  [[nodiscard]] const TypeVersion& VersionOuverture() const { return FVersionOuverture; }
+  [[nodiscard]] TBaseXi* BaseXi() const { return FBaseXi; }
+
+  // Control and active flags (both start false).
+  [[nodiscard]] bool GetFlagControle() const { return FFlagControle; }
+  void SetFlagControle(bool valeur) { FFlagControle = valeur; }
+  [[nodiscard]] bool GetFlagActif() const { return FFlagActif; }
+  void SetFlagActif(bool valeur) { FFlagActif = valeur; }
+
+  [[nodiscard]] bool Etat(int etat) const { return (FEtats >> etat) & 1u; }
+  void InclureEtat(int etat) { FEtats |= 1u << etat; }
+  void ExclureEtat(int etat) { FEtats &= ~(1u << etat); }
+
+  // The "PARAMBASE" data object, created on first request and stored in the main file.
+  TNetDonneeParametresBase* NetDonneeParametres(bool creer);
+
+  // The notifier (none until created).
+  TNetNotifiantReseau* CreerNotifiant(int seuil, int32_t autorisationsSpeciales, int nbNotifications);
+  void SetNotifiant(std::unique_ptr<TNetNotifiantReseau> notifiant) { FNotifiant = std::move(notifiant); }
+  [[nodiscard]] TNetNotifiantReseau* Notifiant() const { return FNotifiant.get(); }
+
+  // IBaseTrans / INetBaseTrans.
+  void NouvelleTransaction(bool simulation, IPtr<ITransactionBase>& transaction) override;
+  IPtr<ITransactionBase> TransactionCourante() override { return FTransactionCourante; }
+  void SetTransactionCourante(const IPtr<ITransactionBase>& transaction) override { FTransactionCourante = transaction; }
+  // A secondary base, or a simulation transaction current.
+  bool EnSimulation() override;
+  void EntrerSimulation() override { ++FNombreSimulations; }
+  void SortirSimulation() override {
+    if (FNombreSimulations > 0) --FNombreSimulations;
+  }
+  [[nodiscard]] int NombreSimulations() const { return FNombreSimulations; }
+  [[nodiscard]] bool EnTransaction() const { return FTransactionCourante != nullptr; }
+
+  // Appends the commands to the main file when the control flag or `forcer` says so, then
+  // hands them to the notifier (or frees them when forced without the control flag). A file
+  // write error is journalled, and with `autoriserReconnexion` the file is reopened and the
+  // write tried once more with the same `forcer`.
+  void CommitCommandes(TListeCommandes& commandes, bool autoriserReconnexion, bool forcer);
+
+  // Network processing: answers whether this call started it. Its end rolls back any open
+  // transaction, flushes the notifier and the files that had commands appended (a failed
+  // flush is journalled and raises EExceptionArretServeurNecessaire).
+  bool CommencerTraitementReseau();
+  void TerminerTraitementReseau();
+
+  // IBaseNetFichier.
+  QString IdentifiantBase() override { return FIdentifiant; }
+  void SetIdentifiant(const QString& identifiant) { FIdentifiant = identifiant; }
+  TypeVersion VersionProgramme() override { return FVersionProgramme; }
+  void SetVersionProgramme(const TypeVersion& version) { FVersionProgramme = FVersionCourante = version; }
+  TypeVersion VersionCourante() override { return FVersionCourante; }
+  void DefinirVersionLue(const TypeVersion& version) override { FVersionCourante = version; }
+  void DefinirIdentifiantLu(const QString& identifiant) override { FIdentifiant = identifiant; }
+  int NombreNetDonnees() override;
+  IDonneeNetFichier* NetDonneeParNom(const QString& nom) override;
+  void ExecuterCommande(IInterface* commande) override;
+
+  // INetBaseParametres.
+  IPtr<ITransactionBase> TransactionParametres() override { return FTransactionCourante; }
+  bool FlagControle() override { return FFlagControle; }
+  bool EstChargee() override { return Etat(EtatChargee); }
+  void SignalerModificationSession() override { ++FModifications; }
+  int Genre() override { return FGenre; }
+  QString NomBase() override { return FFichier->GetNomComplet(); }
+  bool EstCopieDetachee() override { return Etat(EtatCopieDetachee); }
+  [[nodiscard]] int Modifications() const { return FModifications; }
+
+ private:
+  void Journaliser(const QString& titre, const QString& detail);
+  void AnnulerTransactionsOuvertes();
+  int FGenre;
+  IPtr<IListeNetFormatterClass> FClasses;
+  TypeModeOuvertureFichier FModeOuverture = GOF_LectureEcriture;
+  TypeVersion FVersionOuverture;
+  TNetFichierParametres* FFichier;
+  TBaseXi* FBaseXi;
+  std::unique_ptr<TNetDonneeParametresBase, void (*)(TNetDonneeParametresBase*)> FParametres;
+  std::unique_ptr<TNetNotifiantReseau> FNotifiant;
+  IPtr<ITransactionBase> FTransactionCourante;
+  int FNombreSimulations = 0;
+  bool FFlagControle = false;
+  bool FFlagActif = false;
+  bool FTraitementReseau = false;
+  uint32_t FEtats = 0;
+  int FModifications = 0;
+  QString FIdentifiant;
+  TypeVersion FVersionProgramme;
+  TypeVersion FVersionCourante;
+};

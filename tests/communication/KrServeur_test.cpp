@@ -1,0 +1,369 @@
+// The server endpoint and the client endpoint talking over 127.0.0.1: login and ciphered
+// frames, refusals, reconnection, version check, census, message routing, login cancel.
+#include "communication/KrServeur.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "communication/CommunicationTcpClient.h"
+#include "communication/CommunicationTcpServeur.h"
+#include "communication/GestionnaireInterlocuteurs.h"
+#include "communication/KrClient.h"
+#include "communication/TraceSimple.h"
+#include "communication/XiConnexions.h"
+#include "foundation/application/ApplicationCorvane.h"
+#include "foundation/kernel/DictionnaireExtensions.h"
+#include "objectmodel/Erreur.h"
+#include "objectmodel/Interlocuteur.h"
+#include "support/BoucleEvenements.h"
+
+namespace {
+
+QStringList Executees;
+
+// An order that comes back with its text prefixed by the server.
+class TOrdreEchoTest : public TOrdreReseau {
+  KR_SERIALIZABLE(TOrdreEchoTest, TOrdreReseau)
+
+ public:
+  using TOrdreReseau::TOrdreReseau;
+  TOrdreEchoTest(const QString& texte, IInterlocuteur* interlocuteur) : TOrdreReseau(interlocuteur), Texte(texte) {}
+  void SerialiserRequete(IFormatter* f, TClasseFormat format) override {
+    TOrdreReseau::SerialiserRequete(f, format);
+    f->EcrireString(Texte);
+  }
+  void DeserialiserRequete(IFormatter* f, TClasseFormat format) override {
+    TOrdreReseau::DeserialiserRequete(f, format);
+    f->LireString(Texte);
+  }
+  void SerialiserReponse(IFormatter* f, TClasseFormat format) override {
+    TOrdreReseau::SerialiserReponse(f, format);
+    f->EcrireString(Texte);
+  }
+  void DeserialiserReponse(IFormatter* f, TClasseFormat format) override {
+    TOrdreReseau::DeserialiserReponse(f, format);
+    f->LireString(Texte);
+  }
+  QString Texte;
+
+ protected:
+  IPtr<IResultat> Traiter() override {
+    Executees.append(Texte);
+    Texte = QStringLiteral("écho:") + Texte;
+    return {};
+  }
+};
+
+template <class T>
+struct TLibere {
+  void operator()(T* o) const { o->Free(); }
+};
+template <class T>
+using TPossede = std::unique_ptr<T, TLibere<T>>;
+
+constexpr int32_t IdInterlocuteur = 42;
+constexpr uint32_t ProfilServeur = 7;
+
+// The program's identity, for the version check.
+class TInformationTest : public TObjetInterfacable, public virtual IInformationApplication {
+ public:
+  TInformationTest() : TObjetInterfacable(true) {}
+  KR_INTERFACES(TObjetInterfacable, IInformationApplication)
+  TypeVersion Version;
+  int GetGenre() override { return 0; }
+  TypeVersion GetVersion() override { return Version; }
+  QString GetNom() override { return {}; }
+  QString GetNomAffichage() override { return {}; }
+  QString GetNomEtAnnee() override { return {}; }
+  void GetVersionFormatee(const TypeVersion&, int, QString&, const QString&) override {}
+  QString GetProduit() override { return {}; }
+  QString GetComposant() override { return {}; }
+  int GetAnnee() override { return 0; }
+  QString GetCodeLangue() override { return {}; }
+  int GetNiveau() override { return 0; }
+};
+
+// A client that notes the challenge each identification answer is read against.
+class TClientTest : public TKrClient {
+ public:
+  std::vector<TypeChallenge> Challenges;
+
+ protected:
+  bool ReponseIdentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override {
+    Challenges.push_back(CommunicationTcpClient()->Challenge());
+    return TKrClient::ReponseIdentification(aIdent, aDonnees, aTaille);
+  }
+};
+
+// What one client saw.
+struct TVu {
+  int Reponses = 0;
+  TypeStatutConnection Statut = NonAutorise;
+  TypeResultatReponseLogin Resultat = ConnexionRefusee;
+  uint32_t IdentUtilisateur = 0;
+  QStringList Messages;
+};
+
+class ExtremitesServeurClient : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() { TOrdreEchoTest::DeclarerMetaInfoClasse(); }
+  void SetUp() override {
+    ASSERT_TRUE(FDossier.isValid());
+    Executees.clear();
+    TracesCommunication::DefinirEmplacement(FDossier.path(), QStringLiteral("RelaisVELIMAR"));
+    TCommunicationIp::DefinirPause([](int) {});
+    FGestionnaire = IPtr<IGestionnaireInterlocuteurs>(Creer<TGestionnaireInterlocuteurs>());
+    TSingletonDictionnaireExtensions::AjouterExtension(IGestionnaireInterlocuteurs::IID, FGestionnaire);
+    FGestionnaire->EnregistrerInterlocuteur({IdInterlocuteur},
+                                            IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteur)));
+    Interlocuteur = IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteur));
+
+    Serveur.reset(Creer<TKrServeur>());
+    Serveur->SetActivationUDP(false);
+    Serveur->CommunicationTcp()->AdresseLocale = QStringLiteral("127.0.0.1");
+    Serveur->SetIdentProfilServeur(ProfilServeur);
+    Serveur->ComptesLogin = [] {
+      std::vector<TCompteLogin> comptes(2);
+      comptes[0].Login = TypeLoginCrypte::De(QStringLiteral("marie"));
+      comptes[0].MotDePasse = TypeMotDePasseCrypte::De(QStringLiteral("s3cret"));
+      comptes[0].IdentUtilisateur = 11;
+      comptes[1].Login = TypeLoginCrypte::De(QStringLiteral("paul"));
+      comptes[1].MotDePasse = TypeMotDePasseCrypte::De(QStringLiteral("autre"));
+      comptes[1].IdentUtilisateur = 12;
+      return comptes;
+    };
+    ASSERT_TRUE(Serveur->Activer());
+    ASSERT_FALSE(Serveur->EstUdpActif());
+  }
+  void TearDown() override {
+    Clients.clear();
+    Vus.clear();
+    Serveur.reset();
+    Interlocuteur = {};
+    TSingletonDictionnaireExtensions::SupprimerExtension(IGestionnaireInterlocuteurs::IID);
+    FGestionnaire = {};
+    TCommunicationIp::DefinirPause({});
+    TracesCommunication::DefinirEmplacement({}, {});
+  }
+
+  // A connected client (its ident received); its index in Clients.
+  size_t Connecter() {
+    TPossede<TClientTest> client(Creer<TClientTest>());
+    client->DefinirAdresseIpServeur(QStringLiteral("127.0.0.1"));
+    client->DefinirPortTcpServeur(QString::number(Serveur->CommunicationTcpServeur()->PortEcoute()));
+    client->DefinirIdentProfilServeur(ProfilServeur);
+    auto vu = std::make_unique<TVu>();
+    TVu* v = vu.get();
+    client->SurReponseLogin = [v](int32_t, uint8_t, uint32_t u, uint32_t, TypeStatutConnection s,
+                                  TypeResultatReponseLogin r) {
+      ++v->Reponses;
+      v->Statut = s;
+      v->Resultat = r;
+      v->IdentUtilisateur = u;
+    };
+    client->SurReceptionMessage = [v](const TypeMessageStr& m) {
+      v->Messages.append(ChaineCourteAnsiVersStringBornee(&m.Msg, TypeChaineCourte255Ansi::Capacite));
+      return true;
+    };
+    EXPECT_TRUE(client->Activer(TransportTcp));
+    TClientTest* c = client.get();
+    EXPECT_TRUE(TournerJusqua([c] { return c->IdentConnexion() != 0; }));
+    Clients.push_back(std::move(client));
+    Vus.push_back(std::move(vu));
+    return Clients.size() - 1;
+  }
+  // Identification, authentication and login; true once the answer came.
+  bool Loguer(size_t i, const QString& login, const QString& motDePasse) {
+    const int avant = Vus[i]->Reponses;
+    TKrClient* c = Clients[i].get();
+    const TypeLoginCrypte vide = TypeLoginCrypte::De(QString());
+    c->DemanderIdentification(c->IdentConnexion(), ML_ModeAdministratif, TypeLoginCrypte::De(login),
+                              TypeMotDePasseCrypte::De(motDePasse), vide, TypeMotDePasseCrypte::De(QString()));
+    return TournerJusqua([&] { return Vus[i]->Reponses > avant; });
+  }
+  TypeClientIP Enregistrement(size_t i) {
+    TypeClientIP client;
+    EXPECT_TRUE(Serveur->LireClient(Clients[i]->IdentConnexion(), client));
+    return client;
+  }
+  // An echo order sent synchronously; its text after the answer (or the error's).
+  QString Echo(size_t i, const QString& texte) {
+    TPossede<TOrdreEchoTest> ordre(Creer<TOrdreEchoTest>(texte, Interlocuteur.get()));
+    ordre->SetReponseAttendue(true);
+    IPtr<IResultat> resultat;
+    try {
+      Clients[i]->EnvoyerOrdreReseauSynchrone(ModeEnvoiTcp, {Clients[i]->IdentConnexion(), GE_Unique}, ordre.get(), 0,
+                                              resultat);
+    } catch (const Exception& e) {
+      return QStringLiteral("exception:") + e.Message();
+    }
+    return resultat ? QStringLiteral("erreur:") + resultat->GetTexte() : ordre->Texte;
+  }
+
+  QTemporaryDir FDossier;
+  IPtr<IGestionnaireInterlocuteurs> FGestionnaire;
+  IPtr<IInterlocuteur> Interlocuteur;
+  TPossede<TKrServeur> Serveur;
+  std::vector<TPossede<TClientTest>> Clients;
+  std::vector<std::unique_ptr<TVu>> Vus;
+};
+
+}  // namespace
+
+TEST_F(ExtremitesServeurClient, UnLoginReussiPasseLesDeuxCotesEnTramesChiffrees) {
+  const size_t c = Connecter();
+  EXPECT_EQ(Echo(c, QStringLiteral("avant")).left(10), QStringLiteral("exception:"));  // not logged in: refused
+  EXPECT_TRUE(Executees.isEmpty());
+
+  ASSERT_TRUE(Loguer(c, QStringLiteral("Marie"), QStringLiteral("s3cret")));  // login case ignored
+  EXPECT_EQ(Vus[c]->Resultat, LoginOk);
+  EXPECT_EQ(Vus[c]->Statut, AutoriseModif);
+  EXPECT_EQ(Vus[c]->IdentUtilisateur, 11u);
+  const TypeClientIP enregistrement = Enregistrement(c);
+  EXPECT_EQ(enregistrement.Statut, AutoriseModif);
+  EXPECT_EQ(enregistrement.IdentUtilisateur, 11u);
+  EXPECT_EQ(enregistrement.InfosFluxDonnees.Envoi().Mode, MF_Chiffre);
+  EXPECT_EQ(enregistrement.InfosFluxDonnees.Reception().Mode, MF_Chiffre);
+  const TypeInfosFluxDonnees& flux = Clients[c]->CommunicationTcpClient()->InfosFluxDonnees;
+  EXPECT_EQ(flux.Envoi().Mode, MF_Chiffre);
+  EXPECT_EQ(flux.Envoi().CleSession.VersString(), enregistrement.InfosFluxDonnees.Envoi().CleSession.VersString());
+  EXPECT_EQ(flux.Envoi().CleSession.VersString().size(), 60);
+
+  // Ciphered both ways: the order runs and its answer comes back.
+  EXPECT_EQ(Echo(c, QStringLiteral("bonjour")), QStringLiteral("écho:bonjour"));
+  EXPECT_EQ(Executees, QStringList{QStringLiteral("bonjour")});
+}
+
+TEST_F(ExtremitesServeurClient, MauvaisMotDePasseEtLoginInconnuSontRefuses) {
+  struct TCas {
+    QString Login, MotDePasse;
+    TypeResultatReponseLogin Attendu;
+  };
+  for (const TCas& cas : {TCas{QStringLiteral("marie"), QStringLiteral("faux"), MotDePasseIncorrect},
+                          TCas{QStringLiteral("paul"), QStringLiteral("s3cret"), MotDePasseIncorrect},
+                          TCas{QStringLiteral("inconnu"), QStringLiteral("s3cret"), LoginInconnu},
+                          TCas{QString(), QString(), LoginInconnu}}) {
+    // A wrong password weighs enough to black-list the address at once: start clean.
+    Serveur->BlackListe().EffacerBlacklist();
+    const size_t c = Connecter();
+    ASSERT_TRUE(Loguer(c, cas.Login, cas.MotDePasse)) << cas.Login.toStdString();
+    EXPECT_EQ(Vus[c]->Resultat, cas.Attendu) << cas.Login.toStdString();
+    EXPECT_EQ(Vus[c]->Statut, NonAutorise);
+    const TypeClientIP enregistrement = Enregistrement(c);
+    EXPECT_EQ(enregistrement.Statut, NonAutorise);
+    EXPECT_EQ(enregistrement.InfosFluxDonnees.Envoi().Mode, MF_Clair);
+    EXPECT_EQ(Clients[c]->CommunicationTcpClient()->InfosFluxDonnees.Envoi().Mode, MF_Clair);
+    // The connection stays usable: the right credentials log it in.
+    if (cas.Login == QStringLiteral("marie")) {
+      Serveur->BlackListe().EffacerBlacklist();
+      ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("s3cret")));
+      EXPECT_EQ(Vus[c]->Resultat, LoginOk);
+    }
+  }
+  EXPECT_EQ(Serveur->CompterConnexionsProfil().NbUtilisateurs, 1u);
+}
+
+TEST_F(ExtremitesServeurClient, UneReconnexionApporteUnNouveauChallenge) {
+  const size_t c = Connecter();
+  ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  // The server asks for a reconnection: the client identifies again with its stored
+  // credentials and a fresh challenge, under the ciphered link.
+  Serveur->CommunicationTcp()->EnvoyerOrdre({Clients[c]->IdentConnexion(), GE_Unique}, CM_RECONNEXION);
+  ASSERT_TRUE(TournerJusqua([&] { return Vus[c]->Reponses == 2; }));
+  EXPECT_EQ(Vus[c]->Resultat, LoginOk);
+  const std::vector<TypeChallenge>& challenges = Clients[c]->Challenges;
+  ASSERT_EQ(challenges.size(), 2u);
+  EXPECT_NE(challenges[0], challenges[1]);
+  EXPECT_NE(challenges[1], TypeChallenge{});
+  EXPECT_EQ(Echo(c, QStringLiteral("encore")), QStringLiteral("écho:encore"));
+}
+
+TEST(VersionServeur, LesTroisPremiersNumerosDecident) {
+  IPtr<TInformationTest> information(Creer<TInformationTest>());
+  information->Version = TypeVersion::Creer({9, 0, 2, 1});
+  TSingletonDictionnaireExtensions::AjouterExtension(IInformationApplication::IID,
+                                                     IPtr<IInformationApplication>(information.get()));
+  TPossede<TKrClient> client(Creer<TKrClient>());
+  EXPECT_TRUE(client->VerifierVersion(TypeVersion::Creer({9, 0, 2, 7})));
+  EXPECT_EQ(TypeVersion::EnChaine(client->DerniereVersionServeur()), QStringLiteral("9.0.2.7"));
+  EXPECT_FALSE(client->VerifierVersion(TypeVersion::Creer({9, 0, 3, 1})));
+  information->Version = TypeVersion::Creer({9, 0, 2});
+  EXPECT_FALSE(client->VerifierVersion(TypeVersion::Creer({9, 0, 3})));
+  client->OnVerifierVersionServeur = [](const TypeVersion&) { return true; };
+  EXPECT_TRUE(client->VerifierVersion(TypeVersion::Creer({1})));
+  TSingletonDictionnaireExtensions::SupprimerExtension(IInformationApplication::IID);
+  client->OnVerifierVersionServeur = {};
+  EXPECT_FALSE(client->VerifierVersion(TypeVersion::Creer({9, 0, 2, 7})));  // no identity: refused
+}
+
+TEST_F(ExtremitesServeurClient, LeRecensementCompteLesConnexionsLogueesDuProfil) {
+  EXPECT_EQ(Serveur->CompterConnexionsProfil().NbUtilisateurs, 0u);
+  const size_t a = Connecter();
+  const size_t b = Connecter();
+  const size_t c = Connecter();
+  ASSERT_TRUE(Loguer(a, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  ASSERT_TRUE(Loguer(b, QStringLiteral("paul"), QStringLiteral("autre")));
+  (void)c;  // connected, never logged in
+  TypeRecensementConnexions r = Serveur->CompterConnexionsProfil();
+  EXPECT_EQ(r.NbUtilisateurs, 2u);
+  EXPECT_EQ(r.NbServeurs + r.NbServeursHttp + r.NbServicesWeb + r.NbRelais, 0u);
+  EXPECT_TRUE(Serveur->UtilisateurConnecte(11));
+  EXPECT_FALSE(Serveur->UtilisateurConnecte(13));
+  // Another profile is not counted.
+  Serveur->SetIdentProfilServeur(ProfilServeur + 1);
+  EXPECT_EQ(Serveur->CompterConnexionsProfil().NbUtilisateurs, 0u);
+  Serveur->SetIdentProfilServeur(ProfilServeur);
+  // A client that leaves is no longer counted.
+  Clients[b]->Desactiver(MDA_Aucun, TransportTcp, true);
+  ASSERT_TRUE(TournerJusqua([&] { return Serveur->CompterConnexionsProfil().NbUtilisateurs == 1; }));
+}
+
+TEST_F(ExtremitesServeurClient, UnMessageAtteintLesAutresSessionsDeLUtilisateur) {
+  const size_t a = Connecter();
+  const size_t b = Connecter();
+  const size_t c = Connecter();
+  const size_t d = Connecter();
+  const size_t e = Connecter();
+  for (size_t i : {a, b, c}) ASSERT_TRUE(Loguer(i, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  ASSERT_TRUE(Loguer(d, QStringLiteral("paul"), QStringLiteral("autre")));
+  Clients[a]->DiffuserMessage(QStringLiteral("marie"), QStringLiteral("à tous mes postes"));
+  ASSERT_TRUE(TournerJusqua([&] { return Vus[b]->Messages.size() == 1 && Vus[c]->Messages.size() == 1; }));
+  EXPECT_EQ(Vus[b]->Messages.front(), QStringLiteral("à tous mes postes"));
+  // A message from a connection not logged in is not routed; the check is made at the
+  // server, after the message from a logged-in one, in order.
+  Clients[e]->DiffuserMessage(QStringLiteral("marie"), QStringLiteral("intrus"));
+  Clients[d]->DiffuserMessage(QStringLiteral("marie"), QStringLiteral("de paul"));
+  ASSERT_TRUE(TournerJusqua([&] { return Vus[b]->Messages.size() == 2; }));
+  EXPECT_EQ(Vus[b]->Messages.back(), QStringLiteral("de paul"));
+  EXPECT_EQ(Vus[a]->Messages, QStringList{QStringLiteral("de paul")});  // never its own
+  EXPECT_TRUE(Vus[d]->Messages.isEmpty());
+  EXPECT_TRUE(Vus[e]->Messages.isEmpty());
+
+  // From the server: to one connection, and to every session of a login.
+  Serveur->EnvoyerMessageTexte(Clients[d]->IdentConnexion(), QStringLiteral("pour paul"));
+  Serveur->DiffuserMessage(QStringLiteral("MARIE"), QStringLiteral("pour marie"));
+  ASSERT_TRUE(TournerJusqua([&] { return Vus[d]->Messages.size() == 1 && Vus[c]->Messages.size() == 3; }));
+  EXPECT_EQ(Vus[d]->Messages.front(), QStringLiteral("pour paul"));
+  EXPECT_EQ(Vus[c]->Messages.back(), QStringLiteral("pour marie"));
+}
+
+TEST_F(ExtremitesServeurClient, AnnulerLeLoginRendLaConnexionAuxTramesClaires) {
+  const size_t c = Connecter();
+  ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  Clients[c]->AnnulerLogin(0);
+  ASSERT_TRUE(TournerJusqua([&] { return Enregistrement(c).Statut == NonAutorise; }));
+  const TypeClientIP enregistrement = Enregistrement(c);
+  EXPECT_EQ(enregistrement.InfosFluxDonnees.Envoi().Mode, MF_Clair);
+  EXPECT_EQ(enregistrement.InfosFluxDonnees.Reception().Mode, MF_Clair);
+  EXPECT_EQ(enregistrement.Login.LireValeur(), QString());
+  EXPECT_EQ(Clients[c]->CommunicationTcpClient()->InfosFluxDonnees.Envoi().Mode, MF_Clair);
+  EXPECT_EQ(Serveur->CompterConnexionsProfil().NbUtilisateurs, 0u);
+  // Plain frames go through again (an order is refused, not dropped), and a new login works.
+  EXPECT_EQ(Echo(c, QStringLiteral("après")).left(10), QStringLiteral("exception:"));
+  ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  EXPECT_EQ(Vus[c]->Resultat, LoginOk);
+  EXPECT_EQ(Echo(c, QStringLiteral("après")), QStringLiteral("écho:après"));
+}

@@ -1,0 +1,42 @@
+#!/bin/bash
+# The test data server and the test client as two processes on 127.0.0.1: the server picks an
+# ephemeral port and prints it; the client logs in with the password from its standard input,
+# sends the echo order and prints the round trips; a wrong password is refused.
+# Arguments: the server's and the client's executables.
+set -u
+serveur=$1
+client=$2
+dossier=$(mktemp -d)
+export HOME="$dossier"
+pid=
+fin() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  rm -rf "$dossier"
+}
+trap fin EXIT
+printf 'mot de passe 1\n' > "$dossier/mdp"
+"$serveur" --login "Élève" --mot-de-passe "$dossier/mdp" > "$dossier/serveur.out" 2> "$dossier/serveur.err" &
+pid=$!
+port=
+for _ in $(seq 1 200); do
+  port=$(sed -n 's/^PortTcp: \([0-9][0-9]*\)$/\1/p' "$dossier/serveur.out")
+  [ -n "$port" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+[ -n "$port" ] && [ "$port" != 0 ] || { echo "no port from the server"; cat "$dossier/serveur.err"; exit 1; }
+
+sortie=$(printf 'mot de passe 1\n' | "$client" --port-tcp "$port" --login "élève" --mot-de-passe - --nombre 5) || {
+  echo "the client failed: $sortie"; exit 1; }
+echo "$sortie"
+[ "$(echo "$sortie" | grep -c '^echo [1-5]: [0-9.]* ms$')" = 5 ] || { echo "five echoes expected"; exit 1; }
+
+# The server answers a second session.
+printf 'mot de passe 1\n' | "$client" --port-tcp "$port" --login "Élève" --mot-de-passe - --nombre 1 > /dev/null || {
+  echo "second session failed"; exit 1; }
+# A wrong password is refused (and weighs enough to black-list the address: last).
+if printf 'faux\n' | "$client" --port-tcp "$port" --login "élève" --mot-de-passe - --nombre 1 2> "$dossier/refus"; then
+  echo "a wrong password was accepted"; exit 1
+fi
+grep -q "résultat 3" "$dossier/refus" || { echo "refusal expected:"; cat "$dossier/refus"; exit 1; }
+exit 0

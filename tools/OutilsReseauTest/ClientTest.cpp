@@ -1,0 +1,104 @@
+// A test client: connects to a server, logs in (password read from a file or standard input,
+// never from the command line), sends the echo order N times and prints each round-trip time.
+// Exit status 0 when every echo came back, 1 when the connection or the login failed or an echo
+// did not come back, 2 for bad arguments.
+//
+//   ClientTest --port-tcp <n> --login <login> --mot-de-passe <fichier|-> [--adresse <ip>] [--nombre <N>]
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+#include "communication/KrClient.h"
+#include "communication/Registration.h"
+#include "foundation/Registration.h"
+#include "foundation/kernel/ResourceStrings.h"
+#include "objectmodel/Interlocuteur.h"
+#include "objectmodel/Registration.h"
+#include "tools/OutilsReseauTest/OrdreEcho.h"
+
+KR_RESOURCESTRING(ClientTest_RS_Arguments, "Arguments incomplets : --port-tcp, --login et --mot-de-passe");
+KR_RESOURCESTRING(ClientTest_RS_ConnexionImpossible, "Connexion impossible");
+KR_RESOURCESTRING(ClientTest_RS_LoginRefuse_D, "Login refusé (résultat %d)");
+KR_RESOURCESTRING(ClientTest_RS_EchoPerdu_D, "Écho %d non revenu");
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  QCommandLineParser options;
+  options.addHelpOption();
+  options.addOption({QStringLiteral("login"), QStringLiteral("login"), QStringLiteral("login")});
+  options.addOption({QStringLiteral("mot-de-passe"), QStringLiteral("fichier"), QStringLiteral("fichier")});
+  options.addOption({QStringLiteral("port-tcp"), QStringLiteral("port"), QStringLiteral("port")});
+  options.addOption(
+      {QStringLiteral("adresse"), QStringLiteral("adresse"), QStringLiteral("adresse"), QStringLiteral("127.0.0.1")});
+  options.addOption({QStringLiteral("nombre"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("10")});
+  options.process(application);
+  QString motDePasse;
+  if (!options.isSet(QStringLiteral("port-tcp")) || !options.isSet(QStringLiteral("login")) ||
+      !LireMotDePasse(options.value(QStringLiteral("mot-de-passe")), motDePasse)) {
+    std::fprintf(stderr, "%s\n", qPrintable(LoadResString(ClientTest_RS_Arguments)));
+    return 2;
+  }
+  EnregistrerFoundation();
+  EnregistrerObjectModel();
+  EnregistrerCommunication();
+  PreparerEcho();
+
+  TKrClient* client = Creer<TKrClient>();
+  const auto fin = [client](int aCode) {
+    client->Free();
+    return aCode;
+  };
+  client->DefinirAdresseIpServeur(options.value(QStringLiteral("adresse")));
+  client->DefinirPortTcpServeur(options.value(QStringLiteral("port-tcp")));
+  bool repondu = false;
+  TypeResultatReponseLogin resultat = ConnexionRefusee;
+  client->SurReponseLogin = [&](int32_t, uint8_t, uint32_t, uint32_t, TypeStatutConnection, TypeResultatReponseLogin r) {
+    repondu = true;
+    resultat = r;
+  };
+  if (!client->Activer(TransportTcp) || !TournerJusqua([client] { return client->IdentConnexion() != 0; })) {
+    std::fprintf(stderr, "%s\n", qPrintable(LoadResString(ClientTest_RS_ConnexionImpossible)));
+    return fin(1);
+  }
+  const TypeLoginCrypte vide = TypeLoginCrypte::De(QString());
+  client->DemanderIdentification(client->IdentConnexion(), ML_ModeAdministratif,
+                                 TypeLoginCrypte::De(options.value(QStringLiteral("login"))),
+                                 TypeMotDePasseCrypte::De(motDePasse), vide, TypeMotDePasseCrypte::De(QString()));
+  motDePasse.fill(QLatin1Char('\0'));
+  if (!TournerJusqua([&] { return repondu; }) || resultat != LoginOk) {
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(LoadResString(ClientTest_RS_LoginRefuse_D).replace(QStringLiteral("%d"),
+                                                                              QString::number(resultat))));
+    return fin(1);
+  }
+  const IPtr<IInterlocuteur> interlocuteur(Creer<TInterlocuteur>(IdInterlocuteurEcho));
+  const int nombre = std::max(1, options.value(QStringLiteral("nombre")).toInt());
+  for (int i = 1; i <= nombre; ++i) {
+    TOrdreEcho* ordre = Creer<TOrdreEcho>(QStringLiteral("écho %1").arg(i), interlocuteur.get());
+    ordre->SetReponseAttendue(true);
+    const QString attendu = ordre->Texte;
+    ordre->Texte = attendu;
+    QElapsedTimer chrono;
+    chrono.start();
+    IPtr<IResultat> erreur;
+    try {
+      client->EnvoyerOrdreReseauSynchrone(ModeEnvoiTcp, {client->IdentConnexion(), GE_Unique}, ordre, 0, erreur);
+    } catch (const std::exception&) {
+      erreur = IPtr<IResultat>();
+      ordre->Texte.clear();
+    }
+    const double ms = static_cast<double>(chrono.nsecsElapsed()) / 1e6;
+    const bool revenu = !erreur && ordre->Texte == attendu && client->EstTcpActif();
+    ordre->Free();
+    if (!revenu) {
+      std::fprintf(stderr, "%s\n",
+                   qPrintable(LoadResString(ClientTest_RS_EchoPerdu_D).replace(QStringLiteral("%d"), QString::number(i))));
+      return fin(1);
+    }
+    std::printf("echo %d: %.3f ms\n", i, ms);
+  }
+  std::fflush(stdout);
+  return fin(0);
+}

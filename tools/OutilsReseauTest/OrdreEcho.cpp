@@ -1,0 +1,63 @@
+#include "tools/OutilsReseauTest/OrdreEcho.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTextStream>
+
+#include "communication/GestionnaireInterlocuteurs.h"
+#include "foundation/kernel/DictionnaireExtensions.h"
+#include "objectmodel/Interlocuteur.h"
+
+void TOrdreEcho::SerialiserRequete(IFormatter* f, TClasseFormat format) {
+  TOrdreReseau::SerialiserRequete(f, format);
+  f->EcrireString(Texte);
+}
+
+void TOrdreEcho::DeserialiserRequete(IFormatter* f, TClasseFormat format) {
+  TOrdreReseau::DeserialiserRequete(f, format);
+  f->LireString(Texte);
+}
+
+void TOrdreEcho::SerialiserReponse(IFormatter* f, TClasseFormat format) {
+  TOrdreReseau::SerialiserReponse(f, format);
+  f->EcrireString(Texte);
+}
+
+void TOrdreEcho::DeserialiserReponse(IFormatter* f, TClasseFormat format) {
+  TOrdreReseau::DeserialiserReponse(f, format);
+  f->LireString(Texte);
+}
+
+void PreparerEcho() {
+  TOrdreEcho::DeclarerMetaInfoClasse();
+  IPtr<IGestionnaireInterlocuteurs> gestionnaire = GetGestionnaireInterlocuteurs();
+  if (!gestionnaire) {
+    gestionnaire = IPtr<IGestionnaireInterlocuteurs>(Creer<TGestionnaireInterlocuteurs>());
+    TSingletonDictionnaireExtensions::AjouterExtension(IGestionnaireInterlocuteurs::IID, gestionnaire);
+  }
+  gestionnaire->EnregistrerInterlocuteur({IdInterlocuteurEcho},
+                                         IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteurEcho)));
+}
+
+bool LireMotDePasse(const QString& aSource, QString& aMotDePasse) {
+  QFile fichier;
+  const bool ouvert = aSource == QStringLiteral("-") ? fichier.open(stdin, QIODevice::ReadOnly | QIODevice::Text)
+                                                     : (fichier.setFileName(aSource),
+                                                        fichier.open(QIODevice::ReadOnly | QIODevice::Text));
+  if (!ouvert) return false;
+  QTextStream flux(&fichier);
+  if (flux.atEnd()) return false;
+  aMotDePasse = flux.readLine();
+  return true;
+}
+
+bool TournerJusqua(const std::function<bool()>& aCondition, int aLimiteMs) {
+  const QDeadlineTimer limite(aLimiteMs);
+  while (!aCondition()) {
+    if (limite.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  }
+  return true;
+}
