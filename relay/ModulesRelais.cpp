@@ -21,6 +21,24 @@ void TKrServeurRelais::ModifierChargementBase(uint32_t identConnexion, uint8_t e
   Noter(QStringLiteral("Serveur.ModifierChargementBase(%1,%2,%3)").arg(identConnexion).arg(etat).arg(nomBase));
 }
 
+bool TKrServeurRelais::Activer() {
+  Noter(QStringLiteral("Serveur.Activer"));
+  return false;
+}
+
+void TKrServeurRelais::Desactiver(uint8_t raison, uint8_t transports, bool force) {
+  Noter(QStringLiteral("Serveur.Desactiver(%1,%2,%3)").arg(raison).arg(transports).arg(force ? 1 : 0));
+}
+
+void TKrServeurRelais::DeconnecterClient(int32_t identConnexion, uint8_t raison) {
+  Noter(QStringLiteral("Serveur.DeconnecterClient(%1,%2)").arg(identConnexion).arg(raison));
+}
+
+void TKrServeurRelais::RestaurerPortsServeur() {
+  FPortUdp = FPortUdpInitial;
+  FPortTcp = FPortTcpInitial;
+}
+
 TModuleServeurRelais::TModuleServeurRelais(const IPtr<IPersistanceParametresApplicatif>& parametres)
     : FServeur(Creer<TKrServeurRelais>()) {
   Noter(QStringLiteral("ModuleServeur.Creer"));

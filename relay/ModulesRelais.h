@@ -35,12 +35,33 @@ class TKrServeurRelais : public TObjetInterfacable, public virtual IServeur {
   bool GetActivationUDP() override { return FActivationUdp; }
   void SetActivationUDP(bool valeur) override { FActivationUdp = valeur; }
   QString GetPortUdpLocal() override { return FPortUdp; }
-  void SetPortUdpLocal(const QString& port) override { FPortUdp = port; }
+  void SetPortUdpLocal(const QString& port) override {
+    if (FPortUdpInitial.isEmpty()) FPortUdpInitial = port;
+    FPortUdp = port;
+  }
   QString GetPortTcpLocal() override { return FPortTcp; }
-  void SetPortTcpLocal(const QString& port) override { FPortTcp = port; }
+  void SetPortTcpLocal(const QString& port) override {
+    if (FPortTcpInitial.isEmpty()) FPortTcpInitial = port;
+    FPortTcp = port;
+  }
   TXiClientAContacter* GetClientsAContacter() override { return nullptr; }
   void AjouterClientAContacter(const TypeClientAContacter& client) override;
   void ModifierChargementBase(uint32_t identConnexion, uint8_t etat, const QString& nomBase) override;
+  // No transport is ever opened here.
+  bool EstActif() override { return false; }
+  TypeRecensementConnexions CompterConnexionsProfil() override { return {}; }
+  uint32_t GetIdentProfilServeur() override { return FIdentProfilServeur; }
+  void SetIdentProfilServeur(uint32_t ident) override { FIdentProfilServeur = ident; }
+  bool GetActivationTCP() override { return FActivationTcp; }
+  void SetActivationTCP(bool valeur) override { FActivationTcp = valeur; }
+  bool Activer() override;
+  void Desactiver(uint8_t raison, uint8_t transports, bool force) override;
+  void DeconnecterClient(int32_t identConnexion, uint8_t raison) override;
+  bool UtilisateurConnecte(uint32_t identUtilisateur) override {
+    (void)identUtilisateur;
+    return false;
+  }
+  void RestaurerPortsServeur() override;
 
   // The relay client every order is forwarded to (not owned); null when unlinked.
   void SetClientLie(TKrClientRelais* client) { FClientLie = client; }
@@ -49,7 +70,10 @@ class TKrServeurRelais : public TObjetInterfacable, public virtual IServeur {
  private:
   bool FDeconnexionClientsTcpMorts = true;
   bool FActivationUdp = true;
+  bool FActivationTcp = true;
+  uint32_t FIdentProfilServeur = 0;
   QString FPortUdp, FPortTcp;
+  QString FPortUdpInitial, FPortTcpInitial;
   TKrClientRelais* FClientLie = nullptr;
 };
 
