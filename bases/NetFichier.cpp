@@ -209,7 +209,7 @@ void TNetFichier::LireDonnees(TNetDatabaseFormatter& formatter, QStringList& nom
     if (donnee) noms.append(donnee->NomDonnee());
     if (resultat && resultat->EstErreur())
       AjouterResultat(resultat, erreur, LoadResString(NetFichier_RS_ErreurLectureDonnees));
-    if (progression) progression->Progresser(1);
+    if (progression) progression->Avancer(1);
   }
 }
 
@@ -273,7 +273,7 @@ void TNetFichier::EcrireDonnees(TNetDatabaseFormatter& formatter, IPtr<IResultat
   for (IDonneeNetFichier* donnee : FDonnees) {
     const IPtr<IResultat> resultat = formatter.EcrireNetDonnee(donnee);
     if (resultat && resultat->EstErreur()) AjouterResultat(resultat, erreur, message);
-    if (progression) progression->Progresser(1);
+    if (progression) progression->Avancer(1);
   }
   formatter.CorrigerNombreNetDonnees();
 }

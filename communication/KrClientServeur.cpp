@@ -371,13 +371,13 @@ void TKrClientServeur::AttendreReponse() {
       indicateurDemande = true;
       FTimerAttente.Arreter();
       indicateur = CreerIndicateurAttente();
-      if (indicateur) indicateur->Montrer();
+      if (indicateur) indicateur->Afficher();
     }
     if (FAttenteTerminee || application.Terminated()) break;
   }
   if (*vivant) FTimerAttente.Arreter();
   if (reactiver) reactiver();
-  if (indicateur) indicateur->Cacher();
+  if (indicateur) indicateur->Masquer();
 }
 
 void TKrClientServeur::RecevoirReponse(const uint8_t* aDonnees, uint32_t aTaille) {

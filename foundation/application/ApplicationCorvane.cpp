@@ -16,6 +16,7 @@
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/text/KrFormat.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
+#include "foundation/application/TexteLong.h"
 #include "foundation/io/KrPartition.h"
 #include "foundation/kernel/ResourceStrings.h"
 #include "foundation/service/ServiceControlManager.h"
@@ -104,6 +105,10 @@ void TApplicationCorvane::AfficherErreur(const QString& titre, const QString& te
 
 void TApplicationCorvane::AfficherMessage(const QString& titre, const QString& texte) {
   ::AfficherMessage(true, texte, titre, GB_Simple, BM_Ok);
+}
+
+void TApplicationCorvane::AfficherTexteLong(const QString& titre, const QString& texte) {
+  ::AfficherTexteLong(titre, texte);
 }
 
 void TApplicationCorvane::Executer() {

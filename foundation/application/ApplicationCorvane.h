@@ -82,6 +82,8 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   virtual void PreparerServiceNT() {}
   virtual void AfficherErreur(const QString& titre, const QString& texte);
   virtual void AfficherMessage(const QString& titre, const QString& texte);
+  // A long text the user reads and closes (see foundation/application/TexteLong.h).
+  virtual void AfficherTexteLong(const QString& titre, const QString& texte);
   // Non-zero: the command line asked for an operation that replaces the normal run.
   virtual int TraiterLigneDeCommande() { return 0; }
   // The whole run; always returns. Before anything else, a help switch ("-h", "--help", "/?")

@@ -115,7 +115,7 @@ bool TDirectory::CopyDirectory(const QString& APath, const QString& APathDest,
         ok = false;
         continue;
       }
-      if (AProgression) AProgression->Progresser(1);
+      if (AProgression) AProgression->Avancer(1);
     } else if (EstDossierReel(e) && !CommenceParUnPoint(e)) {
       if (AAvecRecopieDesRepertoireVide && !CreerSiAbsent(APathDest)) ok = false;
       if (!CopyDirectory(e.filePath(), TPath::Make(APathDest, e.fileName()), AAvecRecopieDesRepertoireVide,

@@ -138,13 +138,17 @@ class TIndicateurCompte : public TObjetInterfacable, public virtual IProgression
   KR_INTERFACES(TObjetInterfacable, IProgression)
   static inline int Montres = 0;
   static inline int Caches = 0;
-  void Montrer() override { ++Montres; }
-  void Cacher() override { ++Caches; }
-  void SetTexte(const QString&) override {}
+  void Afficher() override { ++Montres; }
+  void Masquer() override { ++Caches; }
+  bool InterruptionDemandee() override { return false; }
+  void AfficherTexte(const QString&) override {}
+  void SetTexteInfoProgression(const QString&) override {}
   void SetValeur(uint32_t) override {}
-  void SetMinimum(uint32_t) override {}
-  void SetMaximum(uint32_t) override {}
-  void Progresser(uint32_t) override {}
+  void SetValeurMin(uint32_t) override {}
+  void SetValeurMax(uint32_t) override {}
+  void Avancer(uint32_t) override {}
+  void SetOptions(uint8_t) override {}
+  uint8_t GetOptions() override { return 0; }
 };
 
 template <class T>

@@ -1,4 +1,5 @@
 #include "ui/controls/KrCheckBox.h"
+#include "ui/controls/EnfantsDirects.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -298,7 +299,7 @@ void TKrCustomRadioButton::Changement() {
   if (!Checked()) return;
   SetTabStop(true);
   if (parentWidget() != nullptr)
-    for (auto* r : parentWidget()->findChildren<TKrCustomRadioButton*>(Qt::FindDirectChildrenOnly))
+    for (auto* r : EnfantsDirects<TKrCustomRadioButton>(parentWidget()))
       if (r != this && r->FGroupeIndex == FGroupeIndex) {
         r->SetChecked(false);
         r->SetTabStop(false);
@@ -356,7 +357,7 @@ void TKrCustomRadioButton::keyPressEvent(QKeyEvent* AEvent) {
   const bool precedent = k == Qt::Key_Up || k == Qt::Key_Left;
   if ((suivant || precedent) && parentWidget() != nullptr) {
     QList<TKrCustomRadioButton*> freres;
-    for (auto* r : parentWidget()->findChildren<TKrCustomRadioButton*>(Qt::FindDirectChildrenOnly))
+    for (auto* r : EnfantsDirects<TKrCustomRadioButton>(parentWidget()))
       if (r->isEnabled() && r->isVisible()) freres.append(r);
     const auto i = freres.indexOf(this);
     if (i >= 0 && freres.size() > 1) {

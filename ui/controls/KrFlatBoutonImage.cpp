@@ -1,4 +1,5 @@
 #include "ui/controls/KrFlatBoutonImage.h"
+#include "ui/controls/EnfantsDirects.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -160,7 +161,7 @@ void TKrFlatBoutonImage::Click() {
 
 void TKrFlatBoutonImage::InformerGroupe() {
   if (FGroupIndex == 0 || parentWidget() == nullptr) return;
-  for (auto* b : parentWidget()->findChildren<TKrFlatBoutonImage*>(Qt::FindDirectChildrenOnly))
+  for (auto* b : EnfantsDirects<TKrFlatBoutonImage>(parentWidget()))
     if (b != this) b->GroupeChange(this);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/controls/KrbsSkinButton.h"
+#include "ui/controls/EnfantsDirects.h"
 
 #include <QBitmap>
 #include <QDialog>
@@ -62,7 +63,7 @@ void TKrbsSkinButton::SetDown(bool ADown) {
 
 void TKrbsSkinButton::LibererGroupe() {
   if (parentWidget() == nullptr) return;
-  for (auto* b : parentWidget()->findChildren<TKrbsSkinButton*>(Qt::FindDirectChildrenOnly))
+  for (auto* b : EnfantsDirects<TKrbsSkinButton>(parentWidget()))
     if (b != this && b->FGroupIndex == FGroupIndex && b->FDown) b->SetDown(false);
 }
 
@@ -118,7 +119,7 @@ void TKrbsSkinButton::SetCharteGraphique(bool v) {
 void TKrbsSkinButton::SetGroupeAlignement(TLeftRight AGroupeAlignement) {
   FGroupeAlignement = AGroupeAlignement;
   if (FGroupeAlignementIndex == -1 || parentWidget() == nullptr) return;
-  for (auto* b : parentWidget()->findChildren<TKrbsSkinButton*>(Qt::FindDirectChildrenOnly))
+  for (auto* b : EnfantsDirects<TKrbsSkinButton>(parentWidget()))
     if (b->FGroupeAlignementIndex == FGroupeAlignementIndex) b->FGroupeAlignement = AGroupeAlignement;
 }
 
@@ -146,7 +147,7 @@ void TKrbsSkinButton::AjusterLargeur() {
 void TKrbsSkinButton::AlignerGroupe() {
   if (parentWidget() == nullptr || FGroupeAlignementIndex == -1) return;
   QList<TKrbsSkinButton*> groupe;
-  for (auto* b : parentWidget()->findChildren<TKrbsSkinButton*>(Qt::FindDirectChildrenOnly))
+  for (auto* b : EnfantsDirects<TKrbsSkinButton>(parentWidget()))
     if (b->FGroupeAlignementIndex == FGroupeAlignementIndex) groupe.append(b);
   std::stable_sort(groupe.begin(), groupe.end(), [](auto* a, auto* b) { return a->x() < b->x(); });
   const auto moi = groupe.indexOf(this);

@@ -16,13 +16,17 @@ class TProgressionComptee : public TObjetInterfacable, public virtual IProgressi
  public:
   TProgressionComptee() : TObjetInterfacable(false) {}
   KR_INTERFACES(TObjetInterfacable, IProgression)
-  void Montrer() override {}
-  void Cacher() override {}
-  void SetTexte(const QString&) override {}
+  void Afficher() override {}
+  void Masquer() override {}
+  bool InterruptionDemandee() override { return false; }
+  void AfficherTexte(const QString&) override {}
+  void SetTexteInfoProgression(const QString&) override {}
   void SetValeur(uint32_t) override {}
-  void SetMinimum(uint32_t) override {}
-  void SetMaximum(uint32_t) override {}
-  void Progresser(uint32_t n) override { Total += n; }
+  void SetValeurMin(uint32_t) override {}
+  void SetValeurMax(uint32_t) override {}
+  void Avancer(uint32_t n) override { Total += n; }
+  void SetOptions(uint8_t) override {}
+  uint8_t GetOptions() override { return 0; }
   uint32_t Total = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPainter>
 #include <QTest>
 #include <vector>
@@ -437,6 +438,11 @@ TEST(KrFlatBoutonImage, BandeEtCellules) {
 
 TEST(KrFlatBoutonImage, Groupe) {
   QWidget w;
+  // Siblings of other classes are not members of the group (a label beside the buttons was once
+  // taken for one and called through).
+  auto* libelle = new QLabel(QStringLiteral("x"), &w);
+  auto* bouton = new TKrbsSkinButton(&w);
+  bouton->SetGroupIndex(3);
   auto* a = new TKrFlatBoutonImage(&w);
   auto* b = new TKrFlatBoutonImage(&w);
   b->move(30, 0);
@@ -457,6 +463,8 @@ TEST(KrFlatBoutonImage, Groupe) {
   EXPECT_TRUE(a->AllowAllUp());  // the group takes it
   QTest::mouseClick(b, Qt::LeftButton);
   EXPECT_FALSE(b->GetEnfonce());
+  EXPECT_EQ(libelle->text(), QStringLiteral("x"));
+  EXPECT_FALSE(bouton->Down());
 }
 
 TEST(KrbsSkinButton, ObjetSkinDeTailleFixe) {

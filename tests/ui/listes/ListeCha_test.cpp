@@ -60,7 +60,9 @@ TEST(ListeCha, InsertionEtPositions) {
   DetruireMaillon(b, l);
   EXPECT_EQ(Contenu(l), (std::vector<long>{1, 5}));
   DetacherMaillon(a, l);
-  DetacherMaillon(l->Premier, l);
+  TypeMaillon* cinq = l->Premier;
+  DetacherMaillon(cinq, l);
+  DetruireMaillon(cinq, nullptr);  // detached links belong to the caller
   EXPECT_EQ(l->Premier, nullptr);
   EXPECT_EQ(l->Dernier, nullptr);
   InsererMaillon(a, 3, l);  // an empty list: first and last
