@@ -256,17 +256,26 @@ void TApplicationCommuneCorvane::Initialiser() {
   VerifierMSXML();
   IPtr<IGestionnaireInterlocuteurs> g(Creer<TGestionnaireInterlocuteurs>());
   TSingletonDictionnaireExtensions::AjouterExtension(IGestionnaireInterlocuteurs::IID, g);
+  if (!JournauxEtParametresDuSocle()) return;
   // The event journals, then the settings file: a damaged settings file is journalled as it is
   // moved aside.
+  EnregistrerJournaux();
+  EnregistrerParametres();
+  AnnoncerDemarrage();
+}
+
+void TApplicationCommuneCorvane::EnregistrerJournaux() {
   IPtr<IJournauxEvenements> journaux(Creer<TJournaux>());
   TSingletonDictionnaireExtensions::AjouterExtension(IJournauxEvenements::IID, journaux);
   journaux->Preparer();
+}
+
+void TApplicationCommuneCorvane::EnregistrerParametres() {
   FParametres = Creer<TPersistanceParametresApplicatif>(
       QString(), IPtr<IRecuperateurConfiguration>(Creer<TRecuperateurConfiguration>()));
   TSingletonDictionnaireExtensions::AjouterExtension(IPersistanceParametresApplicatif::IID,
                                                      IPtr<IPersistanceParametresApplicatif>(FParametres));
   AppliquerConstantesProtocole(*FParametres);
-  AnnoncerDemarrage();
 }
 
 void TApplicationCommuneCorvane::AnnoncerDemarrage() {

@@ -40,6 +40,17 @@ class TApplicationCommuneCorvane : public TApplicationDBCorvane {
   QString UsageEnvironnement() const override;
   // The line that says what runs: on standard error and in the event journal.
   virtual void AnnoncerDemarrage();
+  // Whether Initialiser registers the event journals and the settings file itself (then
+  // announces the start-up); a product that registers them in its own order answers false and
+  // calls the two steps below, then AnnoncerDemarrage.
+  [[nodiscard]] virtual bool JournauxEtParametresDuSocle() const { return true; }
+  // Creates, registers and prepares the event journals.
+  void EnregistrerJournaux();
+  // Creates and registers the settings file (the executable's name with ".xcfg") and applies
+  // its protocol constants; a damaged file is journalled as it is moved aside.
+  void EnregistrerParametres();
+  // The settings file registered by EnregistrerParametres; null before.
+  [[nodiscard]] const IPtr<TPersistanceParametresApplicatif>& Parametres() const { return FParametres; }
   // Whether the process may install services itself (root); otherwise a second copy of the
   // program runs with administrator rights. Tests replace it.
   virtual bool EstAdministrateur() const;

@@ -6,13 +6,13 @@
 // does not know.
 
 #include "bases/Registration.h"
-#include "communication/ApplicationCommuneCorvane.h"
 #include "communication/Registration.h"
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/Registration.h"
 #include "localisation/Registration.h"
 #include "localisation/Traductions.h"
 #include "objectmodel/Registration.h"
+#include "relay/ApplicationRelais.h"
 #include "ui/Registration.h"
 
 int main(int argc, char** argv) {
@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
     EnregistrerBases();
     EnregistrerLocalisation();
     EnregistrerUi();
-    auto* application = Creer<TApplicationCommuneCorvane>();
-    application->EnregistrerInstance();
+    auto* application = CreerApplicationRelaisVel();
     // No run without a language module (the installation message, exit status 1).
     bool moduleActif = false;
     try {

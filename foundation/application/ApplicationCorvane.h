@@ -138,6 +138,8 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
     return FEvenements.Event<TNotifFermetureApplication>();
   }
   [[nodiscard]] TNotifyEvent& SurPremierTour() { return FSurPremierTour; }
+  // The application's events manager, which the product gives to its network interlocutors.
+  [[nodiscard]] TMulticastEventsManager& GestionnaireEvenements() { return FEvenements; }
 
   // The idle handler: runs the previous handler, the product's SurIdle, then the S_OnIdle
   // services. Does nothing while IdleActif is false.

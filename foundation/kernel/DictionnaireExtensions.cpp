@@ -10,6 +10,7 @@ void TDictionnaireExtensions::Ajouter(const TGUID& iid, IInterface* interface, c
   if (FExtensions.contains(iid)) throw EListError(LoadResString(RTLConsts_RS_DoublonsNonAutorises));
   if (interface) interface->_AddRef();
   FExtensions.insert(iid, {interface, identite});
+  if (FObservateur) FObservateur(true, iid);
 }
 
 IPtr<IInterface> TDictionnaireExtensions::Get(const TGUID& iid) const {
@@ -23,12 +24,19 @@ void TDictionnaireExtensions::Supprimer(const TGUID& iid) {
   if (it == FExtensions.end()) return;
   const TEntree entree = *it;
   FExtensions.erase(it);
-  if (!entree.Interface) return;
+  if (!entree.Interface) {
+    if (FObservateur) FObservateur(false, iid);
+    return;
+  }
   QList<TGUID> memes;
   for (auto i = FExtensions.cbegin(); i != FExtensions.cend(); ++i)
     if (i->Identite == entree.Identite) memes.append(i.key());
   QList<IInterface*> aLiberer{entree.Interface};
   for (const TGUID& g : memes) aLiberer.append(FExtensions.take(g).Interface);
+  if (FObservateur) {
+    FObservateur(false, iid);
+    for (const TGUID& g : memes) FObservateur(false, g);
+  }
   for (IInterface* i : aLiberer) i->_Release();
 }
 

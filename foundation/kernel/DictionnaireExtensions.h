@@ -7,6 +7,7 @@
 // which answers null when nothing is registered; callers cope with null.
 
 #include <QList>
+#include <functional>
 #include <initializer_list>
 
 #include "foundation/kernel/Interfaces.h"
@@ -26,6 +27,10 @@ class TDictionnaireExtensions {
   void Supprimer(const TGUID& iid);
   void Vider();
   [[nodiscard]] int Count() const { return static_cast<int>(FExtensions.size()); }
+  // Told of each GUID added (true) or removed (false) by Ajouter and Supprimer, in that order;
+  // lets a test follow a start-up and a shut-down. Empty by default.
+  using TObservateur = std::function<void(bool ajout, const TGUID& iid)>;
+  void SetObservateur(TObservateur observateur) { FObservateur = std::move(observateur); }
 
  private:
   struct TEntree {
@@ -33,6 +38,7 @@ class TDictionnaireExtensions {
     const void* Identite;
   };
   QHash<TGUID, TEntree> FExtensions;
+  TObservateur FObservateur;
 };
 
 class TSingletonDictionnaireExtensions : public TClasseFinalisable {
@@ -51,6 +57,9 @@ class TSingletonDictionnaireExtensions : public TClasseFinalisable {
   // Removes the GUID and every other GUID bound to the same interface.
   static void SupprimerExtension(const TGUID& iid);
   static void ViderExtensions();
+  static void SetObservateur(TDictionnaireExtensions::TObservateur observateur) {
+    Dictionnaire().SetObservateur(std::move(observateur));
+  }
 
   static void Finaliser();
 

@@ -76,7 +76,8 @@ TEST_F(Relais, HelpPrintsTheUsageAndEndsAtOnce) {
     EXPECT_EQ(Executer({aide}), 0) << aide.toStdString();
     const QString usage = QString::fromLocal8Bit(FSortie);
     EXPECT_TRUE(usage.startsWith(QStringLiteral("Usage : RelaisVELIMAR [options]"))) << FSortie.constData();
-    for (const char* mot : {"-svc", "-InstallerServiceNT", "VELIMAR_DATA_DIR", "XDG_DATA_HOME", "Codes de sortie"})
+    for (const char* mot : {"-svc", "-InstallerServiceNT", "adresse port", "VELIMAR_DATA_DIR", "XDG_DATA_HOME",
+                            "Codes de sortie"})
       EXPECT_TRUE(usage.contains(QLatin1String(mot))) << mot;
     EXPECT_TRUE(FErreurs.isEmpty()) << FErreurs.constData();
   }
@@ -109,7 +110,7 @@ TEST_F(Relais, UnknownSwitchIsReportedWithExitCode2) {
 TEST_F(Relais, StartsAnnouncesItselfAndStopsInOrderOnSigint) {
   ASSERT_TRUE(Demarrer()) << FErreurs.constData();
   const QString ligne = QString::fromLocal8Bit(FErreurs);
-  EXPECT_TRUE(ligne.contains(QStringLiteral("RelaisVELIMAR 21.0.0 démarre"))) << FErreurs.constData();
+  EXPECT_TRUE(ligne.contains(QStringLiteral("Relais VELIMAR 21.0.0.15 démarre"))) << FErreurs.constData();
   EXPECT_TRUE(ligne.contains(Chemin("donnees"))) << FErreurs.constData();
   EXPECT_TRUE(ligne.contains(Chemin("donnees") + QStringLiteral("/RelaisVELIMAR.xcfg"))) << FErreurs.constData();
   ::kill(static_cast<pid_t>(FProcessus.processId()), SIGINT);
@@ -121,7 +122,8 @@ TEST_F(Relais, StartsAnnouncesItselfAndStopsInOrderOnSigint) {
   const auto journal = std::find_if(ecrits.begin(), ecrits.end(),
                                     [](const QString& f) { return f.endsWith(QStringLiteral("Journal.log")); });
   ASSERT_NE(journal, ecrits.end()) << ecrits.join(u' ').toStdString();
-  EXPECT_TRUE(journal->startsWith(QStringLiteral("xdg-data/Corvane/"))) << journal->toStdString();
+  EXPECT_TRUE(journal->startsWith(QStringLiteral("xdg-data/Corvane/RelaisVELIMAR-21-TApplicationRelaisVel/")))
+      << journal->toStdString();
   QFile f(FDossier.filePath(*journal));
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("démarre"))) << journal->toStdString();
@@ -158,7 +160,11 @@ TEST_F(Relais, DamagedSettingsFileIsMovedAsideAndTheProgramRuns) {
   FProcessus.terminate();
   ASSERT_TRUE(FProcessus.waitForFinished(60000));
   EXPECT_EQ(FProcessus.exitCode(), 0);
-  EXPECT_FALSE(QFile::exists(f.fileName()));
+  // The stop wrote the server's connection parameters into a new, sound settings file.
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QByteArray nouveau = f.readAll();
+  EXPECT_FALSE(nouveau.contains("pas fermé")) << nouveau.constData();
+  EXPECT_TRUE(nouveau.contains("ParametresConnexionServeur")) << nouveau.constData();
   const QStringList ecrits = FichiersEcrits();
   EXPECT_TRUE(std::any_of(ecrits.begin(), ecrits.end(),
                           [](const QString& e) { return e.startsWith(QStringLiteral("donnees/RelaisVELIMAR.xcfg.corrompu-")); }))

@@ -82,4 +82,26 @@ TEST_F(DictionnaireExtensions, RemovalTakesEveryGuidOfTheSameInterfaceOnly) {
   EXPECT_TRUE(GetExtensionAs<IServiceB>()) << "registered through another interface of the object";
 }
 
+TEST_F(DictionnaireExtensions, ObserverIsToldOfEachAdditionAndRemovalInOrder) {
+  QList<QPair<bool, TGUID>> vus;
+  TSingletonDictionnaireExtensions::SetObservateur([&](bool ajout, const TGUID& iid) { vus.append({ajout, iid}); });
+  IPtr<IServiceA> s(Creer<TService>(&detruits));
+  TSingletonDictionnaireExtensions::AjouterExtension({G1, G2, G3}, s);
+  EXPECT_THROW(TSingletonDictionnaireExtensions::AjouterExtension(G1, s), EListError);
+  TSingletonDictionnaireExtensions::SupprimerExtension(IServiceB::IID);  // absent
+  TSingletonDictionnaireExtensions::SupprimerExtension(G2);
+  TSingletonDictionnaireExtensions::SetObservateur({});
+  TSingletonDictionnaireExtensions::AjouterExtension(G1, s);  // no longer observed
+
+  ASSERT_EQ(vus.size(), 6) << "a refused duplicate and an absent GUID are not reported";
+  EXPECT_EQ(vus[0], qMakePair(true, G1));
+  EXPECT_EQ(vus[1], qMakePair(true, G2));
+  EXPECT_EQ(vus[2], qMakePair(true, G3));
+  EXPECT_EQ(vus[3], qMakePair(false, G2)) << "the GUID asked for first";
+  // then the other GUIDs of the same registration
+  EXPECT_FALSE(vus[4].first);
+  EXPECT_FALSE(vus[5].first);
+  EXPECT_TRUE((vus[4].second == G1 && vus[5].second == G3) || (vus[4].second == G3 && vus[5].second == G1));
+}
+
 }  // namespace

@@ -1,0 +1,277 @@
+#include "relay/ApplicationRelais.h"
+
+#include "bases/administration/AdminServeurAuthentification.h"
+#include "bases/utilisateurs/GestionUtilisateurConnecte.h"
+#include "communication/CryptageInternet.h"
+#include "communication/I_Serveur.h"
+#include "communication/InterlocuteursReseau.h"
+#include "foundation/application/CmdLine.h"
+#include "foundation/application/KrMessagesAvecDelai.h"
+#include "foundation/journal/I_JournalEvenements.h"
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/kernel/ResourceStrings.h"
+#include "foundation/registry/Registre.h"
+#include "foundation/service/ServiceNTCorvane.h"
+#include "foundation/text/KrFormat.h"
+#include "objectmodel/IGestionnaireInterlocuteurs.h"
+#include "relay/FenetresRelais.h"
+#include "relay/InformationApplication.h"
+#include "relay/InformationsConnexion.h"
+#include "relay/ModulesRelais.h"
+#include "relay/StockageParametresConnexionServeur.h"
+
+KR_RESOURCESTRING(ApplicationRelais_RS_ExecutionDistante,
+                  "Cette application ne peut pas être exécutée à partir d'un poste distant.");
+KR_RESOURCESTRING(ApplicationRelais_RS_ExecutionDistanteInterdite, "Exécution à distance interdite!");
+KR_RESOURCESTRING(ApplicationRelais_RS_Chargement, "Chargement en cours ...");
+KR_RESOURCESTRING(ApplicationRelais_RS_DescriptionService, "Service du Relais Velimar");
+KR_RESOURCESTRING(ApplicationRelais_RS_CategorieBase, "Base");
+KR_RESOURCESTRING(ApplicationRelais_RS_CategorieSecurite, "Sécurité");
+KR_RESOURCESTRING(ApplicationRelais_RS_UsageParametres,
+                  "  adresse port    (deux paramètres exactement) adresse et port TCP du serveur de données, "
+                  "auquel le relais se connecte dès le démarrage ; aucun mot de passe sur la ligne de commande\n");
+KR_RESOURCESTRING(ApplicationRelais_RS_ParametreIgnore, "Paramètre ignoré");
+KR_RESOURCESTRING(ApplicationRelais_RS_ParametreIgnoreDetail,
+                  "La ligne de commande porte %s paramètres ; seuls l'adresse et le port du serveur de données "
+                  "(deux paramètres) sont lus. Un mot de passe ne se donne jamais sur la ligne de commande : le "
+                  "service le lit dans son secret « motdepasse ».");
+
+namespace {
+
+const QString kCategorieBase = QStringLiteral("Base");
+const QString kCategorieSecurite = QStringLiteral("Sécurité");
+const QString kSecretMotDePasse = QStringLiteral("motdepasse");
+// The interlocutors of the data server, each under its own id, in this order.
+constexpr int32_t kInterlocuteurs[] = {2, 8, 4, 16};
+
+template <class I>
+void Enregistrer(const IPtr<I>& service) {
+  TSingletonDictionnaireExtensions::AjouterExtension(I::IID, service);
+}
+
+void Retirer(const TGUID& iid) { TSingletonDictionnaireExtensions::SupprimerExtension(iid); }
+
+// The parameters of the command line that are not switches, in order.
+QStringList ParametresPositionnels() {
+  QStringList r;
+  for (int i = 1; i <= TCmdLine::ParamCount(); ++i) {
+    const QString p = TCmdLine::ParamStr(i);
+    const bool commeSwitch = p.size() > 1 && (p[0] == u'-' || (p[0] == u'/' && !p.mid(1).contains(u'/')));
+    if (!commeSwitch) r << p;
+  }
+  return r;
+}
+
+}  // namespace
+
+// --- TApplicationRelais ---
+
+TApplicationRelais::TApplicationRelais() = default;
+TApplicationRelais::~TApplicationRelais() = default;
+
+void TApplicationRelais::Initialiser() {
+  TApplicationCommuneCorvane::Initialiser();
+  EnregistrerJournaux();
+  EnregistrerParametres();
+  AnnoncerDemarrage();
+  CreerGestionSkin();
+  Enregistrer(IPtr<IInformationsConnexion>(Creer<TInformationsConnexion>()));
+  Enregistrer(IPtr<IStockageParametresConnexionServeur>(
+      Creer<TStockageParametresConnexionServeur>(IPtr<IPersistanceParametresApplicatif>(Parametres()))));
+  TSingletonDictionnaireExtensions::AjouterExtension(GuidsRelais::MonsieurFiche,
+                                                     FabriqueFenetresRelais().CreerMonsieurFiche());
+  // The serialisable commands of the user base, TCommandeModificationChargementBase among them,
+  // are registered with the bases library.
+}
+
+QString TApplicationRelais::UsageOptions() const {
+  return TApplicationCommuneCorvane::UsageOptions() + LoadResString(ApplicationRelais_RS_UsageParametres);
+}
+
+void TApplicationRelais::CreerGestionSkin() {
+  TSingletonDictionnaireExtensions::AjouterExtension(GuidsRelais::GestionSkin,
+                                                     FabriqueFenetresRelais().CreerGestionSkin(NomFichierSkin()));
+}
+
+void TApplicationRelais::LancerApplication() {
+  TApplicationCommuneCorvane::LancerApplication();
+  auto journaux = GetJournauxEvenements();
+  if (journaux) {
+    journaux->DeclarerCategorie(kCategorieBase, LoadResString(ApplicationRelais_RS_CategorieBase), QString(), true, 1, 1);
+    journaux->DeclarerCategorie(kCategorieSecurite, LoadResString(ApplicationRelais_RS_CategorieSecurite), QString(),
+                                false, 1, 1);
+  }
+  auto info = GetInformationApplication();
+  TypeVersion version;
+  if (info) version = info->GetVersion();
+  if (info) info->GetVersionFormatee(version, 1, FTitreApplication, QString());
+
+  if (ExecutableSurDisqueDistant()) {
+    ::AfficherMessage(true, LoadResString(ApplicationRelais_RS_ExecutionDistante), QString(), GB_InformationOk, BM_Ok);
+    throw Exception(LoadResString(ApplicationRelais_RS_ExecutionDistanteInterdite));
+  }
+  InitialiserRegistre(version, 10);
+  FabriqueFenetresRelais().Patienter(LoadResString(ApplicationRelais_RS_Chargement), [this] { CreerModules(); });
+
+  if (FModuleServeur && FClientRelais) {
+    FModuleServeur->Serveur()->SetClientLie(FClientRelais);
+    FClientRelais->SetServeurLie(FModuleServeur->Serveur().get());
+  }
+  if (auto gestionnaire = GetGestionnaireInterlocuteurs()) {
+    std::vector<IPtr<ICommuniquantReseau>> communiquants;
+    if (FClientRelais)
+      if (auto c = FClientRelais->Communiquant()) communiquants.push_back(c);
+    for (const int32_t id : kInterlocuteurs)
+      gestionnaire->EnregistrerInterlocuteur({id},
+                                             CreerInterlocuteurServeur(id, communiquants, 0, &GestionnaireEvenements()));
+  }
+
+  // Exactly two parameters: the data server's address and port, to connect at once. Anything
+  // else is not read; a password is never taken from the command line.
+  const QStringList parametres = ParametresPositionnels();
+  if (parametres.size() == 2) {
+    if (auto connexion = GetInformationsConnexion()) {
+      connexion->SetAdresse(parametres[0]);
+      connexion->SetPort(parametres[1]);
+    }
+    if (auto personnalisation = GetPersonnalisationRelais()) personnalisation->SetEtat(2);
+  } else if (parametres.size() > 2 && journaux) {
+    journaux->AjouterEvenement(kCategorieSecurite, LoadResString(I_JournalEvenements_RS_PrioriteWarning),
+                               LoadResString(ApplicationRelais_RS_ParametreIgnore),
+                               Format(LoadResString(ApplicationRelais_RS_ParametreIgnoreDetail),
+                                      {QString::number(parametres.size())}),
+                               1);
+  }
+}
+
+void TApplicationRelais::CreerModules() {
+  FModuleServeur = std::make_unique<TModuleServeurRelais>(GetPersistanceParametresApplicatif());
+  const IPtr<IServeur> serveur(FModuleServeur->Serveur());
+  Enregistrer(serveur);
+  FEcranPrincipal = FabriqueFenetresRelais().CreerEcranPrincipal();
+  const auto personnalisation = GetPersonnalisationRelais();
+  FEcranPrincipal->AffecterPersonnalisation(personnalisation);
+  FEcranPrincipal->AffecterServeur(serveur);
+  FEcranPrincipal->AbonnerEvenementsServeur(true);
+  if (personnalisation) personnalisation->SetFenetrePrincipale(FEcranPrincipal.get());
+  auto& changement = GestionnaireEvenements().Event<TInfosServeurDonneeChangeEvent>();
+  changement.Add(FEcranPrincipal.get(), &IEcranPrincipalRelais::SurChangementNomBase);
+  changement.Add(FModuleServeur.get(), &TModuleServeurRelais::SurInfosServeurDonneeChange);
+  Enregistrer(IPtr<IAdministrationGestionPublication>(Creer<TAdminRelaisPublication>(serveur)));
+  IEcranPrincipalRelais* ecran = FEcranPrincipal.get();
+  SurIdle = [ecran](bool& termine) { ecran->Idle(termine); };
+}
+
+void TApplicationRelais::LibererModules() {
+  SurIdle = nullptr;
+  auto& changement = GestionnaireEvenements().Event<TInfosServeurDonneeChangeEvent>();
+  if (FModuleServeur) changement.Remove(FModuleServeur.get(), &TModuleServeurRelais::SurInfosServeurDonneeChange);
+  if (FEcranPrincipal) {
+    changement.Remove(FEcranPrincipal.get(), &IEcranPrincipalRelais::SurChangementNomBase);
+    FEcranPrincipal->AbonnerEvenementsServeur(false);
+    if (auto personnalisation = GetPersonnalisationRelais()) personnalisation->SetFenetrePrincipale(nullptr);
+    FEcranPrincipal.reset();
+  }
+  FModuleServeur.reset();
+}
+
+void TApplicationRelais::Terminer() {
+  Retirer(GuidsRelais::MonsieurFiche);
+  Retirer(IAdministrationGestionPublication::IID);
+  Retirer(IServeur::IID);
+  Retirer(IInformationsConnexion::IID);
+  LibererModules();
+  Retirer(GuidsRelais::GestionSkin);
+  Retirer(IStockageParametresConnexionServeur::IID);
+  Retirer(IPersistanceParametresApplicatif::IID);
+  Retirer(IJournauxEvenements::IID);
+  TApplicationCommuneCorvane::Terminer();
+}
+
+// --- TApplicationRelaisVel ---
+
+TApplicationRelaisVel::TApplicationRelaisVel() = default;
+TApplicationRelaisVel::~TApplicationRelaisVel() = default;
+
+void TApplicationRelaisVel::PreparerServiceNT() {
+  auto info = GetInformationApplication();
+  if (!info) return;
+  const QString version = TypeVersion::EnChaine(TypeVersion::Tronquer(info->GetVersion(), 2), QString());
+  SetIdentifiant(QStringLiteral("RelaisVELIMAR%1Service").arg(version));
+  SetTitre(info->GetNomAffichage() + QLatin1Char(' ') + version);
+  SetDescriptif(Format(LoadResString(ApplicationRelais_RS_DescriptionService), {NomProduit()}));
+  if (FClientRelais && EcranPrincipal()) {
+    SetParametresLigneDeCommande({FClientRelais->AdresseServeur(), FClientRelais->PortTcpServeur()});
+    QString motDePasse;
+    if (auto connexion = GetInformationsConnexion()) motDePasse = connexion->GetMotDePasseEtendu().LireValeur();
+    ServiceNTCorvane().DefinirSecret(kSecretMotDePasse,
+                                     TCryptageInternet::CryptageStringService(motDePasse, true).toUtf8());
+  }
+  SetGroupe(NomProduit());
+}
+
+void TApplicationRelaisVel::Initialiser() {
+  TSingletonDictionnaireExtensions::AjouterExtension(
+      {IInformationApplication::IID, IInformationApplicationVR::IID},
+      IPtr<IInformationApplication>(Creer<TInformationApplicationVR>(
+          QStringLiteral("VELIMAR"), QStringLiteral("RELAIS"), QStringLiteral(" Relais VELIMAR"), 3)));
+  TApplicationRelais::Initialiser();
+  const IPtr<IGestionBaseUtilisateurs> gestionBase(Creer<TGestionBaseUtilisateursRelais>(QStringLiteral("VELIMAR"), 2));
+  TSingletonDictionnaireExtensions::AjouterExtension({IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID},
+                                                     gestionBase);
+  if (auto net = GetExtensionAs<IGestionNetBaseUtilisateurs>()) net->CreerBase();
+  Enregistrer(IPtr<IGestionUtilisateurConnecte>(Creer<TGestionUtilisateurConnecte>(GetGestionBaseUtilisateurs())));
+  Enregistrer(IPtr<IAdministrationAuthentification>(Creer<TAdminServeurAuthentification>()));
+  Enregistrer(IPtr<IPersonnalisationRelais>(Creer<TPersonnalisationRelaisVel>()));
+  TSingletonDictionnaireExtensions::AjouterExtension(GuidsRelais::GestionCacheImages,
+                                                     FabriqueFenetresRelais().CreerGestionCacheImages());
+}
+
+void TApplicationRelaisVel::CreerModules() {
+  TApplicationRelais::CreerModules();
+  ModuleServeur()->DefinirServeur(NomProduit(), QStringLiteral("55100"), QStringLiteral("49400"), true);
+  EcranPrincipal()->AffecterImageAccueil(QStringLiteral("AccueilReseauRelais"));
+  FEcranClient = FabriqueFenetresRelais().CreerEcranClient();
+  FModuleClient = std::make_unique<TModuleClientRelais>();
+  FModuleClient->DefinirGestionnaireEvenements(&GestionnaireEvenements());
+  FModuleClient->DefinirClient(NomProduit(), QStringLiteral("55000"), QStringLiteral("49300"));
+  FClientRelais = &FModuleClient->Client();
+  const IPtr<IInterface>& gestionClient = FModuleClient->GestionClient();
+  FEcranClient->AffecterGestionClient(gestionClient);
+  if (auto personnalisation = GetPersonnalisationRelais()) {
+    personnalisation->SetGestionClient(gestionClient);
+    personnalisation->SetEcranClient(FEcranClient.get());
+    personnalisation->ChargerParametresClient(gestionClient);
+  }
+}
+
+void TApplicationRelaisVel::LibererModules() {
+  if (ModuleServeur()) ModuleServeur()->Serveur()->SetClientLie(nullptr);
+  FClientRelais = nullptr;
+  FModuleClient.reset();
+  FEcranClient.reset();
+  TApplicationRelais::LibererModules();
+}
+
+void TApplicationRelaisVel::Terminer() {
+  if (auto personnalisation = GetPersonnalisationRelais()) personnalisation->LibererDialogueMotDePasse();
+  // Only parameters that were loaded are saved: a start-up that ended before the server's
+  // ports were defined must not overwrite the stored ones with the defaults.
+  auto stockage = GetStockageParametresConnexionServeur();
+  auto serveur = GetServeur();
+  if (stockage && serveur && ModuleServeur() && ModuleServeur()->ParametresCharges()) stockage->Enregistrer(*serveur);
+  Retirer(GuidsRelais::GestionCacheImages);
+  Retirer(IPersonnalisationRelais::IID);
+  Retirer(IInformationApplication::IID);
+  Retirer(IAdministrationAuthentification::IID);
+  Retirer(IGestionUtilisateurConnecte::IID);
+  Retirer(IGestionBaseUtilisateurs::IID);
+  Retirer(IGestionNetBaseUtilisateurs::IID);
+  TApplicationRelais::Terminer();
+}
+
+TApplicationRelaisVel* CreerApplicationRelaisVel() {
+  auto* application = Creer<TApplicationRelaisVel>();
+  application->EnregistrerInstance();
+  return application;
+}

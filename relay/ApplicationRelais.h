@@ -1,0 +1,82 @@
+#pragma once
+// The relay's application object, the program's composition root: it registers the relay's
+// services in the extension dictionary in a fixed order, creates the server module (facing the
+// remote clients) and the client module (logged in to the data server), links their endpoints,
+// creates the windows through the window factory, and takes everything down again in reverse
+// order. TApplicationRelais holds what every relay product shares; TApplicationRelaisVel adds the
+// product's own pieces and the service identity.
+
+#include <QString>
+#include <memory>
+
+#include "communication/ApplicationCommuneCorvane.h"
+
+class IEcranPrincipalRelais;
+class IEcranClient;
+class TKrClientRelais;
+class TModuleServeurRelais;
+class TModuleClientRelais;
+
+class TApplicationRelais : public TApplicationCommuneCorvane {
+ public:
+  TApplicationRelais();
+  ~TApplicationRelais() override;
+  QString NomClasse() const override { return QStringLiteral("TApplicationRelais"); }
+
+  void Initialiser() override;
+  void LancerApplication() override;
+  void Terminer() override;
+
+  [[nodiscard]] virtual QString NomProduit() const = 0;
+  virtual void CreerModules();
+  virtual void LibererModules();
+  [[nodiscard]] virtual QString NomFichierSkin() const = 0;
+  // Creates the skin manager for NomFichierSkin and registers it.
+  void CreerGestionSkin();
+
+  [[nodiscard]] TModuleServeurRelais* ModuleServeur() const { return FModuleServeur.get(); }
+  [[nodiscard]] TKrClientRelais* ClientRelais() const { return FClientRelais; }
+  [[nodiscard]] IEcranPrincipalRelais* EcranPrincipal() const { return FEcranPrincipal.get(); }
+  // The application's title: the product name and the year ("VELIMAR 2011").
+  [[nodiscard]] const QString& TitreApplication() const { return FTitreApplication; }
+
+ protected:
+  bool JournauxEtParametresDuSocle() const override { return false; }
+  QString UsageOptions() const override;
+  // Whether the executable's folder is on a network drive (tests replace it).
+  [[nodiscard]] virtual bool ExecutableSurDisqueDistant() const { return EstSurDisqueDistant(); }
+
+  TKrClientRelais* FClientRelais = nullptr;  // owned by the client module
+
+ private:
+  std::unique_ptr<TModuleServeurRelais> FModuleServeur;
+  std::unique_ptr<IEcranPrincipalRelais> FEcranPrincipal;
+  QString FTitreApplication;
+};
+
+class TApplicationRelaisVel : public TApplicationRelais {
+ public:
+  TApplicationRelaisVel();
+  ~TApplicationRelaisVel() override;
+  QString NomClasse() const override { return QStringLiteral("TApplicationRelaisVel"); }
+
+  // The service identity; without product information (during construction) nothing changes.
+  // The password never goes on the service's command line: it is the service secret "motdepasse".
+  void PreparerServiceNT() override;
+  void Initialiser() override;
+  void Terminer() override;
+  QString NomProduit() const override { return QStringLiteral("VELIMAR"); }
+  QString NomFichierSkin() const override { return QStringLiteral("VelimarSkin2011.skn"); }
+  void CreerModules() override;
+  void LibererModules() override;
+
+  [[nodiscard]] TModuleClientRelais* ModuleClient() const { return FModuleClient.get(); }
+  [[nodiscard]] IEcranClient* EcranClient() const { return FEcranClient.get(); }
+
+ private:
+  std::unique_ptr<TModuleClientRelais> FModuleClient;
+  std::unique_ptr<IEcranClient> FEcranClient;
+};
+
+// Creates the relay's application object and registers it as the single instance.
+[[nodiscard]] TApplicationRelaisVel* CreerApplicationRelaisVel();
