@@ -31,6 +31,8 @@ KR_RESOURCESTRING(ApplicationRelais_RS_UsageParametres,
                   "  adresse port    (deux paramètres exactement) adresse et port TCP du serveur de données, "
                   "auquel le relais se connecte dès le démarrage ; aucun mot de passe sur la ligne de commande\n");
 KR_RESOURCESTRING(ApplicationRelais_RS_ParametreIgnore, "Paramètre ignoré");
+KR_RESOURCESTRING(ApplicationRelais_RS_SauvegardeParametresImpossible,
+                  "Les paramètres de connexion du serveur n'ont pas pu être enregistrés");
 KR_RESOURCESTRING(ApplicationRelais_RS_ParametreIgnoreDetail,
                   "La ligne de commande porte %s paramètres ; seuls l'adresse et le port du serveur de données "
                   "(deux paramètres) sont lus. Un mot de passe ne se donne jamais sur la ligne de commande : le "
@@ -259,7 +261,14 @@ void TApplicationRelaisVel::Terminer() {
   // ports were defined must not overwrite the stored ones with the defaults.
   auto stockage = GetStockageParametresConnexionServeur();
   auto serveur = GetServeur();
-  if (stockage && serveur && ModuleServeur() && ModuleServeur()->ParametresCharges()) stockage->Enregistrer(*serveur);
+  if (stockage && serveur && ModuleServeur() && ModuleServeur()->ParametresCharges()) {
+    // A failed save (disk full) is journalled and the stop goes on; the old file stays whole.
+    if (!stockage->Enregistrer(*serveur)) {
+      if (auto journaux = GetJournauxEvenements())
+        journaux->AjouterEvenement(kCategorieBase, LoadResString(I_JournalEvenements_RS_PrioriteErreur),
+                                   LoadResString(ApplicationRelais_RS_SauvegardeParametresImpossible), QString(), 1);
+    }
+  }
   Retirer(GuidsRelais::GestionCacheImages);
   Retirer(IPersonnalisationRelais::IID);
   Retirer(IInformationApplication::IID);

@@ -222,8 +222,13 @@ TKrCustomPatienceSkinnable::TKrCustomPatienceSkinnable() : TSkinnableDelegue(thi
 
 int32_t TKrCustomPatienceSkinnable::QueryInterface(const TGUID& iid, void** obj) {
   if (TKrMerePatience::QueryInterface(iid, obj) == S_OK_) return S_OK_;
-  if (TSkinnableDelegue::QueryInterface(iid, obj) == S_OK_) return S_OK_;
-  return TArrondissableDelegue::QueryInterface(iid, obj);
+  // The widget delegates count nothing, but this window does: what they hand out takes a
+  // reference, which the caller's release gives back.
+  if (TSkinnableDelegue::QueryInterface(iid, obj) == S_OK_ || TArrondissableDelegue::QueryInterface(iid, obj) == S_OK_) {
+    _AddRef();
+    return S_OK_;
+  }
+  return E_NOINTERFACE_;
 }
 
 TKrbsSkinGauge* TKrCustomPatienceSkinnable::Barre() const { return static_cast<TKrbsSkinGauge*>(FBarre); }
