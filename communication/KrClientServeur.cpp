@@ -45,10 +45,28 @@ void TKrClientServeur::DefinirDesactivationFenetres(TDesactivationFenetres aRout
 TKrClientServeur::TKrClientServeur() : TObjetInterfacable(false) {
   // The timer only wakes the event loop while a synchronous send waits.
   FTimerAttente.SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(this, [](TMinuterie*) {}));
+  AjouterNotifierChangementUtilisateurs(
+      TypeNotifierChangementUtilisateurs::De<&TKrClientServeur::ChangementUtilisateurs>(this));
+  AjouterNotifierChangementGroupesUtilisateurs(
+      TypeNotifierChangementGroupesUtilisateurs::De<&TKrClientServeur::ChangementGroupesUtilisateurs>(this));
+  AjouterNotifierChangementProfilsServeurs(
+      TypeNotifierChangementProfilsServeurs::De<&TKrClientServeur::ChangementProfilsServeurs>(this));
+  AjouterNotifierChangementAffectationsUtilisateurs(
+      TypeNotifierChangementAffectationsUtilisateurs::De<&TKrClientServeur::ChangementAffectationsUtilisateurs>(
+          this));
 }
 
 TKrClientServeur::~TKrClientServeur() {
   *FVivant = false;
+  EnleverNotifierChangementUtilisateurs(
+      TypeNotifierChangementUtilisateurs::De<&TKrClientServeur::ChangementUtilisateurs>(this));
+  EnleverNotifierChangementGroupesUtilisateurs(
+      TypeNotifierChangementGroupesUtilisateurs::De<&TKrClientServeur::ChangementGroupesUtilisateurs>(this));
+  EnleverNotifierChangementProfilsServeurs(
+      TypeNotifierChangementProfilsServeurs::De<&TKrClientServeur::ChangementProfilsServeurs>(this));
+  EnleverNotifierChangementAffectationsUtilisateurs(
+      TypeNotifierChangementAffectationsUtilisateurs::De<&TKrClientServeur::ChangementAffectationsUtilisateurs>(
+          this));
   if (FCommunicationUdp) FCommunicationUdp->Desactiver(MDA_Aucun, false);
   if (FCommunicationTcp) FCommunicationTcp->Desactiver(MDA_Aucun, false);
   FCommunicationUdp.reset();
@@ -280,6 +298,26 @@ void TKrClientServeur::SuppressionInfosDistant(int32_t, int32_t aIdentServeur) {
   if (!ClientServeurLie || !ClientServeurLie->EstTcpActif() || aIdentServeur == 0 || !FCommunicationTcp) return;
   const TypeInfosEchange destinataire{aIdentServeur, GE_Unique};
   ClientServeurLie->CommunicationTcp()->EnvoyerDeconnexion(destinataire, MDA_Silencieux, 0);
+}
+
+// User-base changes ---------------------------------------------------------------------
+
+void TKrClientServeur::ChangementProfilsServeurs(TypeGenreModif aOperation, uint32_t aIdent, TXiProfilServeur*) {
+  if (SurChangementProfilsServeurs) SurChangementProfilsServeurs(aOperation, aIdent);
+}
+
+void TKrClientServeur::ChangementUtilisateurs(TypeGenreModif aOperation, uint32_t aIdent, TXiUtilisateur*) {
+  if (SurChangementUtilisateurs) SurChangementUtilisateurs(aOperation, aIdent);
+}
+
+void TKrClientServeur::ChangementGroupesUtilisateurs(TypeGenreModif aOperation, uint32_t aIdent,
+                                                     TXiGroupeUtilisateurs*) {
+  if (SurChangementGroupesUtilisateurs) SurChangementGroupesUtilisateurs(aOperation, aIdent);
+}
+
+void TKrClientServeur::ChangementAffectationsUtilisateurs(TypeGenreModif aOperation, uint32_t aIdent,
+                                                          TXiAffectationUtilisateur*) {
+  if (SurChangementAffectationsUtilisateurs) SurChangementAffectationsUtilisateurs(aOperation, aIdent);
 }
 
 bool TKrClientServeur::ReceptionMessage(const TypeMessageStr& aMessage) {
