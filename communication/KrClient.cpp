@@ -270,7 +270,11 @@ void TKrClient::AnnulerLogin(int32_t aIdent) {
 // Orders and answers -----------------------------------------------------------------------
 
 void TKrClient::ReceptionOrdreReseauTcp(const TReceptionOrdreReseau& aReception) {
-  if (aReception.Destinataire.Genre != GE_Unique || !EstPropre(aReception.Destinataire.IdentConnexion)) return;
+  // An order for another connection, or for several (the user-base changes a data server
+  // sends every logged-in client), concerns the connections behind a linked endpoint when
+  // there is one; without one it runs here.
+  const bool propre = aReception.Destinataire.Genre == GE_Unique && EstPropre(aReception.Destinataire.IdentConnexion);
+  if (!propre && ClientServeurLie) return;
   if (ClasseOrdreParNom(aReception.NomClasse)) (void)DeserialiserEtGererOrdreReseauTcp(aReception, true);
 }
 

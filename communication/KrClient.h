@@ -12,8 +12,9 @@
 // over UDP connects the client by TCP to that server's address and TCP port, and stops the UDP
 // transport.
 //
-// The orders the server pushes run here only when they are addressed to this client's own
-// connection and their class is known.
+// The orders the server pushes run here when their class is known and they are addressed to
+// this client's own connection, or, without a linked endpoint, to any other addressee (the
+// user-base changes a data server sends all its logged-in clients).
 //
 // Ownership: owns its transports; not reference counted (its owner frees it). Main thread only.
 

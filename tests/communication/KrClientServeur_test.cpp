@@ -16,6 +16,7 @@
 #include "objectmodel/Erreur.h"
 #include "objectmodel/Interlocuteur.h"
 #include "support/BoucleEvenements.h"
+#include "support/ExtremitesReseau.h"
 #include "support/HorlogeManuelle.h"
 
 namespace {
@@ -151,14 +152,7 @@ class TIndicateurCompte : public TObjetInterfacable, public virtual IProgression
   uint8_t GetOptions() override { return 0; }
 };
 
-template <class T>
-struct TLibere {
-  void operator()(T* o) const { o->Free(); }
-};
-template <class T>
-using TPossede = std::unique_ptr<T, TLibere<T>>;
-
-constexpr int32_t IdInterlocuteur = 42;
+constexpr int32_t IdInterlocuteur = IdInterlocuteurTest;
 
 class ExtremitesBouclage : public ::testing::Test {
  public:
@@ -168,15 +162,11 @@ class ExtremitesBouclage : public ::testing::Test {
   }
   void SetUp() override { Monter(true); }
   void Monter(bool aClientConserve) {
-    ASSERT_TRUE(FDossier.isValid());
     Journal = {};
-    TracesCommunication::DefinirEmplacement(FDossier.path(), QStringLiteral("RelaisVELIMAR"));
-    TCommunicationIp::DefinirPause([](int) {});
-    FGestionnaire = IPtr<IGestionnaireInterlocuteurs>(Creer<TGestionnaireInterlocuteurs>());
-    TSingletonDictionnaireExtensions::AjouterExtension(IGestionnaireInterlocuteurs::IID, FGestionnaire);
-    FGestionnaire->EnregistrerInterlocuteur({IdInterlocuteur},
-                                            IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteur)));
-    Interlocuteur = IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteur));
+    FEnvironnement.reset();
+    FEnvironnement = std::make_unique<TEnvironnementExtremites>();
+    FGestionnaire = FEnvironnement->Gestionnaire;
+    Interlocuteur = FEnvironnement->Interlocuteur;
 
     Serveur.reset(Creer<TExtremiteTest>(false));
     auto tcpServeur = std::make_unique<TCommunicationTcpServeur>();
@@ -201,11 +191,9 @@ class ExtremitesBouclage : public ::testing::Test {
     Client.reset();
     Serveur.reset();
     Interlocuteur = {};
-    TSingletonDictionnaireExtensions::SupprimerExtension(IGestionnaireInterlocuteurs::IID);
     FGestionnaire = {};
+    FEnvironnement.reset();
     TKrClientServeur::DefinirFournisseurIndicateurAttente({});
-    TCommunicationIp::DefinirPause({});
-    TracesCommunication::DefinirEmplacement({}, {});
     Journal = {};
   }
 
@@ -226,7 +214,7 @@ class ExtremitesBouclage : public ::testing::Test {
     EXPECT_FALSE(resultat);
   }
 
-  QTemporaryDir FDossier;
+  std::unique_ptr<TEnvironnementExtremites> FEnvironnement;
   IPtr<IGestionnaireInterlocuteurs> FGestionnaire;
   IPtr<IInterlocuteur> Interlocuteur;
   TPossede<TExtremiteTest> Serveur;
@@ -338,7 +326,6 @@ TEST_F(ExtremitesBouclage, UnInterlocuteurInconnuEstIgnoreSansReponse) {
   // A client without a queue: the only answer it can take is the synchronous one.
   Client.reset();
   Serveur.reset();
-  TSingletonDictionnaireExtensions::SupprimerExtension(IGestionnaireInterlocuteurs::IID);
   Monter(false);
   const IPtr<IInterlocuteur> inconnu(Creer<TInterlocuteur>(99));
   TPossede<TOrdreBoucle> perdu = Ordre(QStringLiteral("perdu"), inconnu.get());

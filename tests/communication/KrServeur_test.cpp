@@ -19,6 +19,7 @@
 #include "objectmodel/Erreur.h"
 #include "objectmodel/Interlocuteur.h"
 #include "support/BoucleEvenements.h"
+#include "support/ExtremitesReseau.h"
 
 namespace {
 
@@ -57,14 +58,6 @@ class TOrdreEchoTest : public TOrdreReseau {
   }
 };
 
-template <class T>
-struct TLibere {
-  void operator()(T* o) const { o->Free(); }
-};
-template <class T>
-using TPossede = std::unique_ptr<T, TLibere<T>>;
-
-constexpr int32_t IdInterlocuteur = 42;
 constexpr uint32_t ProfilServeur = 7;
 
 // The program's identity, for the version check.
@@ -111,20 +104,8 @@ class ExtremitesServeurClient : public ::testing::Test {
  public:
   static void SetUpTestSuite() { TOrdreEchoTest::DeclarerMetaInfoClasse(); }
   void SetUp() override {
-    ASSERT_TRUE(FDossier.isValid());
     Executees.clear();
-    TracesCommunication::DefinirEmplacement(FDossier.path(), QStringLiteral("RelaisVELIMAR"));
-    TCommunicationIp::DefinirPause([](int) {});
-    FGestionnaire = IPtr<IGestionnaireInterlocuteurs>(Creer<TGestionnaireInterlocuteurs>());
-    TSingletonDictionnaireExtensions::AjouterExtension(IGestionnaireInterlocuteurs::IID, FGestionnaire);
-    FGestionnaire->EnregistrerInterlocuteur({IdInterlocuteur},
-                                            IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteur)));
-    Interlocuteur = IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteur));
-
-    Serveur.reset(Creer<TKrServeur>());
-    Serveur->SetActivationUDP(false);
-    Serveur->CommunicationTcp()->AdresseLocale = QStringLiteral("127.0.0.1");
-    Serveur->SetIdentProfilServeur(ProfilServeur);
+    Serveur = CreerServeurBouclage(ProfilServeur);
     Serveur->ComptesLogin = [] {
       std::vector<TCompteLogin> comptes(2);
       comptes[0].Login = TypeLoginCrypte::De(QStringLiteral("marie"));
@@ -135,25 +116,17 @@ class ExtremitesServeurClient : public ::testing::Test {
       comptes[1].IdentUtilisateur = 12;
       return comptes;
     };
-    ASSERT_TRUE(Serveur->Activer());
     ASSERT_FALSE(Serveur->EstUdpActif());
   }
   void TearDown() override {
     Clients.clear();
     Vus.clear();
     Serveur.reset();
-    Interlocuteur = {};
-    TSingletonDictionnaireExtensions::SupprimerExtension(IGestionnaireInterlocuteurs::IID);
-    FGestionnaire = {};
-    TCommunicationIp::DefinirPause({});
-    TracesCommunication::DefinirEmplacement({}, {});
   }
 
   // A connected client (its ident received); its index in Clients.
   size_t Connecter() {
     TPossede<TClientTest> client(Creer<TClientTest>());
-    client->DefinirAdresseIpServeur(QStringLiteral("127.0.0.1"));
-    client->DefinirPortTcpServeur(QString::number(Serveur->CommunicationTcpServeur()->PortEcoute()));
     client->DefinirIdentProfilServeur(ProfilServeur);
     auto vu = std::make_unique<TVu>();
     TVu* v = vu.get();
@@ -168,21 +141,15 @@ class ExtremitesServeurClient : public ::testing::Test {
       v->Messages.append(ChaineCourteAnsiVersStringBornee(&m.Msg, TypeChaineCourte255Ansi::Capacite));
       return true;
     };
-    EXPECT_TRUE(client->Activer(TransportTcp));
-    TClientTest* c = client.get();
-    EXPECT_TRUE(TournerJusqua([c] { return c->IdentConnexion() != 0; }));
+    EXPECT_TRUE(ConnecterClient(*client, *Serveur));
     Clients.push_back(std::move(client));
     Vus.push_back(std::move(vu));
     return Clients.size() - 1;
   }
   // Identification, authentication and login; true once the answer came.
   bool Loguer(size_t i, const QString& login, const QString& motDePasse) {
-    const int avant = Vus[i]->Reponses;
-    TKrClient* c = Clients[i].get();
-    const TypeLoginCrypte vide = TypeLoginCrypte::De(QString());
-    c->DemanderIdentification(c->IdentConnexion(), ML_ModeAdministratif, TypeLoginCrypte::De(login),
-                              TypeMotDePasseCrypte::De(motDePasse), vide, TypeMotDePasseCrypte::De(QString()));
-    return TournerJusqua([&] { return Vus[i]->Reponses > avant; });
+    TypeResultatReponseLogin resultat = ConnexionRefusee;
+    return LoguerClient(*Clients[i], login, motDePasse, resultat);
   }
   TypeClientIP Enregistrement(size_t i) {
     TypeClientIP client;
@@ -203,9 +170,8 @@ class ExtremitesServeurClient : public ::testing::Test {
     return resultat ? QStringLiteral("erreur:") + resultat->GetTexte() : ordre->Texte;
   }
 
-  QTemporaryDir FDossier;
-  IPtr<IGestionnaireInterlocuteurs> FGestionnaire;
-  IPtr<IInterlocuteur> Interlocuteur;
+  TEnvironnementExtremites Environnement;
+  IPtr<IInterlocuteur>& Interlocuteur = Environnement.Interlocuteur;
   TPossede<TKrServeur> Serveur;
   std::vector<TPossede<TClientTest>> Clients;
   std::vector<std::unique_ptr<TVu>> Vus;
