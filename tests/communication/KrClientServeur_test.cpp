@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "communication/CommunicationTcpClient.h"
 #include "communication/CommunicationTcpServeur.h"
@@ -468,4 +469,40 @@ TEST_F(ExtremitesBouclage, UnRefusDeDesactivationArreteTout) {
   Client->SurRequeteActivationTcp = [](TKrClientServeur*) { return false; };
   EXPECT_FALSE(Client->Activer(TransportTcp));
   EXPECT_FALSE(Client->EstActif());
+}
+
+// The four user-base change lists reach the endpoint's events, with the operation and the
+// ident, from its creation to its destruction.
+TEST(ExtremitesBaseUtilisateurs, ChaqueListeDeChangementsAtteintSonEvenementJusquALaDestruction) {
+  struct TCas {
+    const char* Nom;
+    TKrClientServeur::TOnModificationBaseUtilisateurs TKrClientServeur::*Evenement;
+    std::function<void(TypeGenreModif, uint32_t)> Notifier;
+  };
+  const TCas cas[] = {
+      {"utilisateurs", &TKrClientServeur::SurChangementUtilisateurs,
+       [](TypeGenreModif o, uint32_t i) { NotifierChangementUtilisateurs(nullptr, o, i); }},
+      {"groupes", &TKrClientServeur::SurChangementGroupesUtilisateurs,
+       [](TypeGenreModif o, uint32_t i) { NotifierChangementGroupesUtilisateurs(nullptr, o, i); }},
+      {"profils", &TKrClientServeur::SurChangementProfilsServeurs,
+       [](TypeGenreModif o, uint32_t i) { NotifierChangementProfilsServeurs(nullptr, o, i); }},
+      {"affectations", &TKrClientServeur::SurChangementAffectationsUtilisateurs,
+       [](TypeGenreModif o, uint32_t i) { NotifierChangementAffectationsUtilisateurs(nullptr, o, i); }},
+  };
+  for (const TCas& c : cas) {
+    std::vector<std::pair<TypeGenreModif, uint32_t>> vus;
+    {
+      TPossede<TExtremiteTest> a(Creer<TExtremiteTest>(false));
+      TPossede<TExtremiteTest> b(Creer<TExtremiteTest>(true));
+      (a.get()->*c.Evenement) = [&](TypeGenreModif o, uint32_t i) { vus.emplace_back(o, i); };
+      (b.get()->*c.Evenement) = [&](TypeGenreModif o, uint32_t i) { vus.emplace_back(o, i + 1000); };
+      c.Notifier(GM_Modification, 7);
+      b.reset();  // removed from the lists: only a hears the next change
+      c.Notifier(GM_Suppression, 8);
+    }
+    c.Notifier(GM_Creation, 9);  // nobody left
+    const std::vector<std::pair<TypeGenreModif, uint32_t>> attendus{
+        {GM_Modification, 7}, {GM_Modification, 1007}, {GM_Suppression, 8}};
+    EXPECT_EQ(vus, attendus) << c.Nom;
+  }
 }
