@@ -11,6 +11,7 @@
 #include "communication/CommunicationTcpClient.h"
 #include "communication/CommunicationTcpServeur.h"
 #include "communication/GestionnaireInterlocuteurs.h"
+#include "communication/I_ReplicationBaseUtilisateurs.h"
 #include "communication/KrClient.h"
 #include "communication/TraceSimple.h"
 #include "communication/XiConnexions.h"
@@ -79,15 +80,47 @@ class TInformationTest : public TObjetInterfacable, public virtual IInformationA
   int GetNiveau() override { return 0; }
 };
 
-// A client that notes the challenge each identification answer is read against.
+// A client that notes the challenge each identification answer is read against, and the
+// orders it receives (class name in upper case, interlocutor id, addressee ident).
 class TClientTest : public TKrClient {
  public:
   std::vector<TypeChallenge> Challenges;
+  QStringList OrdresRecus;
 
  protected:
+  void ReceptionOrdreReseauTcp(const TReceptionOrdreReseau& aReception) override {
+    OrdresRecus << QStringLiteral("%1/%2/%3")
+                       .arg(aReception.NomClasse.VersString().toUpper())
+                       .arg(aReception.IdentifiantInterlocuteur)
+                       .arg(aReception.Destinataire.IdentConnexion);
+    TKrClient::ReceptionOrdreReseauTcp(aReception);
+  }
   bool ReponseIdentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override {
     Challenges.push_back(CommunicationTcpClient()->Challenge());
     return TKrClient::ReponseIdentification(aIdent, aDonnees, aTaille);
+  }
+};
+
+// The base-load command stands as an echo order naming the connection and the kind.
+class TFabriqueChargementTest : public TObjetInterfacable, public virtual IReplicationBaseUtilisateurs {
+ public:
+  TFabriqueChargementTest() : TObjetInterfacable(true) {}
+  KR_INTERFACES(TObjetInterfacable, IReplicationBaseUtilisateurs)
+  TOrdreReseau* CreerOrdreModification(TXiUtilisateur*, TypeGenreModif, uint32_t, IInterlocuteur*) override {
+    return nullptr;
+  }
+  TOrdreReseau* CreerOrdreModification(TXiGroupeUtilisateurs*, TypeGenreModif, uint32_t, IInterlocuteur*) override {
+    return nullptr;
+  }
+  TOrdreReseau* CreerOrdreModification(TXiProfilServeur*, TypeGenreModif, uint32_t, IInterlocuteur*) override {
+    return nullptr;
+  }
+  TOrdreReseau* CreerOrdreModification(TXiAffectationUtilisateur*, TypeGenreModif, uint32_t,
+                                       IInterlocuteur*) override {
+    return nullptr;
+  }
+  TOrdreReseau* CreerCommandeChargementBase(IInterlocuteur* aInterlocuteur, uint32_t aIdent, uint8_t aGenre) override {
+    return Creer<TOrdreEchoTest>(QStringLiteral("%1:%2").arg(aIdent).arg(aGenre), aInterlocuteur);
   }
 };
 
@@ -332,4 +365,53 @@ TEST_F(ExtremitesServeurClient, AnnulerLeLoginRendLaConnexionAuxTramesClaires) {
   ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("s3cret")));
   EXPECT_EQ(Vus[c]->Resultat, LoginOk);
   EXPECT_EQ(Echo(c, QStringLiteral("après")), QStringLiteral("écho:après"));
+}
+
+// The base a connection asked for is stored; for a connection behind a relay and a base kind
+// below 2 the relay is told (the base-load command, for the interlocutor of its connection).
+TEST_F(ExtremitesServeurClient, LaBaseDemandeeParUneConnexionEnfantEstSignaleeAuRelais) {
+  TSingletonDictionnaireExtensions::AjouterExtension(IReplicationBaseUtilisateurs::IID,
+                                                     IPtr<IReplicationBaseUtilisateurs>(Creer<TFabriqueChargementTest>()));
+  std::vector<int32_t> crees;
+  Serveur->SurChangementClientsConnectes = [&](uint32_t, TypeGenreChangementClientsConnectes g, int32_t i) {
+    if (g == GCCC_Creation) crees.push_back(i);
+  };
+  TPossede<TClientTest> relais(Creer<TClientTest>());
+  int temoins = 0;
+  relais->SurReceptionMessage = [&](const TypeMessageStr&) { return ++temoins, true; };
+  relais->DefinirGenreApplication(GP_Relais);
+  relais->DefinirIdentProfilServeur(ProfilServeur);
+  ASSERT_TRUE(ConnecterClient(*relais, *Serveur));
+  TypeResultatReponseLogin resultat = ConnexionRefusee;
+  ASSERT_TRUE(LoguerClient(*relais, QStringLiteral("marie"), QStringLiteral("s3cret"), resultat));
+  ASSERT_EQ(resultat, LoginOk);
+  crees.clear();
+  relais->CommunicationTcpClient()->EnvoyerDemandeIdentConnexion(5, sockaddr_in{});
+  ASSERT_TRUE(TournerJusqua([&] { return !crees.empty(); }));
+  const int32_t enfant = crees.front();
+  const int32_t parent = relais->IdentConnexion();
+
+  struct TCas {
+    int32_t Ident;
+    TypeGenreBaseDemandee Genre;
+    QString Base;
+    QStringList Recus;
+  };
+  const QString commande = QStringLiteral("TORDREECHOTEST/16/%1").arg(parent);
+  for (const TCas& c : {TCas{parent, GBD_BasePubliee, QStringLiteral("directe"), {}},
+                        TCas{enfant, GBD_BaseAnneePrecedente, QStringLiteral("ancienne"), {}},
+                        TCas{enfant, GBD_BasePubliee, QStringLiteral("publiée"), {commande}}}) {
+    relais->OrdresRecus.clear();
+    Serveur->AffecterBaseDemandee(c.Ident, c.Genre, c.Base);
+    TypeClientIP client;
+    ASSERT_TRUE(Serveur->LireClient(c.Ident, client));
+    EXPECT_EQ(client.GenreBaseDemandee, c.Genre) << c.Base.toStdString();
+    EXPECT_EQ(client.StrBaseDemandee, c.Base) << c.Base.toStdString();
+    // A message after it: once the message is in, anything sent before has arrived.
+    temoins = 0;
+    Serveur->EnvoyerMessageTexte(parent, QStringLiteral("témoin"));
+    ASSERT_TRUE(TournerJusqua([&] { return temoins == 1; }));
+    EXPECT_EQ(relais->OrdresRecus, c.Recus) << c.Base.toStdString();
+  }
+  TSingletonDictionnaireExtensions::SupprimerExtension(IReplicationBaseUtilisateurs::IID);
 }
