@@ -178,6 +178,10 @@ void TKrServeur::ModifierChargementBase(uint32_t aIdentConnexion, uint8_t aEtat,
 
 void TKrServeur::ConfigurerCommunicationUdp() {
   TKrClientServeur::ConfigurerCommunicationUdp();
+  static_cast<TCommunicationUdpServeur*>(CommunicationUdp())->SurChangementClientsPresents =
+      [this](TCommunicationUdpServeur*) {
+        if (SurChangementClientsPresents) SurChangementClientsPresents();
+      };
   CommunicationUdp()->RemplirHostServeur = [this](TCommunicationIp* s, int32_t i, TypeEnvoiHostServeur& h) {
     h.PortTCP = CommunicationTcpServeur() ? CommunicationTcpServeur()->PortEcoute() : 0;
     if (RemplirHost) RemplirHost(s, i, h);

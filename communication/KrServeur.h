@@ -73,6 +73,7 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   }
 
   // Events.
+  std::function<void()> SurChangementClientsPresents;
   std::function<void(uint32_t aIdentProfilServeur, TypeGenreChangementClientsConnectes aChangement,
                      int32_t aIdentConnexion)>
       SurChangementClientsConnectes;

@@ -54,6 +54,8 @@ TEST(ClientPresence, LaPremiereReponseDePresenceConnecteLeClientEnTcpEtArreteUdp
   serveur->SurReceptionHostClient = [&](TCommunicationIp*, int32_t, const TypeEnvoiHostClient& h) {
     hostsRecus.push_back(h);
   };
+  int clientsPresents = 0;
+  serveur->SurChangementClientsPresents = [&] { ++clientsPresents; };
   ASSERT_TRUE(serveur->Activer());
   ASSERT_TRUE(serveur->EstUdpActif());
 
@@ -80,6 +82,7 @@ TEST(ClientPresence, LaPremiereReponseDePresenceConnecteLeClientEnTcpEtArreteUdp
       EXPECT_TRUE(client->EstUdpActif());
       EXPECT_FALSE(client->EstTcpActif());
       EXPECT_GT(changements, 0);
+      EXPECT_GT(clientsPresents, 0);
       continue;
     }
     ASSERT_TRUE(TournerJusqua([&] { return client->IdentConnexion() != 0 && hostsTcp == 1; }));

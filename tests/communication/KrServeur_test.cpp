@@ -415,3 +415,58 @@ TEST_F(ExtremitesServeurClient, LaBaseDemandeeParUneConnexionEnfantEstSignaleeAu
   }
   TSingletonDictionnaireExtensions::SupprimerExtension(IReplicationBaseUtilisateurs::IID);
 }
+
+// The exclusive-mode requests reach the server's two handlers with their payloads (a relay
+// passes them on); the connection stays logged in. A validation shows in the next announcements.
+class TServeurExclusif : public TKrServeur {
+ public:
+  QStringList Demandes;
+
+ protected:
+  bool DemandeModeExclusif(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override {
+    Demandes << QStringLiteral("demande %1: %2").arg(aIdent == IdentAttendu).arg(aTaille == 1 ? aDonnees[0] : -1);
+    return TKrServeur::DemandeModeExclusif(aIdent, aDonnees, aTaille);
+  }
+  bool QuitterModeExclusif(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override {
+    Demandes << QStringLiteral("quitter %1: %2").arg(aIdent == IdentAttendu).arg(aTaille == 2 ? aDonnees[1] : -1);
+    return TKrServeur::QuitterModeExclusif(aIdent, aDonnees, aTaille);
+  }
+
+ public:
+  int32_t IdentAttendu = 0;
+};
+
+TEST(ServeurModeExclusif, LesDemandesDeModeExclusifArriventAuxGestionnairesDuServeur) {
+  TEnvironnementExtremites environnement;
+  TPossede<TServeurExclusif> serveur(Creer<TServeurExclusif>());
+  serveur->SetActivationUDP(false);
+  serveur->CommunicationTcp()->AdresseLocale = QStringLiteral("127.0.0.1");
+  serveur->ComptesLogin = [] {
+    std::vector<TCompteLogin> comptes(1);
+    comptes[0].Login = TypeLoginCrypte::De(QStringLiteral("marie"));
+    comptes[0].MotDePasse = TypeMotDePasseCrypte::De(QStringLiteral("s3cret"));
+    return comptes;
+  };
+  ASSERT_TRUE(serveur->Activer());
+  TPossede<TKrClient> client(Creer<TKrClient>());
+  ASSERT_TRUE(ConnecterClient(*client, *serveur));
+  TypeResultatReponseLogin resultat = ConnexionRefusee;
+  ASSERT_TRUE(LoguerClient(*client, QStringLiteral("marie"), QStringLiteral("s3cret"), resultat));
+  ASSERT_EQ(resultat, LoginOk);
+  serveur->IdentAttendu = client->IdentConnexion();
+  const uint8_t demande = 1;
+  const uint8_t quitter[2] = {0, 7};
+  TCommunicationTcpClient* tcp = client->CommunicationTcpClient();
+  tcp->EnvoyerOrdre({client->IdentConnexion(), GE_Unique}, CM_DEMANDER_MODE_EXCLUSIF, 0, &demande, 1);
+  tcp->EnvoyerOrdre({client->IdentConnexion(), GE_Unique}, CM_QUITTER_MODE_EXCLUSIF, 0, quitter, 2);
+  ASSERT_TRUE(TournerJusqua([&] { return serveur->Demandes.size() == 2; }));
+  EXPECT_EQ(serveur->Demandes, (QStringList{"demande 1: 1", "quitter 1: 7"}));
+  EXPECT_FALSE(serveur->ModeExclusif());
+  TypeClientIP enregistrement;
+  ASSERT_TRUE(serveur->LireClient(client->IdentConnexion(), enregistrement));
+  EXPECT_EQ(enregistrement.Statut, AutoriseModif);
+  serveur->ValiderModeExclusif(false);
+  EXPECT_FALSE(serveur->CommunicationTcp()->ValidationModeExclusif);
+  serveur->ValiderModeExclusif(true);
+  EXPECT_TRUE(serveur->CommunicationTcp()->ValidationModeExclusif);
+}
