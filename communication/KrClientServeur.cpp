@@ -45,28 +45,12 @@ void TKrClientServeur::DefinirDesactivationFenetres(TDesactivationFenetres aRout
 TKrClientServeur::TKrClientServeur() : TObjetInterfacable(false) {
   // The timer only wakes the event loop while a synchronous send waits.
   FTimerAttente.SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(this, [](TMinuterie*) {}));
-  AjouterNotifierChangementUtilisateurs(
-      TypeNotifierChangementUtilisateurs::De<&TKrClientServeur::ChangementUtilisateurs>(this));
-  AjouterNotifierChangementGroupesUtilisateurs(
-      TypeNotifierChangementGroupesUtilisateurs::De<&TKrClientServeur::ChangementGroupesUtilisateurs>(this));
-  AjouterNotifierChangementProfilsServeurs(
-      TypeNotifierChangementProfilsServeurs::De<&TKrClientServeur::ChangementProfilsServeurs>(this));
-  AjouterNotifierChangementAffectationsUtilisateurs(
-      TypeNotifierChangementAffectationsUtilisateurs::De<&TKrClientServeur::ChangementAffectationsUtilisateurs>(
-          this));
+  InscrireChangementsBaseUtilisateurs(true);
 }
 
 TKrClientServeur::~TKrClientServeur() {
   *FVivant = false;
-  EnleverNotifierChangementUtilisateurs(
-      TypeNotifierChangementUtilisateurs::De<&TKrClientServeur::ChangementUtilisateurs>(this));
-  EnleverNotifierChangementGroupesUtilisateurs(
-      TypeNotifierChangementGroupesUtilisateurs::De<&TKrClientServeur::ChangementGroupesUtilisateurs>(this));
-  EnleverNotifierChangementProfilsServeurs(
-      TypeNotifierChangementProfilsServeurs::De<&TKrClientServeur::ChangementProfilsServeurs>(this));
-  EnleverNotifierChangementAffectationsUtilisateurs(
-      TypeNotifierChangementAffectationsUtilisateurs::De<&TKrClientServeur::ChangementAffectationsUtilisateurs>(
-          this));
+  InscrireChangementsBaseUtilisateurs(false);
   if (FCommunicationUdp) FCommunicationUdp->Desactiver(MDA_Aucun, false);
   if (FCommunicationTcp) FCommunicationTcp->Desactiver(MDA_Aucun, false);
   FCommunicationUdp.reset();
@@ -301,6 +285,26 @@ void TKrClientServeur::SuppressionInfosDistant(int32_t, int32_t aIdentServeur) {
 }
 
 // User-base changes ---------------------------------------------------------------------
+
+void TKrClientServeur::InscrireChangementsBaseUtilisateurs(bool aInscrire) {
+  const auto utilisateurs = TypeNotifierChangementUtilisateurs::De<&TKrClientServeur::ChangementUtilisateurs>(this);
+  const auto groupes =
+      TypeNotifierChangementGroupesUtilisateurs::De<&TKrClientServeur::ChangementGroupesUtilisateurs>(this);
+  const auto profils = TypeNotifierChangementProfilsServeurs::De<&TKrClientServeur::ChangementProfilsServeurs>(this);
+  const auto affectations =
+      TypeNotifierChangementAffectationsUtilisateurs::De<&TKrClientServeur::ChangementAffectationsUtilisateurs>(this);
+  if (aInscrire) {
+    AjouterNotifierChangementUtilisateurs(utilisateurs);
+    AjouterNotifierChangementGroupesUtilisateurs(groupes);
+    AjouterNotifierChangementProfilsServeurs(profils);
+    AjouterNotifierChangementAffectationsUtilisateurs(affectations);
+  } else {
+    EnleverNotifierChangementUtilisateurs(utilisateurs);
+    EnleverNotifierChangementGroupesUtilisateurs(groupes);
+    EnleverNotifierChangementProfilsServeurs(profils);
+    EnleverNotifierChangementAffectationsUtilisateurs(affectations);
+  }
+}
 
 void TKrClientServeur::ChangementProfilsServeurs(TypeGenreModif aOperation, uint32_t aIdent, TXiProfilServeur*) {
   if (SurChangementProfilsServeurs) SurChangementProfilsServeurs(aOperation, aIdent);

@@ -256,6 +256,8 @@ class TKrClientServeur : public TObjetInterfacable, public virtual ICommuniquant
                     int32_t aAutorisationsSpeciales);
   void AttendreReponse();
   void ViderOrdresEnAttente();
+  // Adds the four user-base change handlers to their lists, or removes them.
+  void InscrireChangementsBaseUtilisateurs(bool aInscrire);
   void RepondreOrdreUdpRefuse(const TypeInfosEchange& aExpediteur, const uint8_t* aDonnees, uint32_t aTaille);
 
   std::unique_ptr<TCommunicationUdp> FCommunicationUdp;
