@@ -176,6 +176,13 @@ void TKrServeur::ModifierChargementBase(uint32_t aIdentConnexion, uint8_t aEtat,
 
 // Wiring -----------------------------------------------------------------------------------
 
+void TKrServeur::RemplirHostServeur(TCommunicationIp* aSender, int32_t aIdent, TypeEnvoiHostServeur& aHost) {
+  aHost.PortTCP = CommunicationTcpServeur() ? CommunicationTcpServeur()->PortEcoute() : 0;
+  if (RemplirHost) RemplirHost(aSender, aIdent, aHost);
+  aHost.VersionBase.NomApplication.DepuisString(QString());
+  aHost.IdentProfilServeur = IdentProfilServeur();
+}
+
 void TKrServeur::ConfigurerCommunicationUdp() {
   TKrClientServeur::ConfigurerCommunicationUdp();
   static_cast<TCommunicationUdpServeur*>(CommunicationUdp())->SurChangementClientsPresents =
@@ -183,9 +190,7 @@ void TKrServeur::ConfigurerCommunicationUdp() {
         if (SurChangementClientsPresents) SurChangementClientsPresents();
       };
   CommunicationUdp()->RemplirHostServeur = [this](TCommunicationIp* s, int32_t i, TypeEnvoiHostServeur& h) {
-    h.PortTCP = CommunicationTcpServeur() ? CommunicationTcpServeur()->PortEcoute() : 0;
-    if (RemplirHost) RemplirHost(s, i, h);
-    h.IdentProfilServeur = IdentProfilServeur();
+    RemplirHostServeur(s, i, h);
   };
 }
 
@@ -193,9 +198,7 @@ void TKrServeur::ConfigurerCommunicationTcp() {
   TKrClientServeur::ConfigurerCommunicationTcp();
   auto* tcp = static_cast<TCommunicationTcpServeur*>(CommunicationTcp());
   tcp->RemplirHostServeur = [this](TCommunicationIp* s, int32_t i, TypeEnvoiHostServeur& h) {
-    h.PortTCP = CommunicationTcpServeur() ? CommunicationTcpServeur()->PortEcoute() : 0;
-    if (RemplirHost) RemplirHost(s, i, h);
-    h.IdentProfilServeur = IdentProfilServeur();
+    RemplirHostServeur(s, i, h);
   };
   tcp->SurReceptionHostClient = [this](TCommunicationIp* s, int32_t i, const TypeEnvoiHostClient& h) {
     if (SurReceptionHostClient) SurReceptionHostClient(s, i, h);

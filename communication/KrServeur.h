@@ -154,6 +154,9 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   void ChangementAffectationsUtilisateurs(TypeGenreModif aOperation, uint32_t aIdent,
                                           TXiAffectationUtilisateur* aTable) override;
 
+  // The host record this server sends: its TCP listening port, what RemplirHost adds, no
+  // application name in the base version, its server profile.
+  virtual void RemplirHostServeur(TCommunicationIp* aSender, int32_t aIdent, TypeEnvoiHostServeur& aHost);
   // A CM_ENVOYER_MESSAGE from the connection aExpediteur.
   bool ReceptionMessageDe(int32_t aExpediteur, const TypeMessageStr& aMessage) override {
     return RouterMessage(aExpediteur, aMessage);

@@ -54,6 +54,11 @@ TEST(ClientPresence, LaPremiereReponseDePresenceConnecteLeClientEnTcpEtArreteUdp
   serveur->SurReceptionHostClient = [&](TCommunicationIp*, int32_t, const TypeEnvoiHostClient& h) {
     hostsRecus.push_back(h);
   };
+  serveur->SetIdentProfilServeur(3);
+  serveur->RemplirHost = [](TCommunicationIp*, int32_t, TypeEnvoiHostServeur& h) {
+    h.NomFichier.DepuisString(QStringLiteral("Lycée.dat"));
+    h.VersionBase.NomApplication.DepuisString(QStringLiteral("effacé"));
+  };
   int clientsPresents = 0;
   serveur->SurChangementClientsPresents = [&] { ++clientsPresents; };
   ASSERT_TRUE(serveur->Activer());
@@ -69,8 +74,10 @@ TEST(ClientPresence, LaPremiereReponseDePresenceConnecteLeClientEnTcpEtArreteUdp
     int hostsUdp = 0;
     int hostsTcp = 0;
     TKrClient* c = client.get();
-    client->SurReceptionHostServeur = [&, c](TCommunicationIp* s, int32_t, const TypeEnvoiHostServeur&) {
+    TypeEnvoiHostServeur dernier{};
+    client->SurReceptionHostServeur = [&, c](TCommunicationIp* s, int32_t, const TypeEnvoiHostServeur& h) {
       ++(s == c->CommunicationUdp() ? hostsUdp : hostsTcp);
+      dernier = h;
       return true;
     };
     int changements = 0;
@@ -89,6 +96,10 @@ TEST(ClientPresence, LaPremiereReponseDePresenceConnecteLeClientEnTcpEtArreteUdp
     // The presence answer connected the client instead of reaching the event; the server's
     // record over TCP reaches it.
     EXPECT_EQ(hostsUdp, 0);
+    EXPECT_EQ(dernier.NomFichier.VersString(), QStringLiteral("Lycée.dat"));
+    EXPECT_EQ(dernier.PortTCP, serveur->CommunicationTcpServeur()->PortEcoute());
+    EXPECT_EQ(dernier.IdentProfilServeur, 3u);
+    EXPECT_TRUE(dernier.VersionBase.NomApplication.VersString().isEmpty());
     EXPECT_FALSE(client->EstUdpActif());
     EXPECT_TRUE(client->ConnecteEnTcp());
     EXPECT_EQ(client->AdresseIpServeur(), QStringLiteral("127.0.0.1"));
