@@ -19,6 +19,9 @@ printf 'mot de passe 1\n' > "$dossier/mdp"
 if "$serveur" --mot-de-passe "$dossier/mdp" --niveau-securite 9 > /dev/null 2>&1; then
   echo "a security level of 9 was accepted"; exit 1
 fi
+if printf '' | "$serveur" --mot-de-passe - > /dev/null 2>&1; then
+  echo "an empty input was taken for a password"; exit 1
+fi
 "$serveur" --niveau-securite 3 --login "Élève" --mot-de-passe "$dossier/mdp" > "$dossier/serveur.out" 2> "$dossier/serveur.err" &
 pid=$!
 port=
