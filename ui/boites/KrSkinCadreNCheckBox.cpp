@@ -67,7 +67,6 @@ TFrameNCheckBox::TFrameNCheckBox(QWidget* AParent)
                    [this](int APosition) { FPanelMessages->move(FPanelMessages->x(), -APosition); });
   FPanelCheckBox->hide();
   FCheckBoxBas->SetWordWrap(true);
-  FCheckBoxBas->SetTransparent(true);
   FCheckBoxBas->hide();
   AppliquerLargeurs();
   AfficherTextes();
@@ -197,8 +196,6 @@ void TFrameNCheckBox::AjouterEntree(QWidget* AControle, const QString& ANom, con
                                     bool AChecked, const QString& ACaption, int ANiveau, int APosition) {
   AControle->move(ANiveau * KRetraitNiveau, 0);
   if (auto* c = dynamic_cast<TKrCustomCBRB*>(AControle)) {
-    // The parent's colour, whatever paints it: what lies under the control shows through.
-    c->SetTransparent(true);
     c->setFont(FPanelCheckBox->font());
     c->SetChecked(AChecked);
     if (AOnClick) c->OnClick = AOnClick;
