@@ -387,3 +387,24 @@ TEST(KrMessagesNCheckBox, CouleursEtCaptures) {
     }
   }
 }
+
+TEST(TFrameNCheckBox, TaillesAbsurdesSansPlantage) {
+  const struct {
+    int largeur, hauteurMin, hauteurMax;
+  } cas[] = {{0, 118, 418}, {-50, 118, 418}, {418, -20, -10}, {418, 0, 0}, {40, 10, 20}};
+  for (const auto& c : cas) {
+    TKrSkinBoiteDeDialogueNCheckBox boite;
+    INCheckBoxable& i = boite.NCheckBox();
+    i.SetTexteMessage(KTexteLong);
+    i.AjouterUneCheckBox(QStringLiteral("Case"), -3, QString(), -7, true, nullptr);
+    i.SetTexteCheckBoxBas(QStringLiteral("En bas"));
+    i.SetLargeur(c.largeur);
+    i.SetHauteurMin(c.hauteurMin);
+    i.SetHauteurMax(c.hauteurMax);
+    TFrameNCheckBox* cadre = CadreNCheckBox(boite);
+    EXPECT_GE(cadre->width(), 1) << c.largeur;
+    EXPECT_GE(cadre->height(), 0);
+    EXPECT_EQ(boite.ClientHeight(), cadre->height());
+    EXPECT_EQ(i.GetNomCheckBox(1), QStringLiteral("Case"));
+  }
+}
