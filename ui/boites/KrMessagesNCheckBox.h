@@ -118,7 +118,7 @@ class TKrAvecNCheckBox : public TBase {
   ~TKrAvecNCheckBox() override { FNCheckBox.reset(); }
 
   int32_t QueryInterface(const TGUID& iid, void** obj) override {
-    if (iid == INCheckBoxable::IID) {
+    if (iid == INCheckBoxable::IID && FNCheckBox != nullptr) {
       *obj = static_cast<INCheckBoxable*>(FNCheckBox.get());
       return S_OK_;
     }
