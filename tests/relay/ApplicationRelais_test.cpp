@@ -191,12 +191,11 @@ TEST_F(ApplicationRelais, StartUpRegistersTheServicesInOrderAndShutDownRemovesTh
   // The modules in the order of their creation, then freed; the windows through the factory.
   EXPECT_EQ(AppelsModulesRelais().join(" | ").toStdString(),
             (QStringList{"GestionBaseUtilisateurs.Creer(VELIMAR,2)", "GestionBaseUtilisateurs.CreerBase",
-                         "ModuleServeur.Creer", "Personnalisation.SetFenetrePrincipale",
-                         "ModuleServeur.DefinirServeur(VELIMAR,55100,49400,1)", "ModuleClient.Creer",
+                         "Personnalisation.SetFenetrePrincipale", "ModuleClient.Creer",
                          "ModuleClient.DefinirGestionnaireEvenements", "ModuleClient.DefinirClient(VELIMAR,55000,49300)",
                          "Personnalisation.SetGestionClient", "Personnalisation.SetEcranClient",
                          "Personnalisation.ChargerParametresClient", "Personnalisation.LibererDialogueMotDePasse",
-                         "ModuleClient.Liberer", "ModuleServeur.Liberer"})
+                         "ModuleClient.Liberer"})
                 .join(" | ")
                 .toStdString());
   const QStringList fenetres{"GestionSkin.Creer(VelimarSkin2011.skn)", "Patienter(Chargement en cours ...)",
@@ -229,8 +228,6 @@ TEST_F(ApplicationRelais, TheFourServerInterlocutorsAreRegisteredEachUnderItsOwn
       EXPECT_FALSE(distincts.contains(i.get())) << id;
       distincts << i.get();
     }
-    EXPECT_EQ(FApplication->ModuleServeur()->Serveur()->ClientLie(), FApplication->ClientRelais());
-    EXPECT_EQ(FApplication->ClientRelais()->ServeurLie(), FApplication->ModuleServeur()->Serveur().get());
   };
   FApplication->Executer();
   EXPECT_EQ(trouves, (QList<int32_t>{2, 8, 4, 16}));
@@ -304,7 +301,7 @@ TEST_F(ApplicationRelais, ARemoteDriveIsRefusedBeforeAnyModule) {
   EXPECT_TRUE(gMessages.contains("Cette application ne peut pas être exécutée à partir d'un poste distant."))
       << gMessages.join('\n').toStdString();
   EXPECT_EQ(FApplication->Erreurs, QStringList{"Exécution à distance interdite!"});
-  EXPECT_FALSE(AppelsModulesRelais().contains("ModuleServeur.Creer"));
+  EXPECT_FALSE(FAjouts.contains("AdminParametresSecuriteClientServeur")) << "no server module";
   EXPECT_FALSE(FRetraits.contains("Serveur"));
   for (auto it = NomsServices().cbegin(); it != NomsServices().cend(); ++it)
     EXPECT_FALSE(TSingletonDictionnaireExtensions::GetExtension(it.key())) << it.value().toStdString();
@@ -319,7 +316,7 @@ TEST_F(ApplicationRelais, FailedStartUpDoesNotSaveTheConnectionParameters) {
   EXPECT_EQ(FApplication->Erreurs, QStringList{"fenêtre principale impossible"});
   EXPECT_TRUE(FAjouts.contains("Serveur"));
   EXPECT_FALSE(LireFichier(FichierParametres()).contains("ParametresConnexionServeur"));
-  EXPECT_TRUE(AppelsModulesRelais().contains("ModuleServeur.Liberer"));
+  EXPECT_TRUE(FRetraits.contains("AdminParametresSecuriteClientServeur")) << "the server module was freed";
   for (auto it = NomsServices().cbegin(); it != NomsServices().cend(); ++it)
     EXPECT_FALSE(TSingletonDictionnaireExtensions::GetExtension(it.key())) << it.value().toStdString();
 }
