@@ -19,7 +19,13 @@ void TAdminRelaisPublication::Desactiver() {
 }
 
 void TAdminRelaisPublication::Activer() {
-  (void)FServeur->Activer();
+  // The flag is cleared however the start ends; the endpoint's own exceptions pass unchanged.
+  try {
+    (void)FServeur->Activer();
+  } catch (...) {
+    FArreteParAdministrateur = false;
+    throw;
+  }
   FArreteParAdministrateur = false;
   if (!FServeur->EstActif())
     throw EExceptionGestionPublication(LoadResString(AdminRelaisPublication_RS_ActivationImpossible));
