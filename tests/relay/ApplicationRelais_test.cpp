@@ -322,3 +322,33 @@ TEST_F(ApplicationRelais, FailedStartUpDoesNotSaveTheConnectionParameters) {
 }
 
 }  // namespace
+
+namespace {
+
+// The connection parameters cannot be written at the stop (the data folder is gone, a file
+// stands in its place): the failure is journalled, the stop goes on, and the settings file
+// written before is left whole.
+TEST_F(ApplicationRelais, AFailedSaveAtTheStopIsJournalledAndTheStopGoesOn) {
+  FApplication->Executer();  // a first run writes the settings file
+  ASSERT_TRUE(LireFichier(FichierParametres()).contains("ParametresConnexionServeur"));
+  Liberer();
+  Preparer({});
+  const QString ailleurs = FDossiers.DossierDonnees() + "-ailleurs";
+  QByteArray avant;
+  FApplication->AuLancement = [&] {
+    avant = LireFichier(FichierParametres());
+    ASSERT_TRUE(QDir().rename(FDossiers.DossierDonnees(), ailleurs));
+    QFile obstacle(FDossiers.DossierDonnees());
+    ASSERT_TRUE(obstacle.open(QIODevice::WriteOnly));
+  };
+  FApplication->Executer();
+  EXPECT_EQ(FApplication->CodeSortie(), 0) << FApplication->Erreurs.join('\n').toStdString();
+  EXPECT_TRUE(FRetraits.contains("JournauxEvenements")) << "the stop went on to the end";
+  EXPECT_TRUE(Journal().contains("\"Base\", \"Anomalie\", \"Les paramètres de connexion du serveur n\\'ont pas pu être enregistrés"))
+      << Journal().toStdString();
+  EXPECT_EQ(LireFichier(ailleurs + "/RelaisVELIMAR.xcfg"), avant);
+  QFile::remove(FDossiers.DossierDonnees());
+  QDir().rename(ailleurs, FDossiers.DossierDonnees());
+}
+
+}  // namespace
