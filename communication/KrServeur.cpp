@@ -179,7 +179,8 @@ void TKrServeur::ModifierChargementBase(uint32_t aIdentConnexion, uint8_t aEtat,
 void TKrServeur::RemplirHostServeur(TCommunicationIp* aSender, int32_t aIdent, TypeEnvoiHostServeur& aHost) {
   aHost.PortTCP = CommunicationTcpServeur() ? CommunicationTcpServeur()->PortEcoute() : 0;
   if (RemplirHost) RemplirHost(aSender, aIdent, aHost);
-  aHost.VersionBase.NomApplication.DepuisString(QString());
+  // The remote client learns the version numbers, not the name behind them.
+  aHost.VersionBase.NomApplication = TypeChaineCourte255Ansi::De(QString());
   aHost.IdentProfilServeur = IdentProfilServeur();
 }
 

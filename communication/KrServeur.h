@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "communication/BlackListageClientServeur.h"
@@ -67,9 +68,10 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   [[nodiscard]] TCommunicationTcpServeur* CommunicationTcpServeur() const;
   [[nodiscard]] TCommunicationUdpServeur* CommunicationUdpServeur() const;
   [[nodiscard]] TClassBlackListageClientServeur& BlackListe() { return FBlackListe; }
-  [[nodiscard]] TPublisherServeur& PublisherServeur() { return FPublisherServeur; }
+  // The publisher of the server's events (owned).
+  [[nodiscard]] TPublisherServeur& PublisherServeur() { return *FPublisher; }
   void NotifierEvenementServeur(TypeEvenementServeur aEvenement, void* aArgument = nullptr) {
-    FPublisherServeur.NotifierEvenementServeur(aEvenement, aArgument);
+    FPublisher->NotifierEvenementServeur(aEvenement, aArgument);
   }
 
   // Events.
@@ -154,9 +156,6 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   void ChangementAffectationsUtilisateurs(TypeGenreModif aOperation, uint32_t aIdent,
                                           TXiAffectationUtilisateur* aTable) override;
 
-  // The host record this server sends: its TCP listening port, what RemplirHost adds, no
-  // application name in the base version, its server profile.
-  virtual void RemplirHostServeur(TCommunicationIp* aSender, int32_t aIdent, TypeEnvoiHostServeur& aHost);
   // A CM_ENVOYER_MESSAGE from the connection aExpediteur.
   bool ReceptionMessageDe(int32_t aExpediteur, const TypeMessageStr& aMessage) override {
     return RouterMessage(aExpediteur, aMessage);
@@ -194,9 +193,12 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   // Sends the change order the user base gives (none: nothing) to every logged-in client.
   template <class TTable>
   void Repliquer(TTable* aTable, TypeGenreModif aOperation, uint32_t aIdent, int32_t aOptions);
+  // The host record a transport answers: the listening port, RemplirHost, then the
+  // application name emptied and the server's profile.
+  void RemplirHostServeur(TCommunicationIp* aSender, int32_t aIdent, TypeEnvoiHostServeur& aHost);
 
   TClassBlackListageClientServeur FBlackListe;
-  TPublisherServeur FPublisherServeur;
+  std::unique_ptr<TPublisherServeur> FPublisher = std::make_unique<TPublisherServeur>();
   bool FActivationUDP = true;
   bool FActivationTCP = true;
   std::map<int32_t, TNegociation> FNegociations;

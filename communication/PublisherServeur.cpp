@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<TypeEvenementServeur, const char*>, 12> NomsEvenements{{
+const std::array<std::pair<TypeEvenementServeur, const char*>, 12> kNoms = {{
     {ES_OnRefusActivation, "ES_OnRefusActivation"},
     {ES_QueryDesactivation, "ES_QueryDesactivation"},
     {ES_OnChangementActivationTcp, "ES_OnChangementActivationTcp"},
@@ -22,22 +22,21 @@ constexpr std::array<std::pair<TypeEvenementServeur, const char*>, 12> NomsEvene
 
 }  // namespace
 
+QString NomEvenementServeur(TypeEvenementServeur aEvenement) {
+  for (const auto& [valeur, nom] : kNoms)
+    if (valeur == aEvenement) return QString::fromLatin1(nom);
+  return {};
+}
+
 QStringList TPublisherServeur::EvenementServeur(TypeEvenementServeur aEvenement) {
-  for (const auto& [evenement, nom] : NomsEvenements)
-    if (evenement == aEvenement) return {QString::fromLatin1(nom)};
-  return {QString::number(aEvenement)};
+  return {NomEvenementServeur(aEvenement)};
 }
 
 bool TPublisherServeur::QuelEvenementServeur(const QString& aElement, TypeEvenementServeur& aEvenement) {
-  for (const auto& [evenement, nom] : NomsEvenements) {
+  for (const auto& [valeur, nom] : kNoms)
     if (aElement == QLatin1String(nom)) {
-      aEvenement = evenement;
+      aEvenement = valeur;
       return true;
     }
-  }
   return false;
-}
-
-void TPublisherServeur::NotifierEvenementServeur(TypeEvenementServeur aEvenement, void* aArgument) {
-  Notifier(EvenementServeur(aEvenement), aArgument);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The server endpoint's publisher: each server event is published on a path of one element,
-// the event's name ("ES_OnRefusActivation", ...). Main thread only.
+// The server endpoint's published events: each is notified on a path of one element, the
+// name of its TypeEvenementServeur value, with a pointer to its argument (or null). Main
+// thread only.
 
 #include <QString>
 #include <QStringList>
@@ -10,7 +11,9 @@
 
 enum TypeEvenementServeur : uint8_t {
   ES_OnRefusActivation = 0,
+  // Argument: one permission byte, 1 on entry; a subscriber sets it to 0 to refuse.
   ES_QueryDesactivation = 1,
+  // Argument: one byte, the endpoint's new active state (1 active).
   ES_OnChangementActivationTcp = 2,
   ES_OnChangementsBasesUtilisateurs = 3,
   ES_OnChangementModeExclusif = 5,
@@ -23,11 +26,16 @@ enum TypeEvenementServeur : uint8_t {
   ES_OnChargementBase = 12,
 };
 
+// The enumeration name of an event ("ES_QueryDesactivation"); empty for a value with none.
+[[nodiscard]] QString NomEvenementServeur(TypeEvenementServeur aEvenement);
+
 class TPublisherServeur : public TPublisher {
  public:
-  // The path of an event: its name alone.
+  // The path an event is notified on.
   [[nodiscard]] static QStringList EvenementServeur(TypeEvenementServeur aEvenement);
-  // The event of a path element (its name); false for a name no event has.
+  // The event of a path element, by name; false when the name is none of them.
   [[nodiscard]] static bool QuelEvenementServeur(const QString& aElement, TypeEvenementServeur& aEvenement);
-  void NotifierEvenementServeur(TypeEvenementServeur aEvenement, void* aArgument = nullptr);
+  void NotifierEvenementServeur(TypeEvenementServeur aEvenement, void* aArgument = nullptr) {
+    Notifier(EvenementServeur(aEvenement), aArgument);
+  }
 };
