@@ -11,7 +11,15 @@
 TKrClient::TKrClient() {
   DefinirCommunicationUdp(std::make_unique<TCommunicationUdpClient>());
   DefinirCommunicationTcp(std::make_unique<TCommunicationTcpClient>());
+  CommunicationUdpClient()->SurChangementServeursPresents = [this](TCommunicationUdpClient*) {
+    if (SurChangementServeursPresents) SurChangementServeursPresents(this);
+  };
   InitialiserPorts();
+}
+
+void TKrClient::DefinirSurErreurSocketTcp(
+    std::function<void(TCommunicationTcp*, TSocketTcp*, TErrorEvent, int32_t&)> aGestion) {
+  CommunicationTcp()->SurErreurSocket = std::move(aGestion);
 }
 
 TKrClient::~TKrClient() {
@@ -67,8 +75,12 @@ void TKrClient::ConfigurerCommunicationTcp() {
   tcp->SurMauvaisFormatEchangeDonnees = [this](const sockaddr_in& a, const QString& m, const QString& r) {
     if (SurMauvaisFormatEchangeDonnees) SurMauvaisFormatEchangeDonnees(a, m, r);
   };
-  tcp->RemplirHostClient = [this](TCommunicationIp*, int32_t, TypeEnvoiHostClient& aHost) {
+  tcp->RemplirHostClient = [this](TCommunicationIp* aSender, int32_t aIdent, TypeEnvoiHostClient& aHost) {
     aHost.Genre = GenreApplication();
+    if (RemplirHost) RemplirHost(aSender, aIdent, aHost);
+  };
+  tcp->SurReceptionHostServeur = [this](TCommunicationIp* aSender, int32_t aIdent, const TypeEnvoiHostServeur& aHost) {
+    return ReceptionHostServeur(aSender, aIdent, aHost);
   };
   tcp->SurDebutRequete = [this](TCommunicationTcpClient*, int32_t) {
     if (TraiterDebutRequete) TraiterDebutRequete();
@@ -129,6 +141,17 @@ bool TKrClient::VerifierVersion(const TypeVersion& aVersionServeur) {
   const IPtr<IInformationApplication> information = GetInformationApplication();
   if (!information) return false;
   return TypeVersion::Egal(TypeVersion::Tronquer(information->GetVersion(), 3), TypeVersion::Tronquer(aVersionServeur, 3));
+}
+
+bool TKrClient::ReceptionHostServeur(TCommunicationIp* aSender, int32_t aIdent, const TypeEnvoiHostServeur& aHost) {
+  if (!EstPropre(aIdent)) return true;
+  if (OnVerifierVersionServeur && !VerifierVersion(aHost.VersionBase.VersTypeVersion())) {
+    Desactiver(MDA_VersionsIncompatibles, TransportUdp | TransportTcp, true);
+    return false;
+  }
+  DefinirIdentProfilServeur(aHost.IdentProfilServeur);
+  if (ClientServeurLie) ClientServeurLie->DefinirIdentProfilServeur(aHost.IdentProfilServeur);
+  return !SurReceptionHostServeur || SurReceptionHostServeur(aSender, aIdent, aHost);
 }
 
 // Handshake --------------------------------------------------------------------------------

@@ -55,6 +55,18 @@ class TKrClient : public TKrClientServeur {
   TMulticastEventsManager* GestionnaireEvenements = nullptr;
   std::function<void()> TraiterDebutRequete;
   std::function<void()> TraiterFinRequete;
+  // The list of servers found by presence changed.
+  std::function<void(TKrClient* aSender)> SurChangementServeursPresents;
+  // Completes the host record this client sends for a connection (its kind is set already).
+  std::function<void(TCommunicationIp* aSender, int32_t aIdentConnexion, TypeEnvoiHostClient& aHost)> RemplirHost;
+  // The server's host record for this client's own connection, once its version was accepted.
+  std::function<bool(TCommunicationIp* aSender, int32_t aIdentConnexion, const TypeEnvoiHostServeur& aHost)>
+      SurReceptionHostServeur;
+  // Socket errors of the TCP transport, handled there alone when set (the transport's own
+  // report otherwise); the handler may clear the code.
+  void DefinirSurErreurSocketTcp(
+      std::function<void(TCommunicationTcp* aSender, TSocketTcp* aSocket, TErrorEvent aEvenement, int32_t& aCode)>
+          aGestion);
 
   // Connects by TCP to a server (presence is no longer needed).
   void ConnecterServeur(const QString& aAdresse, const QString& aPortTcp);
@@ -96,6 +108,11 @@ class TKrClient : public TKrClientServeur {
   virtual bool ReponseAuthentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
   virtual bool ReponseLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
   virtual bool Reconnexion();
+  // The server's host record: for this client's own connection, its version is checked first
+  // when OnVerifierVersionServeur is set (refused: the client deactivates itself with MDA_VersionsIncompatibles and
+  // the record goes no further), then its server profile becomes this client's and the linked
+  // endpoint's, then SurReceptionHostServeur.
+  virtual bool ReceptionHostServeur(TCommunicationIp* aSender, int32_t aIdent, const TypeEnvoiHostServeur& aHost);
   void PreparerIdentification(int32_t aIdent, TypeModeDeLogin aModeDeLogin, const TypeLoginCrypte& aLogin,
                               const TypeMotDePasseCrypte& aMotDePasse, const TypeLoginCrypte& aLoginEtendu,
                               const TypeMotDePasseCrypte& aMotDePasseEtendu);

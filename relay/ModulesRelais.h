@@ -1,7 +1,7 @@
 #pragma once
-// The relay's two network modules as its application object drives them: the server module
-// facing the remote clients and the client module logged in to the data server, with their
-// endpoints linked to each other, and the user-base manager.
+// The relay's server module as its application object drives it (the server module facing the
+// remote clients, its endpoint linked to the client module's), the publication administration
+// and the user-base manager.
 //
 // For now these keep what they are given and record what they are asked (in AppelsModulesRelais())
 // without opening sockets; the network endpoints take their place behind the same operations.
@@ -11,14 +11,13 @@
 
 #include "bases/utilisateurs/I_GestionBaseUtilisateurs.h"
 #include "communication/I_AdminParametresSecuriteClientServeur.h"
-#include "communication/I_CommuniquantReseau.h"
 #include "communication/I_Serveur.h"
 #include "foundation/kernel/MulticastEvent.h"
 #include "foundation/settings/I_PersistanceParametresApplicatif.h"
 #include "relay/I_InfosServeurDonnee.h"
 #include "relay/I_ServicesRelais.h"
 
-class TKrClientRelais;
+class TKrClientServeur;
 class TParametreSecuriteClientServeur;
 
 // What the modules were asked, oldest first.
@@ -64,8 +63,8 @@ class TKrServeurRelais : public TObjetInterfacable, public virtual IServeur {
   void RestaurerPortsServeur() override;
 
   // The relay client every order is forwarded to (not owned); null when unlinked.
-  void SetClientLie(TKrClientRelais* client) { FClientLie = client; }
-  [[nodiscard]] TKrClientRelais* ClientLie() const { return FClientLie; }
+  void SetClientLie(TKrClientServeur* client) { FClientLie = client; }
+  [[nodiscard]] TKrClientServeur* ClientLie() const { return FClientLie; }
 
  private:
   bool FDeconnexionClientsTcpMorts = true;
@@ -74,7 +73,7 @@ class TKrServeurRelais : public TObjetInterfacable, public virtual IServeur {
   uint32_t FIdentProfilServeur = 0;
   QString FPortUdp, FPortTcp;
   QString FPortUdpInitial, FPortTcpInitial;
-  TKrClientRelais* FClientLie = nullptr;
+  TKrClientServeur* FClientLie = nullptr;
 };
 
 class TModuleServeurRelais {
@@ -100,49 +99,16 @@ class TModuleServeurRelais {
   bool FParametresCharges = false;
 };
 
-// The relay's client endpoint, logged in to the data server.
-class TKrClientRelais {
- public:
-  [[nodiscard]] const QString& AdresseServeur() const { return FAdresseServeur; }
-  void SetAdresseServeur(const QString& adresse) { FAdresseServeur = adresse; }
-  [[nodiscard]] const QString& PortTcpServeur() const { return FPortTcpServeur; }
-  void SetPortTcpServeur(const QString& port) { FPortTcpServeur = port; }
-  // Its communication interface; null until it has a transport.
-  [[nodiscard]] IPtr<ICommuniquantReseau> Communiquant() const { return {}; }
-  void SetServeurLie(TKrServeurRelais* serveur) { FServeurLie = serveur; }
-  [[nodiscard]] TKrServeurRelais* ServeurLie() const { return FServeurLie; }
-
- private:
-  QString FAdresseServeur;
-  QString FPortTcpServeur;
-  TKrServeurRelais* FServeurLie = nullptr;
-};
-
-class TModuleClientRelais {
- public:
-  TModuleClientRelais();
-  ~TModuleClientRelais();
-  TModuleClientRelais(const TModuleClientRelais&) = delete;
-  TModuleClientRelais& operator=(const TModuleClientRelais&) = delete;
-
-  void DefinirGestionnaireEvenements(TMulticastEventsManager* evenements);
-  // The data server is found on the UDP port and reached on the TCP port.
-  void DefinirClient(const QString& produit, const QString& portUdp, const QString& portTcp);
-  [[nodiscard]] TKrClientRelais& Client() { return FClient; }
-  // The client side's management interface, as the windows and the state machine take it.
-  [[nodiscard]] const IPtr<IInterface>& GestionClient() const { return FGestionClient; }
-
- private:
-  TKrClientRelais FClient;
-  TMulticastEventsManager* FEvenements = nullptr;
-  IPtr<IInterface> FGestionClient;
-};
-
 // The publication administration over the server endpoint.
 class TAdminRelaisPublication : public TObjetInterfacable, public virtual IAdministrationGestionPublication {
  public:
   explicit TAdminRelaisPublication(const IPtr<IServeur>& serveur) : TObjetInterfacable(true), FServeur(serveur) {}
   KR_INTERFACES(TObjetInterfacable, IAdministrationGestionPublication)
+
+  void Activer() override {
+    if (FServeur) (void)FServeur->Activer();
+  }
+  bool GetArreteParAdministrateur() override { return false; }
 
  private:
   IPtr<IServeur> FServeur;
@@ -163,25 +129,4 @@ class TGestionBaseUtilisateursRelais : public TObjetInterfacable,
  private:
   QString FNomApplication;
   int FGenreBase;
-};
-
-// The relay's connection state machine: state 1 until told otherwise.
-class TPersonnalisationRelaisVel : public TObjetInterfacable, public virtual IPersonnalisationRelais {
- public:
-  TPersonnalisationRelaisVel() : TObjetInterfacable(true) {}
-  KR_INTERFACES(TObjetInterfacable, IPersonnalisationRelais)
-
-  int GetEtat() override { return FEtat; }
-  void SetEtat(int etat) override;
-  void SetFenetrePrincipale(IEcranPrincipalRelais* fenetre) override;
-  void SetEcranClient(IEcranClient* ecran) override;
-  void SetGestionClient(const IPtr<IInterface>& gestionClient) override;
-  void ChargerParametresClient(const IPtr<IInterface>& gestionClient) override;
-  void LibererDialogueMotDePasse() override;
-  void Avancer() override;
-  [[nodiscard]] int ToursIdle() const { return FToursIdle; }
-
- private:
-  int FEtat = 1;
-  int FToursIdle = 0;
 };

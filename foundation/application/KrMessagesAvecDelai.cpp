@@ -4,8 +4,19 @@
 
 TypeAfficherMessage CrochetAfficherMessage = nullptr;
 TypeAfficherMessageAvecDelai CrochetAfficherMessageAvecDelai = nullptr;
+TypeBoiteMessageOuverte CrochetBoiteMessageOuverte = nullptr;
 
 namespace {
+
+// Calls of the entry points in progress (main thread only).
+int gAppelsEnCours = 0;
+
+struct TAppelEnCours {
+  TAppelEnCours() { ++gAppelsEnCours; }
+  ~TAppelEnCours() { --gAppelsEnCours; }
+  TAppelEnCours(const TAppelEnCours&) = delete;
+  TAppelEnCours& operator=(const TAppelEnCours&) = delete;
+};
 
 void EcrireSurErreurStandard(const QString& titre, const QString& texte) {
   QString ligne = titre.isEmpty() ? texte : titre + QStringLiteral(" : ") + texte;
@@ -37,6 +48,7 @@ int AfficherMessage(bool Afficher, const QString& Texte, const QString& Titre, T
                     TypeBoutonsMessage Boutons, QObject* Controle, int32_t Reserve1, int32_t Reserve2,
                     int32_t Reserve3, bool Modal) {
   if (!CrochetAfficherMessage) CrochetAfficherMessage = &AfficherMessageParDefaut;
+  const TAppelEnCours appel;
   return CrochetAfficherMessage(Afficher, Texte, Titre, Genre, Boutons, Controle, Reserve1, Reserve2,
                                 Reserve3, Modal);
 }
@@ -45,5 +57,11 @@ void AfficherMessageAvecDelai(const QString& Texte, const QString& Titre, uint32
                               TypeGenreMessage Genre, TypeBoutonsMessage Boutons, int32_t Reserve,
                               bool Modal) {
   if (!CrochetAfficherMessageAvecDelai) CrochetAfficherMessageAvecDelai = &AfficherMessageAvecDelaiParDefaut;
+  const TAppelEnCours appel;
   CrochetAfficherMessageAvecDelai(Texte, Titre, Delai, Genre, Boutons, Reserve, Modal);
+}
+
+bool BoiteMessageOuverte() {
+  if (CrochetBoiteMessageOuverte) return CrochetBoiteMessageOuverte();
+  return gAppelsEnCours > 0;
 }

@@ -60,6 +60,13 @@ void AfficherMessageAvecDelai(const QString& Texte, const QString& Titre, uint32
                               TypeGenreMessage Genre, TypeBoutonsMessage Boutons, int32_t Reserve = 0,
                               bool Modal = true);
 
+// Whether a message box is open: the routine the user interface installs (its registry of
+// boxes shown modally) when there is one; otherwise whether a call of the two entry points
+// above is still running (a modal box runs the event loop inside it).
+using TypeBoiteMessageOuverte = bool (*)();
+extern TypeBoiteMessageOuverte CrochetBoiteMessageOuverte;
+[[nodiscard]] bool BoiteMessageOuverte();
+
 // The result of a box that is not shown: 1 for Genre 3 and 4, 6 otherwise.
 [[nodiscard]] int ResultatMessageNonAffiche(TypeGenreMessage Genre);
 
