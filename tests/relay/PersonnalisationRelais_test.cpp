@@ -227,6 +227,36 @@ TEST_F(PersonnalisationRelais, ReconnectionReusesTheCredentialsAndMayKeepThePubl
   EXPECT_TRUE(Connexion->GetPublierApresLogin());
 }
 
+// During a reconnection period the data servers' presence answers bring the next attempt.
+TEST_F(PersonnalisationRelais, PresenceAnswersBringTheReconnectionWhenDue) {
+  // Past the presence limiter's first second.
+  Horloge->DefinirMaintenant(QDateTime(QDate(2026, 3, 5), QTime(8, 0, 7)));
+  DemarrerServeurDonnees();
+  Donnees->Desactiver(MDA_Silencieux, 0, true);
+  Donnees->SetActivationUDP(true);
+  Donnees->DefinirNomApplication(QStringLiteral("VELIMAR"));
+  Donnees->CommunicationUdp()->AdresseLocale = QStringLiteral("127.0.0.1");
+  Donnees->DefinirPortUdpServeur(QStringLiteral("0"));
+  ASSERT_TRUE(Donnees->Activer());
+  Connexion->SetPort(QString::number(Donnees->CommunicationTcpServeur()->PortEcoute()));
+  TKrClient& client = Module->Client();
+  client.CommunicationUdp()->AdresseLocale = QStringLiteral("127.0.0.1");
+  client.DefinirPortUdpServeur(QString::number(Donnees->CommunicationUdpServeur()->PortLie()));
+  Connexion->SetConnecte(true);
+  EXPECT_TRUE(Tour());
+  ASSERT_EQ(Personnalisation->GetEtat(), 1);
+  ASSERT_TRUE(client.EstUdpActif());
+  ASSERT_TRUE(TournerJusqua([&] { return Personnalisation->GetEtat() == 2; }));
+  // The credentials of the login before the period.
+  Dialogue().Repondre = false;
+  Connexion->SetLogin(TypeLoginCrypte::De("INV"));
+  Connexion->SetMotDePasse(TypeMotDePasseCrypte::De(""));
+  Connexion->SetLoginEtendu(TypeLoginCrypte::De("SPR"));
+  Connexion->SetMotDePasseEtendu(TypeMotDePasseCrypte::De(MotDePasse));
+  ASSERT_TRUE(AvancerJusqua(11)) << Personnalisation->GetEtat();
+  EXPECT_EQ(Dialogue().Demandes, 0) << "the credentials of the period's login";
+}
+
 TEST_F(PersonnalisationRelais, AFailedPublicationIsShownAndTheRelayStaysLoggedIn) {
   Publication->Echec = "Le port 49400 est occupé";
   Personnalisation->SetEtat(10);
