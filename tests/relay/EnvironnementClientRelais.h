@@ -30,6 +30,7 @@
 #include "support/BoucleEvenements.h"
 #include "support/HorlogeManuelle.h"
 #include "support/JournauxFaux.h"
+#include "support/ServeurTemoin.h"
 
 namespace relaistest {
 
@@ -98,38 +99,6 @@ class TEcranClientTest : public IEcranClient {
   void AffecterGestionClient(IGestionClient*) override {}
   void Afficher() override { Visible = true; }
   void Masquer() override { Visible = false; }
-};
-
-// The server endpoint as the client module sees it: what it was asked to stop.
-class TServeurTest : public TObjetInterfacable, public virtual IServeur {
- public:
-  TServeurTest() : TObjetInterfacable(true) {}
-  KR_INTERFACES(TObjetInterfacable, IServeur, IParametresConnexionServeur)
-  QStringList Appels;
-  bool GetDeconnexionClientsTcpMorts() override { return false; }
-  void SetDeconnexionClientsTcpMorts(bool) override {}
-  bool GetActivationUDP() override { return false; }
-  void SetActivationUDP(bool) override {}
-  QString GetPortUdpLocal() override { return {}; }
-  void SetPortUdpLocal(const QString&) override {}
-  QString GetPortTcpLocal() override { return {}; }
-  void SetPortTcpLocal(const QString&) override {}
-  TXiClientAContacter* GetClientsAContacter() override { return nullptr; }
-  void AjouterClientAContacter(const TypeClientAContacter&) override {}
-  void ModifierChargementBase(uint32_t, uint8_t, const QString&) override {}
-  bool EstActif() override { return false; }
-  TypeRecensementConnexions CompterConnexionsProfil() override { return {}; }
-  uint32_t GetIdentProfilServeur() override { return 0; }
-  void SetIdentProfilServeur(uint32_t) override {}
-  bool GetActivationTCP() override { return false; }
-  void SetActivationTCP(bool) override {}
-  bool Activer() override { return false; }
-  void Desactiver(uint8_t raison, uint8_t transports, bool force) override {
-    Appels << QStringLiteral("Desactiver(%1,%2,%3)").arg(raison).arg(transports).arg(force ? 1 : 0);
-  }
-  void DeconnecterClient(int32_t, uint8_t) override {}
-  bool UtilisateurConnecte(uint32_t) override { return false; }
-  void RestaurerPortsServeur() override {}
 };
 
 class TPublicationTest : public TObjetInterfacable, public virtual IAdministrationGestionPublication {
@@ -208,7 +177,7 @@ class EnvironnementClientRelais : public ::testing::Test {
     Personnalisation = IPtr<TPersonnalisationTest>(::Creer<TPersonnalisationTest>());
     Ajouter<IPersonnalisationRelais>({IPersonnalisationRelais::IID},
                                      IPtr<IPersonnalisationRelais>(Personnalisation.get()));
-    ServeurLocal = IPtr<TServeurTest>(::Creer<TServeurTest>());
+    ServeurLocal = IPtr<TServeurTemoin>(::Creer<TServeurTemoin>());
     Ajouter<IServeur>({IServeur::IID}, IPtr<IServeur>(ServeurLocal.get()));
     Publication = IPtr<TPublicationTest>(::Creer<TPublicationTest>());
     Ajouter<IAdministrationGestionPublication>({IAdministrationGestionPublication::IID},
@@ -305,7 +274,7 @@ class EnvironnementClientRelais : public ::testing::Test {
   bool Service = false;
   IPtr<IInformationsConnexion> Connexion;
   IPtr<TPersonnalisationTest> Personnalisation;
-  IPtr<TServeurTest> ServeurLocal;
+  IPtr<TServeurTemoin> ServeurLocal;
   IPtr<TPublicationTest> Publication;
   std::unique_ptr<TModuleClientRelais, TLibere<TModuleClientRelais>> Module;
   std::unique_ptr<TKrServeur, TLibere<TKrServeur>> Donnees;
