@@ -112,6 +112,9 @@ TModuleClientRelais::~TModuleClientRelais() {
   if (ClientBaseUtilisateur::ClientPrimaire() == FClient) ClientBaseUtilisateur::SetClientPrimaire(nullptr);
   if (FPatience) FPatience->Masquer();
   FPatience = {};
+  // The link goes with the module, even while an interlocutor still holds the endpoint (it is
+  // then freed with that last reference).
+  FClient->Desactiver(MDA_Aucun, 0, true);
   FClient->Free();
 }
 

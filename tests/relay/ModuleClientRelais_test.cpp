@@ -300,3 +300,30 @@ TEST_F(ModuleClientRelais, TheUserBaseClientIsTheConnectedOne) {
 
 }  // namespace
 }  // namespace relaistest
+
+namespace relaistest {
+namespace {
+
+// An interlocutor may hold the endpoint beyond the module: the link is closed and none of the
+// module's handlers, its two request handlers among them, stays on it.
+TEST_F(ModuleClientRelais, TheModuleLeavesNoHandlerOnAnEndpointThatOutlivesIt) {
+  DemarrerServeurDonnees();
+  Dialogue().Repondre = false;
+  Personnalisation->SetEtat(2);
+  ASSERT_TRUE(AvancerJusqua(6));
+  IPtr<ICommuniquantReseau> reference(&Module->Client());
+  TKrClient* client = &Module->Client();
+  ASSERT_TRUE(client->TraiterDebutRequete);
+  Personnalisation->SetGestionClient(nullptr);
+  Module.reset();
+  EXPECT_FALSE(client->TraiterDebutRequete);
+  EXPECT_FALSE(client->TraiterFinRequete);
+  EXPECT_FALSE(client->SurDesactivationTcp);
+  EXPECT_FALSE(client->SurReponseLogin);
+  EXPECT_FALSE(client->EstTcpActif());
+  EXPECT_EQ(Personnalisation->GetEtat(), 6) << "the machine heard nothing of it";
+  reference = {};
+}
+
+}  // namespace
+}  // namespace relaistest
