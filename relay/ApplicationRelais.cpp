@@ -1,5 +1,7 @@
 #include "relay/ApplicationRelais.h"
 
+#include <type_traits>
+
 #include "bases/administration/AdminServeurAuthentification.h"
 #include "bases/utilisateurs/GestionUtilisateurConnecte.h"
 #include "communication/CryptageInternet.h"
@@ -17,7 +19,9 @@
 #include "relay/FenetresRelais.h"
 #include "relay/InformationApplication.h"
 #include "relay/InformationsConnexion.h"
+#include "relay/AdminRelaisPublication.h"
 #include "relay/MessagesRelais.h"
+#include "relay/ModuleServeurRelais.h"
 #include "relay/ModulesRelais.h"
 #include "relay/PersonnalisationRelais.h"
 #include "relay/StockageParametresConnexionServeur.h"
@@ -124,8 +128,9 @@ void TApplicationRelais::LancerApplication() {
   FabriqueFenetresRelais().Patienter(LoadResString(ApplicationRelais_RS_Chargement), [this] { CreerModules(); });
 
   if (FModuleServeur && FClientRelais) {
-    FModuleServeur->Serveur()->SetClientLie(FClientRelais);
-    FClientRelais->ClientServeurLie = dynamic_cast<TKrClientServeur*>(FModuleServeur->Serveur().get());
+    // Each endpoint forwards to the other.
+    FModuleServeur->Serveur()->ClientServeurLie = FClientRelais;
+    FClientRelais->ClientServeurLie = FModuleServeur->Serveur();
   }
   if (auto gestionnaire = GetGestionnaireInterlocuteurs()) {
     std::vector<IPtr<ICommuniquantReseau>> communiquants;
@@ -255,7 +260,7 @@ void TApplicationRelaisVel::CreerModules() {
 }
 
 void TApplicationRelaisVel::LibererModules() {
-  if (ModuleServeur()) ModuleServeur()->Serveur()->SetClientLie(nullptr);
+  if (ModuleServeur()) ModuleServeur()->Serveur()->ClientServeurLie = nullptr;
   FClientRelais = nullptr;
   if (FEcranClient) FEcranClient->AffecterGestionClient(nullptr);
   FModuleClient.reset();

@@ -7,6 +7,7 @@
 
 #include "foundation/kernel/DictionnaireExtensions.h"
 #include "foundation/kernel/Version.h"
+#include "relay/I_AdministrationGestionPublication.h"
 
 class IEcranPrincipalRelais;
 class IEcranClient;
@@ -27,19 +28,6 @@ class IGestionNetBaseUtilisateurs : public virtual IInterface {
   // Creates the empty base in memory with its initial contents.
   virtual void CreerBase() = 0;
 };
-
-// The publication administration of the relay's server endpoint.
-class IAdministrationGestionPublication : public virtual IInterface {
- public:
-  KR_INTERFACE("{810FB86A-5195-462A-8F3E-7A0B8B74D31B}");
-  // Activates the server endpoint; raises with the reason when it cannot.
-  virtual void Activer() = 0;
-  // Whether the administrator stopped the publication and did not activate it since.
-  [[nodiscard]] virtual bool GetArreteParAdministrateur() = 0;
-};
-[[nodiscard]] inline IPtr<IAdministrationGestionPublication> GetAdministrationGestionPublication() {
-  return GetExtensionAs<IAdministrationGestionPublication>();
-}
 
 // The relay's connection state machine (TPersonnalisationRelais), its windows and the
 // product's answers.

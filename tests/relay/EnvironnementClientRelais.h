@@ -113,6 +113,16 @@ class TPublicationTest : public TObjetInterfacable, public virtual IAdministrati
     if (!Echec.isEmpty()) throw Exception(Echec);
   }
   bool GetArreteParAdministrateur() override { return ArreteParAdministrateur; }
+  void Desactiver() override { ArreteParAdministrateur = true; }
+  bool EnregistrerParametres() override { return true; }
+  void RestaurerPorts() override {}
+  void DeconnecterClient(int32_t) override {}
+  bool GetActivationUDP() override { return false; }
+  void SetActivationUDP(bool) override {}
+  QString GetPortUdp() override { return {}; }
+  void SetPortUdp(const QString&) override {}
+  QString GetPortTcp() override { return {}; }
+  void SetPortTcp(const QString&) override {}
 };
 
 // The state machine with the drive and the automatic update under the test's control.
