@@ -261,6 +261,7 @@ void TApplicationRelaisVel::CreerModules() {
 
 void TApplicationRelaisVel::LibererModules() {
   if (ModuleServeur()) ModuleServeur()->Serveur()->ClientServeurLie = nullptr;
+  if (FClientRelais) FClientRelais->ClientServeurLie = nullptr;
   FClientRelais = nullptr;
   if (FEcranClient) FEcranClient->AffecterGestionClient(nullptr);
   FModuleClient.reset();

@@ -115,6 +115,7 @@ TModuleClientRelais::~TModuleClientRelais() {
   // The link goes with the module, even while an interlocutor still holds the endpoint (it is
   // then freed with that last reference).
   FClient->Desactiver(MDA_Aucun, 0, true);
+  FClient->ClientServeurLie = nullptr;
   FClient->Free();
 }
 
