@@ -141,9 +141,11 @@ void TPersonnalisationRelais::AfficherEcransConnexion() {
 }
 
 void TPersonnalisationRelais::AfficherFenetrePrincipale(bool saisie) {
-  if (!FFenetrePrincipale) return;
-  FFenetrePrincipale->AutoriserSaisie(saisie);
-  FFenetrePrincipale->Afficher();
+  if (FFenetrePrincipale) {
+    FFenetrePrincipale->AutoriserSaisie(saisie);
+    FFenetrePrincipale->Afficher();
+  }
+  if (FEcranClient) FEcranClient->Masquer();
 }
 
 void TPersonnalisationRelais::Avancer(bool& termine) {

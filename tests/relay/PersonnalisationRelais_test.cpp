@@ -55,6 +55,7 @@ TEST_F(PersonnalisationRelais, InteractiveRoadLogsInWithTheDialogAndPublishes) {
   EXPECT_EQ(Publication->Activations, 1);
   EXPECT_TRUE(Principal.Visible);
   EXPECT_TRUE(Principal.Saisie);
+  EXPECT_FALSE(EcranClient.Visible);
   EXPECT_TRUE(Boites().empty());
   EXPECT_FALSE(Tour()) << "in service, nothing to do";
   // The data server goes: back to the start.
