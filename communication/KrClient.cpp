@@ -16,6 +16,11 @@ TKrClient::TKrClient() {
   InitialiserPorts();
 }
 
+void TKrClient::DefinirSurErreurSocketTcp(
+    std::function<void(TCommunicationTcp*, TSocketTcp*, TErrorEvent, int32_t&)> aGestion) {
+  CommunicationTcp()->SurErreurSocket = std::move(aGestion);
+}
+
 TKrClient::~TKrClient() {
   FEnDestruction = true;
   SurReponseLogin = {};
@@ -121,34 +126,40 @@ void TKrClient::ConnecterServeur(const QString& aAdresse, const QString& aPortTc
 }
 
 void TKrClient::CompleterHostClient(TCommunicationIp* aSender, int32_t aIdent, TypeEnvoiHostClient& aHost) {
-  // A record asked for a connection behind this client is filled by its owner first.
-  if (aSender == CommunicationTcp() && !EstPropre(aIdent) && RemplirHost) {
-    RemplirHost(aSender, aIdent, aHost);
-    return;
-  }
   aHost.Genre = GenreApplication();
-  aHost.Host.DepuisString(NomHoteLocal());  // cut to 31 single-byte characters
+  if (EstPropre(aIdent)) aHost.Host.DepuisString(NomHoteLocal());  // cut to 31 single-byte characters
+  if (RemplirHost) RemplirHost(aSender, aIdent, aHost);
 }
 
 void TKrClient::ChangementServeursPresents() {
   if (EnDestruction()) return;
   Signaler(ECC_ChangementServeursPresents, 0, 0);
-  if (SurChangementServeursPresents) SurChangementServeursPresents();
+  if (SurChangementServeursPresents) SurChangementServeursPresents(this);
 }
 
 bool TKrClient::ReceptionHostServeur(TCommunicationIp* aSender, int32_t aIdent, const TypeEnvoiHostServeur& aHost) {
   TCommunicationUdpClient* udp = CommunicationUdpClient();
-  if (ConnexionTcpAutomatique && udp && aSender == udp) {
-    const uint32_t article = udp->TableServeursPresents().ArticleParIdent(aIdent);
-    if (article != 0) {
-      const TypeServeurIP serveur = udp->TableServeursPresents().Enregistrement(article);
-      CommunicationTcp()->PortServeur = QString::number(aHost.PortTCP);
-      CommunicationTcp()->AdresseServeur = TIPAddress::EnChaine(serveur.Adresse.sin_addr.s_addr);
-      (void)CommunicationTcp()->Activer(false);
-      TKrClientServeur::Desactiver(MDA_Aucun, TransportUdp, false);
-      return false;
+  if (udp && aSender == udp) {
+    if (ConnexionTcpAutomatique) {
+      const uint32_t article = udp->TableServeursPresents().ArticleParIdent(aIdent);
+      if (article != 0) {
+        const TypeServeurIP serveur = udp->TableServeursPresents().Enregistrement(article);
+        CommunicationTcp()->PortServeur = QString::number(aHost.PortTCP);
+        CommunicationTcp()->AdresseServeur = TIPAddress::EnChaine(serveur.Adresse.sin_addr.s_addr);
+        (void)CommunicationTcp()->Activer(false);
+        TKrClientServeur::Desactiver(MDA_Aucun, TransportUdp, false);
+        return false;
+      }
     }
+    return !SurReceptionHostServeur || SurReceptionHostServeur(aSender, aIdent, aHost);
   }
+  if (!EstPropre(aIdent)) return true;
+  if (OnVerifierVersionServeur && !VerifierVersion(aHost.VersionBase.VersTypeVersion())) {
+    Desactiver(MDA_VersionsIncompatibles, TransportUdp | TransportTcp, true);
+    return false;
+  }
+  DefinirIdentProfilServeur(aHost.IdentProfilServeur);
+  if (ClientServeurLie) ClientServeurLie->DefinirIdentProfilServeur(aHost.IdentProfilServeur);
   return !SurReceptionHostServeur || SurReceptionHostServeur(aSender, aIdent, aHost);
 }
 
@@ -180,6 +191,7 @@ bool TKrClient::VerifierVersion(const TypeVersion& aVersionServeur) {
   if (!information) return false;
   return TypeVersion::Egal(TypeVersion::Tronquer(information->GetVersion(), 3), TypeVersion::Tronquer(aVersionServeur, 3));
 }
+
 
 // Handshake --------------------------------------------------------------------------------
 

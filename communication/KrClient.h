@@ -56,16 +56,24 @@ class TKrClient : public TKrClientServeur {
       SurReponseLogin;
   std::function<void(const sockaddr_in& aAdresse, const QString& aIdentMachine, const QString& aRaison)>
       SurMauvaisFormatEchangeDonnees;
-  std::function<void()> SurChangementServeursPresents;
-  // A server's host record (over UDP or TCP); false: refused. Empty: accepted.
-  std::function<bool(TCommunicationIp* aSender, int32_t aIdentConnexion, const TypeEnvoiHostServeur& aHost)>
-      SurReceptionHostServeur;
-  // Fills the host record asked for a connection behind this client (the relay's).
-  std::function<void(TCommunicationIp* aSender, int32_t aIdentConnexion, TypeEnvoiHostClient& aHost)> RemplirHost;
   // The events manager through which TEvenementCommunicationClient is fired (not owned).
   TMulticastEventsManager* GestionnaireEvenements = nullptr;
   std::function<void()> TraiterDebutRequete;
   std::function<void()> TraiterFinRequete;
+  // The list of servers found by presence changed.
+  std::function<void(TKrClient* aSender)> SurChangementServeursPresents;
+  // Completes the host record this client sends for a connection (its kind, and for its own
+  // connection the local host name, are set already).
+  std::function<void(TCommunicationIp* aSender, int32_t aIdentConnexion, TypeEnvoiHostClient& aHost)> RemplirHost;
+  // A server's host record: over UDP, a presence answer; over TCP, the one for this client's own
+  // connection, once its version was accepted. False: refused; empty: accepted.
+  std::function<bool(TCommunicationIp* aSender, int32_t aIdentConnexion, const TypeEnvoiHostServeur& aHost)>
+      SurReceptionHostServeur;
+  // Socket errors of the TCP transport, handled there alone when set (the transport's own
+  // report otherwise); the handler may clear the code.
+  void DefinirSurErreurSocketTcp(
+      std::function<void(TCommunicationTcp* aSender, TSocketTcp* aSocket, TErrorEvent aEvenement, int32_t& aCode)>
+          aGestion);
 
   // Connects by TCP to a server (presence is no longer needed).
   void ConnecterServeur(const QString& aAdresse, const QString& aPortTcp);
@@ -104,17 +112,20 @@ class TKrClient : public TKrClientServeur {
                                       const uint8_t* aDonnees, uint32_t aTaille) override;
   void InitialiserPorts() override;
 
-  // A server's host record: the automatic TCP connection after a presence answer, else
-  // SurReceptionHostServeur's answer.
-  virtual bool ReceptionHostServeur(TCommunicationIp* aSender, int32_t aIdent, const TypeEnvoiHostServeur& aHost);
-  // The host record this client sends: its kind of process and the local host name; a record
-  // asked for a connection behind this client (another ident) is RemplirHost's when it is set.
+  // The host record this client sends: its kind of process and, for its own connection, the
+  // local host name; then RemplirHost when it is set.
   virtual void CompleterHostClient(TCommunicationIp* aSender, int32_t aIdent, TypeEnvoiHostClient& aHost);
   virtual void ChangementServeursPresents();
   virtual bool ReponseIdentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
   virtual bool ReponseAuthentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
   virtual bool ReponseLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
   virtual bool Reconnexion();
+  // A server's host record. Over UDP: the automatic TCP connection after a presence answer, else
+  // SurReceptionHostServeur's answer. Over TCP, for this client's own connection, its version is checked first
+  // when OnVerifierVersionServeur is set (refused: the client deactivates itself with MDA_VersionsIncompatibles and
+  // the record goes no further), then its server profile becomes this client's and the linked
+  // endpoint's, then SurReceptionHostServeur.
+  virtual bool ReceptionHostServeur(TCommunicationIp* aSender, int32_t aIdent, const TypeEnvoiHostServeur& aHost);
   void PreparerIdentification(int32_t aIdent, TypeModeDeLogin aModeDeLogin, const TypeLoginCrypte& aLogin,
                               const TypeMotDePasseCrypte& aMotDePasse, const TypeLoginCrypte& aLoginEtendu,
                               const TypeMotDePasseCrypte& aMotDePasseEtendu);

@@ -81,7 +81,7 @@ TEST(ClientPresence, LaPremiereReponseDePresenceConnecteLeClientEnTcpEtArreteUdp
       return true;
     };
     int changements = 0;
-    client->SurChangementServeursPresents = [&] { ++changements; };
+    client->SurChangementServeursPresents = [&](TKrClient*) { ++changements; };
     ASSERT_TRUE(client->Activer(TransportUdp));
     if (!automatique) {
       // Without the automatic connection the host record goes to the event and UDP stays.
