@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+#include "bases/NetXi.h"
 #include "foundation/journal/I_JournalEvenements.h"
 #include "objectmodel/ComportementsCS.h"
 #include "objectmodel/Erreur.h"
@@ -14,6 +15,22 @@ void LibererNetDonnee(TNetDonneeParametresBase* donnee) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TContexteSerialisationNetBase
+
+TContexteSerialisationNetBase::TContexteSerialisationNetBase(TNetBaseTrans* base) : FBase(base) {
+  DefinirObjet(QStringLiteral("NetBase"), static_cast<IBaseTrans*>(base));
+  DefinirObjet(NomContexteBaseXi, static_cast<IAccesBaseXi*>(this));
+}
+
+IInterface* TContexteSerialisationNetBase::Objet(const QString& nom) {
+  if (FBase)
+    if (TCustomNetDonnee* donnee = FBase->TrouverTable(nom)) return static_cast<INetEnvoiPartiel*>(donnee);
+  return TContexteSerialisation::Objet(nom);
+}
+
+TBaseXi* TContexteSerialisationNetBase::BaseXi() { return FBase ? FBase->BaseXi() : nullptr; }
 
 // ---------------------------------------------------------------------------------------------
 // TNetTransaction
@@ -106,8 +123,44 @@ TNetBaseTrans::~TNetBaseTrans() {
     TSetupBaseXi::SetBaseTrans(FBaseXi, nullptr);
   FTransactionCourante = nullptr;
   FNotifiant.reset();
+  LibererTables();
   FParametres.reset();
+  if (FContexte) FContexte->Oublier();
   FFichier->Free();
+}
+
+void TNetBaseTrans::LibererTables() {
+  std::vector<TNetXi*> tables;
+  tables.swap(FTables);
+  for (TNetXi* t : tables) t->Free();
+}
+
+void TNetBaseTrans::AjouterTable(TNetXi* table) {
+  if (!table) return;
+  FTables.push_back(table);
+  FFichier->AjouterNetDonnee(table);
+}
+
+TCustomNetDonnee* TNetBaseTrans::TrouverTable(const QString& nom) const {
+  for (TNetXi* t : FTables)
+    if (t->Nom() == nom) return t;
+  if (FParametres && FParametres->Nom() == nom) return FParametres.get();
+  return nullptr;
+}
+
+IPtr<IContexteSerialisation> TNetBaseTrans::ContexteSerialisation() {
+  if (!FContexte) FContexte = IPtr<TContexteSerialisationNetBase>(::Creer<TContexteSerialisationNetBase>(this));
+  return FContexte;
+}
+
+void TNetBaseTrans::CreerArticlesInitiauxNonLus(const QStringList& nomsLus) {
+  if (!FBaseXi) return;
+  for (int i = 0; i < FBaseXi->NombreTables(); ++i) {
+    TXiClientServeur_* xi = FBaseXi->Table(i);
+    bool lue = false;
+    for (TNetXi* t : FTables) lue = lue || (t->Xi() == xi && nomsLus.contains(t->Nom()));
+    if (!lue) FBaseXi->CreerArticlesInitiaux(xi->ClasseTable(), false);
+  }
 }
 
 TNetDonneeParametresBase* TNetBaseTrans::NetDonneeParametres(bool creer) {
@@ -231,7 +284,10 @@ void TNetBaseTrans::Ouvrir(const QString& nom, TypeModeOuvertureFichier mode) {
   try {
     QStringList noms;
     AjouterResultat(FFichier->Lire(noms), agregat, LoadResString(NetBaseTrans_RS_ErreurLectureBase));
-    if (FBaseXi && !agregat) FBaseXi->ApresDeclarations();
+    if (FBaseXi && !agregat) {
+      CreerArticlesInitiauxNonLus(noms);
+      FBaseXi->ApresDeclarations();
+    }
   } catch (...) {
     ExclureEtat(EtatLectureDonnees);
     Fermer();

@@ -19,6 +19,8 @@
 #include "bases/NetFichier.h"
 #include "bases/NotifiantReseau.h"
 #include "bases/ParametresBase.h"
+#include "bases/proxies/ContexteBaseXi.h"
+#include "objectmodel/ContexteSerialisation.h"
 #include "foundation/kernel/ResourceStrings.h"
 #include "objectmodel/BaseXi.h"
 
@@ -40,11 +42,33 @@ enum : int {
   EtatCreation = 2,
   EtatConversion = 3,
   EtatCopieDetachee = 9,
+  EtatCreationFichiersManquants = 10,
+  EtatLectureFlux = 11,
+  EtatFluxCommeFichier = 12,
+  EtatIdentifiantMasque = 13,
   EtatEnregistrement = 14,
   EtatChargee = 15,
 };
 
 class TNetBaseTrans;
+class TNetXi;
+
+// The serialisation context of a base: the base under "NetBase", its base of tables under
+// "BaseXi" (this context answers IAccesBaseXi), and, before any registered object, the base's
+// network data objects by name (its tables, "PARAMBASE").
+class TContexteSerialisationNetBase : public TContexteSerialisation, public virtual IAccesBaseXi {
+ public:
+  // `base` must outlive the context's use (the base holds the context).
+  explicit TContexteSerialisationNetBase(TNetBaseTrans* base);
+  KR_INTERFACES(TContexteSerialisation, IAccesBaseXi)
+  IInterface* Objet(const QString& nom) override;
+  TBaseXi* BaseXi() override;
+  // The base is going: the context no longer reaches it.
+  void Oublier() { FBase = nullptr; }
+
+ private:
+  TNetBaseTrans* FBase;
+};
 
 // A transaction of the base: levels over every table and singleton, extra participants, the
 // simulation flag and the modification commands.
@@ -116,6 +140,9 @@ class TNetBaseTrans : public TObjetInterfacable,
   void SetFlagControle(bool valeur) { FFlagControle = valeur; }
   [[nodiscard]] bool GetFlagActif() const { return FFlagActif; }
   void SetFlagActif(bool valeur) { FFlagActif = valeur; }
+  // A table change was recorded while the active flag is set: the base's commit mode may ask
+  // for a commit. No commit mode asks for one here.
+  virtual void VerifierModeCommit() {}
 
   [[nodiscard]] bool Etat(int etat) const { return (FEtats >> etat) & 1u; }
   void InclureEtat(int etat) { FEtats |= 1u << etat; }
@@ -154,6 +181,15 @@ class TNetBaseTrans : public TObjetInterfacable,
   bool CommencerTraitementReseau();
   void TerminerTraitementReseau();
 
+  // The base's network tables (owned), in declaration order; AjouterTable attaches the table to
+  // the main file.
+  void AjouterTable(TNetXi* table);
+  [[nodiscard]] const std::vector<TNetXi*>& Tables() const { return FTables; }
+  // The network data object of that name (a table or "PARAMBASE"); null when none.
+  [[nodiscard]] TCustomNetDonnee* TrouverTable(const QString& nom) const;
+  // The base's serialisation context (created on first use).
+  IPtr<IContexteSerialisation> ContexteSerialisation() override;
+
   // IBaseNetFichier.
   QString IdentifiantBase() override { return FIdentifiant; }
   void SetIdentifiant(const QString& identifiant) { FIdentifiant = identifiant; }
@@ -179,6 +215,11 @@ class TNetBaseTrans : public TObjetInterfacable,
  private:
   void Journaliser(const QString& titre, const QString& detail);
   void AnnulerTransactionsOuvertes();
+  // After a read: the tables that were not in the file get their initial articles.
+  void CreerArticlesInitiauxNonLus(const QStringList& nomsLus);
+  void LibererTables();
+  std::vector<TNetXi*> FTables;
+  IPtr<TContexteSerialisationNetBase> FContexte;
   int FGenre;
   IPtr<IListeNetFormatterClass> FClasses;
   TypeModeOuvertureFichier FModeOuverture = GOF_LectureEcriture;
