@@ -271,6 +271,16 @@ IPtr<IResultat> TNetFichier::Lire(QStringList& noms, IProgression* progression) 
   return erreur;
 }
 
+IPtr<IResultat> TNetFichier::LireDepuis(const QByteArray& contenu, QStringList& noms, IProgression* progression) {
+  QBuffer image;
+  image.setData(contenu);
+  IPtr<IResultat> resultat;
+  DansImage(image, [&] { resultat = Lire(noms, progression); });
+  // Where the good bytes of the copy end says nothing of the disk file.
+  FFinValide = -1;
+  return resultat;
+}
+
 // --- writing ---
 
 void TNetFichier::EcrireEntete(TNetDatabaseFormatter& formatter) { (void)formatter.EcrireEnteteFichier(); }

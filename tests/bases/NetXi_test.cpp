@@ -15,87 +15,10 @@
 #include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/NetException.h"
 #include "objectmodel/XiType.h"
+#include "support/BaseNetXiEssai.h"
 #include "support/JournauxFaux.h"
 
 namespace {
-struct TFicheEssai {
-  uint32_t ident = 0;
-  QString Nom;
-  int32_t Age = 0;
-};
-}  // namespace
-KR_TYPEINFO_RECORD(TFicheEssai, KR_CHAMP(TFicheEssai, ident), KR_CHAMP(TFicheEssai, Nom), KR_CHAMP(TFicheEssai, Age))
-
-namespace {
-
-class TXiEssai : public XiType::TXiClientServeur<TFicheEssai> {
- public:
-  XiType::TIndexComparaison<TFicheEssai>* ParNom = CreerIndex(true, {QStringLiteral("Nom")});
-};
-class TXiAutre : public XiType::TXiClientServeur<TFicheEssai> {};
-
-class TBaseXiEssai : public TBaseXi {
- public:
-  TXiEssai* Essais = nullptr;
-  TXiAutre* Autres = nullptr;
-
- protected:
-  void CreerTables() override {
-    Essais = AjouterTable<TXiEssai>();
-    Autres = AjouterTable<TXiAutre>();
-  }
-};
-
-class TListeGenerique : public TListeNetFormatterClass {
- protected:
-  void Remplir(const TClasseNetFormatter*& ecriture, std::vector<const TClasseNetFormatter*>& lecture) override {
-    lecture = {&TNetDatabaseFormatter::ClasseNet()};
-    ecriture = lecture.front();
-  }
-};
-
-const TypeVersion KVersion = TypeVersion::Creer({2, 1, 0, 5}, QStringLiteral("Essai"));
-
-// A single-file base over its own base of tables, its "Essais" table declared.
-struct TBaseEssai {
-  explicit TBaseEssai(const QString& nom, bool avecAutres = false) : Xi(TBaseXi::Creer<TBaseXiEssai>()) {
-    Base = ::Creer<TNetBaseMonoFichier>(0, IPtr<IListeNetFormatterClass>(::Creer<TListeGenerique>()), nom,
-                                      QStringLiteral(".base"), Xi.get());
-    Base->SetVersionProgramme(KVersion);
-    Table = Base->DeclarerTable(Xi->Essais, {2, 1}, QStringLiteral("Essais"));
-    if (avecAutres) Autres = Base->DeclarerTable(Xi->Autres, {2, 1}, QStringLiteral("Autres"));
-  }
-  ~TBaseEssai() { Base->Free(); }
-  TBaseEssai(const TBaseEssai&) = delete;
-  TBaseEssai& operator=(const TBaseEssai&) = delete;
-
-  // Through the persistence delegate, as the program changes a table.
-  uint32_t Creer(const QString& nom, int32_t age) {
-    TFicheEssai f{0, nom, age};
-    return Xi->Essais->GetPersistance()->Creer(&f);
-  }
-  [[nodiscard]] QStringList Contenu() const {
-    QStringList r;
-    for (const uint32_t n : Xi->Essais->ListeNumerosParIdent()) {
-      const TFicheEssai& f = Xi->Essais->LireArticleExistant(n);
-      r.append(QStringLiteral("%1:%2:%3").arg(f.ident).arg(f.Nom).arg(f.Age));
-    }
-    return r;
-  }
-
-  std::unique_ptr<TBaseXiEssai> Xi;
-  TNetBaseMonoFichier* Base = nullptr;
-  TNetXiMonoFichier* Table = nullptr;
-  TNetXiMonoFichier* Autres = nullptr;
-};
-
-// The texts of a result and of its descendants.
-QString Textes(const IPtr<IResultat>& r) {
-  if (!r) return {};
-  QStringList t{r->GetTexte()};
-  for (const IPtr<IResultat>& e : r->GetTousLesResultats()) t.append(e->GetTexte());
-  return t.join(u'|');
-}
 
 QByteArray LE32(uint32_t v) {
   QByteArray b(4, '\0');
@@ -182,7 +105,7 @@ TEST_F(NetXi, CanarisEtBlocsCoupes) {
     try {
       Relire(*b.Table, c.octets);
     } catch (const EResultat& e) {
-      textes = e.Message() + u'|' + Textes(e.Resultat());
+      textes = e.Message() + u'|' + TextesResultat(e.Resultat());
     }
     if (c.erreur.isEmpty()) {
       EXPECT_TRUE(textes.isEmpty()) << textes.toStdString();
@@ -211,8 +134,8 @@ TEST_F(NetXi, LesErreursRecueilliesNomment) {
     Relire(*b.Table, annule);
     FAIL();
   } catch (const EExceptionDeserializationNetDonnee& e) {
-    EXPECT_TRUE(Textes(e.Resultat()).contains(QStringLiteral("Essais - Article non écrit")))
-        << Textes(e.Resultat()).toStdString();
+    EXPECT_TRUE(TextesResultat(e.Resultat()).contains(QStringLiteral("Essais - Article non écrit")))
+        << TextesResultat(e.Resultat()).toStdString();
   }
   EXPECT_EQ(b.Xi->Essais->NbArticles(), 0u);
 }
@@ -248,9 +171,9 @@ TEST_F(NetXi, LeDelegueDonneLIdentSuivantEtPrevientLaSession) {
 
 TEST_F(NetXi, UneTableDUneVersionUlterieureAttend) {
   auto xi = TBaseXi::Creer<TBaseXiEssai>();
-  auto* base = Creer<TNetBaseMonoFichier>(0, IPtr<IListeNetFormatterClass>(Creer<TListeGenerique>()), Nom(),
+  auto* base = Creer<TNetBaseMonoFichier>(0, IPtr<IListeNetFormatterClass>(Creer<TListeGeneriqueEssai>()), Nom(),
                                           QStringLiteral(".base"), xi.get());
-  base->SetVersionProgramme(KVersion);
+  base->SetVersionProgramme(KVersionEssai);
   EXPECT_EQ(base->DeclarerTable(xi->Autres, {2, 2}, QStringLiteral("Autres")), nullptr);
   QString nom;
   xi->Autres->GetPersistance()->Nom(nom);
