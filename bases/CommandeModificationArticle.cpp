@@ -119,6 +119,13 @@ TArticleNetXiSerialise* TCommandeModificationArticle::Article() {
   return FArticle.get();
 }
 
+void TCommandeModificationArticle::LireCible(IFormatter* formatter) {
+  QString nom;
+  if (formatter->LireString(nom) == -1) ArticleIllisible();
+  const IPtr<IContexteSerialisation> contexte = formatter->GetContexte();
+  SetCible(contexte ? dynamic_cast<TCustomNetDonnee*>(contexte->Objet(nom)) : nullptr);
+}
+
 uint32_t TCommandeModificationArticle::Ident() { return Article()->Ident(); }
 
 TConteneurParametre* TCommandeModificationArticle::Conteneur() { return Article()->Conteneur(); }

@@ -86,6 +86,10 @@ class TCommandeModificationArticle : public TCommandeModification {
   void Serialiser(IFormatter* formatter, TClasseFormat format) override;
   void Deserialiser(IFormatter* formatter, TClasseFormat format) override;
 
+ protected:
+  // An unknown target is no reading error: the command fails when it is applied.
+  void LireCible(IFormatter* formatter) override;
+
  private:
   void EcrireCorps(IFormatter* formatter);
   void LireCorps(IFormatter* formatter);

@@ -555,5 +555,13 @@ IDonneeNetFichier* TNetBaseTrans::NetDonneeParNom(const QString& nom) {
 }
 
 void TNetBaseTrans::ExecuterCommande(IInterface* commande) {
-  if (auto* ordre = dynamic_cast<TOrdreReseau*>(commande)) (void)ordre->Executer(&TComportementLocal::Classe());
+  auto* ordre = dynamic_cast<TOrdreReseau*>(commande);
+  if (!ordre) return;
+  // A command that cannot be applied (its table is no longer declared...) fails alone: the
+  // rest of the file is still read.
+  try {
+    (void)ordre->Executer(&TComportementLocal::Classe());
+  } catch (const std::exception&) {
+    TracerExceptionIgnoree(QStringLiteral("TNetBaseTrans.ExecuterCommande"), std::current_exception());
+  }
 }

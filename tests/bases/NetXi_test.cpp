@@ -262,6 +262,30 @@ TEST_F(NetXi, UneBaseAllerRetourParSesFichiers) {
   EXPECT_EQ(encore.Contenu(), (QStringList{"1:Ana:10", "2:Bob:11", "3:Cléo:12", "4:Dan:13"}));
 }
 
+// A replayed command whose table the base no longer declares fails alone; the base opens.
+TEST_F(NetXi, UneCommandeDUneTableInconnueNEmpechePasLOuverture) {
+  TJournauxFauxInstalles journaux;
+  {
+    TBaseEssai b(Nom(), true);
+    b.Base->Creer(Nom());
+    b.Creer(QStringLiteral("Ana"), 10);
+    TFicheEssai autre{0, QStringLiteral("autre"), 1};
+    const uint32_t n = b.Xi->Autres->GetPersistance()->Creer(&autre);
+    b.Base->Enregistrer();
+    b.Base->SetFlagControle(true);
+    IPtr<ITransactionBase> t;
+    b.Base->NouvelleTransaction(false, t);
+    TListeCommandes commandes;
+    commandes.append(IPtr<TCommandeModification>(Creer<TCommandeModificationArticle>(b.Autres, OA_Modification, n)));
+    dynamic_cast<TNetTransaction*>(t.get())->AjouterCommandes(commandes);
+    t->ValiderTransaction();
+    b.Base->Fermer();
+  }
+  TBaseEssai sansAutres(Nom());
+  EXPECT_NO_THROW(sansAutres.Base->Ouvrir(Nom()));
+  EXPECT_EQ(sansAutres.Contenu(), QStringList{"1:Ana:10"});
+}
+
 // A damaged base file is refused with an error and stays as it was on disk.
 TEST_F(NetXi, UnFichierAbimeEstRefuseSansEtrePerdu) {
   TJournauxFauxInstalles journaux;
