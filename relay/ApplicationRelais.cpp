@@ -116,13 +116,13 @@ void TApplicationRelais::LancerApplication() {
   FabriqueFenetresRelais().Patienter(LoadResString(ApplicationRelais_RS_Chargement), [this] { CreerModules(); });
 
   if (FModuleServeur && FClientRelais) {
-    FModuleServeur->Serveur()->SetClientLie(FClientRelais);
-    FClientRelais->SetServeurLie(FModuleServeur->Serveur().get());
+    FModuleServeur->Serveur()->ClientServeurLie = FClientRelais;
+    FClientRelais->ClientServeurLie = FModuleServeur->Serveur().get();
   }
   if (auto gestionnaire = GetGestionnaireInterlocuteurs()) {
     std::vector<IPtr<ICommuniquantReseau>> communiquants;
     if (FClientRelais)
-      if (auto c = FClientRelais->Communiquant()) communiquants.push_back(c);
+      communiquants.push_back(IPtr<ICommuniquantReseau>(static_cast<ICommuniquantReseau*>(FClientRelais)));
     for (const int32_t id : kInterlocuteurs)
       gestionnaire->EnregistrerInterlocuteur({id},
                                              CreerInterlocuteurServeur(id, communiquants, 0, &GestionnaireEvenements()));
@@ -203,7 +203,7 @@ void TApplicationRelaisVel::PreparerServiceNT() {
   SetTitre(info->GetNomAffichage() + QLatin1Char(' ') + version);
   SetDescriptif(Format(LoadResString(ApplicationRelais_RS_DescriptionService), {NomProduit()}));
   if (FClientRelais && EcranPrincipal()) {
-    SetParametresLigneDeCommande({FClientRelais->AdresseServeur(), FClientRelais->PortTcpServeur()});
+    SetParametresLigneDeCommande({FClientRelais->AdresseIpServeur(), FClientRelais->PortTcpServeur()});
     QString motDePasse;
     if (auto connexion = GetInformationsConnexion()) motDePasse = connexion->GetMotDePasseEtendu().LireValeur();
     ServiceNTCorvane().DefinirSecret(kSecretMotDePasse,
@@ -248,7 +248,7 @@ void TApplicationRelaisVel::CreerModules() {
 }
 
 void TApplicationRelaisVel::LibererModules() {
-  if (ModuleServeur()) ModuleServeur()->Serveur()->SetClientLie(nullptr);
+  if (ModuleServeur()) ModuleServeur()->Serveur()->ClientServeurLie = nullptr;
   FClientRelais = nullptr;
   FModuleClient.reset();
   FEcranClient.reset();

@@ -12,33 +12,6 @@ QStringList& AppelsModulesRelais() {
   return appels;
 }
 
-void TKrServeurRelais::AjouterClientAContacter(const TypeClientAContacter& client) {
-  (void)client;
-  Noter(QStringLiteral("Serveur.AjouterClientAContacter"));
-}
-
-void TKrServeurRelais::ModifierChargementBase(uint32_t identConnexion, uint8_t etat, const QString& nomBase) {
-  Noter(QStringLiteral("Serveur.ModifierChargementBase(%1,%2,%3)").arg(identConnexion).arg(etat).arg(nomBase));
-}
-
-bool TKrServeurRelais::Activer() {
-  Noter(QStringLiteral("Serveur.Activer"));
-  return false;
-}
-
-void TKrServeurRelais::Desactiver(uint8_t raison, uint8_t transports, bool force) {
-  Noter(QStringLiteral("Serveur.Desactiver(%1,%2,%3)").arg(raison).arg(transports).arg(force ? 1 : 0));
-}
-
-void TKrServeurRelais::DeconnecterClient(int32_t identConnexion, uint8_t raison) {
-  Noter(QStringLiteral("Serveur.DeconnecterClient(%1,%2)").arg(identConnexion).arg(raison));
-}
-
-void TKrServeurRelais::RestaurerPortsServeur() {
-  FPortUdp = FPortUdpInitial;
-  FPortTcp = FPortTcpInitial;
-}
-
 TModuleServeurRelais::TModuleServeurRelais(const IPtr<IPersistanceParametresApplicatif>& parametres)
     : FServeur(Creer<TKrServeurRelais>()) {
   Noter(QStringLiteral("ModuleServeur.Creer"));
@@ -49,6 +22,10 @@ TModuleServeurRelais::TModuleServeurRelais(const IPtr<IPersistanceParametresAppl
 TModuleServeurRelais::~TModuleServeurRelais() {
   if (auto s = GetExtensionAs<IAdminParametresSecuriteClientServeur>(); s && s.get() == FSecurite.get())
     TSingletonDictionnaireExtensions::SupprimerExtension(IAdminParametresSecuriteClientServeur::IID);
+  // Freed at its last release when something still holds it.
+  TKrServeurRelais* serveur = FServeur.get();
+  FServeur = {};
+  serveur->Free();
   Noter(QStringLiteral("ModuleServeur.Liberer"));
 }
 
@@ -68,9 +45,14 @@ void TModuleServeurRelais::DefinirServeur(const QString& produit, const QString&
 
 void TModuleServeurRelais::SurInfosServeurDonneeChange(IInfosServeurDonnee*, TypeEventInfosServeurDonnee) { Noter(QStringLiteral("ModuleServeur.SurInfosServeurDonneeChange")); }
 
-TModuleClientRelais::TModuleClientRelais() { Noter(QStringLiteral("ModuleClient.Creer")); }
+TModuleClientRelais::TModuleClientRelais() : FClient(Creer<TKrClientRelais>()) {
+  Noter(QStringLiteral("ModuleClient.Creer"));
+}
 
-TModuleClientRelais::~TModuleClientRelais() { Noter(QStringLiteral("ModuleClient.Liberer")); }
+TModuleClientRelais::~TModuleClientRelais() {
+  FClient->Free();
+  Noter(QStringLiteral("ModuleClient.Liberer"));
+}
 
 void TModuleClientRelais::DefinirGestionnaireEvenements(TMulticastEventsManager* evenements) {
   FEvenements = evenements;
@@ -86,7 +68,7 @@ class TGestionClientRelais : public TObjetInterfacable {
 
 void TModuleClientRelais::DefinirClient(const QString& produit, const QString& portUdp, const QString& portTcp) {
   Noter(QStringLiteral("ModuleClient.DefinirClient(%1,%2,%3)").arg(produit, portUdp, portTcp));
-  FClient.SetPortTcpServeur(portTcp);
+  FClient->DefinirPortTcpServeur(portTcp);
   FGestionClient = IPtr<IInterface>(Creer<TGestionClientRelais>());
 }
 

@@ -229,8 +229,8 @@ TEST_F(ApplicationRelais, TheFourServerInterlocutorsAreRegisteredEachUnderItsOwn
       EXPECT_FALSE(distincts.contains(i.get())) << id;
       distincts << i.get();
     }
-    EXPECT_EQ(FApplication->ModuleServeur()->Serveur()->ClientLie(), FApplication->ClientRelais());
-    EXPECT_EQ(FApplication->ClientRelais()->ServeurLie(), FApplication->ModuleServeur()->Serveur().get());
+    EXPECT_EQ(FApplication->ModuleServeur()->Serveur()->ClientServeurLie, FApplication->ClientRelais());
+    EXPECT_EQ(FApplication->ClientRelais()->ClientServeurLie, FApplication->ModuleServeur()->Serveur().get());
   };
   FApplication->Executer();
   EXPECT_EQ(trouves, (QList<int32_t>{2, 8, 4, 16}));
@@ -275,7 +275,7 @@ TEST_F(ApplicationRelais, ServiceIdentityKeepsThePasswordOffTheCommandLine) {
   // Registered as the instance, before any product information: nothing changes.
   EXPECT_EQ(ServiceNTCorvane().Identifiant(), FIdentifiantAvant);
   FApplication->AuLancement = [&] {
-    FApplication->ClientRelais()->SetAdresseServeur("10.0.0.5");
+    FApplication->ClientRelais()->DefinirAdresseIpServeur("10.0.0.5");
     GetInformationsConnexion()->SetMotDePasseEtendu(TypeMotDePasseCrypte::De("Superviseur1"));
     FApplication->PreparerServiceNT();  // as a login starts
   };
