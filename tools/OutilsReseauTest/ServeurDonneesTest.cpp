@@ -1,9 +1,11 @@
 // A test data server: a server endpoint that decides logins itself against an in-memory account
 // (login given as an argument, password read from a file or standard input, never from the
 // command line) and answers the echo order. It listens on 127.0.0.1 (or the address given),
-// prints the TCP port it listens on ("PortTcp: <n>") and runs until it is stopped.
+// prints the TCP port it listens on ("PortTcp: <n>") and runs until it is stopped. Each
+// disconnection notice it receives is printed ("Deconnexion: <ident> <reason>").
 //
 //   ServeurDonneesTest --login <login> --mot-de-passe <fichier|-> [--port-tcp <n>] [--adresse <ip>]
+//                      [--profil <server profile>]
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -28,6 +30,7 @@ int main(int argc, char** argv) {
   options.addOption({QStringLiteral("port-tcp"), QStringLiteral("port"), QStringLiteral("port"), QStringLiteral("0")});
   options.addOption(
       {QStringLiteral("adresse"), QStringLiteral("adresse"), QStringLiteral("adresse"), QStringLiteral("127.0.0.1")});
+  options.addOption({QStringLiteral("profil"), QStringLiteral("profil"), QStringLiteral("profil"), QStringLiteral("0")});
   options.process(application);
   QString motDePasse;
   if (!options.isSet(QStringLiteral("login")) ||
@@ -53,6 +56,11 @@ int main(int argc, char** argv) {
   serveur->CommunicationTcp()->AdresseLocale = options.value(QStringLiteral("adresse"));
   serveur->DefinirPortTcpServeur(options.value(QStringLiteral("port-tcp")));
   serveur->ComptesLogin = [compte] { return std::vector<TCompteLogin>{compte}; };
+  serveur->SetIdentProfilServeur(options.value(QStringLiteral("profil")).toUInt());
+  serveur->DeconnexionApplicatif = [](TKrClientServeur*, int32_t aIdent, uint8_t aRaison, double) {
+    std::printf("Deconnexion: %d %d\n", aIdent, static_cast<int>(aRaison));
+    std::fflush(stdout);
+  };
   if (!serveur->Activer()) {
     std::fprintf(stderr, "%s\n", qPrintable(LoadResString(ServeurDonneesTest_RS_ActivationImpossible)));
     serveur->Free();
