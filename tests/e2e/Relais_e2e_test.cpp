@@ -233,6 +233,10 @@ TEST_F(RelaisE2E, UnClientQuiPartEstAnnonceAuServeurDeDonneesAvecLaRaison1) {
   ASSERT_EQ(Loguer(c, MotDePasse), LoginOk);
   c->Desactiver(MDA_Aucun, TransportTcp, true);
   EXPECT_EQ(Donnees.Attendre(QStringLiteral("Deconnexion: \\d+ (\\d+)")), QStringLiteral("1"));
+  // The relay goes on serving the others.
+  TClientDistant* autre = Connecter();
+  ASSERT_EQ(Loguer(autre, MotDePasse), LoginOk);
+  EXPECT_EQ(Echo(autre, QStringLiteral("encore")), QStringLiteral("encore"));
 }
 
 TEST_F(RelaisE2E, LaMortDuServeurDeDonneesCoupeLeClientAvecLaRaison4) {

@@ -8,10 +8,11 @@
 //   "ListeNoire: <address>"       that address is now black-listed;
 //   "LienPerdu"                   the link to the data server is gone.
 // It runs until it is stopped. Exit status 1 when the link cannot be opened or logged in, 2 for
-// bad arguments.
+// bad arguments. With --adresse-privilegiee, connections from that address are never
+// black-listed (the benchmarks open thousands from 127.0.0.1).
 //
 //   RelaisTest --port-donnees <n> --login <login> --mot-de-passe <fichier|-> [--port-tcp <n>]
-//              [--adresse <ip>]
+//              [--adresse <ip>] [--adresse-privilegiee <ip>]
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   options.addOption({QStringLiteral("port-tcp"), QStringLiteral("port"), QStringLiteral("port"), QStringLiteral("0")});
   options.addOption(
       {QStringLiteral("adresse"), QStringLiteral("adresse"), QStringLiteral("adresse"), QStringLiteral("127.0.0.1")});
+  options.addOption({QStringLiteral("adresse-privilegiee"), QStringLiteral("adresse"), QStringLiteral("adresse")});
   options.process(application);
   QString motDePasse;
   if (!options.isSet(QStringLiteral("port-donnees")) || !options.isSet(QStringLiteral("login")) ||
@@ -115,6 +117,9 @@ int main(int argc, char** argv) {
     TDateTime delai = 0;
     if (!serveur->BlackListe().AutoriserEvenement(ip, QString(), delai)) Ecrire(QStringLiteral("ListeNoire: ") + ip);
   };
+  if (options.isSet(QStringLiteral("adresse-privilegiee")))
+    serveur->BlackListe().AutorisationIP(options.value(QStringLiteral("adresse-privilegiee")),
+                                         ParametreSecuriteClientServeur_AdressePrivilegiee);
   if (!serveur->Activer()) {
     Erreur(LoadResString(RelaisTest_RS_ActivationImpossible));
     return fin(1);

@@ -5,7 +5,9 @@
 // disconnection notice it receives is printed ("Deconnexion: <ident> <reason>").
 //
 //   ServeurDonneesTest --login <login> --mot-de-passe <fichier|-> [--port-tcp <n>] [--adresse <ip>]
-//                      [--profil <server profile>]
+//                      [--profil <server profile>] [--adresse-privilegiee <ip>]
+// With --adresse-privilegiee, connections from that address are never black-listed (the
+// benchmarks open thousands from 127.0.0.1).
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
   options.addOption(
       {QStringLiteral("adresse"), QStringLiteral("adresse"), QStringLiteral("adresse"), QStringLiteral("127.0.0.1")});
   options.addOption({QStringLiteral("profil"), QStringLiteral("profil"), QStringLiteral("profil"), QStringLiteral("0")});
+  options.addOption({QStringLiteral("adresse-privilegiee"), QStringLiteral("adresse"), QStringLiteral("adresse")});
   options.process(application);
   QString motDePasse;
   if (!options.isSet(QStringLiteral("login")) ||
@@ -61,6 +64,9 @@ int main(int argc, char** argv) {
     std::printf("Deconnexion: %d %d\n", aIdent, static_cast<int>(aRaison));
     std::fflush(stdout);
   };
+  if (options.isSet(QStringLiteral("adresse-privilegiee")))
+    serveur->BlackListe().AutorisationIP(options.value(QStringLiteral("adresse-privilegiee")),
+                                         ParametreSecuriteClientServeur_AdressePrivilegiee);
   if (!serveur->Activer()) {
     std::fprintf(stderr, "%s\n", qPrintable(LoadResString(ServeurDonneesTest_RS_ActivationImpossible)));
     serveur->Free();
