@@ -1,5 +1,7 @@
 #include "relay/ApplicationRelais.h"
 
+#include <type_traits>
+
 #include "bases/administration/AdminServeurAuthentification.h"
 #include "bases/utilisateurs/GestionUtilisateurConnecte.h"
 #include "communication/CryptageInternet.h"
@@ -17,6 +19,8 @@
 #include "relay/FenetresRelais.h"
 #include "relay/InformationApplication.h"
 #include "relay/InformationsConnexion.h"
+#include "relay/AdminRelaisPublication.h"
+#include "relay/ModuleServeurRelais.h"
 #include "relay/ModulesRelais.h"
 #include "relay/StockageParametresConnexionServeur.h"
 
@@ -52,6 +56,15 @@ void Enregistrer(const IPtr<I>& service) {
 }
 
 void Retirer(const TGUID& iid) { TSingletonDictionnaireExtensions::SupprimerExtension(iid); }
+
+// Each endpoint forwards to the other; a client side that is no network endpoint has no link.
+template <class C>
+void LierExtremites(TServeurModuleRelais& serveur, C& client) {
+  if constexpr (std::is_base_of_v<TKrClientServeur, C>) {
+    serveur.ClientServeurLie = &client;
+    client.ClientServeurLie = &serveur;
+  }
+}
 
 // The parameters of the command line that are not switches, in order.
 QStringList ParametresPositionnels() {
@@ -115,10 +128,7 @@ void TApplicationRelais::LancerApplication() {
   InitialiserRegistre(version, 10);
   FabriqueFenetresRelais().Patienter(LoadResString(ApplicationRelais_RS_Chargement), [this] { CreerModules(); });
 
-  if (FModuleServeur && FClientRelais) {
-    FModuleServeur->Serveur()->ClientServeurLie = FClientRelais;
-    FClientRelais->ClientServeurLie = FModuleServeur->Serveur().get();
-  }
+  if (FModuleServeur && FClientRelais) LierExtremites(*FModuleServeur->Serveur(), *FClientRelais);
   if (auto gestionnaire = GetGestionnaireInterlocuteurs()) {
     std::vector<IPtr<ICommuniquantReseau>> communiquants;
     if (FClientRelais)

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "foundation/kernel/DictionnaireExtensions.h"
+#include "relay/I_AdministrationGestionPublication.h"
 
 class IEcranPrincipalRelais;
 class IEcranClient;
@@ -24,12 +25,6 @@ class IGestionNetBaseUtilisateurs : public virtual IInterface {
   KR_INTERFACE("{783C5CAB-2AAC-4BDD-9289-F35B5E566B7A}");
   // Creates the empty base in memory with its initial contents.
   virtual void CreerBase() = 0;
-};
-
-// The publication administration of the relay's server endpoint.
-class IAdministrationGestionPublication : public virtual IInterface {
- public:
-  KR_INTERFACE("{810FB86A-5195-462A-8F3E-7A0B8B74D31B}");
 };
 
 // The relay's connection state machine and its windows.

@@ -24,29 +24,6 @@ class TParametreSecuriteClientServeur;
 // What the modules were asked, oldest first.
 [[nodiscard]] QStringList& AppelsModulesRelais();
 
-class TModuleServeurRelais {
- public:
-  // Builds the server endpoint and registers its security parameters over the settings file.
-  explicit TModuleServeurRelais(const IPtr<IPersistanceParametresApplicatif>& parametres);
-  ~TModuleServeurRelais();
-  TModuleServeurRelais(const TModuleServeurRelais&) = delete;
-  TModuleServeurRelais& operator=(const TModuleServeurRelais&) = delete;
-
-  [[nodiscard]] const IPtr<TKrServeurRelais>& Serveur() const { return FServeur; }
-  // The default and current listening ports; with `chargerParametres`, the stored connection
-  // parameters then override them.
-  void DefinirServeur(const QString& produit, const QString& portUdp, const QString& portTcp,
-                      bool chargerParametres);
-  // Whether the stored connection parameters were loaded: only then may they be saved.
-  [[nodiscard]] bool ParametresCharges() const { return FParametresCharges; }
-  void SurInfosServeurDonneeChange(IInfosServeurDonnee* infos, TypeEventInfosServeurDonnee evenement);
-
- private:
-  IPtr<TKrServeurRelais> FServeur;
-  IPtr<IAdminParametresSecuriteClientServeur> FSecurite;
-  bool FParametresCharges = false;
-};
-
 class TModuleClientRelais {
  public:
   TModuleClientRelais();
@@ -65,16 +42,6 @@ class TModuleClientRelais {
   TKrClientRelais* FClient;  // owned
   TMulticastEventsManager* FEvenements = nullptr;
   IPtr<IInterface> FGestionClient;
-};
-
-// The publication administration over the server endpoint.
-class TAdminRelaisPublication : public TObjetInterfacable, public virtual IAdministrationGestionPublication {
- public:
-  explicit TAdminRelaisPublication(const IPtr<IServeur>& serveur) : TObjetInterfacable(true), FServeur(serveur) {}
-  KR_INTERFACES(TObjetInterfacable, IAdministrationGestionPublication)
-
- private:
-  IPtr<IServeur> FServeur;
 };
 
 // The relay's user-base manager: the application name and base kind of its instantiator, and
