@@ -114,7 +114,7 @@ QString CleClaire(const QByteArray& aReponse) {
   return entete.CleSessionClaire.VersString();
 }
 
-class Relais : public ::testing::Test {
+class TransfertRelais : public ::testing::Test {
  public:
   static void SetUpTestSuite() { TOrdreEchoRelais::DeclarerMetaInfoClasse(); }
   void SetUp() override {
@@ -262,7 +262,7 @@ class Relais : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(Relais, UnClientSeLogueAuTraversDuRelaisPuisSonEchoRevient) {
+TEST_F(TransfertRelais, UnClientSeLogueAuTraversDuRelaisPuisSonEchoRevient) {
   EXPECT_EQ(ClientRelais->IdentProfilServeur(), ProfilServeurDonnees) << "learnt from the data server's host record";
   EXPECT_EQ(ServeurRelais->IdentProfilServeur(), ProfilServeurDonnees);
   const size_t c = Connecter();
@@ -295,7 +295,7 @@ TEST_F(Relais, UnClientSeLogueAuTraversDuRelaisPuisSonEchoRevient) {
   EXPECT_EQ(Executees, QStringList{QStringLiteral("bonjour")});
 }
 
-TEST_F(Relais, UnMauvaisMotDePasseNeLivreJamaisLaCleEtEstCompteDansLaListeNoire) {
+TEST_F(TransfertRelais, UnMauvaisMotDePasseNeLivreJamaisLaCleEtEstCompteDansLaListeNoire) {
   const size_t c = Connecter();
   const QString ip = QStringLiteral("127.0.0.1");
   TDateTime delai = 0;
@@ -315,7 +315,7 @@ TEST_F(Relais, UnMauvaisMotDePasseNeLivreJamaisLaCleEtEstCompteDansLaListeNoire)
   EXPECT_TRUE(Executees.isEmpty());
 }
 
-TEST_F(Relais, DeuxClientsNeVoientJamaisLesReponsesDeLAutre) {
+TEST_F(TransfertRelais, DeuxClientsNeVoientJamaisLesReponsesDeLAutre) {
   const size_t a = Connecter();
   const size_t b = Connecter();
   ASSERT_TRUE(Loguer(a, QStringLiteral("marie"), QStringLiteral("s3cret")));
@@ -340,7 +340,7 @@ TEST_F(Relais, DeuxClientsNeVoientJamaisLesReponsesDeLAutre) {
   EXPECT_EQ(Executees.size(), 20);
 }
 
-TEST_F(Relais, UnEnTeteAuNomDeLAutreClientEstRejeteEtCompte) {
+TEST_F(TransfertRelais, UnEnTeteAuNomDeLAutreClientEstRejeteEtCompte) {
   const size_t a = Connecter();
   const size_t b = Connecter();
   ASSERT_TRUE(Loguer(a, QStringLiteral("marie"), QStringLiteral("s3cret")));
@@ -365,7 +365,7 @@ TEST_F(Relais, UnEnTeteAuNomDeLAutreClientEstRejeteEtCompte) {
   ServeurRelais->CommunicationTcp()->SurMauvaisFormatEchangeDonnees = {};
 }
 
-TEST_F(Relais, SansLienVersLeServeurDeDonneesLOrdreEstReponduParUneException) {
+TEST_F(TransfertRelais, SansLienVersLeServeurDeDonneesLOrdreEstReponduParUneException) {
   const size_t c = Connecter();
   ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("s3cret")));
   ServeurRelais->ClientServeurLie = nullptr;
@@ -375,7 +375,7 @@ TEST_F(Relais, SansLienVersLeServeurDeDonneesLOrdreEstReponduParUneException) {
   ServeurRelais->ClientServeurLie = ClientRelais.get();
 }
 
-TEST_F(Relais, UnClientQuiPartEstAnnonceAuServeurDeDonneesAvecLaRaison1) {
+TEST_F(TransfertRelais, UnClientQuiPartEstAnnonceAuServeurDeDonneesAvecLaRaison1) {
   const size_t c = Connecter();
   const int32_t identServeur = EnregistrementRelais(c).IdentConnexionServeur;
   Clients[c]->Desactiver(MDA_Aucun, TransportTcp, true);
@@ -384,7 +384,7 @@ TEST_F(Relais, UnClientQuiPartEstAnnonceAuServeurDeDonneesAvecLaRaison1) {
   EXPECT_EQ(DeconnexionsDonnees[0].second, MDA_Silencieux);
 }
 
-TEST_F(Relais, LaPerteDuServeurDeDonneesCoupeChaqueClientAvecLaRaison4) {
+TEST_F(TransfertRelais, LaPerteDuServeurDeDonneesCoupeChaqueClientAvecLaRaison4) {
   const size_t a = Connecter();
   const size_t b = Connecter();
   ASSERT_TRUE(Loguer(a, QStringLiteral("marie"), QStringLiteral("s3cret")));
