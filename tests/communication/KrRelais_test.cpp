@@ -394,3 +394,19 @@ TEST_F(TransfertRelais, LaPerteDuServeurDeDonneesCoupeChaqueClientAvecLaRaison4)
   EXPECT_EQ(Vus[b]->Deconnexions[0], MDA_ArretFonctionServeur);
   EXPECT_FALSE(ServeurRelais->EstTcpActif());
 }
+
+TEST_F(TransfertRelais, UnAvisDeDepartDuClientFermeSaConnexionEtPrevientLeServeurDeDonnees) {
+  const size_t c = Connecter();
+  ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  const int32_t ident = Clients[c]->IdentConnexion();
+  const int32_t identServeur = EnregistrementRelais(c).IdentConnexionServeur;
+  Clients[c]->EnvoyerDeconnexionTcp({ident, GE_Unique}, MDA_Silencieux);
+  ASSERT_TRUE(TournerJusqua([&] {
+    TypeClientIP client;
+    return !ServeurRelais->LireClient(ident, client) && !DeconnexionsDonnees.isEmpty();
+  }));
+  EXPECT_EQ(DeconnexionsDonnees[0].first, identServeur);
+  EXPECT_EQ(DeconnexionsDonnees[0].second, MDA_Silencieux);
+  // Closed without a notice of the relay's own.
+  EXPECT_TRUE(Vus[c]->Deconnexions.isEmpty());
+}

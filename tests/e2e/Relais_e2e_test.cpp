@@ -280,3 +280,19 @@ TEST_F(RelaisE2E, UneTrameDeVersion2EstSignaleeEtLAdresseMiseEnListeNoire) {
   }
   EXPECT_EQ(raison, MDA_AdresseIpBlacklistee);
 }
+
+TEST_F(RelaisE2E, UnClientPartiAvantLAcceptationEstAnnonceAvecLaRaison1QuandElleArrive) {
+  TClientDistant* present = Connecter();
+  ASSERT_EQ(Loguer(present, MotDePasse), LoginOk);
+  Donnees.Signaler(SIGSTOP);
+  QTcpSocket socket;
+  socket.connectToHost(QStringLiteral("127.0.0.1"), PortRelais.toUShort());
+  ASSERT_TRUE(TournerJusqua([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 15000));
+  socket.abort();
+  // The relay noticed the departure while its announcement still waits at the data server.
+  (void)TournerJusqua([] { return false; }, 200);
+  Donnees.Signaler(SIGCONT);
+  EXPECT_EQ(Donnees.Attendre(QStringLiteral("Deconnexion: \\d+ (\\d+)")), QStringLiteral("1"));
+  // The others are served as before.
+  EXPECT_EQ(Echo(present, QStringLiteral("toujours")), QStringLiteral("toujours"));
+}
