@@ -263,6 +263,13 @@ TKrClientRelais::TKrClientRelais() {
   tcp->SurReceptionHostServeur = [this](TCommunicationIp*, int32_t aIdent, const TypeEnvoiHostServeur& aHost) {
     return ReceptionHostServeur(aIdent, aHost);
   };
+  tcp->SurReponseOrdreUtil = [this](int32_t aIdent, uint8_t aOctet, int32_t aValeur) {
+    if (!EstEnfant(aIdent)) return;
+    if (TKrServeurRelais* serveur = ServeurActif()) {
+      if (const int32_t local = serveur->IdentLocalDe(aIdent))
+        serveur->CommunicationTcp()->EnvoyerReponseOrdreUtil(local, aOctet, aValeur);
+    }
+  };
 }
 
 TKrServeurRelais* TKrClientRelais::ServeurRelais() const { return dynamic_cast<TKrServeurRelais*>(ClientServeurLie); }

@@ -87,8 +87,13 @@ class TClientDistant : public TKrClient {
  public:
   std::vector<QByteArray> ReponsesAuthentification;
   QStringList Reponses;
+  QList<int> GenresRecus;  // the addressee kinds of the carriers received
 
  protected:
+  void ReceptionOrdreReseauTcp(const TReceptionOrdreReseau& aReception) override {
+    GenresRecus.append(aReception.Destinataire.Genre);
+    TKrClient::ReceptionOrdreReseauTcp(aReception);
+  }
   void ReceptionReponseOrdreReseauTcp(const TypeInfosEchange& aInfos, const TypeChaineCourte128& aNom,
                                       const uint8_t* aDonnees, uint32_t aTaille) override {
     ReponsesDuClient = &Reponses;
@@ -103,6 +108,7 @@ class TClientDistant : public TKrClient {
 
 struct TVu {
   int Reponses = 0;
+  QStringList Messages;
   TypeResultatReponseLogin Resultat = ConnexionRefusee;
   QList<int> Deconnexions;  // reasons received
 };
@@ -210,6 +216,10 @@ class TransfertRelais : public ::testing::Test {
     };
     client->DeconnexionApplicatif = [v](TKrClientServeur*, int32_t, uint8_t aCause, double) {
       v->Deconnexions.append(aCause);
+    };
+    client->SurReceptionMessage = [v](const TypeMessageStr& m) {
+      v->Messages.append(ChaineCourteAnsiVersStringBornee(&m.Msg, TypeChaineCourte255Ansi::Capacite));
+      return true;
     };
     EXPECT_TRUE(client->Activer(TransportTcp));
     TClientDistant* c = client.get();
@@ -409,4 +419,42 @@ TEST_F(TransfertRelais, UnAvisDeDepartDuClientFermeSaConnexionEtPrevientLeServeu
   EXPECT_EQ(DeconnexionsDonnees[0].second, MDA_Silencieux);
   // Closed without a notice of the relay's own.
   EXPECT_TRUE(Vus[c]->Deconnexions.isEmpty());
+}
+
+TEST_F(TransfertRelais, LesEnvoisDuServeurDeDonneesAtteignentLesBonsClients) {
+  const size_t a = Connecter();
+  const size_t b = Connecter();
+  ASSERT_TRUE(Loguer(a, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  ASSERT_TRUE(Loguer(b, QStringLiteral("paul"), QStringLiteral("autre")));
+  const int32_t identA = EnregistrementRelais(a).IdentConnexionServeur;
+  TPossede<TOrdreEchoRelais> ordre(Creer<TOrdreEchoRelais>(QStringLiteral("poussé"), Interlocuteur.get()));
+  const auto pousser = [&](const TypeInfosEchange& aVers, const QString& aTexte) {
+    ordre->Texte = aTexte;
+    const QByteArray octets = ReceptionOrdres::EcrireRequete(ordre.get());
+    Donnees->CommunicationTcp()->EnvoyerOrdreReseau(aVers, TypeChaineCourte128::De(QStringLiteral("TOrdreEchoRelais")),
+                                                    0, IdInterlocuteur, octets.constData(),
+                                                    static_cast<uint32_t>(octets.size()));
+  };
+  // To one client: only that one runs it (the relay only passes it on).
+  pousser({identA, GE_Unique}, QStringLiteral("pour A"));
+  ASSERT_TRUE(TournerJusqua([&] { return Executees.size() == 1; }));
+  EXPECT_EQ(Clients[a]->GenresRecus, QList<int>{GE_Unique});
+  EXPECT_TRUE(Clients[b]->GenresRecus.isEmpty());
+  // To every logged-in connection: the relay runs it for itself and passes it to both (a
+  // client endpoint runs only what is addressed to its own connection).
+  pousser({0, GE_TousLogues}, QStringLiteral("pour tous"));
+  ASSERT_TRUE(TournerJusqua([&] { return Clients[a]->GenresRecus.size() == 2 && Clients[b]->GenresRecus.size() == 1; }));
+  EXPECT_EQ(Clients[b]->GenresRecus, QList<int>{GE_TousLogues});
+  EXPECT_EQ(Executees, (QStringList{QStringLiteral("pour A"), QStringLiteral("pour tous")}));
+
+  // A text message and the answer to a user order, for A only.
+  Donnees->EnvoyerMessageTexte(identA, QStringLiteral("bonjour A"));
+  Donnees->CommunicationTcp()->EnvoyerReponseOrdreUtil(identA, 9, 1234);
+  ASSERT_TRUE(TournerJusqua([&] {
+    return !Vus[a]->Messages.isEmpty() && Clients[a]->CommunicationTcpClient()->ValeurReponseOrdreUtil == 1234;
+  }));
+  EXPECT_EQ(Vus[a]->Messages, QStringList{QStringLiteral("bonjour A")});
+  EXPECT_EQ(Clients[a]->CommunicationTcpClient()->OctetReponseOrdreUtil, 9);
+  EXPECT_TRUE(Vus[b]->Messages.isEmpty());
+  EXPECT_EQ(Clients[b]->CommunicationTcpClient()->ValeurReponseOrdreUtil, 0);
 }
