@@ -263,6 +263,15 @@ TKrClientRelais::TKrClientRelais() {
   tcp->SurReceptionHostServeur = [this](TCommunicationIp*, int32_t aIdent, const TypeEnvoiHostServeur& aHost) {
     return ReceptionHostServeur(aIdent, aHost);
   };
+  // A long request of the data server: this side's event, then the server side's.
+  tcp->SurDebutRequete = [this](TCommunicationTcpClient*, int32_t) {
+    if (TraiterDebutRequete) TraiterDebutRequete();
+    if (TKrServeurRelais* serveur = ServeurActif()) serveur->DebutRequete();
+  };
+  tcp->SurFinRequete = [this](TCommunicationTcpClient*, int32_t) {
+    if (TraiterFinRequete) TraiterFinRequete();
+    if (TKrServeurRelais* serveur = ServeurActif()) serveur->FinRequete();
+  };
   tcp->SurReponseOrdreUtil = [this](int32_t aIdent, uint8_t aOctet, int32_t aValeur) {
     if (!EstEnfant(aIdent)) return;
     if (TKrServeurRelais* serveur = ServeurActif()) {
@@ -382,10 +391,18 @@ void TKrClientRelais::ReceptionReponseOrdreReseauTcp(const TypeInfosEchange& aIn
 
 bool TKrClientRelais::ReceptionMessageDe(int32_t aIdent, const TypeMessageStr& aMessage) {
   const int32_t destinataire = aMessage.Destinataire;
-  if (destinataire == 0 || destinataire == IdentConnexion()) return TKrClient::ReceptionMessageDe(aIdent, aMessage);
-  if (TKrServeurRelais* serveur = ServeurActif()) {
-    if (const int32_t local = serveur->IdentLocalDe(destinataire)) serveur->EnvoyerMessageBrut({local, GE_Unique}, aMessage);
+  if (destinataire == IdentConnexion()) return TKrClient::ReceptionMessageDe(aIdent, aMessage);
+  TKrServeurRelais* serveur = ServeurActif();
+  if (destinataire != 0) {
+    if (const int32_t local = serveur ? serveur->IdentLocalDe(destinataire) : 0)
+      serveur->EnvoyerMessageBrut({local, GE_Unique}, aMessage);
+    return true;
   }
+  // A message to a login's sessions: the data server sends one copy per session, under the
+  // session's ident (the relay's own copy is its own).
+  if (!EstEnfant(aIdent)) return TKrClient::ReceptionMessageDe(aIdent, aMessage);
+  if (const int32_t local = serveur ? serveur->IdentLocalDe(aIdent) : 0)
+    serveur->EnvoyerMessageBrut({local, GE_Unique}, aMessage);
   return true;
 }
 

@@ -16,6 +16,9 @@
 //     connection in clear: those bytes are overwritten before the answer leaves;
 //   - the outcome of each identification and authentication is scored in the server's black
 //     list against the connection's address and machine;
+//   - the data server's orders, messages, answers to user orders and notices for a connection
+//     go to that connection only; its orders to every connection also run here and go to
+//     every connection of the relay; its long requests are announced on both sides;
 //   - a connection leaving is announced to the data server (reason MDA_Silencieux); the link
 //     to the data server lost or closed deactivates the server endpoint (reason
 //     MDA_ArretFonctionServeur for every connection).

@@ -457,4 +457,24 @@ TEST_F(TransfertRelais, LesEnvoisDuServeurDeDonneesAtteignentLesBonsClients) {
   EXPECT_EQ(Clients[a]->CommunicationTcpClient()->OctetReponseOrdreUtil, 9);
   EXPECT_TRUE(Vus[b]->Messages.isEmpty());
   EXPECT_EQ(Clients[b]->CommunicationTcpClient()->ValeurReponseOrdreUtil, 0);
+
+  // A message to every session of marie's login: A once, B never.
+  Donnees->DiffuserMessage(QStringLiteral("marie"), QStringLiteral("à marie"));
+  ASSERT_TRUE(TournerJusqua([&] { return Vus[a]->Messages.size() == 2; }));
+  EXPECT_EQ(Vus[a]->Messages.last(), QStringLiteral("à marie"));
+  EXPECT_EQ(Echo(a, QStringLiteral("après")), QStringLiteral("écho:après"));  // what came before has arrived
+  EXPECT_EQ(Vus[a]->Messages.size(), 2);
+  EXPECT_TRUE(Vus[b]->Messages.isEmpty());
+
+  // A long request of the data server, announced to the relay: both its sides hear of it.
+  QStringList requetes;
+  ClientRelais->TraiterDebutRequete = [&] { requetes << QStringLiteral("client:début"); };
+  ServeurRelais->SurDebutRequete = [&] { requetes << QStringLiteral("serveur:début"); };
+  ServeurRelais->SurFinRequete = [&] { requetes << QStringLiteral("serveur:fin"); };
+  const TypeInfosEchange relais{ClientRelais->IdentConnexion(), GE_Unique};
+  Donnees->CommunicationTcp()->EnvoyerOrdre(relais, CM_DEBUT_REQUETE);
+  Donnees->CommunicationTcp()->EnvoyerOrdre(relais, CM_FIN_REQUETE);
+  ASSERT_TRUE(TournerJusqua([&] { return requetes.size() == 3; }));
+  EXPECT_EQ(requetes, (QStringList{QStringLiteral("client:début"), QStringLiteral("serveur:début"),
+                                   QStringLiteral("serveur:fin")}));
 }
