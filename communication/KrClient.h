@@ -8,8 +8,13 @@
 // is fetched), keeps the answers to its orders in sending order, and starts the handshake
 // again with a new challenge when the server asks for a reconnection.
 //
-// The orders the server pushes run here only when they are addressed to this client's own
-// connection and their class is known.
+// Presence: with ConnexionTcpAutomatique, the first host record of a present server that comes
+// over UDP connects the client by TCP to that server's address and TCP port, and stops the UDP
+// transport.
+//
+// The orders the server pushes run here when their class is known and they are addressed to
+// this client's own connection, or, without a linked endpoint, to any other addressee (the
+// user-base changes a data server sends all its logged-in clients).
 //
 // Ownership: owns its transports; not reference counted (its owner frees it). Main thread only.
 
@@ -51,6 +56,12 @@ class TKrClient : public TKrClientServeur {
       SurReponseLogin;
   std::function<void(const sockaddr_in& aAdresse, const QString& aIdentMachine, const QString& aRaison)>
       SurMauvaisFormatEchangeDonnees;
+  std::function<void()> SurChangementServeursPresents;
+  // A server's host record (over UDP or TCP); false: refused. Empty: accepted.
+  std::function<bool(TCommunicationIp* aSender, int32_t aIdentConnexion, const TypeEnvoiHostServeur& aHost)>
+      SurReceptionHostServeur;
+  // Fills the host record asked for a connection behind this client (the relay's).
+  std::function<void(TCommunicationIp* aSender, int32_t aIdentConnexion, TypeEnvoiHostClient& aHost)> RemplirHost;
   // The events manager through which TEvenementCommunicationClient is fired (not owned).
   TMulticastEventsManager* GestionnaireEvenements = nullptr;
   std::function<void()> TraiterDebutRequete;
@@ -82,6 +93,7 @@ class TKrClient : public TKrClientServeur {
   void SetPortUdpServeur(const QString& aPort) override;
   QString GetPortTcpServeur() const override;
   void SetPortTcpServeur(const QString& aPort) override;
+  void ConfigurerCommunicationUdp() override;
   void ConfigurerCommunicationTcp() override;
   void DeconnexionServeur(TCommunicationTcp* aSender, int32_t aIdent, int32_t aIdentServeur) override;
   void CommunicationPrete(TCommunicationTcp* aSender, int32_t aIdentIntermediaire, int32_t aIdent) override;
@@ -92,6 +104,13 @@ class TKrClient : public TKrClientServeur {
                                       const uint8_t* aDonnees, uint32_t aTaille) override;
   void InitialiserPorts() override;
 
+  // A server's host record: the automatic TCP connection after a presence answer, else
+  // SurReceptionHostServeur's answer.
+  virtual bool ReceptionHostServeur(TCommunicationIp* aSender, int32_t aIdent, const TypeEnvoiHostServeur& aHost);
+  // The host record this client sends: its kind of process and the local host name; a record
+  // asked for a connection behind this client (another ident) is RemplirHost's when it is set.
+  virtual void CompleterHostClient(TCommunicationIp* aSender, int32_t aIdent, TypeEnvoiHostClient& aHost);
+  virtual void ChangementServeursPresents();
   virtual bool ReponseIdentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
   virtual bool ReponseAuthentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
   virtual bool ReponseLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
@@ -102,6 +121,7 @@ class TKrClient : public TKrClientServeur {
 
  private:
   [[nodiscard]] bool EstPropre(int32_t aIdent) const { return aIdent == IdentConnexion(); }
+  [[nodiscard]] bool EnDestruction() const { return FEnDestruction; }
   void Signaler(TypeEvenementCommunicationClient aEvenement, int32_t aIdentLocal, int32_t aIdentConnexion);
 
   TypeModeDeLogin FModeDeLogin = ML_ModeAdministratif;
@@ -113,4 +133,5 @@ class TKrClient : public TKrClientServeur {
   uint32_t FIdentUtilisateur = 0;
   uint32_t FIdentEtendu = 0;
   TypeVersion FDerniereVersionServeur;
+  bool FEnDestruction = false;
 };

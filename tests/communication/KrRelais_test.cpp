@@ -440,12 +440,13 @@ TEST_F(TransfertRelais, LesEnvoisDuServeurDeDonneesAtteignentLesBonsClients) {
   ASSERT_TRUE(TournerJusqua([&] { return Executees.size() == 1; }));
   EXPECT_EQ(Clients[a]->GenresRecus, QList<int>{GE_Unique});
   EXPECT_TRUE(Clients[b]->GenresRecus.isEmpty());
-  // To every logged-in connection: the relay runs it for itself and passes it to both (a
-  // client endpoint runs only what is addressed to its own connection).
+  // To every logged-in connection: the relay runs it for itself and passes it to both.
   pousser({0, GE_TousLogues}, QStringLiteral("pour tous"));
-  ASSERT_TRUE(TournerJusqua([&] { return Clients[a]->GenresRecus.size() == 2 && Clients[b]->GenresRecus.size() == 1; }));
+  ASSERT_TRUE(TournerJusqua([&] { return Executees.size() == 4; }));
+  EXPECT_EQ(Clients[a]->GenresRecus, (QList<int>{GE_Unique, GE_TousLogues}));
   EXPECT_EQ(Clients[b]->GenresRecus, QList<int>{GE_TousLogues});
-  EXPECT_EQ(Executees, (QStringList{QStringLiteral("pour A"), QStringLiteral("pour tous")}));
+  EXPECT_EQ(Executees.count(QStringLiteral("pour A")), 1);
+  EXPECT_EQ(Executees.count(QStringLiteral("pour tous")), 3);
 
   // A text message and the answer to a user order, for A only.
   Donnees->EnvoyerMessageTexte(identA, QStringLiteral("bonjour A"));
