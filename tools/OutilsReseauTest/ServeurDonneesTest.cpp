@@ -6,8 +6,13 @@
 // address given). It prints the ports it listens on ("PortTcp: <n>", then "PortUdp: <n>" when
 // presence is on) and runs until it is stopped.
 //
+// Each disconnection notice it receives is printed ("Deconnexion: <ident> <reason>").
+//
 //   ServeurDonneesTest --mot-de-passe <fichier|-> [--login <login>] [--port-tcp <n>]
 //                      [--port-udp <n>] [--adresse <ip>] [--niveau-securite <1-4>]
+//                      [--profil <server profile>] [--adresse-privilegiee <ip>]
+// With --adresse-privilegiee, connections from that address are never black-listed (the
+// benchmarks open thousands from 127.0.0.1).
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -37,6 +42,8 @@ int main(int argc, char** argv) {
   options.addOption(
       {QStringLiteral("adresse"), QStringLiteral("adresse"), QStringLiteral("adresse"), QStringLiteral("127.0.0.1")});
   options.addOption({QStringLiteral("niveau-securite"), QStringLiteral("niveau"), QStringLiteral("niveau")});
+  options.addOption({QStringLiteral("profil"), QStringLiteral("profil"), QStringLiteral("profil"), QStringLiteral("0")});
+  options.addOption({QStringLiteral("adresse-privilegiee"), QStringLiteral("adresse"), QStringLiteral("adresse")});
   options.process(application);
   QString motDePasse;
   if (!LireMotDePasse(options.value(QStringLiteral("mot-de-passe")), motDePasse)) {
@@ -65,6 +72,15 @@ int main(int argc, char** argv) {
     motDePasse.fill(QLatin1Char('\0'));
     serveur.Publier();
     if (niveau != 0) (void)serveur.AppliquerNiveauSecurite(niveau);
+    TKrServeur& point = serveur.Serveur();
+    point.SetIdentProfilServeur(options.value(QStringLiteral("profil")).toUInt());
+    point.DeconnexionApplicatif = [](TKrClientServeur*, int32_t aIdent, uint8_t aRaison, double) {
+      std::printf("Deconnexion: %d %d\n", aIdent, static_cast<int>(aRaison));
+      std::fflush(stdout);
+    };
+    if (options.isSet(QStringLiteral("adresse-privilegiee")))
+      point.BlackListe().AutorisationIP(options.value(QStringLiteral("adresse-privilegiee")),
+                                        ParametreSecuriteClientServeur_AdressePrivilegiee);
     if (serveur.Demarrer(options.value(QStringLiteral("adresse")), options.value(QStringLiteral("port-tcp")),
                          options.value(QStringLiteral("port-udp")))) {
       std::printf("PortTcp: %u\n", static_cast<unsigned>(serveur.PortTcp()));
