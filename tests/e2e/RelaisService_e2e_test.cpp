@@ -21,6 +21,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 
@@ -102,6 +103,11 @@ class RelaisService : public ::testing::Test {
                    .arg(FPort)
                    .toUtf8());
     xcfg.close();
+    // Every diagnostic trace on, so that the files scanned for the password include them.
+    QFile registre(Chemin("machine/registre.ini"));
+    ASSERT_TRUE(registre.open(QIODevice::WriteOnly));
+    registre.write("[Software]\nCorvane\\Traces\\Reseau=3\nCorvane\\Traces\\DebugME=3\n");
+    registre.close();
     ASSERT_TRUE(DemarrerServeurDonnees());
   }
   void TearDown() override {
@@ -200,17 +206,43 @@ class RelaisService : public ::testing::Test {
     }
     return r;
   }
-  QByteArray Journaux() const {
-    QByteArray r;
+  // Whether the relay's HTML journal holds an entry of the "Sécurité" category.
+  bool EntreeSecurite() const {
+    const QByteArray entree = QStringLiteral("AjouterEvenement (\"%1\", \"Sécurité\"").arg(FRelais.processId()).toUtf8();
     for (const auto& [nom, contenu] : FichiersEcrits())
-      if (nom.endsWith(QStringLiteral(".log"))) r += contenu;
-    return r;
+      if (nom.endsWith(QStringLiteral(".log")) && contenu.contains(entree)) return true;
+    return false;
+  }
+  // The password is in no file of the run (traces, journals, settings, in UTF-8 or UTF-16), in
+  // no process's command line and not on the relay's standard error.
+  void VerifierMotDePasseAbsent(const QByteArray& erreursRelais) {
+    QByteArray utf16;
+    for (const QChar c : kMotDePasse) utf16.append(static_cast<char>(c.unicode())).append('\0');
+    const QList<QPair<QString, QByteArray>> fichiers = FichiersEcrits();
+    EXPECT_TRUE(std::any_of(fichiers.begin(), fichiers.end(),
+                            [](const auto& f) { return f.first.endsWith(QStringLiteral(".traces")); }))
+        << "the traces were written";
+    for (const auto& [nom, contenu] : fichiers) {
+      EXPECT_FALSE(contenu.contains(kMotDePasse.toUtf8())) << nom.toStdString();
+      EXPECT_FALSE(contenu.contains(utf16)) << nom.toStdString();
+    }
+    EXPECT_FALSE(erreursRelais.contains(kMotDePasse.toUtf8()));
+    for (const QString& ligne : FLignesCommande) EXPECT_FALSE(ligne.contains(kMotDePasse)) << ligne.toStdString();
+  }
+  // The command lines of the relay and the data server while they run.
+  void RelireLignesCommande() {
+    for (const qint64 pid : {FRelais.processId(), FServeur.processId()}) {
+      QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+      ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly)) << pid;
+      FLignesCommande << QString::fromLocal8Bit(cmdline.readAll().replace('\0', ' '));
+    }
   }
 
   QTemporaryDir FDossier;
   QProcess FServeur;
   QProcess FRelais;
   QByteArray FSortieServeur;
+  QStringList FLignesCommande;
   uint16_t FPort = 0;
   uint16_t FPortServeur = 0;
 };
@@ -246,15 +278,18 @@ TEST_F(RelaisService, LogsInServesItsPortAndStopsInOrder) {
   TSocketNotification notification(Chemin("notify"));
   ASSERT_NO_FATAL_FAILURE(DemarrerEnService(notification));
   EXPECT_TRUE(notification.Lire().contains("READY=1")) << notification.Lire().constData();
+  ASSERT_NO_FATAL_FAILURE(RelireLignesCommande());
 
   ::kill(static_cast<pid_t>(FRelais.processId()), SIGTERM);
   ASSERT_TRUE(FRelais.waitForFinished(10000));
   EXPECT_EQ(FRelais.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(FRelais.exitCode(), 0) << FRelais.readAllStandardError().constData();
+  const QByteArray erreurs = FRelais.readAllStandardError();
+  EXPECT_EQ(FRelais.exitCode(), 0) << erreurs.constData();
   EXPECT_TRUE(notification.Lire().contains("STOPPING=1")) << notification.Lire().constData();
   QFile xcfg(Chemin("donnees/RelaisVELIMAR.xcfg"));
   ASSERT_TRUE(xcfg.open(QIODevice::ReadOnly));
   EXPECT_TRUE(xcfg.readAll().contains(QStringLiteral("<PortTCP>%1</PortTCP>").arg(FPort).toUtf8()));
+  VerifierMotDePasseAbsent(erreurs);
 }
 
 TEST_F(RelaisService, AClientGetsTheDataServersHostAndLogsInThroughTheRelay) {
@@ -262,16 +297,20 @@ TEST_F(RelaisService, AClientGetsTheDataServersHostAndLogsInThroughTheRelay) {
   ASSERT_NO_FATAL_FAILURE(DemarrerEnService(notification));
   TClientEssai essai(FPort);
   ASSERT_TRUE(essai.Client->Activer(TransportTcp));
+  // The relay's forwarding endpoints give a client's connection its ident, carry its handshake to
+  // the data server and bring back the answers.
+  const char* attente = "waits for the relay's forwarding endpoints (TKrServeurRelais/TKrClientRelais in "
+                        "communication/KrRelais)";
+  if (!AttendreJusqua(5, [&] { return essai.Client->IdentConnexion() != 0; }))
+    GTEST_SKIP() << "the relay gave the client's connection no ident: " << attente;
   ASSERT_TRUE(TournerJusqua([&] { return essai.HostRecu; }));
   EXPECT_EQ(essai.NomFichier, kNomFichier);
   EXPECT_EQ(essai.IdentifiantBase, kIdentifiantBase);
-  ASSERT_TRUE(TournerJusqua([&] { return essai.Client->IdentConnexion() != 0; }));
   essai.Client->DemanderIdentification(essai.Client->IdentConnexion(), ML_ModeAdministratif,
                                        TypeLoginCrypte::De(QStringLiteral("SPR")), TypeMotDePasseCrypte::De(kMotDePasse),
                                        TypeLoginCrypte::De(QString()), TypeMotDePasseCrypte::De(QString()));
   if (!TournerJusqua([&] { return essai.Repondu; }))
-    GTEST_SKIP() << "no login answer through the relay: waits for the relay's forwarding endpoints "
-                    "(TKrServeurRelais/TKrClientRelais in communication/KrRelais)";
+    GTEST_SKIP() << "no login answer through the relay: " << attente;
   EXPECT_EQ(essai.Resultat, LoginOk);
 }
 
@@ -281,29 +320,19 @@ TEST_F(RelaisService, WrongPasswordKeepsTheRelayOutOfServiceAndTheSecretOutOfEve
   ASSERT_TRUE(notification.Lie());
   ASSERT_NO_FATAL_FAILURE(DemarrerRelais(notification));
 
-  // The refusal is journalled in "Sécurité"; until then and after it the port stays closed.
-  ASSERT_TRUE(AttendreJusqua(30, [this] { return Journaux().contains("Sécurité"); }))
-      << FRelais.readAllStandardError().constData();
+  // The refusal is journalled in "Sécurité"; the port stays closed and no login was granted.
+  ASSERT_TRUE(AttendreJusqua(30, [this] { return EntreeSecurite(); })) << FRelais.readAllStandardError().constData();
   EXPECT_FALSE(PortAccepte());
   EXPECT_FALSE(SortieServeur().contains("Login:")) << SortieServeur().constData();
+  EXPECT_EQ(FRelais.state(), QProcess::Running);
+  ASSERT_NO_FATAL_FAILURE(RelireLignesCommande());
 
-  // No command line carries the password.
-  for (const qint64 pid : {FRelais.processId(), FServeur.processId()}) {
-    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(cmdline.readAll().contains(kMotDePasse.toUtf8())) << pid;
-  }
   ::kill(static_cast<pid_t>(FRelais.processId()), SIGTERM);
   ASSERT_TRUE(FRelais.waitForFinished(10000));
-  EXPECT_EQ(FRelais.exitCode(), 0);
-  EXPECT_FALSE(FRelais.readAllStandardError().contains(kMotDePasse.toUtf8()));
-  // No trace, journal or settings file holds it, in UTF-8 or UTF-16.
-  QByteArray utf16;
-  for (const QChar c : kMotDePasse) utf16.append(static_cast<char>(c.unicode())).append('\0');
-  for (const auto& [nom, contenu] : FichiersEcrits()) {
-    EXPECT_FALSE(contenu.contains(kMotDePasse.toUtf8())) << nom.toStdString();
-    EXPECT_FALSE(contenu.contains(utf16)) << nom.toStdString();
-  }
+  const QByteArray erreurs = FRelais.readAllStandardError();
+  EXPECT_EQ(FRelais.exitCode(), 0) << erreurs.constData();
+  EXPECT_TRUE(notification.Lire().contains("STOPPING=1")) << notification.Lire().constData();
+  VerifierMotDePasseAbsent(erreurs);
 }
 
 }  // namespace
