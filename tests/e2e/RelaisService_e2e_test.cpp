@@ -174,9 +174,9 @@ class RelaisService : public ::testing::Test {
   // Starts the relay with the right secret and waits until it is in service: its port accepts
   // and the data server granted its login (the guest paired with the supervisor).
   void DemarrerEnService(const TSocketNotification& notification) {
-    EcrireSecret(kMotDePasse);
+    ASSERT_NO_FATAL_FAILURE(EcrireSecret(kMotDePasse));
     ASSERT_TRUE(notification.Lie());
-    DemarrerRelais(notification);
+    ASSERT_NO_FATAL_FAILURE(DemarrerRelais(notification));
     ASSERT_TRUE(AttendreJusqua(20, [this] { return FRelais.state() == QProcess::Running && PortAccepte(); }))
         << FRelais.readAllStandardError().constData();
     ASSERT_TRUE(AttendreJusqua(20, [this] { return SortieServeur().contains("Login: INV SPR"); }))
