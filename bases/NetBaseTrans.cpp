@@ -262,8 +262,8 @@ void TNetBaseTrans::Creer(const QString& nom, TypeModeOuvertureFichier mode) {
     if (FFichier->GetNomComplet() != avant) Signaler(evt_NomBaseChange);
     if (IPtr<IResultat> erreur = FFichier->CreerFichier(mode)) throw EExceptionNet(erreur);
     FModeOuverture = mode;
-    FVersionCourante = FVersionOuverture = FVersionProgramme;
-    FIdentifiant = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    SetVersion(FVersionProgramme, true);
+    NouvelIdentifiant();
     if (FBaseXi) {
       FBaseXi->CreerArticlesInitiaux(std::nullopt, false);
       FBaseXi->ApresDeclarations();
@@ -292,17 +292,59 @@ IPtr<IResultat> TNetBaseTrans::LireToutesDonnees(IFournisseurFluxLecture& fourni
       CreerArticlesInitiauxNonLus(noms);
       FBaseXi->ApresDeclarations();
     }
+    if (FDictionnaire && !agregat) FDictionnaire->TraiterPostLecture();
   } catch (...) {
     ExclureEtat(EtatLectureDonnees);
+    FDictionnaire.reset();
     throw;
   }
   ExclureEtat(EtatLectureDonnees);
+  // The translators serve the read only.
+  FDictionnaire.reset();
   if (!agregat) Signaler(evt_FinLectureDonnees);
   return agregat;
 }
 
 void TNetBaseTrans::Ouvrir(const QString& nom, TypeModeOuvertureFichier mode) {
+  Ouvrir(nom, QList<TypeModeOuvertureFichier>{mode});
+}
+
+void TNetBaseTrans::Ouvrir(const QString& nom, const QList<TypeModeOuvertureFichier>& modes) {
+  // A handler that agrees every time over a file that never converts must not loop forever.
+  constexpr int KEssaisConversion = 3;
+  for (int essai = 0;; ++essai) {
+    try {
+      OuvrirUneFois(nom, modes);
+      return;
+    } catch (const EExceptionLectureCommandesSurConversion& e) {
+      if (essai + 1 < KEssaisConversion && FGestionConversion && FGestionConversion(this)) continue;
+      throw EExceptionAbandonLecture(ErreurInconnue, e.Resultat());
+    }
+  }
+}
+
+void TNetBaseTrans::OuvrirFichiers(const QList<TypeModeOuvertureFichier>& modes) {
+  const QList<TypeModeOuvertureFichier> liste = modes.isEmpty() ? ModesOuvertureParDefaut() : modes;
+  IPtr<IResultat> erreur;
+  for (qsizetype i = 0; i < liste.size(); ++i) {
+    FFichier->Fermer();
+    erreur = FFichier->Ouvrir(liste[i], false);
+    if (!erreur) {
+      FModeOuverture = liste[i];
+      if (FGestionVerrouillage) FGestionVerrouillage->OuvertureReussie(this, liste[i]);
+      return;
+    }
+    FFichier->Fermer();
+    if (FGestionVerrouillage)
+      FGestionVerrouillage->OuvertureEchouee(this, liste[i], QStringList{FFichier->GetNomComplet()},
+                                             i + 1 < liste.size() ? std::optional(liste[i + 1]) : std::nullopt);
+  }
+  throw EExceptionNet(erreur ? erreur : IPtr<IResultat>(::Creer<TErreur>(TNetFichier::MessageVersionFichier(-1))));
+}
+
+void TNetBaseTrans::OuvrirUneFois(const QString& nom, const QList<TypeModeOuvertureFichier>& modes) {
   Fermer();
+  FIdentifiant.clear();
   const QString avant = FFichier->GetNomComplet();
   FFichier->SetNomFichier(nom, false);
   if (FFichier->GetNomComplet() != avant) Signaler(evt_NomBaseChange);
@@ -313,27 +355,65 @@ void TNetBaseTrans::Ouvrir(const QString& nom, TypeModeOuvertureFichier mode) {
   if (code != LVF_Lu) throw EExceptionNet(IPtr<IResultat>(::Creer<TErreur>(TNetFichier::MessageVersionFichier(code))));
   if (TypeVersion::Superieur(TypeVersion::Tronquer(version, 3), TypeVersion::Tronquer(FVersionProgramme, 3)))
     throw EExceptionNet(IPtr<IResultat>(::Creer<TErreur>(LoadResString(NetBaseTrans_RS_BaseUlterieure))));
-  FVersionCourante = FVersionOuverture = version;
-  if (IPtr<IResultat> erreur = FFichier->Ouvrir(mode, false)) throw EExceptionNet(erreur);
-  FModeOuverture = mode;
-  IPtr<IResultat> agregat;
   try {
+    SetVersion(version, true);
+    OuvrirFichiers(modes);
     TFournisseurFluxLectureFichiersVerrouilles fournisseur;
-    agregat = LireToutesDonnees(fournisseur);
+    if (IPtr<IResultat> agregat = LireToutesDonnees(fournisseur)) throw EExceptionLectureFichier(agregat);
+    // An older file: its side files are converted and the data in memory take the program's
+    // version (the next save writes it in that version).
+    if (TypeVersion::Different(TypeVersion::Tronquer(version, 3), TypeVersion::Tronquer(FVersionProgramme, 3))) {
+      ConvertirFichiersAnnexes();
+      SetVersion(FVersionProgramme, false);
+    }
+    ApresConversion(FVersionCourante);
+    ControlePostLecture();
+    AccepterVersion(FVersionCourante);
   } catch (...) {
     Fermer();
+    FDictionnaire.reset();
+    // The tables go back to the program's version, as for a new base.
+    const QString identifiant = FIdentifiant;
+    SetVersion(FVersionProgramme, true);
+    FIdentifiant = identifiant;
+    ApresEchecOuverture();
     throw;
   }
-  if (agregat) {
-    Fermer();
-    throw EExceptionLectureFichier(agregat);
-  }
-  // An older file: the data in memory are now of the program's version.
-  if (TypeVersion::Different(TypeVersion::Tronquer(version, 3), TypeVersion::Tronquer(FVersionProgramme, 3)))
-    FVersionCourante = FVersionProgramme;
   InclureEtat(EtatChargee);
   Signaler(evt_ChargementBaseChange);
   Signaler(evt_FinLectureBase);
+}
+
+void TNetBaseTrans::SetVersion(const TypeVersion& version, bool aussiOuverture) {
+  const bool changement =
+      TypeVersion::Different(TypeVersion::Tronquer(version, 3), TypeVersion::Tronquer(FVersionCourante, 3));
+  if (changement && !FVersionCourante.Numeros.isEmpty() &&
+      TypeVersion::Inferieur(FVersionCourante, TypeVersion::Tronquer(version, 2)))
+    NouvelIdentifiant();
+  FVersionCourante = version;
+  if (aussiOuverture) FVersionOuverture = version;
+  if (!changement) return;
+  FDictionnaire.reset();
+  if (!version.Numeros.isEmpty() && TypeVersion::Different(version, FVersionProgramme))
+    FDictionnaire = std::make_unique<TDictionnaireConvertisseurs>();
+  OublierTables();
+  if (version.Numeros.isEmpty()) {
+    FVersionOuverture = TypeVersion();
+    ExclureEtat(EtatConversion);
+    return;
+  }
+  DeclarerTables();
+  if (TypeVersion::Inferieur(TypeVersion::Tronquer(version, 3), TypeVersion::Tronquer(FVersionProgramme, 3)))
+    InclureEtat(EtatConversion);
+  else
+    ExclureEtat(EtatConversion);
+}
+
+void TNetBaseTrans::NouvelIdentifiant() { FIdentifiant = QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+
+void TNetBaseTrans::OublierTables() {
+  for (TNetXi* t : FTables) FFichier->RetirerNetDonnee(t);
+  LibererTables();
 }
 
 void TNetBaseTrans::LireDepuisFlux(IFormatter* formatter) {

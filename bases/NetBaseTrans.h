@@ -12,8 +12,12 @@
 // its notifier and its parameters object; the base of tables is not owned. Main thread only.
 
 #include <QString>
+#include <QList>
+#include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "bases/FournisseurFluxLecture.h"
@@ -25,6 +29,8 @@
 #include "objectmodel/ContexteSerialisation.h"
 #include "foundation/kernel/ResourceStrings.h"
 #include "objectmodel/BaseXi.h"
+#include "objectmodel/DictionnaireConvertisseurs.h"
+#include "objectmodel/ModeOuvertureFichier.h"
 
 KR_RESOURCESTRING(NetBaseTrans_RS_OubliFinTransaction, "GestionOubliFinTransaction");
 KR_RESOURCESTRING(NetBaseTrans_RS_EcritureCommande, "EExceptionEcritureCommande");
@@ -70,6 +76,17 @@ enum TypeEvenementNetBase : int {
 
 class TNetBaseTrans;
 class TNetXi;
+
+// Told of each attempt to open the files of a base in one mode: its success, or its failure
+// with the files that could not be opened and the mode tried next (none after the last).
+class IGestionResultatVerrouillageFichier : public virtual IInterface {
+ public:
+  KR_INTERFACE("{5C1E7A3B-8D24-4F61-9B0E-2A7F3C9D6E14}");
+  virtual void OuvertureReussie(TNetBaseTrans* base, TypeModeOuvertureFichier mode) = 0;
+  virtual void OuvertureEchouee(TNetBaseTrans* base, TypeModeOuvertureFichier mode, const QStringList& fichiers,
+                                std::optional<TypeModeOuvertureFichier> modeSuivant) = 0;
+};
+
 using TEvenementNetBase = TMulticastEvent<TNetBaseTrans*, TypeEvenementNetBase>;
 
 // The serialisation context of a base: the base under "NetBase", its base of tables under
@@ -147,6 +164,15 @@ class TNetBaseTrans : public TObjetInterfacable,
   // EExceptionLectureFichier ("Erreur lecture base"). A file of an older version is read and
   // its data take the program's version (the next save writes it in that version).
   void Ouvrir(const QString& nom, TypeModeOuvertureFichier mode = GOF_LectureEcriture);
+  // The same, trying each mode in turn until the files open (ModesOuvertureParDefaut when the
+  // list is empty); the lock-result handler is told of each attempt. A file of an older
+  // version is read with the tables declared for its version and the conversion dictionary,
+  // then the side files are converted (ConvertirFichiersAnnexes) and the tables declared again
+  // for the program's version. When commands cannot be replayed over an older image, the
+  // conversion handler is asked: when it agrees the open starts again (a few times at most),
+  // otherwise EExceptionAbandonLecture (ErreurInconnue). Any failure leaves the base closed,
+  // in the program's version, and the file as it was.
+  void Ouvrir(const QString& nom, const QList<TypeModeOuvertureFichier>& modes);
   // Writes the full image of the main file (EExceptionEcritureFichier, "Erreur écriture base");
   // with `cible`, the image goes into it as one stream value and the disk file is untouched.
   // Unless state 17, the work session is told of the save.
@@ -187,6 +213,26 @@ class TNetBaseTrans : public TObjetInterfacable,
   // EExceptionEcritureFichier when it cannot be written.
   void EnregistrerParametresUtilisateur(uint8_t genre, uint32_t ident);
   [[nodiscard]] const TypeVersion& VersionOuverture() const { return FVersionOuverture; }
+  // Sets the version of the data in memory (also the version at opening with `aussiOuverture`).
+  // When its first three numbers change: the identifier is renewed when the old version was
+  // below the new one's first two numbers; a conversion dictionary exists while the version is
+  // not the program's; the tables are forgotten and declared again for it (DeclarerTables);
+  // state 3 says whether it is below the program's. An empty version leaves no table and clears
+  // the version at opening.
+  void SetVersion(const TypeVersion& version, bool aussiOuverture);
+  // The value translators while a file of another version is read; null otherwise.
+  [[nodiscard]] TDictionnaireConvertisseurs* DictionnaireConvertisseurs() const { return FDictionnaire.get(); }
+  // A new identifier (a GUID in text form).
+  void NouvelIdentifiant();
+
+  // Asked whether to convert a file whose commands cannot be replayed over its older image;
+  // true: the open is tried again.
+  using TGestionConversion = std::function<bool(TNetBaseTrans*)>;
+  void SetGestionConversion(TGestionConversion gestion) { FGestionConversion = std::move(gestion); }
+  void SetGestionVerrouillage(IPtr<IGestionResultatVerrouillageFichier> gestion) {
+    FGestionVerrouillage = std::move(gestion);
+  }
+  [[nodiscard]] TypeModeOuvertureFichier ModeOuverture() const { return FModeOuverture; }
   [[nodiscard]] TBaseXi* BaseXi() const { return FBaseXi; }
 
   // Control and active flags (both start false).
@@ -267,6 +313,22 @@ class TNetBaseTrans : public TObjetInterfacable,
   [[nodiscard]] int Modifications() const { return FModifications; }
 
  protected:
+  // Declares the tables for the current version: DeclarerTablesSpecifiques first.
+  virtual void DeclarerTables() { DeclarerTablesSpecifiques(); }
+  virtual void DeclarerTablesSpecifiques() {}
+  // The modes tried when an open gives none.
+  [[nodiscard]] virtual QList<TypeModeOuvertureFichier> ModesOuvertureParDefaut() { return {GOF_LectureEcriture}; }
+  // Hooks of an open: the side files of an older base converted (a raise fails the open),
+  // after the conversion (the current version), the post-read control (may raise
+  // EExceptionControlePostLecture), the version accepted, and after a failed open.
+  virtual void ConvertirFichiersAnnexes() {}
+  virtual void ApresConversion(const TypeVersion& /*version*/) {}
+  virtual void ControlePostLecture() {}
+  virtual void AccepterVersion(const TypeVersion& /*version*/) {}
+  virtual void ApresEchecOuverture() {}
+  // Detaches the tables from the file and frees them.
+  void OublierTables();
+
   // Per-user parameters: none here.
   [[nodiscard]] virtual bool AParametresUtilisateur() { return false; }
   [[nodiscard]] virtual bool ParametresUtilisateurPossibles() { return false; }
@@ -281,6 +343,10 @@ class TNetBaseTrans : public TObjetInterfacable,
   // results gathered, or a raise.
   IPtr<IResultat> LireToutesDonnees(IFournisseurFluxLecture& fournisseur);
   void Signaler(TypeEvenementNetBase evenement) { FSurEvenement.Invoke(this, evenement); }
+  // One attempt of Ouvrir.
+  void OuvrirUneFois(const QString& nom, const QList<TypeModeOuvertureFichier>& modes);
+  // Opens the files in the first mode that works (EExceptionNet with the last error otherwise).
+  void OuvrirFichiers(const QList<TypeModeOuvertureFichier>& modes);
   IPtr<IResultat> CopierFichiersAnnexes(const QString& nomCopie, bool avecUtilisateurs, const QStringList& exceptions);
   TEvenementNetBase FSurEvenement;
   IPtr<TNetSessionDeTravail> FSession;
@@ -308,4 +374,7 @@ class TNetBaseTrans : public TObjetInterfacable,
   QString FIdentifiant;
   TypeVersion FVersionProgramme;
   TypeVersion FVersionCourante;
+  std::unique_ptr<TDictionnaireConvertisseurs> FDictionnaire;
+  TGestionConversion FGestionConversion;
+  IPtr<IGestionResultatVerrouillageFichier> FGestionVerrouillage;
 };
