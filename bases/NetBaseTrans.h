@@ -294,7 +294,12 @@ class TNetBaseTrans : public TObjetInterfacable,
   QString IdentifiantBase() override { return FIdentifiant; }
   void SetIdentifiant(const QString& identifiant) { FIdentifiant = identifiant; }
   TypeVersion VersionProgramme() override { return FVersionProgramme; }
-  void SetVersionProgramme(const TypeVersion& version) { FVersionProgramme = FVersionCourante = version; }
+  // The program's version becomes the current version too (the tables declared again when its
+  // first three numbers change).
+  void SetVersionProgramme(const TypeVersion& version) {
+    FVersionProgramme = version;
+    SetVersion(version, false);
+  }
   TypeVersion VersionCourante() override { return FVersionCourante; }
   void DefinirVersionLue(const TypeVersion& version) override { FVersionCourante = version; }
   void DefinirIdentifiantLu(const QString& identifiant) override { FIdentifiant = identifiant; }
