@@ -265,6 +265,8 @@ void TNetBaseTrans::Creer(const QString& nom, TypeModeOuvertureFichier mode) {
     SetVersion(FVersionProgramme, true);
     NouvelIdentifiant();
     if (FBaseXi) {
+      NotifierOuverture(cNotifAvantOuverture);
+      const auto apres = qScopeGuard([this] { NotifierOuverture(cNotifApresOuverture); });
       FBaseXi->CreerArticlesInitiaux(std::nullopt, false);
       FBaseXi->ApresDeclarations();
     }
@@ -281,7 +283,13 @@ void TNetBaseTrans::Creer(const QString& nom, TypeModeOuvertureFichier mode) {
   ExclureEtat(EtatCreation);
 }
 
+void TNetBaseTrans::NotifierOuverture(TypeOperationOuverture operation) {
+  if (FEvenementsApplication && FBaseXi) FEvenementsApplication->Event<TNotifOpenCloseBaseXi>().Invoke(FBaseXi, operation);
+}
+
 IPtr<IResultat> TNetBaseTrans::LireToutesDonnees(IFournisseurFluxLecture& fournisseur) {
+  NotifierOuverture(cNotifAvantOuverture);
+  const auto apres = qScopeGuard([this] { NotifierOuverture(cNotifApresOuverture); });
   InclureEtat(EtatLectureDonnees);
   IPtr<IResultat> agregat;
   try {
@@ -467,12 +475,16 @@ void TNetBaseTrans::Enregistrer(IBinaryFormatter* cible) {
 }
 
 void TNetBaseTrans::Fermer() {
+  const bool chargee = Etat(EtatChargee);
+  if (chargee) NotifierOuverture(cNotifAvantFermeture);
   AnnulerTransactionsOuvertes();
   FFichier->Fermer();
-  const bool chargee = Etat(EtatChargee);
   ExclureEtat(EtatChargee);
   if (FBaseXi) FBaseXi->Vider();
-  if (chargee) Signaler(evt_ChargementBaseChange);
+  if (chargee) {
+    Signaler(evt_ChargementBaseChange);
+    NotifierOuverture(cNotifApresFermeture);
+  }
 }
 
 void TNetBaseTrans::Fermer(bool enregistrerParametres, uint8_t genre, uint32_t ident) {

@@ -31,6 +31,7 @@
 #include "objectmodel/BaseXi.h"
 #include "objectmodel/DictionnaireConvertisseurs.h"
 #include "objectmodel/ModeOuvertureFichier.h"
+#include "objectmodel/PublisherStd.h"
 
 KR_RESOURCESTRING(NetBaseTrans_RS_OubliFinTransaction, "GestionOubliFinTransaction");
 KR_RESOURCESTRING(NetBaseTrans_RS_EcritureCommande, "EExceptionEcritureCommande");
@@ -86,6 +87,11 @@ class IGestionResultatVerrouillageFichier : public virtual IInterface {
   virtual void OuvertureEchouee(TNetBaseTrans* base, TypeModeOuvertureFichier mode, const QStringList& fichiers,
                                 std::optional<TypeModeOuvertureFichier> modeSuivant) = 0;
 };
+
+// Fired on the application's events manager with the base's tables: before and after they are
+// read (an open, a creation, a read from a stream; "after" comes whatever the read gave), and
+// before and after a loaded base is closed.
+struct TNotifOpenCloseBaseXi : TTypeEvenement<TBaseXi*, TypeOperationOuverture> {};
 
 using TEvenementNetBase = TMulticastEvent<TNetBaseTrans*, TypeEvenementNetBase>;
 
@@ -197,6 +203,11 @@ class TNetBaseTrans : public TObjetInterfacable,
 
   // The base's event (name change, loading, end of reads, destruction).
   [[nodiscard]] TEvenementNetBase& SurEvenement() { return FSurEvenement; }
+
+  // The application's events manager (not owned; may be null), which carries
+  // TNotifOpenCloseBaseXi.
+  void SetEvenementsApplication(TMulticastEventsManager* evenements) { FEvenementsApplication = evenements; }
+  [[nodiscard]] TMulticastEventsManager* EvenementsApplication() const { return FEvenementsApplication; }
 
   // The work session (a TNetSessionDeTravail created on first use unless one was given).
   [[nodiscard]] TNetSessionDeTravail* SessionDeTravail();
@@ -348,6 +359,7 @@ class TNetBaseTrans : public TObjetInterfacable,
   // results gathered, or a raise.
   IPtr<IResultat> LireToutesDonnees(IFournisseurFluxLecture& fournisseur);
   void Signaler(TypeEvenementNetBase evenement) { FSurEvenement.Invoke(this, evenement); }
+  void NotifierOuverture(TypeOperationOuverture operation);
   // One attempt of Ouvrir.
   void OuvrirUneFois(const QString& nom, const QList<TypeModeOuvertureFichier>& modes);
   // Opens the files in the first mode that works (EExceptionNet with the last error otherwise).
@@ -380,6 +392,7 @@ class TNetBaseTrans : public TObjetInterfacable,
   TypeVersion FVersionProgramme;
   TypeVersion FVersionCourante;
   std::unique_ptr<TDictionnaireConvertisseurs> FDictionnaire;
+  TMulticastEventsManager* FEvenementsApplication = nullptr;
   TGestionConversion FGestionConversion;
   IPtr<IGestionResultatVerrouillageFichier> FGestionVerrouillage;
 };

@@ -506,4 +506,37 @@ TEST_F(NetBaseMonoFichier, LesModesDOuvertureEtLeGestionnaireDeVerrouillage) {
   EXPECT_EQ(gestion->Notes, QStringList{"ok 2"});
 }
 
+// The application hears the tables being read and closed.
+TEST_F(NetBaseMonoFichier, LesNotificationsDOuvertureEtDeFermeture) {
+  TMulticastEventsManager application;
+  QStringList vus;
+  TBaseEssai b(Nom());
+  application.Event<TNotifOpenCloseBaseXi>().Add(TNotifOpenCloseBaseXi::TEvent::Fonction(
+      &vus, [&](TBaseXi* tables, TypeOperationOuverture operation) {
+        EXPECT_EQ(tables, b.Xi.get());
+        vus.append(MotOperation(operation) + (b.Base->EstChargee() ? "+" : "-") +
+                   QString::number(b.Xi->Essais->NbArticles()));
+      }));
+  b.Base->SetEvenementsApplication(&application);
+  b.Base->Creer(Nom());
+  b.Creer(QStringLiteral("Ana"), 10);
+  b.Base->Enregistrer();
+  EXPECT_EQ(vus.size(), 2);
+  vus.clear();
+  b.Base->Ouvrir(Nom());  // closes the loaded base first
+  b.Base->Fermer();
+  b.Base->Fermer();  // not loaded: nothing to tell
+  const QStringList attendus{MotOperation(cNotifAvantFermeture) + "+1", MotOperation(cNotifApresFermeture) + "-0",
+                             MotOperation(cNotifAvantOuverture) + "-0", MotOperation(cNotifApresOuverture) + "-1",
+                             MotOperation(cNotifAvantFermeture) + "+1", MotOperation(cNotifApresFermeture) + "-0"};
+  EXPECT_EQ(vus, attendus);
+
+  // A read that fails still ends its notification pair.
+  vus.clear();
+  Ecrire(Nom(QStringLiteral("abimee.base")), Lire(Nom()).chopped(3));
+  EXPECT_THROW(b.Base->Ouvrir(Nom(QStringLiteral("abimee.base"))), EExceptionNet);
+  ASSERT_EQ(vus.size(), 2);
+  EXPECT_EQ(vus.back().left(vus.back().size() - 2), MotOperation(cNotifApresOuverture));
+}
+
 }  // namespace
