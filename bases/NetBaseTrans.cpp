@@ -11,6 +11,7 @@
 
 #include "bases/NetXi.h"
 #include "foundation/journal/I_JournalEvenements.h"
+#include "foundation/registry/Registre.h"
 #include "foundation/text/KrFormat.h"
 #include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/ComportementsCS.h"
@@ -273,6 +274,7 @@ void TNetBaseTrans::Creer(const QString& nom, TypeModeOuvertureFichier mode) {
     Enregistrer();
     InclureEtat(EtatChargee);
     Signaler(evt_ChargementBaseChange);
+    MemoriserOuverture();
     Signaler(evt_FinLectureBase);
     Signaler(evt_FinLectureParametresUtilisateurs);
   } catch (...) {
@@ -389,8 +391,11 @@ void TNetBaseTrans::OuvrirUneFois(const QString& nom, const QList<TypeModeOuvert
   }
   InclureEtat(EtatChargee);
   Signaler(evt_ChargementBaseChange);
+  MemoriserOuverture();
   Signaler(evt_FinLectureBase);
 }
+
+void TNetBaseTrans::MemoriserOuverture() { MemoriserBase(NomBase()); }
 
 void TNetBaseTrans::SetVersion(const TypeVersion& version, bool aussiOuverture) {
   const bool changement =

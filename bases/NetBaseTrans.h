@@ -342,6 +342,9 @@ class TNetBaseTrans : public TObjetInterfacable,
   virtual void ControlePostLecture() {}
   virtual void AccepterVersion(const TypeVersion& /*version*/) {}
   virtual void ApresEchecOuverture() {}
+  // After a successful open or creation: the base goes to the head of the recently used bases
+  // (nothing while the registry module is not initialised).
+  virtual void MemoriserOuverture();
   // Detaches the tables from the file and frees them.
   void OublierTables();
 

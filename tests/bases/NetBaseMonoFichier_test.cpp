@@ -8,13 +8,16 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include "bases/CommandeModificationArticle.h"
 #include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/NetException.h"
 #include "support/BaseNetXiEssai.h"
+#include "foundation/registry/Registre.h"
 #include "support/JournauxFaux.h"
+#include "support/RegistreTemporaire.h"
 
 namespace {
 
@@ -537,6 +540,21 @@ TEST_F(NetBaseMonoFichier, LesNotificationsDOuvertureEtDeFermeture) {
   EXPECT_THROW(b.Base->Ouvrir(Nom(QStringLiteral("abimee.base"))), EExceptionNet);
   ASSERT_EQ(vus.size(), 2);
   EXPECT_EQ(vus.back().left(vus.back().size() - 2), MotOperation(cNotifApresOuverture));
+}
+
+// A base opened or created goes to the head of the recently used bases; a failed open does not.
+TEST_F(NetBaseMonoFichier, LesBasesOuvertesSontMemorisees) {
+  TRegistreTemporaire registre;
+  InitialiserRegistre(TypeVersion::Creer({21, 0, 0, 15}, QStringLiteral("VELIMAR")), 10);
+  const auto fin = qScopeGuard([] { FinaliserRegistre(); });
+  TBaseEssai b(Nom());
+  b.Base->Creer(Nom(QStringLiteral("a.base")));
+  b.Base->Creer(Nom(QStringLiteral("b.base")));
+  b.Base->Ouvrir(Nom(QStringLiteral("a.base")));
+  EXPECT_THROW(b.Base->Ouvrir(Nom(QStringLiteral("absente.base"))), EExceptionNet);
+  EXPECT_EQ(LireBase(1), Nom(QStringLiteral("a.base")));
+  EXPECT_EQ(LireBase(2), Nom(QStringLiteral("b.base")));
+  EXPECT_TRUE(LireBase(3).isEmpty());
 }
 
 }  // namespace
