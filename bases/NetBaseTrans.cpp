@@ -129,6 +129,7 @@ TNetBaseTrans::TNetBaseTrans(int genre, IPtr<IListeNetFormatterClass> classes, c
 }
 
 TNetBaseTrans::~TNetBaseTrans() {
+  if (FPersonnalisation && FDonneesAnnoncees) FPersonnalisation->BaseFermee(CommeInterface());
   if (FBaseXi && FBaseXi->BaseTrans().get() == static_cast<IBaseTrans*>(this))
     TSetupBaseXi::SetBaseTrans(FBaseXi, nullptr);
   FTransactionCourante = nullptr;
@@ -272,6 +273,11 @@ void TNetBaseTrans::Creer(const QString& nom, TypeModeOuvertureFichier mode) {
       FBaseXi->ApresDeclarations();
     }
     Enregistrer();
+    if (FPersonnalisation) {
+      FPersonnalisation->BaseFermee(CommeInterface());
+      FPersonnalisation->BaseChargee(CommeInterface());
+    }
+    AnnoncerDonneesLues();
     InclureEtat(EtatChargee);
     Signaler(evt_ChargementBaseChange);
     MemoriserOuverture();
@@ -311,6 +317,7 @@ IPtr<IResultat> TNetBaseTrans::LireToutesDonnees(IFournisseurFluxLecture& fourni
   ExclureEtat(EtatLectureDonnees);
   // The translators serve the read only.
   FDictionnaire.reset();
+  if (!agregat && !Etat(EtatFluxCommeFichier)) AnnoncerDonneesLues();
   if (!agregat) Signaler(evt_FinLectureDonnees);
   return agregat;
 }
@@ -368,6 +375,7 @@ void TNetBaseTrans::OuvrirUneFois(const QString& nom, const QList<TypeModeOuvert
   try {
     SetVersion(version, true);
     OuvrirFichiers(modes);
+    if (FPersonnalisation) FPersonnalisation->BaseChargee(CommeInterface());
     TFournisseurFluxLectureFichiersVerrouilles fournisseur;
     if (IPtr<IResultat> agregat = LireToutesDonnees(fournisseur)) throw EExceptionLectureFichier(agregat);
     // An older file: its side files are converted and the data in memory take the program's
@@ -393,6 +401,12 @@ void TNetBaseTrans::OuvrirUneFois(const QString& nom, const QList<TypeModeOuvert
   Signaler(evt_ChargementBaseChange);
   MemoriserOuverture();
   Signaler(evt_FinLectureBase);
+}
+
+void TNetBaseTrans::AnnoncerDonneesLues() {
+  if (!FPersonnalisation) return;
+  FDonneesAnnoncees = true;
+  FPersonnalisation->DonneesLues(CommeInterface(), FGenre);
 }
 
 void TNetBaseTrans::MemoriserOuverture() { MemoriserBase(NomBase()); }
@@ -482,6 +496,11 @@ void TNetBaseTrans::Enregistrer(IBinaryFormatter* cible) {
 void TNetBaseTrans::Fermer() {
   const bool chargee = Etat(EtatChargee);
   if (chargee) NotifierOuverture(cNotifAvantFermeture);
+  if (FPersonnalisation && (chargee || FDonneesAnnoncees)) {
+    if (chargee) FPersonnalisation->AvantFermeture(CommeInterface());
+    FPersonnalisation->BaseFermee(CommeInterface());
+  }
+  FDonneesAnnoncees = false;
   AnnulerTransactionsOuvertes();
   FFichier->Fermer();
   ExclureEtat(EtatChargee);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bases/FournisseurFluxLecture.h"
+#include "bases/InstanciateurBase.h"
 #include "bases/NetFichier.h"
 #include "bases/NetSessionDeTravail.h"
 #include "bases/NotifiantReseau.h"
@@ -209,6 +210,14 @@ class TNetBaseTrans : public TObjetInterfacable,
   void SetEvenementsApplication(TMulticastEventsManager* evenements) { FEvenementsApplication = evenements; }
   [[nodiscard]] TMulticastEventsManager* EvenementsApplication() const { return FEvenementsApplication; }
 
+  // The program's personalisation (may be null): told when the base is loaded (BaseChargee),
+  // when its data were read (DonneesLues, except a stream read treated as a file read, state
+  // 12) and when a loaded base closes (AvantFermeture, then BaseFermee).
+  void SetPersonnalisation(IPtr<IPersonnalisationNetBase> personnalisation) {
+    FPersonnalisation = std::move(personnalisation);
+  }
+  [[nodiscard]] const IPtr<IPersonnalisationNetBase>& Personnalisation() const { return FPersonnalisation; }
+
   // The work session (a TNetSessionDeTravail created on first use unless one was given).
   [[nodiscard]] TNetSessionDeTravail* SessionDeTravail();
   void SetSessionDeTravail(IPtr<TNetSessionDeTravail> session) { FSession = std::move(session); }
@@ -396,6 +405,13 @@ class TNetBaseTrans : public TObjetInterfacable,
   TypeVersion FVersionCourante;
   std::unique_ptr<TDictionnaireConvertisseurs> FDictionnaire;
   TMulticastEventsManager* FEvenementsApplication = nullptr;
+  IPtr<IPersonnalisationNetBase> FPersonnalisation;
+  // The personalisation was told the data were read (and may have published the base): a
+  // close, even of an open that failed afterwards, tells it the base is gone.
+  bool FDonneesAnnoncees = false;
+  void AnnoncerDonneesLues();
+  // The base as the personalisation sees it.
+  [[nodiscard]] IInterface* CommeInterface() { return static_cast<IBaseTrans*>(this); }
   TGestionConversion FGestionConversion;
   IPtr<IGestionResultatVerrouillageFichier> FGestionVerrouillage;
 };

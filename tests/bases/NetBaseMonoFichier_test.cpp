@@ -13,6 +13,7 @@
 
 #include "bases/CommandeModificationArticle.h"
 #include "objectmodel/BinaryFormatter.h"
+#include "objectmodel/Erreur.h"
 #include "objectmodel/NetException.h"
 #include "support/BaseNetXiEssai.h"
 #include "foundation/registry/Registre.h"
@@ -555,6 +556,80 @@ TEST_F(NetBaseMonoFichier, LesBasesOuvertesSontMemorisees) {
   EXPECT_EQ(LireBase(1), Nom(QStringLiteral("a.base")));
   EXPECT_EQ(LireBase(2), Nom(QStringLiteral("b.base")));
   EXPECT_TRUE(LireBase(3).isEmpty());
+}
+
+// The program's instantiator hears the base: a base of kind 0 is published once read and
+// withdrawn when it closes, also when its open fails after the read.
+class TInstanciateurNote : public TCustomInstanciateurBase {
+ public:
+  TInstanciateurNote() : TCustomInstanciateurBase(false) {}
+  QStringList Notes;
+  void CreerBase(IInterface*, IPtr<IInterface>&, IPtr<IInterface>&) override {}
+  void BaseChargee(IInterface* b) override {
+    Notes.append(QStringLiteral("chargée"));
+    TCustomInstanciateurBase::BaseChargee(b);
+  }
+  void DonneesLues(IInterface* b, int genre) override {
+    Notes.append(QStringLiteral("lues %1").arg(genre));
+    TCustomInstanciateurBase::DonneesLues(b, genre);
+  }
+  void BaseFermee(IInterface* b) override {
+    Notes.append(QStringLiteral("fermée"));
+    TCustomInstanciateurBase::BaseFermee(b);
+  }
+  void AvantFermeture(IInterface* b) override {
+    Notes.append(QStringLiteral("avant fermeture"));
+    TCustomInstanciateurBase::AvantFermeture(b);
+  }
+  [[nodiscard]] bool Publiee() {
+    try {
+      return GetBasePubliee() != nullptr;
+    } catch (const Exception&) {
+      return false;
+    }
+  }
+
+ protected:
+  IInterlocuteur* GetInterlocuteurServices() override { return nullptr; }
+};
+
+class TBaseControlee : public TNetBaseMonoFichier {
+ public:
+  using TNetBaseMonoFichier::TNetBaseMonoFichier;
+  bool Refuser = false;
+
+ protected:
+  void ControlePostLecture() override {
+    if (Refuser) throw EExceptionControlePostLecture(IPtr<IResultat>(::Creer<TErreur>(QStringLiteral("incohérente"))));
+  }
+};
+
+TEST_F(NetBaseMonoFichier, LaPersonnalisationPublieLaBaseLue) {
+  IPtr<TInstanciateurNote> perso(::Creer<TInstanciateurNote>());
+  {
+    TBaseEssaiDe<TBaseControlee> b(Nom());
+    b.Base->SetPersonnalisation(perso);
+    b.Base->Creer(Nom());
+    EXPECT_EQ(perso->Notes, (QStringList{"fermée", "chargée", "lues 0"}));
+    EXPECT_TRUE(perso->Publiee());
+    perso->Notes.clear();
+    b.Base->Ouvrir(Nom());
+    EXPECT_EQ(perso->Notes, (QStringList{"avant fermeture", "fermée", "chargée", "lues 0"}));
+    EXPECT_TRUE(perso->Publiee());
+
+    // The post-read control refuses the base: published for a moment, withdrawn at once.
+    perso->Notes.clear();
+    b.Base->Refuser = true;
+    EXPECT_THROW(b.Base->Ouvrir(Nom()), EExceptionControlePostLecture);
+    EXPECT_EQ(perso->Notes, (QStringList{"avant fermeture", "fermée", "chargée", "lues 0", "fermée"}));
+    EXPECT_FALSE(perso->Publiee());
+
+    b.Base->Refuser = false;
+    b.Base->Ouvrir(Nom());
+    EXPECT_TRUE(perso->Publiee());
+    b.Base->Fermer();
+    EXPECT_FALSE(perso->Publiee());
+  }
 }
 
 }  // namespace
