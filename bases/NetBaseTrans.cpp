@@ -126,9 +126,23 @@ TNetBaseTrans::TNetBaseTrans(int genre, IPtr<IListeNetFormatterClass> classes, c
       FBaseXi(baseXi),
       FParametres(nullptr, &LibererNetDonnee) {
   if (FBaseXi) TSetupBaseXi::SetBaseTrans(FBaseXi, IPtr<IBaseTrans>(this));
+  LierProxiesBaseXi();
+}
+
+void TNetBaseTrans::LierProxiesBaseXi() {
+  if (!FBaseXi || Etat(EtatCopieDetachee)) return;
+  TSetupBaseXi::SetListeProxies(FBaseXi, FNombreSimulations > 0 ? &FProxiesPropres : &ProxiesEnUsage());
+}
+
+void TNetBaseTrans::SetProxiesDistants(std::unique_ptr<TListeProxiesServicesInvocables> proxies) {
+  FProxiesDistants = std::move(proxies);
+  LierProxiesBaseXi();
 }
 
 TNetBaseTrans::~TNetBaseTrans() {
+  if (FBaseXi && (FBaseXi->ListeProxies() == &FProxiesPropres ||
+                  (FProxiesDistants && FBaseXi->ListeProxies() == FProxiesDistants.get())))
+    TSetupBaseXi::SetListeProxies(FBaseXi, nullptr);
   if (FPersonnalisation && FDonneesAnnoncees) FPersonnalisation->BaseFermee(CommeInterface());
   if (FBaseXi && FBaseXi->BaseTrans().get() == static_cast<IBaseTrans*>(this))
     TSetupBaseXi::SetBaseTrans(FBaseXi, nullptr);
@@ -506,6 +520,8 @@ void TNetBaseTrans::Fermer() {
   ExclureEtat(EtatChargee);
   if (FBaseXi) FBaseXi->Vider();
   if (chargee) {
+    FProxiesPropres.Vider();
+    if (FProxiesDistants) FProxiesDistants->Vider();
     Signaler(evt_ChargementBaseChange);
     NotifierOuverture(cNotifApresFermeture);
   }

@@ -210,6 +210,17 @@ class TNetBaseTrans : public TObjetInterfacable,
   void SetEvenementsApplication(TMulticastEventsManager* evenements) { FEvenementsApplication = evenements; }
   [[nodiscard]] TMulticastEventsManager* EvenementsApplication() const { return FEvenementsApplication; }
 
+  // The service proxies: the base's own list, and the remote proxies of the data server's
+  // services (owned; none until given). The list in use is the remote one when given. Unless a
+  // detached copy, the base of tables gets the own list while a simulation runs, else the list
+  // in use. Closing a loaded base empties both.
+  [[nodiscard]] TListeProxiesServicesInvocables& ProxiesPropres() { return FProxiesPropres; }
+  [[nodiscard]] TListeProxiesServicesInvocables* ProxiesDistants() const { return FProxiesDistants.get(); }
+  void SetProxiesDistants(std::unique_ptr<TListeProxiesServicesInvocables> proxies);
+  [[nodiscard]] TListeProxiesServicesInvocables& ProxiesEnUsage() {
+    return FProxiesDistants ? *FProxiesDistants : FProxiesPropres;
+  }
+
   // The program's personalisation (may be null): told when the base is loaded (BaseChargee),
   // when its data were read (DonneesLues, except a stream read treated as a file read, state
   // 12) and when a loaded base closes (AvantFermeture, then BaseFermee).
@@ -282,9 +293,13 @@ class TNetBaseTrans : public TObjetInterfacable,
   void SetTransactionCourante(const IPtr<ITransactionBase>& transaction) override { FTransactionCourante = transaction; }
   // A secondary base, or a simulation transaction current.
   bool EnSimulation() override;
-  void EntrerSimulation() override { ++FNombreSimulations; }
+  void EntrerSimulation() override {
+    ++FNombreSimulations;
+    LierProxiesBaseXi();
+  }
   void SortirSimulation() override {
     if (FNombreSimulations > 0) --FNombreSimulations;
+    LierProxiesBaseXi();
   }
   [[nodiscard]] int NombreSimulations() const { return FNombreSimulations; }
   [[nodiscard]] bool EnTransaction() const { return FTransactionCourante != nullptr; }
@@ -372,6 +387,9 @@ class TNetBaseTrans : public TObjetInterfacable,
   IPtr<IResultat> LireToutesDonnees(IFournisseurFluxLecture& fournisseur);
   void Signaler(TypeEvenementNetBase evenement) { FSurEvenement.Invoke(this, evenement); }
   void NotifierOuverture(TypeOperationOuverture operation);
+  void LierProxiesBaseXi();
+  TListeProxiesServicesInvocables FProxiesPropres;
+  std::unique_ptr<TListeProxiesServicesInvocables> FProxiesDistants;
   // One attempt of Ouvrir.
   void OuvrirUneFois(const QString& nom, const QList<TypeModeOuvertureFichier>& modes);
   // Opens the files in the first mode that works (EExceptionNet with the last error otherwise).

@@ -18,6 +18,7 @@
 #include "support/BaseNetXiEssai.h"
 #include "foundation/registry/Registre.h"
 #include "support/JournauxFaux.h"
+#include "support/ProxiesFactices.h"
 #include "support/RegistreTemporaire.h"
 
 namespace {
@@ -630,6 +631,36 @@ TEST_F(NetBaseMonoFichier, LaPersonnalisationPublieLaBaseLue) {
     b.Base->Fermer();
     EXPECT_FALSE(perso->Publiee());
   }
+}
+
+// The base of tables reaches the services through the base's lists: the remote proxies when
+// given, the base's own during a simulation; a close empties them.
+TEST_F(NetBaseMonoFichier, LesListesDeProxiesDeLaBase) {
+  constexpr TGUID KService = GuidDe("{7A3E51C2-94B0-4D7F-8E21-3C5F0A9B6D12}");
+  TBaseEssai b(Nom());
+  EXPECT_EQ(b.Xi->ListeProxies(), &b.Base->ProxiesPropres());
+  IPtr<TProxyEcho> proxy(Creer<TProxyEcho>());
+  b.Base->ProxiesPropres().SetProxy(KService, IPtr<IProxyServiceInvocable>(proxy.get()));
+
+  auto distants = std::make_unique<TListeProxiesServicesInvocables>();
+  TListeProxiesServicesInvocables* d = distants.get();
+  d->SetProxy(KService, IPtr<IProxyServiceInvocable>(proxy.get()));
+  b.Base->SetProxiesDistants(std::move(distants));
+  EXPECT_EQ(b.Xi->ListeProxies(), d);
+  EXPECT_EQ(&b.Base->ProxiesEnUsage(), d);
+  b.Base->EntrerSimulation();
+  b.Base->EntrerSimulation();
+  EXPECT_EQ(b.Xi->ListeProxies(), &b.Base->ProxiesPropres());
+  b.Base->SortirSimulation();
+  EXPECT_EQ(b.Xi->ListeProxies(), &b.Base->ProxiesPropres());
+  b.Base->SortirSimulation();
+  EXPECT_EQ(b.Xi->ListeProxies(), d);
+
+  b.Base->Creer(Nom());
+  EXPECT_TRUE(d->ProxyRecense(KService));
+  b.Base->Fermer();
+  EXPECT_FALSE(d->ProxyRecense(KService));
+  EXPECT_FALSE(b.Base->ProxiesPropres().ProxyRecense(KService));
 }
 
 }  // namespace
