@@ -487,6 +487,8 @@ TNetBaseUtilisateurs::TNetBaseUtilisateurs(bool temporaire, TBaseXiUtilisateurs*
       FBaseXiUtilisateurs(baseXi) {}
 
 TNetBaseUtilisateurs::~TNetBaseUtilisateurs() {
+  if (FProxies && FBaseXiUtilisateurs && FBaseXiUtilisateurs->ListeProxies() == FProxies.get())
+    FBaseXiUtilisateurs->SetListeProxies(nullptr);
   for (const auto& t : FNetTables) FichierPrincipal()->RetirerNetDonnee(static_cast<IDonneeNetFichier*>(t.get()));
 }
 
@@ -620,5 +622,54 @@ void TNetBaseUtilisateurs::LireImage(IBinaryFormatter* formatter) {
   if (agregat && agregat->EstErreur()) {
     if (FBaseXiUtilisateurs) FBaseXiUtilisateurs->Vider();
     throw EExceptionLectureFichier(agregat);
+  }
+}
+
+TListeProxiesServicesInvocables* TNetBaseUtilisateurs::ListeProxiesServices() {
+  if (!FProxies && FFabriqueProxies && !FProxiesDemandes) {
+    FProxiesDemandes = true;
+    try {
+      FProxies = FFabriqueProxies();
+    } catch (const std::exception&) {
+      FProxies.reset();
+    }
+    if (FProxies && FBaseXiUtilisateurs) FBaseXiUtilisateurs->SetListeProxies(FProxies.get());
+  }
+  return FProxies.get();
+}
+
+namespace {
+
+// Whether the failure is the file's refusal to be opened or created (rights, sharing), as
+// opposed to damage in its contents.
+bool EstEchecAcces(const EExceptionNet& e, const QString& nomComplet) {
+  const QString message = e.Message();
+  return message == LoadResString(NetFichier_RS_FichierUtilise) ||
+         message == Format(LoadResString(NetFichier_RS_OuvertureImpossible_S), {nomComplet}) ||
+         message == Format(LoadResString(NetFichier_RS_CreationImpossible_S), {nomComplet});
+}
+
+}  // namespace
+
+void TNetBaseUtilisateurs::OuvrirFichierBase(const QString& nom, TypeModeOuvertureFichier mode) {
+  try {
+    Ouvrir(nom, mode);
+    if (FBaseXiUtilisateurs) FBaseXiUtilisateurs->CreerArticlesInitiaux(std::nullopt, false);
+  } catch (const EExceptionNet& e) {
+    const QString complet = FichierPrincipal()->GetNomComplet();
+    if (FGestionnaireVerrouillage && EstEchecAcces(e, complet))
+      FGestionnaireVerrouillage->TraiterEchecVerrouillage(static_cast<IBaseNetFichier*>(this), mode, {complet}, false);
+    throw;
+  }
+}
+
+void TNetBaseUtilisateurs::CreerFichierBase(const QString& nom, TypeModeOuvertureFichier mode) {
+  try {
+    Creer(nom, mode);
+  } catch (const EExceptionNet& e) {
+    const QString complet = FichierPrincipal()->GetNomComplet();
+    if (FGestionnaireVerrouillage && EstEchecAcces(e, complet))
+      FGestionnaireVerrouillage->TraiterEchecVerrouillage(static_cast<IBaseNetFichier*>(this), mode, {complet}, false);
+    throw;
   }
 }

@@ -39,6 +39,9 @@
 #include "bases/NetBaseTrans.h"
 #include "bases/utilisateurs/BaseXiUtilisateurs.h"
 #include "foundation/kernel/ResourceStrings.h"
+#include "objectmodel/ListeProxiesServicesInvocables.h"
+#include <functional>
+#include <memory>
 
 KR_RESOURCESTRING(NetBaseUtilisateurs_RS_MauvaisProduit, "Fichier profils avec mauvais nom de produit");
 KR_RESOURCESTRING(NetBaseUtilisateurs_RS_Decalage, "décalage");
@@ -110,6 +113,16 @@ struct TypeNetTamiro {
   QString Guid;
   TypeEtatTamiro Etat = ETM_DemandeCreation;
   QString Details;
+};
+
+// What a persistent base asks when locking its file failed.
+class IGestionResultatVerrouillageFichier : public virtual IInterface {
+ public:
+  KR_INTERFACE("{07A57DA9-114D-4937-9740-AE1461CDF69C}");
+  // `fichiers`: the files that could not be locked, the first one named in the message.
+  virtual void TraiterEchecVerrouillage(IInterface* base, TypeModeOuvertureFichier acces, const QStringList& fichiers,
+                                        bool reessayer) = 0;
+  virtual void ChangementEtatBase(IInterface* base, int etat) = 0;
 };
 
 class TNetBaseUtilisateurs;
@@ -349,7 +362,29 @@ class TNetBaseUtilisateurs : public TNetBaseTrans {
   // descendants) and leave the tables empty.
   void LireImage(IBinaryFormatter* formatter);
 
+  // Opens the existing file (TNetBaseTrans::Ouvrir) or creates it (TNetBaseTrans::Creer); a
+  // file that cannot be opened or created is handed to the lock-failure handler, which
+  // raises its own message; without a handler the failure passes.
+  void OuvrirFichierBase(const QString& nom, TypeModeOuvertureFichier mode);
+  void CreerFichierBase(const QString& nom, TypeModeOuvertureFichier mode);
+  void SetGestionnaireVerrouillage(const IPtr<IGestionResultatVerrouillageFichier>& gestionnaire) {
+    FGestionnaireVerrouillage = gestionnaire;
+  }
+  [[nodiscard]] const IPtr<IGestionResultatVerrouillageFichier>& GestionnaireVerrouillage() const {
+    return FGestionnaireVerrouillage;
+  }
+
+  // The remote services of the base: built on first need by the factory (once; a failure
+  // leaves the base without services); null without factory.
+  using TFabriqueProxies = std::function<std::unique_ptr<TListeProxiesServicesInvocables>()>;
+  void SetFabriqueProxies(TFabriqueProxies fabrique) { FFabriqueProxies = std::move(fabrique); }
+  [[nodiscard]] TListeProxiesServicesInvocables* ListeProxiesServices();
+
  private:
+  TFabriqueProxies FFabriqueProxies;
+  std::unique_ptr<TListeProxiesServicesInvocables> FProxies;
+  bool FProxiesDemandes = false;
+  IPtr<IGestionResultatVerrouillageFichier> FGestionnaireVerrouillage;
   bool FTemporaire;
   TBaseXiUtilisateurs* FBaseXiUtilisateurs;
   IPtr<IGestionnaireArticlesInitiaux> FGestionnaires[4];
