@@ -4,10 +4,12 @@
 #include "bases/ResultatsBase.h"
 #include "bases/proxies/ProxiesBaseCliente.h"
 #include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
+#include "bases/utilisateurs/RecuperationBaseUtilisateurs.h"
 
 void EnregistrerBases() {
   EnregistrerResultatsBase();
   EnregistrerParametresBase();
   EnregistrerOrdresBaseUtilisateurs();
+  EnregistrerRecuperationBaseUtilisateurs();
   EnregistrerProxiesBases();
 }
