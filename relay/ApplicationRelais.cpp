@@ -15,6 +15,7 @@
 #include "foundation/text/KrFormat.h"
 #include "objectmodel/IGestionnaireInterlocuteurs.h"
 #include "relay/FenetresRelais.h"
+#include "relay/GestionBaseUtilisateursRelais.h"
 #include "relay/InformationApplication.h"
 #include "relay/InformationsConnexion.h"
 #include "relay/ModulesRelais.h"
@@ -218,10 +219,7 @@ void TApplicationRelaisVel::Initialiser() {
       IPtr<IInformationApplication>(Creer<TInformationApplicationVR>(
           QStringLiteral("VELIMAR"), QStringLiteral("RELAIS"), QStringLiteral(" Relais VELIMAR"), 3)));
   TApplicationRelais::Initialiser();
-  const IPtr<IGestionBaseUtilisateurs> gestionBase(Creer<TGestionBaseUtilisateursRelais>(QStringLiteral("VELIMAR"), 2));
-  TSingletonDictionnaireExtensions::AjouterExtension({IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID},
-                                                     gestionBase);
-  if (auto net = GetExtensionAs<IGestionNetBaseUtilisateurs>()) net->CreerBase();
+  EnregistrerBaseUtilisateursRelais(QStringLiteral("VELIMAR"));
   Enregistrer(IPtr<IGestionUtilisateurConnecte>(Creer<TGestionUtilisateurConnecte>(GetGestionBaseUtilisateurs())));
   Enregistrer(IPtr<IAdministrationAuthentification>(Creer<TAdminServeurAuthentification>()));
   Enregistrer(IPtr<IPersonnalisationRelais>(Creer<TPersonnalisationRelaisVel>()));
@@ -274,8 +272,7 @@ void TApplicationRelaisVel::Terminer() {
   Retirer(IInformationApplication::IID);
   Retirer(IAdministrationAuthentification::IID);
   Retirer(IGestionUtilisateurConnecte::IID);
-  Retirer(IGestionBaseUtilisateurs::IID);
-  Retirer(IGestionNetBaseUtilisateurs::IID);
+  RetirerBaseUtilisateursRelais();
   TApplicationRelais::Terminer();
 }
 

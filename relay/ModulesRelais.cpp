@@ -90,13 +90,6 @@ void TModuleClientRelais::DefinirClient(const QString& produit, const QString& p
   FGestionClient = IPtr<IInterface>(Creer<TGestionClientRelais>());
 }
 
-TGestionBaseUtilisateursRelais::TGestionBaseUtilisateursRelais(const QString& nomApplication, int genreBase)
-    : TObjetInterfacable(true), FNomApplication(nomApplication), FGenreBase(genreBase) {
-  Noter(QStringLiteral("GestionBaseUtilisateurs.Creer(%1,%2)").arg(nomApplication).arg(genreBase));
-}
-
-void TGestionBaseUtilisateursRelais::CreerBase() { Noter(QStringLiteral("GestionBaseUtilisateurs.CreerBase")); }
-
 void TPersonnalisationRelaisVel::SetEtat(int etat) {
   FEtat = etat;
   Noter(QStringLiteral("Personnalisation.SetEtat(%1)").arg(etat));

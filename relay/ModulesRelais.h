@@ -1,7 +1,7 @@
 #pragma once
 // The relay's two network modules as its application object drives them: the server module
 // facing the remote clients and the client module logged in to the data server, with their
-// endpoints linked to each other, and the user-base manager.
+// endpoints linked to each other.
 //
 // For now these keep what they are given and record what they are asked (in AppelsModulesRelais())
 // without opening sockets; the network endpoints take their place behind the same operations.
@@ -146,23 +146,6 @@ class TAdminRelaisPublication : public TObjetInterfacable, public virtual IAdmin
 
  private:
   IPtr<IServeur> FServeur;
-};
-
-// The relay's user-base manager: the application name and base kind of its instantiator, and
-// the base it creates.
-class TGestionBaseUtilisateursRelais : public TObjetInterfacable,
-                                       public virtual IGestionBaseUtilisateurs,
-                                       public virtual IGestionNetBaseUtilisateurs {
- public:
-  TGestionBaseUtilisateursRelais(const QString& nomApplication, int genreBase);
-  KR_INTERFACES(TObjetInterfacable, IGestionBaseUtilisateurs, IGestionNetBaseUtilisateurs)
-
-  TBaseXiUtilisateurs* BaseXi() override { return nullptr; }
-  void CreerBase() override;
-
- private:
-  QString FNomApplication;
-  int FGenreBase;
 };
 
 // The relay's connection state machine: state 1 until told otherwise.

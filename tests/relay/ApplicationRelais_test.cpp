@@ -12,7 +12,8 @@
 #include <stdexcept>
 
 #include "bases/administration/I_AdministrationAuthentification.h"
-#include "bases/utilisateurs/I_GestionBaseUtilisateurs.h"
+#include "bases/utilisateurs/I_GestionNetBaseUtilisateurs.h"
+#include "communication/I_RecuperationBaseUtilisateurs.h"
 #include "communication/CryptageInternet.h"
 #include "communication/I_AdminParametresSecuriteClientServeur.h"
 #include "communication/I_GestionUtilisateurConnecte.h"
@@ -58,6 +59,7 @@ const QHash<TGUID, QString>& NomsServices() {
       {GuidsRelais::MonsieurFiche, "MonsieurFiche"},
       {IGestionBaseUtilisateurs::IID, "GestionBaseUtilisateurs"},
       {IGestionNetBaseUtilisateurs::IID, "GestionNetBaseUtilisateurs"},
+      {IRecuperationBaseUtilisateurs::IID, "RecuperationBaseUtilisateurs"},
       {IGestionUtilisateurConnecte::IID, "GestionUtilisateurConnecte"},
       {IAdministrationAuthentification::IID, "AdministrationAuthentification"},
       {IPersonnalisationRelais::IID, "PersonnalisationRelais"},
@@ -171,7 +173,7 @@ TEST_F(ApplicationRelais, StartUpRegistersTheServicesInOrderAndShutDownRemovesTh
                                   "JournauxEvenements", "PersistanceParametresApplicatif", "GestionSkin",
                                   "InformationsConnexion", "StockageParametresConnexionServeur", "MonsieurFiche",
                                   "GestionBaseUtilisateurs", "GestionNetBaseUtilisateurs",
-                                  "GestionUtilisateurConnecte", "AdministrationAuthentification",
+                                  "RecuperationBaseUtilisateurs", "GestionUtilisateurConnecte", "AdministrationAuthentification",
                                   "PersonnalisationRelais", "GestionCacheImages", "ModeCommit",
                                   "AdminParametresSecuriteClientServeur", "Serveur",
                                   "AdministrationGestionPublication"}));
@@ -180,7 +182,7 @@ TEST_F(ApplicationRelais, StartUpRegistersTheServicesInOrderAndShutDownRemovesTh
   EXPECT_EQ(Texte(FRetraits),
             Texte({"GestionCacheImages", "PersonnalisationRelais", "InformationApplication",
                          "InformationApplicationVR", "AdministrationAuthentification", "GestionUtilisateurConnecte",
-                         "GestionBaseUtilisateurs", "GestionNetBaseUtilisateurs", "MonsieurFiche",
+                         "RecuperationBaseUtilisateurs", "GestionBaseUtilisateurs", "GestionNetBaseUtilisateurs", "MonsieurFiche",
                          "AdministrationGestionPublication", "Serveur", "InformationsConnexion",
                          "AdminParametresSecuriteClientServeur", "GestionSkin", "StockageParametresConnexionServeur",
                          "PersistanceParametresApplicatif", "JournauxEvenements", "ModeCommit",
@@ -190,8 +192,7 @@ TEST_F(ApplicationRelais, StartUpRegistersTheServicesInOrderAndShutDownRemovesTh
 
   // The modules in the order of their creation, then freed; the windows through the factory.
   EXPECT_EQ(AppelsModulesRelais().join(" | ").toStdString(),
-            (QStringList{"GestionBaseUtilisateurs.Creer(VELIMAR,2)", "GestionBaseUtilisateurs.CreerBase",
-                         "ModuleServeur.Creer", "Personnalisation.SetFenetrePrincipale",
+            (QStringList{"ModuleServeur.Creer", "Personnalisation.SetFenetrePrincipale",
                          "ModuleServeur.DefinirServeur(VELIMAR,55100,49400,1)", "ModuleClient.Creer",
                          "ModuleClient.DefinirGestionnaireEvenements", "ModuleClient.DefinirClient(VELIMAR,55000,49300)",
                          "Personnalisation.SetGestionClient", "Personnalisation.SetEcranClient",
