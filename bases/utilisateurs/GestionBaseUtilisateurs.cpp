@@ -44,7 +44,7 @@ void TGestionnaireResultatVerrouillageFichierUTI::TraiterEchecVerrouillage(IInte
   QString message;
   if (!info.exists())
     message = LoadResString(GestionBaseUtilisateurs_RS_PasDeDroits_S);
-  else if (!(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteUser)))
+  else if (!(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)))
     message = LoadResString(GestionBaseUtilisateurs_RS_LectureSeule_S);
   else
     message = LoadResString(GestionBaseUtilisateurs_RS_EnCoursUtilisation_S);
@@ -328,6 +328,10 @@ void TGestionBaseUtilisateurs::FusionnerDepuisFlux(IBinaryFormatter* formatter) 
   base->LireImage(formatter);
   FBaseXi->MarquerNonSynchronises();
   FBaseXi->CopierDepuis(*tables);
+  // The idents the image gave out are no longer free here.
+  for (int i = 0; i < FBaseXi->NombreTables() && i < tables->NombreTables(); ++i)
+    if (FBaseXi->Table(i)->DernierIdent() < tables->Table(i)->DernierIdent())
+      FBaseXi->Table(i)->SetDernierIdent(tables->Table(i)->DernierIdent());
   FBaseXi->CreerArticlesInitiaux(std::nullopt, true);
   FBaseXi->SupprimerNonSynchronises();
 }

@@ -21,7 +21,7 @@ void Verifier(int n) {
 }
 
 const TypeVersion& Version_3_0_1() {
-  static const TypeVersion v = TypeVersion::Creer({3, 0, 1, 0});
+  static const TypeVersion v = TypeVersion::Creer({3, 0, 1});
   return v;
 }
 
@@ -653,7 +653,18 @@ bool EstEchecAcces(const EExceptionNet& e, const QString& nomComplet) {
 
 void TNetBaseUtilisateurs::OuvrirFichierBase(const QString& nom, TypeModeOuvertureFichier mode) {
   try {
+    // The tables' stored forms follow the file's version while it is read, then the program's.
+    FichierPrincipal()->SetNomFichier(nom, false);
+    const TClasseNetFormatter* classe = nullptr;
+    int versionFormat = 0;
+    TypeVersion lue;
+    const IPtr<IListeNetFormatterClass> classes(::Creer<TListeNetFormatterClassBaseUtilisateurs>());
+    if (classes->LireVersionFichier(FichierPrincipal()->GetNomComplet(), classe, versionFormat, lue) == LVF_Lu) {
+      DefinirVersionLue(lue);
+      CreerNetTables();
+    }
     Ouvrir(nom, mode);
+    CreerNetTables();
     if (FBaseXiUtilisateurs) FBaseXiUtilisateurs->CreerArticlesInitiaux(std::nullopt, false);
   } catch (const EExceptionNet& e) {
     const QString complet = FichierPrincipal()->GetNomComplet();
