@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFile>
 
+#include "bases/utilisateurs/FormatAncienBaseUtilisateurs.h"
 #include "objectmodel/Erreur.h"
 #include "objectmodel/NetException.h"
 
@@ -651,10 +652,44 @@ bool EstEchecAcces(const EExceptionNet& e, const QString& nomComplet) {
 
 }  // namespace
 
+bool TNetBaseUtilisateurs::LireFormatAncien(TypeModeOuvertureFichier mode) {
+  const QString complet = FichierPrincipal()->GetNomComplet();
+  QFile disque(complet);
+  if (!disque.exists()) return false;
+  if (!disque.open(QIODevice::ReadOnly))
+    throw EExceptionNet(Erreur(Format(LoadResString(NetFichier_RS_OuvertureImpossible_S), {complet})));
+  uint16_t signature = 0;
+  if (disque.peek(reinterpret_cast<char*>(&signature), 2) == 2 &&
+      !TNetFormatterBaseUtilisateursAncienne::Accepte(qFromLittleEndian(signature)))
+    return false;
+  Fermer();
+  if (disque.size() > TailleMaxFichier) LeverLecture(LoadResString(FormatAncienBaseUtilisateurs_RS_FinProfils));
+  InclureEtat(EtatLectureDonnees);
+  try {
+    TNetFormatterBaseUtilisateursAncienne::Lire(disque.readAll(), *FBaseXiUtilisateurs);
+  } catch (...) {
+    ExclureEtat(EtatLectureDonnees);
+    throw;
+  }
+  ExclureEtat(EtatLectureDonnees);
+  disque.close();
+  // The file stays held, and its next save writes the current format.
+  if (IPtr<IResultat> erreur = FichierPrincipal()->Ouvrir(mode, false)) {
+    FBaseXiUtilisateurs->Vider();
+    throw EExceptionNet(erreur);
+  }
+  DefinirVersionLue(VersionProgramme());
+  CreerNetTables();
+  InclureEtat(EtatChargee);
+  FBaseXiUtilisateurs->CreerArticlesInitiaux(std::nullopt, false);
+  return true;
+}
+
 void TNetBaseUtilisateurs::OuvrirFichierBase(const QString& nom, TypeModeOuvertureFichier mode) {
   try {
     // The tables' stored forms follow the file's version while it is read, then the program's.
     FichierPrincipal()->SetNomFichier(nom, false);
+    if (LireFormatAncien(mode)) return;
     const TClasseNetFormatter* classe = nullptr;
     int versionFormat = 0;
     TypeVersion lue;

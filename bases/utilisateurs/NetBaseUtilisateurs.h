@@ -362,7 +362,8 @@ class TNetBaseUtilisateurs : public TNetBaseTrans {
   // descendants) and leave the tables empty.
   void LireImage(IBinaryFormatter* formatter);
 
-  // Opens the existing file (TNetBaseTrans::Ouvrir) or creates it (TNetBaseTrans::Creer); a
+  // Opens the existing file (TNetBaseTrans::Ouvrir, or the old sequential format's reader for
+  // a file without the current signature) or creates it (TNetBaseTrans::Creer); a
   // file that cannot be opened or created is handed to the lock-failure handler, which
   // raises its own message; without a handler the failure passes.
   void OuvrirFichierBase(const QString& nom, TypeModeOuvertureFichier mode);
@@ -381,6 +382,9 @@ class TNetBaseUtilisateurs : public TNetBaseTrans {
   [[nodiscard]] TListeProxiesServicesInvocables* ListeProxiesServices();
 
  private:
+  // A file of the old sequential format is read into the tables and kept open in `mode`;
+  // false for a file of the current format (or none).
+  bool LireFormatAncien(TypeModeOuvertureFichier mode);
   TFabriqueProxies FFabriqueProxies;
   std::unique_ptr<TListeProxiesServicesInvocables> FProxies;
   bool FProxiesDemandes = false;
