@@ -57,16 +57,10 @@ uint32_t TGestionnaireArticlesInitiauxUTI::ChercherOuCreerProfil(bool rechargeme
                                                                   const QString& port) {
   TypeProfilServeur cle;
   cle.Nom = nom;
-  uint32_t numero = FBaseXi->XiProfilServeur->IndexNom()->ChercherNumero(cle);
+  const uint32_t numero = FBaseXi->XiProfilServeur->IndexNom()->ChercherNumero(cle);
   if (numero != 0 || rechargement) return numero;
-  if (const auto service = ServiceDistant<IServiceUTIProfilServeur>()) {
-    try {
-      service->CreerProfilServeur(nom, port, numero);
-    } catch (const std::exception&) {
-      numero = 0;
-    }
-  }
-  return numero;
+  return CreerADistance<IServiceUTIProfilServeur>(
+      [&](IServiceUTIProfilServeur& service, uint32_t& n) { service.CreerProfilServeur(nom, port, n); });
 }
 
 void TGestionnaireProfilsServeursInitiauxMonoProfil::CreerArticlesInitiaux(bool rechargement) {
@@ -79,16 +73,10 @@ uint32_t TGestionnaireUtilisateursInitiaux::ChercherOuCreerUtilisateur(bool rech
                                                                        const TypeLoginCrypte& login) {
   TypeUtilisateur cle;
   cle.GenreUtilisateur = genre;
-  uint32_t numero = FBaseXi->XiUtilisateur->IndexGenre()->ChercherNumero(cle);
+  const uint32_t numero = FBaseXi->XiUtilisateur->IndexGenre()->ChercherNumero(cle);
   if (numero != 0 || rechargement) return numero;
-  if (const auto service = ServiceDistant<IServiceUTIUtilisateur>()) {
-    try {
-      service->CreerUtilisateur(nom, login, genre, numero);
-    } catch (const std::exception&) {
-      numero = 0;
-    }
-  }
-  return numero;
+  return CreerADistance<IServiceUTIUtilisateur>(
+      [&](IServiceUTIUtilisateur& service, uint32_t& n) { service.CreerUtilisateur(nom, login, genre, n); });
 }
 
 void TGestionnaireUtilisateursInitiaux::CreerArticlesInitiaux(bool rechargement) {
@@ -109,16 +97,12 @@ uint32_t TGestionnaireAffectationsUtilisateursInitiauxMonoProfil::ChercherOuCree
   TypeAffectationUtilisateur cle;
   cle.NumeroProfilServeur = numeroProfil;
   cle.NumeroUtilisateur = numeroUtilisateur;
-  uint32_t numero = FBaseXi->XiAffectationUtilisateur->IndexProfilUtilisateur()->ChercherNumero(cle);
+  const uint32_t numero = FBaseXi->XiAffectationUtilisateur->IndexProfilUtilisateur()->ChercherNumero(cle);
   if (numero != 0 || rechargement) return numero;
-  if (const auto service = ServiceDistant<IServiceUTIAffectationUtilisateur>()) {
-    try {
-      service->CreerAffectationUtilisateur(numeroProfil, numeroUtilisateur, numeroGroupe, numero);
-    } catch (const std::exception&) {
-      numero = 0;
-    }
-  }
-  return numero;
+  return CreerADistance<IServiceUTIAffectationUtilisateur>(
+      [&](IServiceUTIAffectationUtilisateur& service, uint32_t& n) {
+        service.CreerAffectationUtilisateur(numeroProfil, numeroUtilisateur, numeroGroupe, n);
+      });
 }
 
 void TGestionnaireAffectationsUtilisateursInitiauxMonoProfil::CreerArticlesInitiaux(bool rechargement) {

@@ -80,6 +80,20 @@ class TGestionnaireArticlesInitiauxUTI : public TGestionnaireArticlesInitiaux {
     if (!liste || !liste->ProxyRecense(I::IID)) return {};
     return Interroger<I>(liste->GetService(I::IID));
   }
+  // The number the service answers through `appel` (service, out number); 0 without the
+  // service or when the call fails.
+  template <class I, class F>
+  uint32_t CreerADistance(F&& appel) {
+    uint32_t numero = 0;
+    if (const IPtr<I> service = ServiceDistant<I>()) {
+      try {
+        appel(*service, numero);
+      } catch (const std::exception&) {
+        numero = 0;
+      }
+    }
+    return numero;
+  }
   TBaseXiUtilisateurs* FBaseXi;
   TNetBaseUtilisateurs* FNetBase;
 };

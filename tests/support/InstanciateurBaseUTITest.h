@@ -59,3 +59,12 @@ inline TContenuBaseUtilisateursTest RemplirBaseUtilisateursTest(TBaseXiUtilisate
   c.AffectationProf = CreerAffectationTest(b, c.Profil, c.Profs, c.Prof);
   return c;
 }
+
+// The texts of a result and of all its descendants, depth first.
+inline QStringList TextesResultat(const IPtr<IResultat>& resultat) {
+  QStringList r;
+  if (!resultat) return r;
+  r << resultat->GetTexte();
+  for (const IPtr<IResultat>& enfant : resultat->GetTousLesResultats()) r << enfant->GetTexte();
+  return r;
+}

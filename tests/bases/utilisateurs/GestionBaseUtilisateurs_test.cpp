@@ -24,15 +24,6 @@ int CapturerMessage(bool, const QString& texte, const QString&, TypeGenreMessage
   return MR_Ok;
 }
 
-// The texts of a result and of all its descendants.
-QStringList Textes(const IPtr<IResultat>& resultat) {
-  QStringList r;
-  if (!resultat) return r;
-  r << resultat->GetTexte();
-  for (const IPtr<IResultat>& enfant : resultat->GetTousLesResultats()) r << enfant->GetTexte();
-  return r;
-}
-
 QByteArray LireFichier(const QString& nom) {
   QFile f(nom);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -146,8 +137,8 @@ TEST_F(GestionBaseUtilisateurs, UnFichierDUnAutreProduitEstRefuse) {
     g->NetBase()->OuvrirFichierBase(Chemin(), GOF_LectureEcriture);
     FAIL();
   } catch (const EExceptionNet& e) {
-    EXPECT_TRUE(Textes(e.Resultat()).contains("Fichier profils avec mauvais nom de produit"))
-        << Textes(e.Resultat()).join('\n').toStdString();
+    EXPECT_TRUE(TextesResultat(e.Resultat()).contains("Fichier profils avec mauvais nom de produit"))
+        << TextesResultat(e.Resultat()).join('\n').toStdString();
   }
   // The name is compared without regard to case.
   auto minuscules = Gestion(Chemin(), IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseUTITest>(QStringLiteral("autre"))));

@@ -27,14 +27,6 @@ QByteArray Texte(const char* s) {
   return Entier(static_cast<uint32_t>(utf8.size())) + utf8;
 }
 
-QStringList Textes(const IPtr<IResultat>& resultat) {
-  QStringList r;
-  if (!resultat) return r;
-  r << resultat->GetTexte();
-  for (const IPtr<IResultat>& enfant : resultat->GetTousLesResultats()) r << enfant->GetTexte();
-  return r;
-}
-
 class NetBaseUtilisateurs : public ::testing::Test {
  protected:
   IPtr<TGestionBaseUtilisateurs> Gestion(const QString& nom) {
@@ -115,7 +107,7 @@ TEST_F(NetBaseUtilisateurs, UneReferenceQuiNeDesigneRienEstUneErreurDeConversion
     base->LireImage(f.get());
     ADD_FAILURE();
   } catch (const EExceptionLectureFichier& e) {
-    const QStringList textes = Textes(e.Resultat());
+    const QStringList textes = TextesResultat(e.Resultat());
     EXPECT_TRUE(textes.contains("Erreur conversion déserialisation TXiAffectationUtilisateur"))
         << textes.join('\n').toStdString();
     EXPECT_TRUE(textes.contains("Article inexistant TXiGroupeUtilisateurs - IDENT = 1")) << textes.join('\n').toStdString();
@@ -150,7 +142,7 @@ TEST_F(NetBaseUtilisateurs, UnCompteNulResteNulEtUnNumeroInconnuEstSignaleALEcri
   orphelin.NumeroTamiro = 9;
   utilisateurs->SerialiserArticle(orphelin, net, erreur);
   EXPECT_EQ(net.IdentTamiro, 0u);
-  EXPECT_EQ(Textes(erreur),
+  EXPECT_EQ(TextesResultat(erreur),
             (QStringList{"Erreur conversion sérialisation TXiUtilisateur", "Article inexistant TXiTamiro - Numero = 9"}));
 }
 
