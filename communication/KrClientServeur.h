@@ -116,6 +116,11 @@ class TKrClientServeur : public TObjetInterfacable, public virtual ICommuniquant
   void DefinirPortTcpServeur(const QString& aPort);
   [[nodiscard]] const QString& PortUdpServeurInitial() const { return FPortUdpServeurInitial; }
   [[nodiscard]] const QString& PortTcpServeurInitial() const { return FPortTcpServeurInitial; }
+  // Replaces the ports RestaurerPortsServeur and InitialiserPorts go back to.
+  void DefinirPortsServeurInitiaux(const QString& aPortUdp, const QString& aPortTcp) {
+    FPortUdpServeurInitial = aPortUdp;
+    FPortTcpServeurInitial = aPortTcp;
+  }
 
   // Events: empty means yes / not handled.
   std::function<bool(TKrClientServeur* aSender)> SurRequeteActivationUdp;

@@ -173,12 +173,18 @@ void TKrServeur::ModifierChargementBase(uint32_t aIdentConnexion, uint8_t aEtat,
 
 // Wiring -----------------------------------------------------------------------------------
 
+void TKrServeur::RemplirHostServeur(TCommunicationIp* aSender, int32_t aIdent, TypeEnvoiHostServeur& aHost) {
+  aHost.PortTCP = CommunicationTcpServeur() ? CommunicationTcpServeur()->PortEcoute() : 0;
+  if (RemplirHost) RemplirHost(aSender, aIdent, aHost);
+  // The remote client learns the version numbers, not the name behind them.
+  aHost.VersionBase.NomApplication = TypeChaineCourte255Ansi::De(QString());
+  aHost.IdentProfilServeur = IdentProfilServeur();
+}
+
 void TKrServeur::ConfigurerCommunicationUdp() {
   TKrClientServeur::ConfigurerCommunicationUdp();
   CommunicationUdp()->RemplirHostServeur = [this](TCommunicationIp* s, int32_t i, TypeEnvoiHostServeur& h) {
-    h.PortTCP = CommunicationTcpServeur() ? CommunicationTcpServeur()->PortEcoute() : 0;
-    if (RemplirHost) RemplirHost(s, i, h);
-    h.IdentProfilServeur = IdentProfilServeur();
+    RemplirHostServeur(s, i, h);
   };
 }
 
@@ -186,9 +192,7 @@ void TKrServeur::ConfigurerCommunicationTcp() {
   TKrClientServeur::ConfigurerCommunicationTcp();
   auto* tcp = static_cast<TCommunicationTcpServeur*>(CommunicationTcp());
   tcp->RemplirHostServeur = [this](TCommunicationIp* s, int32_t i, TypeEnvoiHostServeur& h) {
-    h.PortTCP = CommunicationTcpServeur() ? CommunicationTcpServeur()->PortEcoute() : 0;
-    if (RemplirHost) RemplirHost(s, i, h);
-    h.IdentProfilServeur = IdentProfilServeur();
+    RemplirHostServeur(s, i, h);
   };
   tcp->SurReceptionHostClient = [this](TCommunicationIp* s, int32_t i, const TypeEnvoiHostClient& h) {
     if (SurReceptionHostClient) SurReceptionHostClient(s, i, h);

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "communication/BlackListageClientServeur.h"
@@ -34,6 +35,7 @@
 #include "communication/CommunicationUdp.h"
 #include "communication/I_Serveur.h"
 #include "communication/KrClientServeur.h"
+#include "communication/PublisherServeur.h"
 #include "foundation/kernel/ResourceStrings.h"
 
 KR_RESOURCESTRING(KrServeur_RS_RetransmissionImpossible,
@@ -61,6 +63,11 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   [[nodiscard]] TCommunicationTcpServeur* CommunicationTcpServeur() const;
   [[nodiscard]] TCommunicationUdpServeur* CommunicationUdpServeur() const;
   [[nodiscard]] TClassBlackListageClientServeur& BlackListe() { return FBlackListe; }
+  // The publisher of the server's events (owned).
+  [[nodiscard]] TPublisherServeur& PublisherServeur() { return *FPublisher; }
+  void NotifierEvenementServeur(TypeEvenementServeur aEvenement, void* aArgument = nullptr) {
+    FPublisher->NotifierEvenementServeur(aEvenement, aArgument);
+  }
 
   // Events.
   std::function<void(uint32_t aIdentProfilServeur, TypeGenreChangementClientsConnectes aChangement,
@@ -158,8 +165,12 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   void RepondreRetransmissionImpossible(const TReceptionOrdreReseau& aReception);
   // The connections logged in under a login (decoded, case ignored).
   std::vector<int32_t> SessionsDe(const QString& aLogin, int32_t aParentExclu);
+  // The host record a transport answers: the listening port, RemplirHost, then the
+  // application name emptied and the server's profile.
+  void RemplirHostServeur(TCommunicationIp* aSender, int32_t aIdent, TypeEnvoiHostServeur& aHost);
 
   TClassBlackListageClientServeur FBlackListe;
+  std::unique_ptr<TPublisherServeur> FPublisher = std::make_unique<TPublisherServeur>();
   bool FActivationUDP = true;
   bool FActivationTCP = true;
   std::map<int32_t, TNegociation> FNegociations;

@@ -1,5 +1,7 @@
 #include "relay/ApplicationRelais.h"
 
+#include <type_traits>
+
 #include "bases/administration/AdminServeurAuthentification.h"
 #include "bases/utilisateurs/GestionUtilisateurConnecte.h"
 #include "communication/CryptageInternet.h"
@@ -18,6 +20,8 @@
 #include "relay/GestionBaseUtilisateursRelais.h"
 #include "relay/InformationApplication.h"
 #include "relay/InformationsConnexion.h"
+#include "relay/AdminRelaisPublication.h"
+#include "relay/ModuleServeurRelais.h"
 #include "relay/ModulesRelais.h"
 #include "relay/StockageParametresConnexionServeur.h"
 
@@ -53,6 +57,15 @@ void Enregistrer(const IPtr<I>& service) {
 }
 
 void Retirer(const TGUID& iid) { TSingletonDictionnaireExtensions::SupprimerExtension(iid); }
+
+// Each endpoint forwards to the other; a client side that is no network endpoint has no link.
+template <class C>
+void LierExtremites(TServeurModuleRelais& serveur, C& client) {
+  if constexpr (std::is_base_of_v<TKrClientServeur, C>) {
+    serveur.ClientServeurLie = &client;
+    client.ClientServeurLie = &serveur;
+  }
+}
 
 // The parameters of the command line that are not switches, in order.
 QStringList ParametresPositionnels() {
@@ -116,10 +129,7 @@ void TApplicationRelais::LancerApplication() {
   InitialiserRegistre(version, 10);
   FabriqueFenetresRelais().Patienter(LoadResString(ApplicationRelais_RS_Chargement), [this] { CreerModules(); });
 
-  if (FModuleServeur && FClientRelais) {
-    FModuleServeur->Serveur()->SetClientLie(FClientRelais);
-    FClientRelais->SetServeurLie(FModuleServeur->Serveur().get());
-  }
+  if (FModuleServeur && FClientRelais) LierExtremites(*FModuleServeur->Serveur(), *FClientRelais);
   if (auto gestionnaire = GetGestionnaireInterlocuteurs()) {
     std::vector<IPtr<ICommuniquantReseau>> communiquants;
     if (FClientRelais)
@@ -246,7 +256,7 @@ void TApplicationRelaisVel::CreerModules() {
 }
 
 void TApplicationRelaisVel::LibererModules() {
-  if (ModuleServeur()) ModuleServeur()->Serveur()->SetClientLie(nullptr);
+  if (ModuleServeur()) ModuleServeur()->Serveur()->ClientServeurLie = nullptr;
   FClientRelais = nullptr;
   FModuleClient.reset();
   FEcranClient.reset();

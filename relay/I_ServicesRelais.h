@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "foundation/kernel/DictionnaireExtensions.h"
+#include "relay/I_AdministrationGestionPublication.h"
 
 class IEcranPrincipalRelais;
 class IEcranClient;
@@ -17,12 +18,6 @@ inline constexpr TGUID GestionSkin = GuidDe("{963E875E-9014-4F46-8E76-BC030FBE1F
 inline constexpr TGUID MonsieurFiche = GuidDe("{DA2A1438-2E27-402D-9781-EA0A61FE00FE}");
 inline constexpr TGUID GestionCacheImages = GuidDe("{61D38BE1-8361-4210-A72C-F5B20F6DD396}");
 }  // namespace GuidsRelais
-
-// The publication administration of the relay's server endpoint.
-class IAdministrationGestionPublication : public virtual IInterface {
- public:
-  KR_INTERFACE("{810FB86A-5195-462A-8F3E-7A0B8B74D31B}");
-};
 
 // The relay's connection state machine and its windows.
 class IPersonnalisationRelais : public virtual IInterface {

@@ -39,35 +39,6 @@ void TKrServeurRelais::RestaurerPortsServeur() {
   FPortTcp = FPortTcpInitial;
 }
 
-TModuleServeurRelais::TModuleServeurRelais(const IPtr<IPersistanceParametresApplicatif>& parametres)
-    : FServeur(Creer<TKrServeurRelais>()) {
-  Noter(QStringLiteral("ModuleServeur.Creer"));
-  FSecurite = IPtr<IAdminParametresSecuriteClientServeur>(Creer<TParametreSecuriteClientServeur>(parametres));
-  TSingletonDictionnaireExtensions::AjouterExtension(IAdminParametresSecuriteClientServeur::IID, FSecurite);
-}
-
-TModuleServeurRelais::~TModuleServeurRelais() {
-  if (auto s = GetExtensionAs<IAdminParametresSecuriteClientServeur>(); s && s.get() == FSecurite.get())
-    TSingletonDictionnaireExtensions::SupprimerExtension(IAdminParametresSecuriteClientServeur::IID);
-  Noter(QStringLiteral("ModuleServeur.Liberer"));
-}
-
-void TModuleServeurRelais::DefinirServeur(const QString& produit, const QString& portUdp, const QString& portTcp,
-                                          bool chargerParametres) {
-  Noter(QStringLiteral("ModuleServeur.DefinirServeur(%1,%2,%3,%4)")
-            .arg(produit, portUdp, portTcp)
-            .arg(chargerParametres ? 1 : 0));
-  FServeur->SetPortUdpLocal(portUdp);
-  FServeur->SetPortTcpLocal(portTcp);
-  if (!chargerParametres) return;
-  if (auto stockage = GetExtensionAs<IStockageParametresConnexionServeur>()) {
-    stockage->Charger(*FServeur);
-    FParametresCharges = true;
-  }
-}
-
-void TModuleServeurRelais::SurInfosServeurDonneeChange(IInfosServeurDonnee*, TypeEventInfosServeurDonnee) { Noter(QStringLiteral("ModuleServeur.SurInfosServeurDonneeChange")); }
-
 TModuleClientRelais::TModuleClientRelais() { Noter(QStringLiteral("ModuleClient.Creer")); }
 
 TModuleClientRelais::~TModuleClientRelais() { Noter(QStringLiteral("ModuleClient.Liberer")); }

@@ -77,29 +77,6 @@ class TKrServeurRelais : public TObjetInterfacable, public virtual IServeur {
   TKrClientRelais* FClientLie = nullptr;
 };
 
-class TModuleServeurRelais {
- public:
-  // Builds the server endpoint and registers its security parameters over the settings file.
-  explicit TModuleServeurRelais(const IPtr<IPersistanceParametresApplicatif>& parametres);
-  ~TModuleServeurRelais();
-  TModuleServeurRelais(const TModuleServeurRelais&) = delete;
-  TModuleServeurRelais& operator=(const TModuleServeurRelais&) = delete;
-
-  [[nodiscard]] const IPtr<TKrServeurRelais>& Serveur() const { return FServeur; }
-  // The default and current listening ports; with `chargerParametres`, the stored connection
-  // parameters then override them.
-  void DefinirServeur(const QString& produit, const QString& portUdp, const QString& portTcp,
-                      bool chargerParametres);
-  // Whether the stored connection parameters were loaded: only then may they be saved.
-  [[nodiscard]] bool ParametresCharges() const { return FParametresCharges; }
-  void SurInfosServeurDonneeChange(IInfosServeurDonnee* infos, TypeEventInfosServeurDonnee evenement);
-
- private:
-  IPtr<TKrServeurRelais> FServeur;
-  IPtr<IAdminParametresSecuriteClientServeur> FSecurite;
-  bool FParametresCharges = false;
-};
-
 // The relay's client endpoint, logged in to the data server.
 class TKrClientRelais {
  public:
@@ -136,16 +113,6 @@ class TModuleClientRelais {
   TKrClientRelais FClient;
   TMulticastEventsManager* FEvenements = nullptr;
   IPtr<IInterface> FGestionClient;
-};
-
-// The publication administration over the server endpoint.
-class TAdminRelaisPublication : public TObjetInterfacable, public virtual IAdministrationGestionPublication {
- public:
-  explicit TAdminRelaisPublication(const IPtr<IServeur>& serveur) : TObjetInterfacable(true), FServeur(serveur) {}
-  KR_INTERFACES(TObjetInterfacable, IAdministrationGestionPublication)
-
- private:
-  IPtr<IServeur> FServeur;
 };
 
 // The relay's connection state machine: state 1 until told otherwise.

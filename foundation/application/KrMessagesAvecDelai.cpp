@@ -7,6 +7,8 @@ TypeAfficherMessageAvecDelai CrochetAfficherMessageAvecDelai = nullptr;
 
 namespace {
 
+uint64_t gMessagesModauxDemandes = 0;
+
 void EcrireSurErreurStandard(const QString& titre, const QString& texte) {
   QString ligne = titre.isEmpty() ? texte : titre + QStringLiteral(" : ") + texte;
   ligne += u'\n';
@@ -37,6 +39,7 @@ int AfficherMessage(bool Afficher, const QString& Texte, const QString& Titre, T
                     TypeBoutonsMessage Boutons, QObject* Controle, int32_t Reserve1, int32_t Reserve2,
                     int32_t Reserve3, bool Modal) {
   if (!CrochetAfficherMessage) CrochetAfficherMessage = &AfficherMessageParDefaut;
+  if (Afficher && Modal) ++gMessagesModauxDemandes;
   return CrochetAfficherMessage(Afficher, Texte, Titre, Genre, Boutons, Controle, Reserve1, Reserve2,
                                 Reserve3, Modal);
 }
@@ -45,5 +48,8 @@ void AfficherMessageAvecDelai(const QString& Texte, const QString& Titre, uint32
                               TypeGenreMessage Genre, TypeBoutonsMessage Boutons, int32_t Reserve,
                               bool Modal) {
   if (!CrochetAfficherMessageAvecDelai) CrochetAfficherMessageAvecDelai = &AfficherMessageAvecDelaiParDefaut;
+  if (Modal) ++gMessagesModauxDemandes;
   CrochetAfficherMessageAvecDelai(Texte, Titre, Delai, Genre, Boutons, Reserve, Modal);
 }
+
+uint64_t NombreMessagesModauxDemandes() { return gMessagesModauxDemandes; }

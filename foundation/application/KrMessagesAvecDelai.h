@@ -60,6 +60,11 @@ void AfficherMessageAvecDelai(const QString& Texte, const QString& Titre, uint32
                               TypeGenreMessage Genre, TypeBoutonsMessage Boutons, int32_t Reserve = 0,
                               bool Modal = true);
 
+// How many boxes have been asked for modally (shown at once) through the two entry points
+// since the program started. A box asked for without Modal waits in the toolkit's queue until
+// the next box is shown: while this count has not moved since it was asked, it still waits.
+[[nodiscard]] uint64_t NombreMessagesModauxDemandes();
+
 // The result of a box that is not shown: 1 for Genre 3 and 4, 6 otherwise.
 [[nodiscard]] int ResultatMessageNonAffiche(TypeGenreMessage Genre);
 

@@ -48,47 +48,19 @@ void Exercer(bool avecTaille, TInfoParametreServiceInvocable* info) {
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
-  if (taille < 1) return 0;
-  const bool avecTaille = (donnees[0] & 1) != 0;
-  const bool liste = (donnees[0] & 2) != 0;
-  const QByteArray entree = OctetsFuzz(donnees + 1, taille - 1);
+// Reads one description or list; when it reads, writes it back, reads that again and checks the
+// second writing, then registers its parameters and hands the second copy to `exercer`.
+template <class T, class FExercer>
+void AllerRetour(bool avecTaille, const QByteArray& entree, FExercer&& exercer) {
   TClasseFormat format = TFSComplet::Classe();
-
-  if (liste) {
-    TPossede<TListeInfoParametresServiceInvocable> lue;
-    try {
-      Lire(avecTaille, entree, [&](IFormatter* f) { lue.P->Deserialiser(f, format); });
-    } catch (const Exception&) {
-      return 0;  // refused
-    }
-    const QByteArray une = Ecrire(avecTaille, [&](IFormatter* f) { lue.P->Serialiser(f, format); });
-    TPossede<TListeInfoParametresServiceInvocable> relue;
-    Lire(avecTaille, une, [&](IFormatter* f) { relue.P->Deserialiser(f, format); });
-    if (Ecrire(avecTaille, [&](IFormatter* f) { relue.P->Serialiser(f, format); }) != une) std::abort();
-    (void)Ecrire(avecTaille, [&](IFormatter* f) { relue.P->DecrireType(f, format); });
-    TInfosParametresParNomComplet registre;
-    try {
-      relue.P->EnregistrerParametres(registre);
-    } catch (const EListError&) {
-    }
-    for (int32_t i = 0; i < relue.P->Nombre(); ++i) {
-      (void)relue.P->ParametreParNom(relue.P->Items(i)->Nom() + QStringLiteral(".Elements"));
-      Exercer(avecTaille, relue.P->Items(i));
-    }
-    return 0;
-  }
-
-  TPossede<TInfoParametreServiceInvocable> lue;
+  TPossede<T> lue;
   try {
     Lire(avecTaille, entree, [&](IFormatter* f) { lue.P->Deserialiser(f, format); });
   } catch (const Exception&) {
-    return 0;  // refused
+    return;  // refused
   }
   const QByteArray une = Ecrire(avecTaille, [&](IFormatter* f) { lue.P->Serialiser(f, format); });
-  TPossede<TInfoParametreServiceInvocable> relue;
+  TPossede<T> relue;
   Lire(avecTaille, une, [&](IFormatter* f) { relue.P->Deserialiser(f, format); });
   if (Ecrire(avecTaille, [&](IFormatter* f) { relue.P->Serialiser(f, format); }) != une) std::abort();
   (void)Ecrire(avecTaille, [&](IFormatter* f) { relue.P->DecrireType(f, format); });
@@ -97,6 +69,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
     relue.P->EnregistrerParametres(registre);
   } catch (const EListError&) {
   }
-  Exercer(avecTaille, relue.P);
+  exercer(relue.P);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
+  if (taille < 1) return 0;
+  const bool avecTaille = (donnees[0] & 1) != 0;
+  const bool liste = (donnees[0] & 2) != 0;
+  const QByteArray entree = OctetsFuzz(donnees + 1, taille - 1);
+  if (liste) {
+    AllerRetour<TListeInfoParametresServiceInvocable>(avecTaille, entree,
+                                                      [&](TListeInfoParametresServiceInvocable* relue) {
+      for (int32_t i = 0; i < relue->Nombre(); ++i) {
+        (void)relue->ParametreParNom(relue->Items(i)->Nom() + QStringLiteral(".Elements"));
+        Exercer(avecTaille, relue->Items(i));
+      }
+    });
+  } else {
+    AllerRetour<TInfoParametreServiceInvocable>(avecTaille, entree,
+                                                [&](TInfoParametreServiceInvocable* relue) { Exercer(avecTaille, relue); });
+  }
   return 0;
 }

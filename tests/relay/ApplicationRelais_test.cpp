@@ -192,12 +192,11 @@ TEST_F(ApplicationRelais, StartUpRegistersTheServicesInOrderAndShutDownRemovesTh
 
   // The modules in the order of their creation, then freed; the windows through the factory.
   EXPECT_EQ(AppelsModulesRelais().join(" | ").toStdString(),
-            (QStringList{"ModuleServeur.Creer", "Personnalisation.SetFenetrePrincipale",
-                         "ModuleServeur.DefinirServeur(VELIMAR,55100,49400,1)", "ModuleClient.Creer",
+            (QStringList{"Personnalisation.SetFenetrePrincipale", "ModuleClient.Creer",
                          "ModuleClient.DefinirGestionnaireEvenements", "ModuleClient.DefinirClient(VELIMAR,55000,49300)",
                          "Personnalisation.SetGestionClient", "Personnalisation.SetEcranClient",
                          "Personnalisation.ChargerParametresClient", "Personnalisation.LibererDialogueMotDePasse",
-                         "ModuleClient.Liberer", "ModuleServeur.Liberer"})
+                         "ModuleClient.Liberer"})
                 .join(" | ")
                 .toStdString());
   const QStringList fenetres{"GestionSkin.Creer(VelimarSkin2011.skn)", "Patienter(Chargement en cours ...)",
@@ -230,8 +229,6 @@ TEST_F(ApplicationRelais, TheFourServerInterlocutorsAreRegisteredEachUnderItsOwn
       EXPECT_FALSE(distincts.contains(i.get())) << id;
       distincts << i.get();
     }
-    EXPECT_EQ(FApplication->ModuleServeur()->Serveur()->ClientLie(), FApplication->ClientRelais());
-    EXPECT_EQ(FApplication->ClientRelais()->ServeurLie(), FApplication->ModuleServeur()->Serveur().get());
   };
   FApplication->Executer();
   EXPECT_EQ(trouves, (QList<int32_t>{2, 8, 4, 16}));
@@ -305,7 +302,7 @@ TEST_F(ApplicationRelais, ARemoteDriveIsRefusedBeforeAnyModule) {
   EXPECT_TRUE(gMessages.contains("Cette application ne peut pas être exécutée à partir d'un poste distant."))
       << gMessages.join('\n').toStdString();
   EXPECT_EQ(FApplication->Erreurs, QStringList{"Exécution à distance interdite!"});
-  EXPECT_FALSE(AppelsModulesRelais().contains("ModuleServeur.Creer"));
+  EXPECT_FALSE(FAjouts.contains("AdminParametresSecuriteClientServeur")) << "no server module";
   EXPECT_FALSE(FRetraits.contains("Serveur"));
   for (auto it = NomsServices().cbegin(); it != NomsServices().cend(); ++it)
     EXPECT_FALSE(TSingletonDictionnaireExtensions::GetExtension(it.key())) << it.value().toStdString();
@@ -320,9 +317,39 @@ TEST_F(ApplicationRelais, FailedStartUpDoesNotSaveTheConnectionParameters) {
   EXPECT_EQ(FApplication->Erreurs, QStringList{"fenêtre principale impossible"});
   EXPECT_TRUE(FAjouts.contains("Serveur"));
   EXPECT_FALSE(LireFichier(FichierParametres()).contains("ParametresConnexionServeur"));
-  EXPECT_TRUE(AppelsModulesRelais().contains("ModuleServeur.Liberer"));
+  EXPECT_TRUE(FRetraits.contains("AdminParametresSecuriteClientServeur")) << "the server module was freed";
   for (auto it = NomsServices().cbegin(); it != NomsServices().cend(); ++it)
     EXPECT_FALSE(TSingletonDictionnaireExtensions::GetExtension(it.key())) << it.value().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// The connection parameters cannot be written at the stop (the data folder is gone, a file
+// stands in its place): the failure is journalled, the stop goes on, and the settings file
+// written before is left whole.
+TEST_F(ApplicationRelais, AFailedSaveAtTheStopIsJournalledAndTheStopGoesOn) {
+  FApplication->Executer();  // a first run writes the settings file
+  ASSERT_TRUE(LireFichier(FichierParametres()).contains("ParametresConnexionServeur"));
+  Liberer();
+  Preparer({});
+  const QString ailleurs = FDossiers.DossierDonnees() + "-ailleurs";
+  QByteArray avant;
+  FApplication->AuLancement = [&] {
+    avant = LireFichier(FichierParametres());
+    ASSERT_TRUE(QDir().rename(FDossiers.DossierDonnees(), ailleurs));
+    QFile obstacle(FDossiers.DossierDonnees());
+    ASSERT_TRUE(obstacle.open(QIODevice::WriteOnly));
+  };
+  FApplication->Executer();
+  EXPECT_EQ(FApplication->CodeSortie(), 0) << FApplication->Erreurs.join('\n').toStdString();
+  EXPECT_TRUE(FRetraits.contains("JournauxEvenements")) << "the stop went on to the end";
+  EXPECT_TRUE(Journal().contains("\"Base\", \"Anomalie\", \"Les paramètres de connexion du serveur n\\'ont pas pu être enregistrés"))
+      << Journal().toStdString();
+  EXPECT_EQ(LireFichier(ailleurs + "/RelaisVELIMAR.xcfg"), avant);
+  QFile::remove(FDossiers.DossierDonnees());
+  QDir().rename(ailleurs, FDossiers.DossierDonnees());
 }
 
 }  // namespace

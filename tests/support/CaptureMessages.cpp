@@ -9,9 +9,9 @@ QList<TCaptureMessagesAvecDelai::TMessage>& Captures() {
   return captures;
 }
 
-void Capturer(const QString& Texte, const QString&, uint32_t Delai, TypeGenreMessage, TypeBoutonsMessage, int32_t,
-              bool) {
-  Captures().append({Texte, Delai});
+void Capturer(const QString& Texte, const QString& Titre, uint32_t Delai, TypeGenreMessage Genre, TypeBoutonsMessage,
+              int32_t, bool Modal) {
+  Captures().append({Texte, Delai, Titre, Genre, Modal});
 }
 
 }  // namespace

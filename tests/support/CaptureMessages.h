@@ -17,6 +17,9 @@ class TCaptureMessagesAvecDelai {
   struct TMessage {
     QString Texte;
     uint32_t Delai;
+    QString Titre;
+    uint8_t Genre = 0;
+    bool Modal = true;
   };
   [[nodiscard]] const QList<TMessage>& Messages() const;
 

@@ -144,7 +144,7 @@ void TKrCustomBoiteDeDialogue::InitialiserBoite(TKrBDBoutons ABoutons, const QSt
   FPanelContenu->SetCoinsArrondis({});
   FPanelContenu->show();
 
-  FColor = Violette().CouleurClaire;
+  SetColor(Violette().CouleurClaire);
   setWindowTitle(ACaption);
   FBarreDeTitre->SetCaption(ACaption);
   FBoutons = {};
@@ -359,9 +359,24 @@ void TKrCustomBoiteDeDialogue::Disposer() {
   update();
 }
 
+namespace {
+// The window colour of the palette, which the children that follow their parent's colour read.
+void DonnerCouleurFond(QWidget& AWidget, TColor AColor) {
+  QPalette palette = AWidget.palette();
+  palette.setColor(QPalette::Window, VersQColor(AColor));
+  AWidget.setPalette(palette);
+}
+}  // namespace
+
 void TKrCustomBoiteDeDialogue::SetColor(TColor AColor) {
   FColor = AColor;
+  DonnerCouleurFond(*this, AColor);
   update();
+}
+
+void TKrCustomBoiteDeDialogue::SetCouleurContenu(TColor AColor) {
+  FPanelContenu->SetColor(AColor);
+  DonnerCouleurFond(*FPanelContenu, AColor);
 }
 
 QString TKrCustomBoiteDeDialogue::Caption() const { return FBarreDeTitre->Caption(); }

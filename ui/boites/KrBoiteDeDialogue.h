@@ -131,7 +131,10 @@ class TKrCustomBoiteDeDialogue : public QDialog, public TArrondissableDelegue, p
   void TaillerAuContenu();
 
   [[nodiscard]] TColor Color() const { return FColor; }
+  // The box's colour, also the window colour of its palette (the content follows it).
   void SetColor(TColor AColor);
+  // Fills the content panel with that colour, which its children then follow.
+  void SetCouleurContenu(TColor AColor);
   [[nodiscard]] QString Caption() const;
   void SetCaption(const QString& ACaption);
   [[nodiscard]] QString IdentifiantAide() const { return FIdentifiantAide; }

@@ -8,7 +8,7 @@
 
 #include "foundation/kernel/Interfaces.h"
 #include "foundation/time/Minuterie.h"
-#include "ui/boites/KrMessagesTexte.h"
+#include "ui/boites/KrMessagesNCheckBox.h"
 
 class IDelai : public virtual IInterface {
  public:

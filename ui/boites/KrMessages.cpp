@@ -201,7 +201,7 @@ void TKrCustomMessage::AppliquerApparence() {
   police.setBold(true);
   bande->setFont(police);
   bande->SetCouleurTexte(clBlack);
-  PanelContenu()->SetColor(clWhite);
+  SetCouleurContenu(clWhite);
   PanelContenu()->SetParentRayonCourbure(false);
   PanelContenu()->SetParentCoinsArrondis(false);
   PanelContenu()->SetRayonCourbure(GetRayonCourbure());

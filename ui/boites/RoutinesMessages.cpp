@@ -6,7 +6,7 @@
 #include "foundation/kernel/ResourceStrings.h"
 #include "ui/boites/ContexteBoites.h"
 #include "ui/boites/KrBoitesAvecDelai.h"
-#include "ui/boites/KrMessagesTexte.h"
+#include "ui/boites/KrMessagesNCheckBox.h"
 #include "ui/skin/I_GestionSkin.h"
 
 KR_RESOURCESTRING(RoutinesMessages_RS_TitreJournal, "Message");
@@ -61,10 +61,10 @@ TKrCustomBoiteDeDialogue* ConstruireBoite(const QString& Texte, const QString& T
   if (Delai != 0) {
     if (IPtr<IDelai> delai = Interroger<IDelai>(static_cast<IArrondissable*>(boite))) delai->SetDelai(Delai);
   }
-  if (TCadreMessage* cadre = CadreMessage(*boite)) {
+  if (INCheckBoxable* contenu = NCheckBoxable(*boite)) {
     const TypeGenreMessage g = GenreNormalise(Genre);
-    if (g == GB_Information || g == GB_Confirmation || g == GB_InformationOk) cadre->SetTitreMessage(Titre);
-    cadre->SetTexteMessage(Texte);
+    if (g == GB_Information || g == GB_Confirmation || g == GB_InformationOk) contenu->SetTitreMessage(Titre);
+    contenu->SetTexteMessage(Texte);
   }
   if (auto* message = dynamic_cast<TKrCustomMessage*>(boite)) {
     message->SetMessageEnAttente(TMessageEnAttente{Texte, Titre, Genre, [=]() -> TKrCustomMessage* {

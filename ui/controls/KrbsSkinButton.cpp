@@ -420,7 +420,8 @@ void TKrbsSkinButton::AjusterASkin(const TObjetSkin* AObjet, TKrbsSkinData* ASki
     QPainter p(&forme);
     DessinerZone(p, *ASkinData, *AObjet->Zone(QStringLiteral("masque")), rect(), AObjet->ModeRetaillage, AObjet->Marges);
   }
-  const QRegion region(QBitmap::fromImage(forme.createMaskFromColor(qRgb(0, 0, 0), Qt::MaskInColor)));
+  // A mono image reads 1 as white: the black pixels are the ones left out when masking out black.
+  const QRegion region(QBitmap::fromImage(forme.createMaskFromColor(qRgb(0, 0, 0), Qt::MaskOutColor)));
   FMasqueUtilise = true;
   FTailleMasque = size();
   FSkinMasque = ASkinData;

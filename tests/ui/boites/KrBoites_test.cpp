@@ -8,13 +8,13 @@
 #include <QTimer>
 
 #include "InformationApplicationFausse.h"
+#include "ReponsesBoites.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "support/HorlogeManuelle.h"
 #include "support/JournauxFaux.h"
 #include "support/ui/Captures.h"
-#include "ui/boites/CadreMessage.h"
 #include "ui/boites/KrBoitesAvecDelai.h"
-#include "ui/boites/KrMessagesTexte.h"
+#include "ui/boites/KrMessagesNCheckBox.h"
 #include "ui/boites/RoutinesMessages.h"
 #include "ui/controls/KrbsSkinButton.h"
 #include "ui/fenetres/KrPanelTitre.h"
@@ -22,31 +22,6 @@
 #include "ui/skin/SkinDefaut.h"
 
 namespace {
-
-using TAction = std::function<void(TKrCustomBoiteDeDialogue&)>;
-
-// Runs the action on the modal box once one is shown (from a timer inside its loop).
-void QuandModale(TAction AAction, int AEssais = 20000) {
-  QTimer::singleShot(0, [AAction, AEssais]() {
-    auto* boite = dynamic_cast<TKrCustomBoiteDeDialogue*>(QApplication::activeModalWidget());
-    if (boite == nullptr || !boite->isVisible()) {
-      if (AEssais > 0)
-        QuandModale(AAction, AEssais - 1);
-      else
-        ADD_FAILURE() << "no modal box";
-      return;
-    }
-    AAction(*boite);
-  });
-}
-
-void Echap(TKrCustomBoiteDeDialogue& ABoite) { QTest::keyClick(&ABoite, Qt::Key_Escape); }
-
-void Presser(TKrCustomBoiteDeDialogue& ABoite, TKrBDBouton ABouton) {
-  TKrbsSkinButton* bouton = ABoite.Bouton(ABouton);
-  ASSERT_NE(bouton, nullptr);
-  QTest::mouseClick(bouton, Qt::LeftButton);
-}
 
 QStringList Captions(const TKrCustomBoiteDeDialogue& ABoite) {
   QStringList r;
@@ -191,9 +166,9 @@ TEST(KrMessages, CaptionsEtTextes) {
   QString texte;
   QuandModale([&](TKrCustomBoiteDeDialogue& b) {
     caption = b.Caption();
-    titre = CadreMessage(b)->TitreMessage();
-    texte = CadreMessage(b)->TexteMessage();
-    EXPECT_EQ(CadreMessage(b)->LibelleTexte()->textFormat(), Qt::PlainText);
+    titre = NCheckBoxable(b)->GetTitreMessage();
+    texte = NCheckBoxable(b)->GetTexteMessage();
+    EXPECT_EQ(CadreNCheckBox(b)->LabelMessage()->textFormat(), Qt::PlainText);
     Echap(b);
   });
   AfficherMessage(true, QStringLiteral("<b>Le texte</b>"), QStringLiteral("Le titre"), GB_Information, BM_Ok);
@@ -203,7 +178,7 @@ TEST(KrMessages, CaptionsEtTextes) {
 
   QuandModale([&](TKrCustomBoiteDeDialogue& b) {
     caption = b.Caption();
-    titre = CadreMessage(b)->TitreMessage();
+    titre = NCheckBoxable(b)->GetTitreMessage();
     Echap(b);
   });
   AfficherMessage(true, QStringLiteral("x"), QStringLiteral("Bande"), GB_Simple, BM_Ok);
@@ -242,7 +217,7 @@ TEST(KrMessages, ControleHebergeRendu) {
   QObject pasUnWidget;
   bool cadreMessage = false;
   QuandModale([&](TKrCustomBoiteDeDialogue& b) {
-    cadreMessage = CadreMessage(b) != nullptr;
+    cadreMessage = NCheckBoxable(b) != nullptr;
     Echap(b);
   });
   AfficherMessage(true, QStringLiteral("t"), QString(), GB_Information, BM_Ok, &pasUnWidget);
@@ -266,10 +241,10 @@ TEST(KrMessages, FileInformationApresConfirmation) {
           // The confirmation is still the modal box: answer it now.
           Echap(b);
           QuandModale([&ordre](TKrCustomBoiteDeDialogue& i1) {
-            ordre << CadreMessage(i1)->TexteMessage();
+            ordre << NCheckBoxable(i1)->GetTexteMessage();
             Echap(i1);
             QuandModale([&ordre](TKrCustomBoiteDeDialogue& i2) {
-              ordre << CadreMessage(i2)->TexteMessage();
+              ordre << NCheckBoxable(i2)->GetTexteMessage();
               Echap(i2);
             });
           });
@@ -303,10 +278,10 @@ TEST(KrMessages, InformationNonModaleDiffereeJusquALaBoiteSuivante) {
   QStringList vues;
   QPointer<TKrCustomBoiteDeDialogue> differee;
   QuandModale([&](TKrCustomBoiteDeDialogue& b) {
-    vues << CadreMessage(b)->TexteMessage();
+    vues << NCheckBoxable(b)->GetTexteMessage();
     Echap(b);
     QuandModale([&](TKrCustomBoiteDeDialogue& d) {
-      vues << CadreMessage(d)->TexteMessage();
+      vues << NCheckBoxable(d)->GetTexteMessage();
       differee = &d;
       Presser(d, KrBFermer);
     });
@@ -345,26 +320,6 @@ TEST(KrMessages, EntreeRetireeMemeSiLaBoucleLeve) {
   EXPECT_THROW(MontrerBoiteEnregistree(boite), std::runtime_error);
   EXPECT_FALSE(MessageEnCours());
   EXPECT_TRUE(BoitesOuvertes().empty());
-}
-
-TEST(CadreMessage, HauteursEtBarre) {
-  TKrInformationNCheckBox boite;
-  TCadreMessage* cadre = CadreMessage(boite);
-  ASSERT_NE(cadre, nullptr);
-  cadre->SetTexteMessage(QStringLiteral("Une ligne."));
-  EXPECT_EQ(cadre->height(), 118);
-  EXPECT_EQ(cadre->width(), 418);
-  EXPECT_FALSE(cadre->BarreDefilement()->isVisibleTo(cadre));
-  EXPECT_EQ(boite.ClientHeight(), 118);
-
-  cadre->SetTexteMessage(QStringLiteral("Une ligne de texte assez longue pour revenir plusieurs fois. ").repeated(60));
-  EXPECT_EQ(cadre->height(), 418);
-  EXPECT_TRUE(cadre->BarreDefilement()->isVisibleTo(cadre));
-  EXPECT_EQ(cadre->BarreDefilement()->x(), 400);
-  EXPECT_EQ(cadre->LibelleTexte()->width(), 367);
-  EXPECT_EQ(boite.ClientHeight(), 418);
-  cadre->BarreDefilement()->setValue(50);
-  EXPECT_EQ(cadre->PanelMessages()->y(), -50);
 }
 
 TEST(KrBoitesAvecDelai, FermetureSurLHorlogeInjectee) {
@@ -451,8 +406,8 @@ TEST(KrMessages, CouleursEtCaptures) {
   for (const auto& c : cas) {
     for (TKrbsSkinData* s : {static_cast<TKrbsSkinData*>(nullptr), skin.get()}) {
       std::unique_ptr<TKrCustomMessage> boite(c.creer(s));
-      CadreMessage(*boite)->SetTitreMessage(QStringLiteral("Titre du message"));
-      CadreMessage(*boite)->SetTexteMessage(QStringLiteral("Le texte du message, sur une ou deux lignes."));
+      NCheckBoxable(*boite)->SetTitreMessage(QStringLiteral("Titre du message"));
+      NCheckBoxable(*boite)->SetTexteMessage(QStringLiteral("Le texte du message, sur une ou deux lignes."));
       boite->show();
       QCoreApplication::processEvents();
       const QImage image = boite->grab().toImage();

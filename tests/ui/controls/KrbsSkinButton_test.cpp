@@ -487,3 +487,25 @@ TEST(KrbsSkinButton, ObjetSkinDeTailleFixe) {
   EXPECT_TRUE(b.mask().isEmpty());  // no mask area
   EXPECT_EQ(b.grab().toImage().pixel(30, 2) & 0xFFFFFFu, QColor(200, 210, 220).rgb() & 0xFFFFFFu);
 }
+
+TEST(KrbsSkinButton, MasqueDuSkinGardeLInterieur) {
+  // The default skin's mask is black inside a rounded outline: the button keeps its inside and
+  // loses its corners, and it shows in its parent's painting.
+  TKrbsSkinData skin;
+  GenererSkinDefaut(skin);
+  QWidget parent;
+  parent.resize(120, 60);
+  auto* b = new TKrbsSkinButton(&parent);
+  b->SetCaption(QStringLiteral("Oui"));
+  b->setGeometry(10, 10, 75, 30);
+  parent.show();
+  b->SetKrSkinData(&skin);
+  (void)parent.grab();
+  ASSERT_FALSE(b->mask().isEmpty());
+  EXPECT_TRUE(b->mask().contains(QPoint(37, 15)));
+  EXPECT_TRUE(b->mask().contains(QPoint(5, 5)));
+  EXPECT_FALSE(b->mask().contains(QPoint(0, 0)));
+  EXPECT_FALSE(b->mask().contains(QPoint(74, 29)));
+  const QImage vue = parent.grab().toImage();
+  EXPECT_EQ(vue.pixel(10 + 37, 10 + 3), b->grab().toImage().pixel(37, 3)) << "the button is drawn in its parent";
+}
