@@ -6,11 +6,14 @@
 // 1 MiB are not tried.
 #include <QBuffer>
 #include <QtEndian>
+#include <cstdio>
+#include <cstdlib>
 
 #include "BaseUtilisateursFuzz.h"
 #include "FuzzCommun.h"
 #include "bases/utilisateurs/FormatAncienBaseUtilisateurs.h"
 #include "objectmodel/BinaryFormatter.h"
+#include "objectmodel/NetException.h"
 
 namespace {
 
@@ -54,7 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
   // Still usable: its own stream reads back.
   QBuffer flux;
   flux.open(QIODevice::ReadWrite);
-  gestion->EcrireDansFlux(&flux, false);
-  gestion->LireDepuisFlux(&flux, false);
+  try {
+    gestion->EcrireDansFlux(&flux, false);
+    gestion->LireDepuisFlux(&flux, false);
+  } catch (const EExceptionNet& e) {
+    QStringList textes{e.Message()};
+    for (const IPtr<IResultat>& r : e.Resultat() ? e.Resultat()->GetTousLesResultats() : IResultats{})
+      textes << r->GetTexte();
+    std::fprintf(stderr, "base left unusable: %s\n", qPrintable(textes.join(QStringLiteral(" | "))));
+    std::abort();
+  }
   return 0;
 }

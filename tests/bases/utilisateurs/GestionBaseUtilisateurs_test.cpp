@@ -337,6 +337,26 @@ TEST_F(GestionBaseUtilisateurs, UnEtatDeProfilsDecaleEstRefuseSansRienChanger) {
   }
 }
 
+// Found by fuzzing: a group the merge cannot take (its name is held here under another ident)
+// must not leave an assignment without group, which no save could write.
+TEST_F(GestionBaseUtilisateurs, UneAffectationSansGroupeNEstPasFusionnee) {
+  auto source = Gestion(QString());
+  (void)RemplirBaseUtilisateursTest(*source->BaseXi());
+  auto relais = Gestion(QString());
+  TXiGroupeUtilisateurs& groupes = *relais->BaseXi()->XiGroupeUtilisateurs;
+  groupes.SetDernierIdent(70);
+  ASSERT_NE(CreerGroupeTest(*relais->BaseXi(), QStringLiteral("Administration"), GA_Admin), 0u);
+  try {
+    Lire(*relais, Flux(*source, false), false);
+  } catch (const std::exception&) {
+    // The group held here may be refused its deletion: the merge stops there.
+  }
+  TBaseXiUtilisateurs& b = *relais->BaseXi();
+  for (const uint32_t n : b.XiAffectationUtilisateur->ListeNumeros())
+    EXPECT_NE(b.XiAffectationUtilisateur->Enregistrement(n).NumeroGroupeUtilisateurs, 0u);
+  EXPECT_NO_THROW((void)Flux(*relais, false));
+}
+
 // A cut or damaged stream is refused with an exception, never a crash, and the manager stays
 // usable.
 TEST_F(GestionBaseUtilisateurs, UnFluxCoupeOuAbimeEstRefuseSansPlantage) {
