@@ -11,6 +11,7 @@
 #include "foundation/kernel/IResultat.h"
 #include "foundation/kernel/Interfaces.h"
 #include "foundation/kernel/Version.h"
+#include "objectmodel/IContexteSerialisation.h"
 
 class IFormatter;
 
@@ -49,6 +50,9 @@ class IBaseNetFichier : public virtual IInterface {
   [[nodiscard]] virtual IDonneeNetFichier* NetDonneeParNom(const QString& nom) = 0;
   // Replays a modification command read from the file.
   virtual void ExecuterCommande(IInterface* commande) = 0;
+  // The context the file's formatters carry (the commands read find their targets there);
+  // none here.
+  [[nodiscard]] virtual IPtr<IContexteSerialisation> ContexteSerialisation() { return {}; }
 };
 
 // A base file's base.

@@ -1,8 +1,18 @@
 #include "bases/NetBaseTrans.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QScopeGuard>
 #include <QUuid>
 
+#include "bases/FichiersAnnexesBase.h"
+
+#include "bases/NetXi.h"
 #include "foundation/journal/I_JournalEvenements.h"
+#include "foundation/text/KrFormat.h"
+#include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/ComportementsCS.h"
 #include "objectmodel/Erreur.h"
 #include "objectmodel/NetException.h"
@@ -14,6 +24,22 @@ void LibererNetDonnee(TNetDonneeParametresBase* donnee) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TContexteSerialisationNetBase
+
+TContexteSerialisationNetBase::TContexteSerialisationNetBase(TNetBaseTrans* base) : FBase(base) {
+  DefinirObjet(QStringLiteral("NetBase"), static_cast<IBaseTrans*>(base));
+  DefinirObjet(NomContexteBaseXi, static_cast<IAccesBaseXi*>(this));
+}
+
+IInterface* TContexteSerialisationNetBase::Objet(const QString& nom) {
+  if (FBase)
+    if (TCustomNetDonnee* donnee = FBase->TrouverTable(nom)) return static_cast<INetEnvoiPartiel*>(donnee);
+  return TContexteSerialisation::Objet(nom);
+}
+
+TBaseXi* TContexteSerialisationNetBase::BaseXi() { return FBase ? FBase->BaseXi() : nullptr; }
 
 // ---------------------------------------------------------------------------------------------
 // TNetTransaction
@@ -106,8 +132,45 @@ TNetBaseTrans::~TNetBaseTrans() {
     TSetupBaseXi::SetBaseTrans(FBaseXi, nullptr);
   FTransactionCourante = nullptr;
   FNotifiant.reset();
+  Signaler(evt_DestructionBase);
+  LibererTables();
   FParametres.reset();
+  if (FContexte) FContexte->Oublier();
   FFichier->Free();
+}
+
+void TNetBaseTrans::LibererTables() {
+  std::vector<TNetXi*> tables;
+  tables.swap(FTables);
+  for (TNetXi* t : tables) t->Free();
+}
+
+void TNetBaseTrans::AjouterTable(TNetXi* table) {
+  if (!table) return;
+  FTables.push_back(table);
+  FFichier->AjouterNetDonnee(table);
+}
+
+TCustomNetDonnee* TNetBaseTrans::TrouverTable(const QString& nom) const {
+  for (TNetXi* t : FTables)
+    if (t->Nom() == nom) return t;
+  if (FParametres && FParametres->Nom() == nom) return FParametres.get();
+  return nullptr;
+}
+
+IPtr<IContexteSerialisation> TNetBaseTrans::ContexteSerialisation() {
+  if (!FContexte) FContexte = IPtr<TContexteSerialisationNetBase>(::Creer<TContexteSerialisationNetBase>(this));
+  return FContexte;
+}
+
+void TNetBaseTrans::CreerArticlesInitiauxNonLus(const QStringList& nomsLus) {
+  if (!FBaseXi) return;
+  for (int i = 0; i < FBaseXi->NombreTables(); ++i) {
+    TXiClientServeur_* xi = FBaseXi->Table(i);
+    bool lue = false;
+    for (TNetXi* t : FTables) lue = lue || (t->Xi() == xi && nomsLus.contains(t->Nom()));
+    if (!lue) FBaseXi->CreerArticlesInitiaux(xi->ClasseTable(), false);
+  }
 }
 
 TNetDonneeParametresBase* TNetBaseTrans::NetDonneeParametres(bool creer) {
@@ -194,7 +257,9 @@ void TNetBaseTrans::AnnulerTransactionsOuvertes() {
 void TNetBaseTrans::Creer(const QString& nom, TypeModeOuvertureFichier mode) {
   InclureEtat(EtatCreation);
   try {
+    const QString avant = FFichier->GetNomComplet();
     FFichier->SetNomFichier(nom, false);
+    if (FFichier->GetNomComplet() != avant) Signaler(evt_NomBaseChange);
     if (IPtr<IResultat> erreur = FFichier->CreerFichier(mode)) throw EExceptionNet(erreur);
     FModeOuverture = mode;
     FVersionCourante = FVersionOuverture = FVersionProgramme;
@@ -205,6 +270,9 @@ void TNetBaseTrans::Creer(const QString& nom, TypeModeOuvertureFichier mode) {
     }
     Enregistrer();
     InclureEtat(EtatChargee);
+    Signaler(evt_ChargementBaseChange);
+    Signaler(evt_FinLectureBase);
+    Signaler(evt_FinLectureParametresUtilisateurs);
   } catch (...) {
     ExclureEtat(EtatCreation);
     Fermer();
@@ -213,9 +281,31 @@ void TNetBaseTrans::Creer(const QString& nom, TypeModeOuvertureFichier mode) {
   ExclureEtat(EtatCreation);
 }
 
+IPtr<IResultat> TNetBaseTrans::LireToutesDonnees(IFournisseurFluxLecture& fournisseur) {
+  InclureEtat(EtatLectureDonnees);
+  IPtr<IResultat> agregat;
+  try {
+    QStringList noms;
+    const QByteArray contenu = fournisseur.Contenu(*FFichier);
+    AjouterResultat(FFichier->LireDepuis(contenu, noms), agregat, LoadResString(NetBaseTrans_RS_ErreurLectureBase));
+    if (FBaseXi && !agregat) {
+      CreerArticlesInitiauxNonLus(noms);
+      FBaseXi->ApresDeclarations();
+    }
+  } catch (...) {
+    ExclureEtat(EtatLectureDonnees);
+    throw;
+  }
+  ExclureEtat(EtatLectureDonnees);
+  if (!agregat) Signaler(evt_FinLectureDonnees);
+  return agregat;
+}
+
 void TNetBaseTrans::Ouvrir(const QString& nom, TypeModeOuvertureFichier mode) {
   Fermer();
+  const QString avant = FFichier->GetNomComplet();
   FFichier->SetNomFichier(nom, false);
+  if (FFichier->GetNomComplet() != avant) Signaler(evt_NomBaseChange);
   const TClasseNetFormatter* classe = nullptr;
   int versionFormat = 0;
   TypeVersion version;
@@ -226,18 +316,14 @@ void TNetBaseTrans::Ouvrir(const QString& nom, TypeModeOuvertureFichier mode) {
   FVersionCourante = FVersionOuverture = version;
   if (IPtr<IResultat> erreur = FFichier->Ouvrir(mode, false)) throw EExceptionNet(erreur);
   FModeOuverture = mode;
-  InclureEtat(EtatLectureDonnees);
   IPtr<IResultat> agregat;
   try {
-    QStringList noms;
-    AjouterResultat(FFichier->Lire(noms), agregat, LoadResString(NetBaseTrans_RS_ErreurLectureBase));
-    if (FBaseXi && !agregat) FBaseXi->ApresDeclarations();
+    TFournisseurFluxLectureFichiersVerrouilles fournisseur;
+    agregat = LireToutesDonnees(fournisseur);
   } catch (...) {
-    ExclureEtat(EtatLectureDonnees);
     Fermer();
     throw;
   }
-  ExclureEtat(EtatLectureDonnees);
   if (agregat) {
     Fermer();
     throw EExceptionLectureFichier(agregat);
@@ -246,19 +332,46 @@ void TNetBaseTrans::Ouvrir(const QString& nom, TypeModeOuvertureFichier mode) {
   if (TypeVersion::Different(TypeVersion::Tronquer(version, 3), TypeVersion::Tronquer(FVersionProgramme, 3)))
     FVersionCourante = FVersionProgramme;
   InclureEtat(EtatChargee);
+  Signaler(evt_ChargementBaseChange);
+  Signaler(evt_FinLectureBase);
 }
 
-void TNetBaseTrans::Enregistrer() {
-  ExclureEtat(EtatConversion);
+void TNetBaseTrans::LireDepuisFlux(IFormatter* formatter) {
+  Fermer();
+  InclureEtat(EtatLectureFlux);
+  IPtr<IResultat> agregat;
+  try {
+    TFournisseurFluxLectureFluxAgglomere fournisseur(formatter);
+    agregat = LireToutesDonnees(fournisseur);
+  } catch (...) {
+    ExclureEtat(EtatLectureFlux);
+    Fermer();
+    throw;
+  }
+  ExclureEtat(EtatLectureFlux);
+  if (agregat) {
+    Fermer();
+    throw EExceptionLectureFichier(agregat);
+  }
+  FVersionOuverture = FVersionCourante;
+  if (TypeVersion::Different(TypeVersion::Tronquer(FVersionCourante, 3), TypeVersion::Tronquer(FVersionProgramme, 3)))
+    FVersionCourante = FVersionProgramme;
+  InclureEtat(EtatChargee);
+  Signaler(evt_ChargementBaseChange);
+  Signaler(evt_FinLectureBase);
+}
+
+void TNetBaseTrans::Enregistrer(IBinaryFormatter* cible) {
+  if (!cible) ExclureEtat(EtatConversion);
   InclureEtat(EtatEnregistrement);
   IPtr<IResultat> agregat;
   try {
-    if (!FFichier->EstOuvert()) {
+    if (!cible && !FFichier->EstOuvert()) {
       IPtr<IResultat> erreur = FFichier->Existe() ? FFichier->Ouvrir(FModeOuverture, false)
                                                   : FFichier->CreerFichier(FModeOuverture);
       if (erreur) throw EExceptionEcritureFichier(erreur);
     }
-    AjouterResultat(FFichier->Ecrire(), agregat, LoadResString(NetBaseTrans_RS_ErreurEcritureBase));
+    AjouterResultat(FFichier->Ecrire(cible), agregat, LoadResString(NetBaseTrans_RS_ErreurEcritureBase));
   } catch (const EExceptionEcritureFichier&) {
     ExclureEtat(EtatEnregistrement);
     throw;
@@ -270,13 +383,153 @@ void TNetBaseTrans::Enregistrer() {
   }
   ExclureEtat(EtatEnregistrement);
   if (agregat) throw EExceptionEcritureFichier(agregat);
+  if (!Etat(EtatSansSignalSession)) SessionDeTravail()->FinModification();
 }
 
 void TNetBaseTrans::Fermer() {
   AnnulerTransactionsOuvertes();
   FFichier->Fermer();
+  const bool chargee = Etat(EtatChargee);
   ExclureEtat(EtatChargee);
   if (FBaseXi) FBaseXi->Vider();
+  if (chargee) Signaler(evt_ChargementBaseChange);
+}
+
+void TNetBaseTrans::Fermer(bool enregistrerParametres, uint8_t genre, uint32_t ident) {
+  if (enregistrerParametres && AParametresUtilisateur()) {
+    try {
+      EnregistrerParametresUtilisateur(genre, ident);
+    } catch (const std::exception&) {
+      // The base closes all the same.
+    }
+  }
+  Fermer();
+}
+
+TNetSessionDeTravail* TNetBaseTrans::SessionDeTravail() {
+  if (!FSession) FSession = IPtr<TNetSessionDeTravail>(::Creer<TNetSessionDeTravail>());
+  return FSession.get();
+}
+
+void TNetBaseTrans::SignalerModificationSession() {
+  ++FModifications;
+  SessionDeTravail()->SignalerModification();
+}
+
+// --- per-user side files ---
+
+QString TNetBaseTrans::NomFichierParametresUtilisateur(uint8_t genre, uint32_t ident) const {
+  return FichiersAnnexesBase::NomFichierParametresUtilisateur(FFichier->GetNomComplet(), genre, ident);
+}
+
+QString TNetBaseTrans::NomFichierImport(uint8_t genre, uint32_t ident) const {
+  return FichiersAnnexesBase::NomFichierImport(FFichier->GetNomComplet(), genre, ident);
+}
+
+void TNetBaseTrans::ChargerParametresUtilisateur(uint8_t genre, uint32_t ident) {
+  const QString nom = NomFichierParametresUtilisateur(genre, ident);
+  bool lus = false;
+  if (QFileInfo(nom).isFile()) {
+    QFile fichier(nom);
+    // A file another process is rewriting: a few attempts, never an endless wait.
+    for (int essai = 0; essai < 3 && !fichier.isOpen(); ++essai) (void)fichier.open(QIODevice::ReadOnly);
+    if (fichier.isOpen()) {
+      try {
+        TBinaryFormatter formatter(&fichier);
+        LireParametresUtilisateur(&formatter);
+        lus = true;
+      } catch (const std::exception&) {
+        // An unreadable file: the defaults apply.
+      }
+    }
+  }
+  if (!lus) ParametresUtilisateurParDefaut();
+  Signaler(evt_FinLectureParametresUtilisateurs);
+  ApresParametresUtilisateur();
+}
+
+void TNetBaseTrans::EnregistrerParametresUtilisateur(uint8_t genre, uint32_t ident) {
+  const QString nom = NomFichierParametresUtilisateur(genre, ident);
+  const auto echec = [&] {
+    throw EExceptionEcritureFichier(
+        IPtr<IResultat>(::Creer<TErreur>(Format(LoadResString(NetFichier_RS_CreationImpossible_S), {nom}))));
+  };
+  if (!QDir().mkpath(QFileInfo(nom).absolutePath())) echec();
+  QSaveFile fichier(nom);
+  if (!fichier.open(QIODevice::WriteOnly)) echec();
+  try {
+    TBinaryFormatter formatter(&fichier);
+    EcrireParametresUtilisateur(&formatter);
+  } catch (const std::exception&) {
+    fichier.cancelWriting();
+    throw;
+  }
+  if (!fichier.commit()) echec();
+}
+
+// --- copy ---
+
+namespace {
+
+QString Canonique(const QString& nom) { return QDir::cleanPath(QFileInfo(nom).absoluteFilePath()); }
+
+// "<dir>/<stem>" of a base name.
+QString Racine(const QString& nomBase) {
+  const QFileInfo info(Canonique(nomBase));
+  return info.absoluteDir().filePath(info.completeBaseName().trimmed());
+}
+
+}  // namespace
+
+IPtr<IResultat> TNetBaseTrans::EnregistrerUneCopieSous(const QString& nom, bool supprimer, bool avecUtilisateurs,
+                                                       const QStringList& exceptions) {
+  const auto erreur = [](const QString& message) { return IPtr<IResultat>(::Creer<TErreur>(message)); };
+  // The copy's main file, named as the base's with the main file's extension.
+  auto* copie = ::Creer<TNetFichierParametres>(static_cast<IBaseNetFichier*>(this), FClasses, nom,
+                                               FFichier->GetExtension());
+  const QString nomCopie = copie->GetNomComplet();
+  const auto liberer = qScopeGuard([&] { copie->Free(); });
+  if (Canonique(nomCopie) == Canonique(FFichier->GetNomComplet()))
+    return erreur(LoadResString(NetBaseTrans_RS_CopieMemeFichier));
+  if (supprimer && (!copie->Supprimer() || !FichiersAnnexesBase::Supprimer(nomCopie, {})))
+    return erreur(LoadResString(NetBaseTrans_RS_SuppressionAvantCopie));
+  for (int i = 0; i < FFichier->NombreNetDonnees(); ++i) copie->AjouterNetDonnee(FFichier->NetDonnee(i));
+  if (IPtr<IResultat> r = copie->CreerFichier(GOF_LectureEcriture)) return r;
+  try {
+    if (IPtr<IResultat> r = copie->Ecrire()) return r;
+  } catch (const EResultat& e) {
+    return e.Resultat() ? e.Resultat() : erreur(e.Message());
+  }
+  copie->Fermer();
+  if (!FFichier->EstOuvert()) return {};
+  return CopierFichiersAnnexes(nomCopie, avecUtilisateurs, exceptions);
+}
+
+IPtr<IResultat> TNetBaseTrans::CopierFichiersAnnexes(const QString& nomCopie, bool avecUtilisateurs,
+                                                     const QStringList& exceptions) {
+  const QString base = FFichier->GetNomComplet();
+  const QString racine = Racine(base);
+  const QString racineCopie = Racine(nomCopie);
+  QStringList exclus = exceptions;
+  exclus.append(base);
+  for (const QString& source : FichiersAnnexesBase::Lister(base, exclus, avecUtilisateurs)) {
+    const QFileInfo info(source);
+    // A link is never followed: what it points at is not the base's.
+    if (info.isSymLink()) continue;
+    const QString chemin = Canonique(source);
+    if (!chemin.startsWith(racine)) continue;
+    const QString destination = racineCopie + chemin.mid(racine.size());
+    if (info.isDir()) {
+      if (!QDir().mkpath(destination))
+        return IPtr<IResultat>(::Creer<TErreur>(Format(LoadResString(NetBaseTrans_RS_ErreurCopie_SS), {source, destination})));
+      continue;
+    }
+    (void)QDir().mkpath(QFileInfo(destination).absolutePath());
+    if (QFileInfo::exists(destination)) (void)QFile::remove(destination);
+    if (!QFile::copy(source, destination))
+      return IPtr<IResultat>(::Creer<TErreur>(Format(LoadResString(NetBaseTrans_RS_ErreurCopie_SS), {source, destination})));
+  }
+  return {};
 }
 
 void TNetBaseTrans::TerminerTraitementReseau() {
@@ -302,5 +555,13 @@ IDonneeNetFichier* TNetBaseTrans::NetDonneeParNom(const QString& nom) {
 }
 
 void TNetBaseTrans::ExecuterCommande(IInterface* commande) {
-  if (auto* ordre = dynamic_cast<TOrdreReseau*>(commande)) (void)ordre->Executer(&TComportementLocal::Classe());
+  auto* ordre = dynamic_cast<TOrdreReseau*>(commande);
+  if (!ordre) return;
+  // A command that cannot be applied (its table is no longer declared...) fails alone: the
+  // rest of the file is still read.
+  try {
+    (void)ordre->Executer(&TComportementLocal::Classe());
+  } catch (const std::exception&) {
+    TracerExceptionIgnoree(QStringLiteral("TNetBaseTrans.ExecuterCommande"), std::current_exception());
+  }
 }

@@ -16,9 +16,13 @@
 #include <memory>
 #include <vector>
 
+#include "bases/FournisseurFluxLecture.h"
 #include "bases/NetFichier.h"
+#include "bases/NetSessionDeTravail.h"
 #include "bases/NotifiantReseau.h"
 #include "bases/ParametresBase.h"
+#include "bases/proxies/ContexteBaseXi.h"
+#include "objectmodel/ContexteSerialisation.h"
 #include "foundation/kernel/ResourceStrings.h"
 #include "objectmodel/BaseXi.h"
 
@@ -33,6 +37,11 @@ KR_RESOURCESTRING(NetBaseTrans_RS_Flush, "Erreur écriture fichier : Flush");
 KR_RESOURCESTRING(NetBaseTrans_RS_BaseUlterieure, "Lecture de base ultérieure impossible");
 KR_RESOURCESTRING(NetBaseTrans_RS_ErreurLectureBase, "Erreur lecture base");
 KR_RESOURCESTRING(NetBaseTrans_RS_ErreurEcritureBase, "Erreur écriture base");
+KR_RESOURCESTRING(NetBaseTrans_RS_CopieMemeFichier,
+                  "Appel EnregistrerUneCopieSous avec même fichier que la base source");
+KR_RESOURCESTRING(NetBaseTrans_RS_SuppressionAvantCopie,
+                  "Impossible de supprimer les fichiers de meme nom avant écriture");
+KR_RESOURCESTRING(NetBaseTrans_RS_ErreurCopie_SS, "Erreur de copie du fichier %s en %s");
 
 // States of a base's state set.
 enum : int {
@@ -40,11 +49,45 @@ enum : int {
   EtatCreation = 2,
   EtatConversion = 3,
   EtatCopieDetachee = 9,
+  EtatCreationFichiersManquants = 10,
+  EtatLectureFlux = 11,
+  EtatFluxCommeFichier = 12,
+  EtatIdentifiantMasque = 13,
   EtatEnregistrement = 14,
   EtatChargee = 15,
+  EtatSansSignalSession = 17,
+};
+
+// What a base tells through its own event.
+enum TypeEvenementNetBase : int {
+  evt_NomBaseChange,
+  evt_ChargementBaseChange,
+  evt_FinLectureDonnees,
+  evt_FinLectureBase,
+  evt_FinLectureParametresUtilisateurs,
+  evt_DestructionBase,
 };
 
 class TNetBaseTrans;
+class TNetXi;
+using TEvenementNetBase = TMulticastEvent<TNetBaseTrans*, TypeEvenementNetBase>;
+
+// The serialisation context of a base: the base under "NetBase", its base of tables under
+// "BaseXi" (this context answers IAccesBaseXi), and, before any registered object, the base's
+// network data objects by name (its tables, "PARAMBASE").
+class TContexteSerialisationNetBase : public TContexteSerialisation, public virtual IAccesBaseXi {
+ public:
+  // `base` must outlive the context's use (the base holds the context).
+  explicit TContexteSerialisationNetBase(TNetBaseTrans* base);
+  KR_INTERFACES(TContexteSerialisation, IAccesBaseXi)
+  IInterface* Objet(const QString& nom) override;
+  TBaseXi* BaseXi() override;
+  // The base is going: the context no longer reaches it.
+  void Oublier() { FBase = nullptr; }
+
+ private:
+  TNetBaseTrans* FBase;
+};
 
 // A transaction of the base: levels over every table and singleton, extra participants, the
 // simulation flag and the modification commands.
@@ -104,10 +147,45 @@ class TNetBaseTrans : public TObjetInterfacable,
   // EExceptionLectureFichier ("Erreur lecture base"). A file of an older version is read and
   // its data take the program's version (the next save writes it in that version).
   void Ouvrir(const QString& nom, TypeModeOuvertureFichier mode = GOF_LectureEcriture);
-  // Writes the full image of the main file (EExceptionEcritureFichier, "Erreur écriture base").
-  void Enregistrer();
+  // Writes the full image of the main file (EExceptionEcritureFichier, "Erreur écriture base");
+  // with `cible`, the image goes into it as one stream value and the disk file is untouched.
+  // Unless state 17, the work session is told of the save.
+  void Enregistrer(IBinaryFormatter* cible = nullptr);
+  // Reads every file of the base from one stream (as Enregistrer(cible) wrote it), state 11
+  // for the time of the read; the base is left loaded. A failed read empties the base and
+  // raises EExceptionLectureFichier.
+  void LireDepuisFlux(IFormatter* formatter);
+  // Saves a copy of the base under `nom` (with the main file's extension): the image of every
+  // file, then the side files of the base ("<stem>.<ext>" beside it, other than `exceptions`,
+  // and with `avecUtilisateurs` the per-user folder) copied under the copy's stem. With
+  // `supprimer`, the copy's files and side files are deleted first. Null, or the error; the
+  // base itself is unchanged.
+  [[nodiscard]] IPtr<IResultat> EnregistrerUneCopieSous(const QString& nom, bool supprimer = true,
+                                                        bool avecUtilisateurs = false,
+                                                        const QStringList& exceptions = {});
   // Rolls back any open transaction, closes the file and empties the tables.
   void Fermer();
+  // The same, after saving the per-user parameters of (genre, ident) when asked and the base
+  // has some (failures ignored).
+  void Fermer(bool enregistrerParametres, uint8_t genre, uint32_t ident);
+
+  // The base's event (name change, loading, end of reads, destruction).
+  [[nodiscard]] TEvenementNetBase& SurEvenement() { return FSurEvenement; }
+
+  // The work session (a TNetSessionDeTravail created on first use unless one was given).
+  [[nodiscard]] TNetSessionDeTravail* SessionDeTravail();
+  void SetSessionDeTravail(IPtr<TNetSessionDeTravail> session) { FSession = std::move(session); }
+
+  // Per-user side files: "<dir>/<stem>/UTILISATEURS/<genre>_<ident>.util" and ".imp", named
+  // from the kind and ident only.
+  [[nodiscard]] QString NomFichierParametresUtilisateur(uint8_t genre, uint32_t ident) const;
+  [[nodiscard]] QString NomFichierImport(uint8_t genre, uint32_t ident) const;
+  // Reads the user's parameters file when it exists (failures ignored), else the defaults;
+  // then evt_FinLectureParametresUtilisateurs and ApresParametresUtilisateur.
+  void ChargerParametresUtilisateur(uint8_t genre, uint32_t ident);
+  // Writes the user's parameters file anew (the folder created when needed); raises
+  // EExceptionEcritureFichier when it cannot be written.
+  void EnregistrerParametresUtilisateur(uint8_t genre, uint32_t ident);
   [[nodiscard]] const TypeVersion& VersionOuverture() const { return FVersionOuverture; }
   [[nodiscard]] TBaseXi* BaseXi() const { return FBaseXi; }
 
@@ -116,6 +194,9 @@ class TNetBaseTrans : public TObjetInterfacable,
   void SetFlagControle(bool valeur) { FFlagControle = valeur; }
   [[nodiscard]] bool GetFlagActif() const { return FFlagActif; }
   void SetFlagActif(bool valeur) { FFlagActif = valeur; }
+  // A table change was recorded while the active flag is set: the base's commit mode may ask
+  // for a commit. No commit mode asks for one here.
+  virtual void VerifierModeCommit() {}
 
   [[nodiscard]] bool Etat(int etat) const { return (FEtats >> etat) & 1u; }
   void InclureEtat(int etat) { FEtats |= 1u << etat; }
@@ -154,6 +235,15 @@ class TNetBaseTrans : public TObjetInterfacable,
   bool CommencerTraitementReseau();
   void TerminerTraitementReseau();
 
+  // The base's network tables (owned), in declaration order; AjouterTable attaches the table to
+  // the main file.
+  void AjouterTable(TNetXi* table);
+  [[nodiscard]] const std::vector<TNetXi*>& Tables() const { return FTables; }
+  // The network data object of that name (a table or "PARAMBASE"); null when none.
+  [[nodiscard]] TCustomNetDonnee* TrouverTable(const QString& nom) const;
+  // The base's serialisation context (created on first use).
+  IPtr<IContexteSerialisation> ContexteSerialisation() override;
+
   // IBaseNetFichier.
   QString IdentifiantBase() override { return FIdentifiant; }
   void SetIdentifiant(const QString& identifiant) { FIdentifiant = identifiant; }
@@ -170,15 +260,36 @@ class TNetBaseTrans : public TObjetInterfacable,
   IPtr<ITransactionBase> TransactionParametres() override { return FTransactionCourante; }
   bool FlagControle() override { return FFlagControle; }
   bool EstChargee() override { return Etat(EtatChargee); }
-  void SignalerModificationSession() override { ++FModifications; }
+  void SignalerModificationSession() override;
   int Genre() override { return FGenre; }
   QString NomBase() override { return FFichier->GetNomComplet(); }
   bool EstCopieDetachee() override { return Etat(EtatCopieDetachee); }
   [[nodiscard]] int Modifications() const { return FModifications; }
 
+ protected:
+  // Per-user parameters: none here.
+  [[nodiscard]] virtual bool AParametresUtilisateur() { return false; }
+  [[nodiscard]] virtual bool ParametresUtilisateurPossibles() { return false; }
+  virtual void LireParametresUtilisateur(IFormatter* /*formatter*/) {}
+  virtual void EcrireParametresUtilisateur(IFormatter* /*formatter*/) {}
+  virtual void ParametresUtilisateurParDefaut() {}
+  virtual void ApresParametresUtilisateur() {}
+
  private:
   void Journaliser(const QString& titre, const QString& detail);
+  // Reads the main file from the provider's copy, state 0 for the time of the read: the
+  // results gathered, or a raise.
+  IPtr<IResultat> LireToutesDonnees(IFournisseurFluxLecture& fournisseur);
+  void Signaler(TypeEvenementNetBase evenement) { FSurEvenement.Invoke(this, evenement); }
+  IPtr<IResultat> CopierFichiersAnnexes(const QString& nomCopie, bool avecUtilisateurs, const QStringList& exceptions);
+  TEvenementNetBase FSurEvenement;
+  IPtr<TNetSessionDeTravail> FSession;
   void AnnulerTransactionsOuvertes();
+  // After a read: the tables that were not in the file get their initial articles.
+  void CreerArticlesInitiauxNonLus(const QStringList& nomsLus);
+  void LibererTables();
+  std::vector<TNetXi*> FTables;
+  IPtr<TContexteSerialisationNetBase> FContexte;
   int FGenre;
   IPtr<IListeNetFormatterClass> FClasses;
   TypeModeOuvertureFichier FModeOuverture = GOF_LectureEcriture;

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/text/KrFormat.h"
 #include "objectmodel/Erreur.h"
@@ -157,7 +159,9 @@ void TNetFichier::Rouvrir(bool autoriserReouverture) {
 void TNetFichier::FinaliserEcriture() {
   FCommandesAjoutees = false;
   if (!FFichierReseau) return;
-  if (auto* fichier = qobject_cast<QFileDevice*>(FFichierReseau->Flux()); fichier && !fichier->flush())
+  // To the disk, not only out of the process: the appended commands must survive a crash.
+  if (auto* fichier = qobject_cast<QFileDevice*>(FFichierReseau->Flux());
+      fichier && (!fichier->flush() || ::fsync(fichier->handle()) != 0))
     throw EExceptionEcritureFichierPhysique(Erreur(LoadResString(Formatter_RS_ErreurEcriture)));
 }
 
@@ -168,7 +172,11 @@ int64_t TNetFichier::Taille() const {
 
 TNetDatabaseFormatter* TNetFichier::CreerFormatter(const TClasseNetFormatter* classe, IPtr<TNetFormatter>& garde) {
   garde = classe ? classe->Creer(static_cast<INetFichier*>(this)) : IPtr<TNetFormatter>();
-  return dynamic_cast<TNetDatabaseFormatter*>(garde.get());
+  auto* formatter = dynamic_cast<TNetDatabaseFormatter*>(garde.get());
+  // The commands read find their targets (the base's tables) in the base's context.
+  if (formatter && FBase)
+    if (const IPtr<IContexteSerialisation> contexte = FBase->ContexteSerialisation()) formatter->SetContexte(contexte);
+  return formatter;
 }
 
 template <class F>
@@ -261,6 +269,16 @@ IPtr<IResultat> TNetFichier::Lire(QStringList& noms, IProgression* progression) 
   }
   FFinValide = formatter->FinDechiree() ? formatter->FinValide() : -1;
   return erreur;
+}
+
+IPtr<IResultat> TNetFichier::LireDepuis(const QByteArray& contenu, QStringList& noms, IProgression* progression) {
+  QBuffer image;
+  image.setData(contenu);
+  IPtr<IResultat> resultat;
+  DansImage(image, [&] { resultat = Lire(noms, progression); });
+  // Where the good bytes of the copy end says nothing of the disk file.
+  FFinValide = -1;
+  return resultat;
 }
 
 // --- writing ---

@@ -128,6 +128,9 @@ class TNetFichier : public TObjetInterfacable,
   // EExceptionFormatFichierInconnu; EExceptionLectureCommandesSurConversion when commands
   // follow an image of an older version).
   IPtr<IResultat> Lire(QStringList& noms, IProgression* progression = nullptr);
+  // The same from `contenu`, a memory copy of the file's content standing in for the disk
+  // file for the time of the read.
+  IPtr<IResultat> LireDepuis(const QByteArray& contenu, QStringList& noms, IProgression* progression = nullptr);
   // Writes the full image: into `cible` as one stream value when given, else over the file
   // (never in place). Null, or the results gathered; a failed write raises
   // EExceptionEcritureFichier (EExceptionEcritureFichierPhysique for the disk).

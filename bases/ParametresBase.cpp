@@ -1,5 +1,6 @@
 #include "bases/ParametresBase.h"
 
+#include "bases/CommandeModificationArticle.h"
 #include "foundation/text/ComparaisonTexte.h"
 #include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/Erreur.h"
@@ -73,6 +74,21 @@ void TNetDonneeParametresBase::AppliquerParametres(const QString& nom, int genre
                                                    const TDictionnaireParametres& parametres) {
   TNetParametresBase* p = FDictionnaire.GetParametre(nom);
   if (p && p->Proprietaire()) p->Proprietaire()->AppliquerParametres(genre, parametres);
+}
+
+void TNetDonneeParametresBase::AppliquerCommande(TCommandeModification* commande, IPtr<IResultat>& resultat) {
+  resultat = nullptr;
+  auto* parametres = dynamic_cast<TCommandeModificationParametreBase*>(commande);
+  if (!parametres) {
+    resultat = IPtr<IResultat>(Creer<TErreur>(LoadResString(ParametresBase_RS_CommandeInattendue)));
+    return;
+  }
+  try {
+    AppliquerParametres(parametres->NomParametres, parametres->Genre,
+                        parametres->Parametres ? *parametres->Parametres : TDictionnaireParametres());
+  } catch (const Exception& e) {
+    resultat = IPtr<IResultat>(Creer<TErreur>(e.Message()));
+  }
 }
 
 void EnregistrerParametresBase() { TNetDonneeParametresBase::DeclarerMetaInfoClasse(); }

@@ -20,6 +20,7 @@
 #include "objectmodel/NetDonnee.h"
 
 KR_RESOURCESTRING(ParametresBase_RS_NomIncorrect, "Nom de paramètres de base incorrect (décalage ?)");
+KR_RESOURCESTRING(ParametresBase_RS_CommandeInattendue, "Commande de modification de paramètres attendue");
 
 class IFormatter;
 class TBinaryFormatter;
@@ -141,6 +142,8 @@ class TNetDonneeParametresBase : public TCustomNetDonnee {
   // A change of the set of that name, when found with an owner: the owner is handed the kind
   // and the parameters.
   void AppliquerParametres(const QString& nom, int genre, const TDictionnaireParametres& parametres);
+  // A "MP" command: its set's change (AppliquerParametres); another command is an error result.
+  void AppliquerCommande(TCommandeModification* commande, IPtr<IResultat>& resultat) override;
 
  protected:
   void LireEntete(IFormatter*, IPtr<IResultat>& resultat) override { resultat = nullptr; }

@@ -1,5 +1,7 @@
 #include "bases/Registration.h"
 
+#include "bases/CommandeModificationArticle.h"
+#include "bases/NetXi.h"
 #include "bases/ParametresBase.h"
 #include "bases/ResultatsBase.h"
 #include "bases/proxies/ProxiesBaseCliente.h"
@@ -9,6 +11,8 @@
 void EnregistrerBases() {
   EnregistrerResultatsBase();
   EnregistrerParametresBase();
+  EnregistrerNetXi();
+  EnregistrerCommandesModificationBase();
   EnregistrerOrdresBaseUtilisateurs();
   EnregistrerRecuperationBaseUtilisateurs();
   EnregistrerProxiesBases();

@@ -6,6 +6,8 @@
 #include "communication/ChargesConnexion.h"
 #include "communication/I_GestionUtilisateurConnecte.h"
 #include "foundation/application/ApplicationCorvane.h"
+#include "foundation/net/KrIPAddress.h"
+#include "communication/XiConnexions.h"
 #include "foundation/time/Horloge.h"
 
 TKrClient::TKrClient() {
@@ -14,7 +16,13 @@ TKrClient::TKrClient() {
   InitialiserPorts();
 }
 
+void TKrClient::DefinirSurErreurSocketTcp(
+    std::function<void(TCommunicationTcp*, TSocketTcp*, TErrorEvent, int32_t&)> aGestion) {
+  CommunicationTcp()->SurErreurSocket = std::move(aGestion);
+}
+
 TKrClient::~TKrClient() {
+  FEnDestruction = true;
   SurReponseLogin = {};
   if (CommunicationUdp()) CommunicationUdp()->Desactiver(MDA_Aucun, false);
   if (CommunicationTcp()) CommunicationTcp()->Desactiver(MDA_Aucun, false);
@@ -61,14 +69,29 @@ void TKrClient::InitialiserPorts() {
 
 // Wiring -----------------------------------------------------------------------------------
 
+void TKrClient::ConfigurerCommunicationUdp() {
+  TKrClientServeur::ConfigurerCommunicationUdp();
+  TCommunicationUdpClient* udp = CommunicationUdpClient();
+  udp->SurChangementServeursPresents = [this](TCommunicationUdpClient*) { ChangementServeursPresents(); };
+  udp->SurReceptionHostServeur = [this](TCommunicationIp* s, int32_t i, const TypeEnvoiHostServeur& h) {
+    return ReceptionHostServeur(s, i, h);
+  };
+  udp->RemplirHostClient = [this](TCommunicationIp* s, int32_t i, TypeEnvoiHostClient& h) {
+    CompleterHostClient(s, i, h);
+  };
+}
+
 void TKrClient::ConfigurerCommunicationTcp() {
   TKrClientServeur::ConfigurerCommunicationTcp();
   TCommunicationTcpClient* tcp = CommunicationTcpClient();
   tcp->SurMauvaisFormatEchangeDonnees = [this](const sockaddr_in& a, const QString& m, const QString& r) {
     if (SurMauvaisFormatEchangeDonnees) SurMauvaisFormatEchangeDonnees(a, m, r);
   };
-  tcp->RemplirHostClient = [this](TCommunicationIp*, int32_t, TypeEnvoiHostClient& aHost) {
-    aHost.Genre = GenreApplication();
+  tcp->RemplirHostClient = [this](TCommunicationIp* s, int32_t i, TypeEnvoiHostClient& h) {
+    CompleterHostClient(s, i, h);
+  };
+  tcp->SurReceptionHostServeur = [this](TCommunicationIp* s, int32_t i, const TypeEnvoiHostServeur& h) {
+    return ReceptionHostServeur(s, i, h);
   };
   tcp->SurDebutRequete = [this](TCommunicationTcpClient*, int32_t) {
     if (TraiterDebutRequete) TraiterDebutRequete();
@@ -102,6 +125,44 @@ void TKrClient::ConnecterServeur(const QString& aAdresse, const QString& aPortTc
   (void)Activer(TransportTcp);
 }
 
+void TKrClient::CompleterHostClient(TCommunicationIp* aSender, int32_t aIdent, TypeEnvoiHostClient& aHost) {
+  aHost.Genre = GenreApplication();
+  if (EstPropre(aIdent)) aHost.Host.DepuisString(NomHoteLocal());  // cut to 31 single-byte characters
+  if (RemplirHost) RemplirHost(aSender, aIdent, aHost);
+}
+
+void TKrClient::ChangementServeursPresents() {
+  if (EnDestruction()) return;
+  Signaler(ECC_ChangementServeursPresents, 0, 0);
+  if (SurChangementServeursPresents) SurChangementServeursPresents(this);
+}
+
+bool TKrClient::ReceptionHostServeur(TCommunicationIp* aSender, int32_t aIdent, const TypeEnvoiHostServeur& aHost) {
+  TCommunicationUdpClient* udp = CommunicationUdpClient();
+  if (udp && aSender == udp) {
+    if (ConnexionTcpAutomatique) {
+      const uint32_t article = udp->TableServeursPresents().ArticleParIdent(aIdent);
+      if (article != 0) {
+        const TypeServeurIP serveur = udp->TableServeursPresents().Enregistrement(article);
+        CommunicationTcp()->PortServeur = QString::number(aHost.PortTCP);
+        CommunicationTcp()->AdresseServeur = TIPAddress::EnChaine(serveur.Adresse.sin_addr.s_addr);
+        (void)CommunicationTcp()->Activer(false);
+        TKrClientServeur::Desactiver(MDA_Aucun, TransportUdp, false);
+        return false;
+      }
+    }
+    return !SurReceptionHostServeur || SurReceptionHostServeur(aSender, aIdent, aHost);
+  }
+  if (!EstPropre(aIdent)) return true;
+  if (OnVerifierVersionServeur && !VerifierVersion(aHost.VersionBase.VersTypeVersion())) {
+    Desactiver(MDA_VersionsIncompatibles, TransportUdp | TransportTcp, true);
+    return false;
+  }
+  DefinirIdentProfilServeur(aHost.IdentProfilServeur);
+  if (ClientServeurLie) ClientServeurLie->DefinirIdentProfilServeur(aHost.IdentProfilServeur);
+  return !SurReceptionHostServeur || SurReceptionHostServeur(aSender, aIdent, aHost);
+}
+
 void TKrClient::DesactivationTcp(TCommunicationIp* aSender) {
   FDerniereVersionServeur = {};
   TKrClientServeur::DesactivationTcp(aSender);
@@ -130,6 +191,7 @@ bool TKrClient::VerifierVersion(const TypeVersion& aVersionServeur) {
   if (!information) return false;
   return TypeVersion::Egal(TypeVersion::Tronquer(information->GetVersion(), 3), TypeVersion::Tronquer(aVersionServeur, 3));
 }
+
 
 // Handshake --------------------------------------------------------------------------------
 
@@ -220,7 +282,11 @@ void TKrClient::AnnulerLogin(int32_t aIdent) {
 // Orders and answers -----------------------------------------------------------------------
 
 void TKrClient::ReceptionOrdreReseauTcp(const TReceptionOrdreReseau& aReception) {
-  if (aReception.Destinataire.Genre != GE_Unique || !EstPropre(aReception.Destinataire.IdentConnexion)) return;
+  // An order for another connection, or for several (the user-base changes a data server
+  // sends every logged-in client), concerns the connections behind a linked endpoint when
+  // there is one; without one it runs here.
+  const bool propre = aReception.Destinataire.Genre == GE_Unique && EstPropre(aReception.Destinataire.IdentConnexion);
+  if (!propre && ClientServeurLie) return;
   if (ClasseOrdreParNom(aReception.NomClasse)) (void)DeserialiserEtGererOrdreReseauTcp(aReception, true);
 }
 

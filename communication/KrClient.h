@@ -8,8 +8,13 @@
 // is fetched), keeps the answers to its orders in sending order, and starts the handshake
 // again with a new challenge when the server asks for a reconnection.
 //
-// The orders the server pushes run here only when they are addressed to this client's own
-// connection and their class is known.
+// Presence: with ConnexionTcpAutomatique, the first host record of a present server that comes
+// over UDP connects the client by TCP to that server's address and TCP port, and stops the UDP
+// transport.
+//
+// The orders the server pushes run here when their class is known and they are addressed to
+// this client's own connection, or, without a linked endpoint, to any other addressee (the
+// user-base changes a data server sends all its logged-in clients).
 //
 // Ownership: owns its transports; not reference counted (its owner frees it). Main thread only.
 
@@ -55,6 +60,20 @@ class TKrClient : public TKrClientServeur {
   TMulticastEventsManager* GestionnaireEvenements = nullptr;
   std::function<void()> TraiterDebutRequete;
   std::function<void()> TraiterFinRequete;
+  // The list of servers found by presence changed.
+  std::function<void(TKrClient* aSender)> SurChangementServeursPresents;
+  // Completes the host record this client sends for a connection (its kind, and for its own
+  // connection the local host name, are set already).
+  std::function<void(TCommunicationIp* aSender, int32_t aIdentConnexion, TypeEnvoiHostClient& aHost)> RemplirHost;
+  // A server's host record: over UDP, a presence answer; over TCP, the one for this client's own
+  // connection, once its version was accepted. False: refused; empty: accepted.
+  std::function<bool(TCommunicationIp* aSender, int32_t aIdentConnexion, const TypeEnvoiHostServeur& aHost)>
+      SurReceptionHostServeur;
+  // Socket errors of the TCP transport, handled there alone when set (the transport's own
+  // report otherwise); the handler may clear the code.
+  void DefinirSurErreurSocketTcp(
+      std::function<void(TCommunicationTcp* aSender, TSocketTcp* aSocket, TErrorEvent aEvenement, int32_t& aCode)>
+          aGestion);
 
   // Connects by TCP to a server (presence is no longer needed).
   void ConnecterServeur(const QString& aAdresse, const QString& aPortTcp);
@@ -82,6 +101,7 @@ class TKrClient : public TKrClientServeur {
   void SetPortUdpServeur(const QString& aPort) override;
   QString GetPortTcpServeur() const override;
   void SetPortTcpServeur(const QString& aPort) override;
+  void ConfigurerCommunicationUdp() override;
   void ConfigurerCommunicationTcp() override;
   void DeconnexionServeur(TCommunicationTcp* aSender, int32_t aIdent, int32_t aIdentServeur) override;
   void CommunicationPrete(TCommunicationTcp* aSender, int32_t aIdentIntermediaire, int32_t aIdent) override;
@@ -92,16 +112,27 @@ class TKrClient : public TKrClientServeur {
                                       const uint8_t* aDonnees, uint32_t aTaille) override;
   void InitialiserPorts() override;
 
+  // The host record this client sends: its kind of process and, for its own connection, the
+  // local host name; then RemplirHost when it is set.
+  virtual void CompleterHostClient(TCommunicationIp* aSender, int32_t aIdent, TypeEnvoiHostClient& aHost);
+  virtual void ChangementServeursPresents();
   virtual bool ReponseIdentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
   virtual bool ReponseAuthentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
   virtual bool ReponseLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
   virtual bool Reconnexion();
+  // A server's host record. Over UDP: the automatic TCP connection after a presence answer, else
+  // SurReceptionHostServeur's answer. Over TCP, for this client's own connection, its version is checked first
+  // when OnVerifierVersionServeur is set (refused: the client deactivates itself with MDA_VersionsIncompatibles and
+  // the record goes no further), then its server profile becomes this client's and the linked
+  // endpoint's, then SurReceptionHostServeur.
+  virtual bool ReceptionHostServeur(TCommunicationIp* aSender, int32_t aIdent, const TypeEnvoiHostServeur& aHost);
   void PreparerIdentification(int32_t aIdent, TypeModeDeLogin aModeDeLogin, const TypeLoginCrypte& aLogin,
                               const TypeMotDePasseCrypte& aMotDePasse, const TypeLoginCrypte& aLoginEtendu,
                               const TypeMotDePasseCrypte& aMotDePasseEtendu);
 
  private:
   [[nodiscard]] bool EstPropre(int32_t aIdent) const { return aIdent == IdentConnexion(); }
+  [[nodiscard]] bool EnDestruction() const { return FEnDestruction; }
   void Signaler(TypeEvenementCommunicationClient aEvenement, int32_t aIdentLocal, int32_t aIdentConnexion);
 
   TypeModeDeLogin FModeDeLogin = ML_ModeAdministratif;
@@ -113,4 +144,5 @@ class TKrClient : public TKrClientServeur {
   uint32_t FIdentUtilisateur = 0;
   uint32_t FIdentEtendu = 0;
   TypeVersion FDerniereVersionServeur;
+  bool FEnDestruction = false;
 };

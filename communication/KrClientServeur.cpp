@@ -45,10 +45,12 @@ void TKrClientServeur::DefinirDesactivationFenetres(TDesactivationFenetres aRout
 TKrClientServeur::TKrClientServeur() : TObjetInterfacable(false) {
   // The timer only wakes the event loop while a synchronous send waits.
   FTimerAttente.SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(this, [](TMinuterie*) {}));
+  InscrireChangementsBaseUtilisateurs(true);
 }
 
 TKrClientServeur::~TKrClientServeur() {
   *FVivant = false;
+  InscrireChangementsBaseUtilisateurs(false);
   if (FCommunicationUdp) FCommunicationUdp->Desactiver(MDA_Aucun, false);
   if (FCommunicationTcp) FCommunicationTcp->Desactiver(MDA_Aucun, false);
   FCommunicationUdp.reset();
@@ -280,6 +282,46 @@ void TKrClientServeur::SuppressionInfosDistant(int32_t, int32_t aIdentServeur) {
   if (!ClientServeurLie || !ClientServeurLie->EstTcpActif() || aIdentServeur == 0 || !FCommunicationTcp) return;
   const TypeInfosEchange destinataire{aIdentServeur, GE_Unique};
   ClientServeurLie->CommunicationTcp()->EnvoyerDeconnexion(destinataire, MDA_Silencieux, 0);
+}
+
+// User-base changes ---------------------------------------------------------------------
+
+void TKrClientServeur::InscrireChangementsBaseUtilisateurs(bool aInscrire) {
+  const auto utilisateurs = TypeNotifierChangementUtilisateurs::De<&TKrClientServeur::ChangementUtilisateurs>(this);
+  const auto groupes =
+      TypeNotifierChangementGroupesUtilisateurs::De<&TKrClientServeur::ChangementGroupesUtilisateurs>(this);
+  const auto profils = TypeNotifierChangementProfilsServeurs::De<&TKrClientServeur::ChangementProfilsServeurs>(this);
+  const auto affectations =
+      TypeNotifierChangementAffectationsUtilisateurs::De<&TKrClientServeur::ChangementAffectationsUtilisateurs>(this);
+  if (aInscrire) {
+    AjouterNotifierChangementUtilisateurs(utilisateurs);
+    AjouterNotifierChangementGroupesUtilisateurs(groupes);
+    AjouterNotifierChangementProfilsServeurs(profils);
+    AjouterNotifierChangementAffectationsUtilisateurs(affectations);
+  } else {
+    EnleverNotifierChangementUtilisateurs(utilisateurs);
+    EnleverNotifierChangementGroupesUtilisateurs(groupes);
+    EnleverNotifierChangementProfilsServeurs(profils);
+    EnleverNotifierChangementAffectationsUtilisateurs(affectations);
+  }
+}
+
+void TKrClientServeur::ChangementProfilsServeurs(TypeGenreModif aOperation, uint32_t aIdent, TXiProfilServeur*) {
+  if (SurChangementProfilsServeurs) SurChangementProfilsServeurs(aOperation, aIdent);
+}
+
+void TKrClientServeur::ChangementUtilisateurs(TypeGenreModif aOperation, uint32_t aIdent, TXiUtilisateur*) {
+  if (SurChangementUtilisateurs) SurChangementUtilisateurs(aOperation, aIdent);
+}
+
+void TKrClientServeur::ChangementGroupesUtilisateurs(TypeGenreModif aOperation, uint32_t aIdent,
+                                                     TXiGroupeUtilisateurs*) {
+  if (SurChangementGroupesUtilisateurs) SurChangementGroupesUtilisateurs(aOperation, aIdent);
+}
+
+void TKrClientServeur::ChangementAffectationsUtilisateurs(TypeGenreModif aOperation, uint32_t aIdent,
+                                                          TXiAffectationUtilisateur*) {
+  if (SurChangementAffectationsUtilisateurs) SurChangementAffectationsUtilisateurs(aOperation, aIdent);
 }
 
 bool TKrClientServeur::ReceptionMessage(const TypeMessageStr& aMessage) {

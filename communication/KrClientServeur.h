@@ -24,6 +24,10 @@
 // provider DefinirFournisseurIndicateurAttente, none by default). While it waits the program's
 // windows are disabled through the routine DefinirDesactivationFenetres (none by default).
 //
+// The endpoint registers itself in the four user-base change handler lists when it is created
+// and removes itself when it is destroyed; each change fires the matching Sur… event (the
+// server side first replicates it to its clients).
+//
 // Ownership: owns its two transports and its pending-order records (not the orders). The
 // linked endpoint is not owned. Not reference counted (free-on-zero false): its owner frees it.
 // Main thread only.
@@ -39,6 +43,7 @@
 
 #include "communication/CommunicationTcp.h"
 #include "communication/CommunicationUdp.h"
+#include "communication/GlobalesNotificationBaseUtilisateurs.h"
 #include "communication/I_CommuniquantReseau.h"
 #include "foundation/kernel/ObjetInterfacable.h"
 #include "foundation/kernel/Progression.h"
@@ -148,6 +153,12 @@ class TKrClientServeur : public TObjetInterfacable, public virtual ICommuniquant
   std::function<bool(int32_t aIdentConnexion, const QString& aNomOrdre, int32_t aAutorisationsSpeciales,
                      int32_t aIdentifiantInterlocuteur)>
       SurTraitementOrdreReseauAutorise;
+  // A change of the user base (operation, ident of the changed article).
+  using TOnModificationBaseUtilisateurs = std::function<void(TypeGenreModif aGenreModif, uint32_t aIdent)>;
+  TOnModificationBaseUtilisateurs SurChangementUtilisateurs;
+  TOnModificationBaseUtilisateurs SurChangementGroupesUtilisateurs;
+  TOnModificationBaseUtilisateurs SurChangementProfilsServeurs;
+  TOnModificationBaseUtilisateurs SurChangementAffectationsUtilisateurs;
 
   // Activation of the transports (TransportUdp | TransportTcp); a refusal of a request event
   // ends it. Deactivation: an empty set means both.
@@ -182,6 +193,22 @@ class TKrClientServeur : public TObjetInterfacable, public virtual ICommuniquant
   virtual bool ConserverOrdresEnAttente() { return false; }
   virtual bool AvecIndicateurAttente() { return false; }
   virtual IPtr<IProgression> CreerIndicateurAttente() { return {}; }
+  // The user-base change handlers: each fires its Sur… event. The Valider… operations say
+  // whether a change may be applied here (true).
+  virtual void ChangementProfilsServeurs(TypeGenreModif aOperation, uint32_t aIdent, TXiProfilServeur* aTable);
+  virtual bool ValiderChangementProfilsServeurs(TypeGenreModif /*aOperation*/, uint32_t /*aIdent*/,
+                                                TXiProfilServeur* /*aTable*/) {
+    return true;
+  }
+  virtual void ChangementUtilisateurs(TypeGenreModif aOperation, uint32_t aIdent, TXiUtilisateur* aTable);
+  virtual bool ValiderChangementUtilisateurs(TypeGenreModif /*aOperation*/, uint32_t /*aIdent*/,
+                                             TXiUtilisateur* /*aTable*/) {
+    return true;
+  }
+  virtual void ChangementGroupesUtilisateurs(TypeGenreModif aOperation, uint32_t aIdent,
+                                             TXiGroupeUtilisateurs* aTable);
+  virtual void ChangementAffectationsUtilisateurs(TypeGenreModif aOperation, uint32_t aIdent,
+                                                  TXiAffectationUtilisateur* aTable);
   [[nodiscard]] virtual QString GetPortUdpServeur() const = 0;
   virtual void SetPortUdpServeur(const QString& aPort) = 0;
   [[nodiscard]] virtual QString GetPortTcpServeur() const = 0;
@@ -234,6 +261,8 @@ class TKrClientServeur : public TObjetInterfacable, public virtual ICommuniquant
                     int32_t aAutorisationsSpeciales);
   void AttendreReponse();
   void ViderOrdresEnAttente();
+  // Adds the four user-base change handlers to their lists, or removes them.
+  void InscrireChangementsBaseUtilisateurs(bool aInscrire);
   void RepondreOrdreUdpRefuse(const TypeInfosEchange& aExpediteur, const uint8_t* aDonnees, uint32_t aTaille);
 
   std::unique_ptr<TCommunicationUdp> FCommunicationUdp;

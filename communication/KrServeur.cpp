@@ -6,6 +6,7 @@
 #include "communication/CommunicationTcpClient.h"
 #include "communication/InterlocuteursReseau.h"
 #include "communication/I_GestionUtilisateurConnecte.h"
+#include "communication/I_ReplicationBaseUtilisateurs.h"
 #include "communication/OrdresReservesServeurDonnees.h"
 #include "communication/XiConnexions.h"
 #include "foundation/journal/I_JournalEvenements.h"
@@ -16,6 +17,8 @@
 #include "objectmodel/ChampsCryptes.h"
 #include "objectmodel/Erreur.h"
 #include "objectmodel/IArretServeurNecessaire.h"
+#include "objectmodel/IGestionnaireInterlocuteurs.h"
+#include "objectmodel/Interlocuteur.h"
 #include "objectmodel/OrdreReseau.h"
 #include "objectmodel/ReceptionOrdres.h"
 
@@ -183,6 +186,10 @@ void TKrServeur::RemplirHostServeur(TCommunicationIp* aSender, int32_t aIdent, T
 
 void TKrServeur::ConfigurerCommunicationUdp() {
   TKrClientServeur::ConfigurerCommunicationUdp();
+  static_cast<TCommunicationUdpServeur*>(CommunicationUdp())->SurChangementClientsPresents =
+      [this](TCommunicationUdpServeur*) {
+        if (SurChangementClientsPresents) SurChangementClientsPresents();
+      };
   CommunicationUdp()->RemplirHostServeur = [this](TCommunicationIp* s, int32_t i, TypeEnvoiHostServeur& h) {
     RemplirHostServeur(s, i, h);
   };
@@ -219,6 +226,10 @@ void TKrServeur::ConfigurerCommunicationTcp() {
                          [this](const sockaddr_in&, const TypeInfosEchange& i, uint32_t, const uint8_t*, uint32_t) {
                            return AnnulerLogin(i.IdentConnexion);
                          });
+  table.EnregistrerOrdre(CM_DEMANDER_MODE_EXCLUSIF, QStringLiteral("CM_DEMANDER_MODE_EXCLUSIF"), 1, 1,
+                         lier(&TKrServeur::DemandeModeExclusif));
+  table.EnregistrerOrdre(CM_QUITTER_MODE_EXCLUSIF, QStringLiteral("CM_QUITTER_MODE_EXCLUSIF"), 2, 2,
+                         lier(&TKrServeur::QuitterModeExclusif));
 }
 
 void TKrServeur::CommunicationPrete(TCommunicationTcp* aSender, int32_t aIdentIntermediaire, int32_t aIdent) {
@@ -236,6 +247,78 @@ void TKrServeur::SuppressionInfosDistant(int32_t aIdent, int32_t aIdentServeur) 
 int32_t TKrServeur::IdentConnexionAssociee(int32_t aIdent) {
   TypeClientIP client;
   return LireClient(aIdent, client) ? client.IdentConnexionServeur : 0;
+}
+
+void TKrServeur::AffecterBaseDemandee(int32_t aIdent, TypeGenreBaseDemandee aGenre, const QString& aBase) {
+  TCommunicationTcpServeur* tcp = CommunicationTcpServeur();
+  if (!tcp) return;
+  tcp->ModifierBaseDemandee(aIdent, aGenre, aBase);
+  TypeClientIP client;
+  if (aGenre >= 2 || !LireClient(aIdent, client) || client.IdentConnexion == client.IdentConnexionParent) return;
+  const IPtr<IReplicationBaseUtilisateurs> fabrique = GetReplicationBaseUtilisateurs();
+  if (!fabrique) return;
+  const IPtr<IInterlocuteur> parent = CreerInterlocuteurClientUnique(
+      IdentInterlocuteurChargementBase, IPtr<ICommuniquantReseau>(this), ModeEnvoiTcp, client.IdentConnexionParent);
+  TOrdreReseau* commande =
+      fabrique->CreerCommandeChargementBase(parent.get(), static_cast<uint32_t>(client.IdentConnexion), aGenre);
+  if (!commande) return;
+  IPtr<IResultat> resultat;
+  try {
+    EnvoyerOrdreReseauAsynchrone(ModeEnvoiTcp, {client.IdentConnexionParent, GE_Unique}, commande, 0, resultat);
+  } catch (...) {
+    commande->Free();
+    throw;
+  }
+  commande->Free();
+}
+
+void TKrServeur::ValiderModeExclusif(bool aValider) {
+  if (aValider && CommunicationTcp()) CommunicationTcp()->ValidationModeExclusif = true;
+}
+
+// User-base changes ------------------------------------------------------------------------
+
+template <class TTable>
+void TKrServeur::Repliquer(TTable* aTable, TypeGenreModif aOperation, uint32_t aIdent, int32_t aOptions) {
+  if (!EstTcpActif()) return;
+  const IPtr<IReplicationBaseUtilisateurs> replication = GetReplicationBaseUtilisateurs();
+  if (!replication) return;
+  IPtr<IInterlocuteur> interlocuteur;
+  if (const IPtr<IGestionnaireInterlocuteurs> gestionnaire = GetGestionnaireInterlocuteurs())
+    (void)gestionnaire->ChercherInterlocuteur(IdentInterlocuteurReplication, interlocuteur);
+  if (!interlocuteur) interlocuteur = IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdentInterlocuteurReplication));
+  TOrdreReseau* ordre = replication->CreerOrdreModification(aTable, aOperation, aIdent, interlocuteur.get());
+  if (!ordre) return;
+  IPtr<IResultat> resultat;
+  try {
+    EnvoyerOrdreReseauAsynchrone(ModeEnvoiTcp, {0, GE_TousLogues}, ordre, aOptions, resultat);
+  } catch (...) {
+    ordre->Free();
+    throw;
+  }
+  ordre->Free();
+}
+
+void TKrServeur::ChangementProfilsServeurs(TypeGenreModif aOperation, uint32_t aIdent, TXiProfilServeur* aTable) {
+  Repliquer(aTable, aOperation, aIdent, OptionsReplicationProfilsServeurs);
+  TKrClientServeur::ChangementProfilsServeurs(aOperation, aIdent, aTable);
+}
+
+void TKrServeur::ChangementUtilisateurs(TypeGenreModif aOperation, uint32_t aIdent, TXiUtilisateur* aTable) {
+  Repliquer(aTable, aOperation, aIdent, OptionsReplicationBaseUtilisateurs);
+  TKrClientServeur::ChangementUtilisateurs(aOperation, aIdent, aTable);
+}
+
+void TKrServeur::ChangementGroupesUtilisateurs(TypeGenreModif aOperation, uint32_t aIdent,
+                                               TXiGroupeUtilisateurs* aTable) {
+  Repliquer(aTable, aOperation, aIdent, OptionsReplicationBaseUtilisateurs);
+  TKrClientServeur::ChangementGroupesUtilisateurs(aOperation, aIdent, aTable);
+}
+
+void TKrServeur::ChangementAffectationsUtilisateurs(TypeGenreModif aOperation, uint32_t aIdent,
+                                                    TXiAffectationUtilisateur* aTable) {
+  Repliquer(aTable, aOperation, aIdent, OptionsReplicationBaseUtilisateurs);
+  TKrClientServeur::ChangementAffectationsUtilisateurs(aOperation, aIdent, aTable);
 }
 
 // Orders -----------------------------------------------------------------------------------

@@ -18,6 +18,11 @@
 // Messages are routed only for a logged-in sender. Only a local exception that carries
 // IArretServeurNecessaire stops the server.
 //
+// Changes of the user base are replicated to the logged-in clients when the user base gives
+// change orders for them (IReplicationBaseUtilisateurs: a data server's base, kind 1), sent
+// asynchronously for the interlocutor of the user base (8); a relay's copy gives none, so its
+// server only fires the change events.
+//
 // Ownership: owns its transports and its black list; not reference counted (its owner frees
 // it). Main thread only.
 
@@ -70,6 +75,7 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   }
 
   // Events.
+  std::function<void()> SurChangementClientsPresents;
   std::function<void(uint32_t aIdentProfilServeur, TypeGenreChangementClientsConnectes aChangement,
                      int32_t aIdentConnexion)>
       SurChangementClientsConnectes;
@@ -115,6 +121,11 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   void EnvoyerMessage(int32_t aIdent, uint8_t aGenre, const QString& aTexte, uint32_t aParametre);
   void EnvoyerMessageTexte(int32_t aIdent, const QString& aTexte) { EnvoyerMessage(aIdent, 0, aTexte, 0); }
   void DiffuserMessage(const QString& aLogin, const QString& aTexte);
+  // Stores the base a connection asked for; for a connection behind an intermediary and a kind
+  // below 2, tells the intermediary (TCommandeModificationChargementBase, asynchronous).
+  void AffecterBaseDemandee(int32_t aIdent, TypeGenreBaseDemandee aGenre, const QString& aBase);
+  // With true, the exclusive-mode announcements that follow carry the validation flag.
+  void ValiderModeExclusif(bool aValider);
   // Stops the server for a local exception that asks for it (journalled); true when it did.
   bool GestionExceptionArretServeur(const std::exception& aException, const QString& aSource);
 
@@ -137,6 +148,13 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
                                       uint32_t) override {}
   int32_t IdentConnexionAssociee(int32_t aIdent) override;
   void InitialiserPorts() override { RestaurerPortsServeur(); }
+  // Replication of the user-base changes, then the inherited events.
+  void ChangementProfilsServeurs(TypeGenreModif aOperation, uint32_t aIdent, TXiProfilServeur* aTable) override;
+  void ChangementUtilisateurs(TypeGenreModif aOperation, uint32_t aIdent, TXiUtilisateur* aTable) override;
+  void ChangementGroupesUtilisateurs(TypeGenreModif aOperation, uint32_t aIdent,
+                                     TXiGroupeUtilisateurs* aTable) override;
+  void ChangementAffectationsUtilisateurs(TypeGenreModif aOperation, uint32_t aIdent,
+                                          TXiAffectationUtilisateur* aTable) override;
 
   // A CM_ENVOYER_MESSAGE from the connection aExpediteur.
   bool ReceptionMessageDe(int32_t aExpediteur, const TypeMessageStr& aMessage) override {
@@ -148,6 +166,13 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   virtual bool DemandeAuthentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
   virtual bool DemandeLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
   virtual bool AnnulerLogin(int32_t aIdent);
+  // CM_DEMANDER_MODE_EXCLUSIF and CM_QUITTER_MODE_EXCLUSIF: nothing here (a relay passes them on).
+  virtual bool DemandeModeExclusif(int32_t /*aIdent*/, const uint8_t* /*aDonnees*/, uint32_t /*aTaille*/) {
+    return true;
+  }
+  virtual bool QuitterModeExclusif(int32_t /*aIdent*/, const uint8_t* /*aDonnees*/, uint32_t /*aTaille*/) {
+    return true;
+  }
   virtual void DebutRequete();
   virtual void FinRequete();
 
@@ -165,6 +190,9 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   void RepondreRetransmissionImpossible(const TReceptionOrdreReseau& aReception);
   // The connections logged in under a login (decoded, case ignored).
   std::vector<int32_t> SessionsDe(const QString& aLogin, int32_t aParentExclu);
+  // Sends the change order the user base gives (none: nothing) to every logged-in client.
+  template <class TTable>
+  void Repliquer(TTable* aTable, TypeGenreModif aOperation, uint32_t aIdent, int32_t aOptions);
   // The host record a transport answers: the listening port, RemplirHost, then the
   // application name emptied and the server's profile.
   void RemplirHostServeur(TCommunicationIp* aSender, int32_t aIdent, TypeEnvoiHostServeur& aHost);

@@ -58,6 +58,9 @@ TBaseXi::TBaseXi()
       FPublisher(std::make_unique<TPublisherBaseXi>(this)) {}
 
 TBaseXi::~TBaseXi() {
+  // A persistent base freed while this base held it ends now, while the tables it persists
+  // are still whole.
+  FBaseTrans = nullptr;
   FGestionnaires.clear();
   FSingletons.reset();
   FTablesParClasse.clear();

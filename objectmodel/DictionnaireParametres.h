@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include "objectmodel/Parametres.h"
 #include "objectmodel/ParametresCalendrier.h"
@@ -22,6 +23,12 @@ class TDictionnaireParametres {
   void Remove(const QString& nom) { FParametres.remove(nom); }
   [[nodiscard]] bool ContainsKey(const QString& nom) const { return FParametres.contains(nom); }
   [[nodiscard]] qsizetype Count() const { return FParametres.size(); }
+  // The names, sorted.
+  [[nodiscard]] QStringList Noms() const {
+    QStringList noms = FParametres.keys();
+    noms.sort();
+    return noms;
+  }
 
   // The parameter; null when absent.
   [[nodiscard]] TCustomParametre* GetParametre(const QString& nomParametre) const;

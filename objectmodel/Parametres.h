@@ -99,6 +99,7 @@ class TCustomParametre : public TObjetSerialisable,
   QString GetNom() override { return FNom; }
   TCustomParametre* Objet() override { return this; }
   [[nodiscard]] const QString& Nom() const { return FNom; }
+  void SetNom(const QString& nom) { FNom = nom; }
   [[nodiscard]] bool LibererValeur() const { return FLibererValeur; }
   void SetLibererValeur(bool liberer) { FLibererValeur = liberer; }
   [[nodiscard]] int32_t Tag() const { return FTag; }

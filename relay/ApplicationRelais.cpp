@@ -21,8 +21,9 @@
 #include "relay/InformationApplication.h"
 #include "relay/InformationsConnexion.h"
 #include "relay/AdminRelaisPublication.h"
+#include "relay/MessagesRelais.h"
 #include "relay/ModuleServeurRelais.h"
-#include "relay/ModulesRelais.h"
+#include "relay/PersonnalisationRelais.h"
 #include "relay/StockageParametresConnexionServeur.h"
 
 KR_RESOURCESTRING(ApplicationRelais_RS_ExecutionDistante,
@@ -35,6 +36,8 @@ KR_RESOURCESTRING(ApplicationRelais_RS_CategorieSecurite, "Sécurité");
 KR_RESOURCESTRING(ApplicationRelais_RS_UsageParametres,
                   "  adresse port    (deux paramètres exactement) adresse et port TCP du serveur de données, "
                   "auquel le relais se connecte dès le démarrage ; aucun mot de passe sur la ligne de commande\n");
+KR_RESOURCESTRING(ApplicationRelais_RS_UsageEnvironnement,
+                  "  VELIMAR_ADRESSE_DIFFUSION    adresse des demandes de présence du relais (défaut 255.255.255.255)\n");
 KR_RESOURCESTRING(ApplicationRelais_RS_ParametreIgnore, "Paramètre ignoré");
 KR_RESOURCESTRING(ApplicationRelais_RS_SauvegardeParametresImpossible,
                   "Les paramètres de connexion du serveur n'ont pas pu être enregistrés");
@@ -58,17 +61,9 @@ void Enregistrer(const IPtr<I>& service) {
 
 void Retirer(const TGUID& iid) { TSingletonDictionnaireExtensions::SupprimerExtension(iid); }
 
-// Each endpoint forwards to the other; a client side that is no network endpoint has no link.
-template <class C>
-void LierExtremites(TServeurModuleRelais& serveur, C& client) {
-  if constexpr (std::is_base_of_v<TKrClientServeur, C>) {
-    serveur.ClientServeurLie = &client;
-    client.ClientServeurLie = &serveur;
-  }
-}
+}  // namespace
 
-// The parameters of the command line that are not switches, in order.
-QStringList ParametresPositionnels() {
+QStringList ParametresPositionnelsRelais() {
   QStringList r;
   for (int i = 1; i <= TCmdLine::ParamCount(); ++i) {
     const QString p = TCmdLine::ParamStr(i);
@@ -77,8 +72,6 @@ QStringList ParametresPositionnels() {
   }
   return r;
 }
-
-}  // namespace
 
 // --- TApplicationRelais ---
 
@@ -104,6 +97,10 @@ QString TApplicationRelais::UsageOptions() const {
   return TApplicationCommuneCorvane::UsageOptions() + LoadResString(ApplicationRelais_RS_UsageParametres);
 }
 
+QString TApplicationRelais::UsageEnvironnement() const {
+  return TApplicationCommuneCorvane::UsageEnvironnement() + LoadResString(ApplicationRelais_RS_UsageEnvironnement);
+}
+
 void TApplicationRelais::CreerGestionSkin() {
   TSingletonDictionnaireExtensions::AjouterExtension(GuidsRelais::GestionSkin,
                                                      FabriqueFenetresRelais().CreerGestionSkin(NomFichierSkin()));
@@ -123,17 +120,21 @@ void TApplicationRelais::LancerApplication() {
   if (info) info->GetVersionFormatee(version, 1, FTitreApplication, QString());
 
   if (ExecutableSurDisqueDistant()) {
-    ::AfficherMessage(true, LoadResString(ApplicationRelais_RS_ExecutionDistante), QString(), GB_InformationOk, BM_Ok);
+    AfficherMessageRelais(LoadResString(ApplicationRelais_RS_ExecutionDistante), QString(), GB_InformationOk,
+                          kCategorieBase, false, LoadResString(I_JournalEvenements_RS_PrioriteErreur));
     throw Exception(LoadResString(ApplicationRelais_RS_ExecutionDistanteInterdite));
   }
   InitialiserRegistre(version, 10);
   FabriqueFenetresRelais().Patienter(LoadResString(ApplicationRelais_RS_Chargement), [this] { CreerModules(); });
 
-  if (FModuleServeur && FClientRelais) LierExtremites(*FModuleServeur->Serveur(), *FClientRelais);
+  if (FModuleServeur && FClientRelais) {
+    // Each endpoint forwards to the other.
+    FModuleServeur->Serveur()->ClientServeurLie = FClientRelais;
+    FClientRelais->ClientServeurLie = FModuleServeur->Serveur();
+  }
   if (auto gestionnaire = GetGestionnaireInterlocuteurs()) {
     std::vector<IPtr<ICommuniquantReseau>> communiquants;
-    if (FClientRelais)
-      if (auto c = FClientRelais->Communiquant()) communiquants.push_back(c);
+    if (FClientRelais) communiquants.push_back(IPtr<ICommuniquantReseau>(FClientRelais));
     for (const int32_t id : kInterlocuteurs)
       gestionnaire->EnregistrerInterlocuteur({id},
                                              CreerInterlocuteurServeur(id, communiquants, 0, &GestionnaireEvenements()));
@@ -141,7 +142,7 @@ void TApplicationRelais::LancerApplication() {
 
   // Exactly two parameters: the data server's address and port, to connect at once. Anything
   // else is not read; a password is never taken from the command line.
-  const QStringList parametres = ParametresPositionnels();
+  const QStringList parametres = ParametresPositionnelsRelais();
   if (parametres.size() == 2) {
     if (auto connexion = GetInformationsConnexion()) {
       connexion->SetAdresse(parametres[0]);
@@ -214,7 +215,7 @@ void TApplicationRelaisVel::PreparerServiceNT() {
   SetTitre(info->GetNomAffichage() + QLatin1Char(' ') + version);
   SetDescriptif(Format(LoadResString(ApplicationRelais_RS_DescriptionService), {NomProduit()}));
   if (FClientRelais && EcranPrincipal()) {
-    SetParametresLigneDeCommande({FClientRelais->AdresseServeur(), FClientRelais->PortTcpServeur()});
+    SetParametresLigneDeCommande({FClientRelais->AdresseIpServeur(), FClientRelais->PortTcpServeur()});
     QString motDePasse;
     if (auto connexion = GetInformationsConnexion()) motDePasse = connexion->GetMotDePasseEtendu().LireValeur();
     ServiceNTCorvane().DefinirSecret(kSecretMotDePasse,
@@ -232,7 +233,7 @@ void TApplicationRelaisVel::Initialiser() {
   EnregistrerBaseUtilisateursRelais(QStringLiteral("VELIMAR"));
   Enregistrer(IPtr<IGestionUtilisateurConnecte>(Creer<TGestionUtilisateurConnecte>(GetGestionBaseUtilisateurs())));
   Enregistrer(IPtr<IAdministrationAuthentification>(Creer<TAdminServeurAuthentification>()));
-  Enregistrer(IPtr<IPersonnalisationRelais>(Creer<TPersonnalisationRelaisVel>()));
+  Enregistrer(IPtr<IPersonnalisationRelais>(::Creer<TPersonnalisationRelaisVel>()));
   TSingletonDictionnaireExtensions::AjouterExtension(GuidsRelais::GestionCacheImages,
                                                      FabriqueFenetresRelais().CreerGestionCacheImages());
 }
@@ -242,11 +243,11 @@ void TApplicationRelaisVel::CreerModules() {
   ModuleServeur()->DefinirServeur(NomProduit(), QStringLiteral("55100"), QStringLiteral("49400"), true);
   EcranPrincipal()->AffecterImageAccueil(QStringLiteral("AccueilReseauRelais"));
   FEcranClient = FabriqueFenetresRelais().CreerEcranClient();
-  FModuleClient = std::make_unique<TModuleClientRelais>();
+  FModuleClient.reset(::Creer<TModuleClientRelais>());
   FModuleClient->DefinirGestionnaireEvenements(&GestionnaireEvenements());
   FModuleClient->DefinirClient(NomProduit(), QStringLiteral("55000"), QStringLiteral("49300"));
   FClientRelais = &FModuleClient->Client();
-  const IPtr<IInterface>& gestionClient = FModuleClient->GestionClient();
+  IGestionClient* gestionClient = FModuleClient.get();
   FEcranClient->AffecterGestionClient(gestionClient);
   if (auto personnalisation = GetPersonnalisationRelais()) {
     personnalisation->SetGestionClient(gestionClient);
@@ -257,14 +258,21 @@ void TApplicationRelaisVel::CreerModules() {
 
 void TApplicationRelaisVel::LibererModules() {
   if (ModuleServeur()) ModuleServeur()->Serveur()->ClientServeurLie = nullptr;
+  if (FClientRelais) FClientRelais->ClientServeurLie = nullptr;
   FClientRelais = nullptr;
+  if (FEcranClient) FEcranClient->AffecterGestionClient(nullptr);
   FModuleClient.reset();
   FEcranClient.reset();
   TApplicationRelais::LibererModules();
 }
 
 void TApplicationRelaisVel::Terminer() {
-  if (auto personnalisation = GetPersonnalisationRelais()) personnalisation->LibererDialogueMotDePasse();
+  if (auto personnalisation = GetPersonnalisationRelais()) {
+    personnalisation->LibererDialogueMotDePasse();
+    // The windows and the client module go before the personalisation may.
+    personnalisation->SetGestionClient(nullptr);
+    personnalisation->SetEcranClient(nullptr);
+  }
   // Only parameters that were loaded are saved: a start-up that ended before the server's
   // ports were defined must not overwrite the stored ones with the defaults.
   auto stockage = GetStockageParametresConnexionServeur();

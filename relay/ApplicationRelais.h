@@ -10,12 +10,14 @@
 #include <memory>
 
 #include "communication/ApplicationCommuneCorvane.h"
+#include "relay/ModuleClientRelais.h"
 
 class IEcranPrincipalRelais;
 class IEcranClient;
-class TKrClientRelais;
 class TModuleServeurRelais;
-class TModuleClientRelais;
+
+// The parameters of the command line that are not switches, in order.
+[[nodiscard]] QStringList ParametresPositionnelsRelais();
 
 class TApplicationRelais : public TApplicationCommuneCorvane {
  public:
@@ -35,7 +37,7 @@ class TApplicationRelais : public TApplicationCommuneCorvane {
   void CreerGestionSkin();
 
   [[nodiscard]] TModuleServeurRelais* ModuleServeur() const { return FModuleServeur.get(); }
-  [[nodiscard]] TKrClientRelais* ClientRelais() const { return FClientRelais; }
+  [[nodiscard]] TClientModuleRelais* ClientRelais() const { return FClientRelais; }
   [[nodiscard]] IEcranPrincipalRelais* EcranPrincipal() const { return FEcranPrincipal.get(); }
   // The application's title: the product name and the year ("VELIMAR 2011").
   [[nodiscard]] const QString& TitreApplication() const { return FTitreApplication; }
@@ -43,10 +45,11 @@ class TApplicationRelais : public TApplicationCommuneCorvane {
  protected:
   bool JournauxEtParametresDuSocle() const override { return false; }
   QString UsageOptions() const override;
+  QString UsageEnvironnement() const override;
   // Whether the executable's folder is on a network drive (tests replace it).
   [[nodiscard]] virtual bool ExecutableSurDisqueDistant() const { return EstSurDisqueDistant(); }
 
-  TKrClientRelais* FClientRelais = nullptr;  // owned by the client module
+  TClientModuleRelais* FClientRelais = nullptr;  // owned by the client module
 
  private:
   std::unique_ptr<TModuleServeurRelais> FModuleServeur;
@@ -74,7 +77,10 @@ class TApplicationRelaisVel : public TApplicationRelais {
   [[nodiscard]] IEcranClient* EcranClient() const { return FEcranClient.get(); }
 
  private:
-  std::unique_ptr<TModuleClientRelais> FModuleClient;
+  struct TLiberationModule {
+    void operator()(TModuleClientRelais* module) const { module->Free(); }
+  };
+  std::unique_ptr<TModuleClientRelais, TLiberationModule> FModuleClient;
   std::unique_ptr<IEcranClient> FEcranClient;
 };
 

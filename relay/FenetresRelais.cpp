@@ -7,6 +7,12 @@ void Noter(const QString& appel) { AppelsFenetresRelais().append(appel); }
 class TEcranPrincipalSansEcran : public IEcranPrincipalRelais {
  public:
   ~TEcranPrincipalSansEcran() override { Noter(QStringLiteral("EcranPrincipal.Liberer")); }
+  void Afficher() override { Noter(QStringLiteral("EcranPrincipal.Afficher")); }
+  void Masquer() override { Noter(QStringLiteral("EcranPrincipal.Masquer")); }
+  void AutoriserSaisie(bool autoriser) override {
+    Noter(QStringLiteral("EcranPrincipal.AutoriserSaisie(%1)").arg(autoriser ? 1 : 0));
+  }
+  void RestaurerApplication() override { Noter(QStringLiteral("EcranPrincipal.RestaurerApplication")); }
   void AffecterPersonnalisation(const IPtr<IPersonnalisationRelais>& p) override {
     FPersonnalisation = p;
     Noter(QStringLiteral("EcranPrincipal.AffecterPersonnalisation"));
@@ -22,8 +28,7 @@ class TEcranPrincipalSansEcran : public IEcranPrincipalRelais {
     Noter(QStringLiteral("EcranPrincipal.AffecterImageAccueil(%1)").arg(ressource));
   }
   void Idle(bool& termine) override {
-    (void)termine;
-    if (FPersonnalisation) FPersonnalisation->Avancer();
+    if (FPersonnalisation) FPersonnalisation->Avancer(termine);
   }
 
  private:
@@ -33,10 +38,34 @@ class TEcranPrincipalSansEcran : public IEcranPrincipalRelais {
 class TEcranClientSansEcran : public IEcranClient {
  public:
   ~TEcranClientSansEcran() override { Noter(QStringLiteral("EcranClient.Liberer")); }
-  void AffecterGestionClient(const IPtr<IInterface>& gestionClient) override {
+  void AffecterGestionClient(IGestionClient* gestionClient) override {
     Noter(gestionClient ? QStringLiteral("EcranClient.AffecterGestionClient")
                         : QStringLiteral("EcranClient.AffecterGestionClient(nul)"));
   }
+  void Afficher() override { Noter(QStringLiteral("EcranClient.Afficher")); }
+  void Masquer() override { Noter(QStringLiteral("EcranClient.Masquer")); }
+};
+
+// A wait window that only records what it shows.
+class TPatienceSansEcran : public TObjetInterfacable, public virtual IProgression {
+ public:
+  explicit TPatienceSansEcran(const QString& texte) : TObjetInterfacable(true), FTexte(texte) {}
+  KR_INTERFACES(TObjetInterfacable, IProgression)
+  bool InterruptionDemandee() override { return false; }
+  void AfficherTexte(const QString& texte) override { FTexte = texte; }
+  void SetTexteInfoProgression(const QString&) override {}
+  void SetValeur(uint32_t) override {}
+  void SetValeurMin(uint32_t) override {}
+  void SetValeurMax(uint32_t) override {}
+  void Avancer(uint32_t) override {}
+  void SetOptions(uint8_t options) override { FOptions = options; }
+  uint8_t GetOptions() override { return FOptions; }
+  void Afficher() override { Noter(QStringLiteral("Patience.Afficher(%1)").arg(FTexte)); }
+  void Masquer() override { Noter(QStringLiteral("Patience.Masquer")); }
+
+ private:
+  QString FTexte;
+  uint8_t FOptions = 0;
 };
 
 // A registered service without screen: only its presence matters.
@@ -94,3 +123,11 @@ void TFabriqueFenetresSansEcran::Patienter(const QString& texte, const std::func
   Noter(QStringLiteral("Patienter(%1)").arg(texte));
   travail();
 }
+
+IPtr<IProgression> TFabriqueFenetresSansEcran::CreerPatience(const QString& texte, uint8_t options) {
+  IPtr<IProgression> patience(Creer<TPatienceSansEcran>(texte));
+  patience->SetOptions(options);
+  return patience;
+}
+
+void TFabriqueFenetresSansEcran::AfficherAPropos(int mode) { Noter(QStringLiteral("AfficherAPropos(%1)").arg(mode)); }

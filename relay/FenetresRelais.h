@@ -10,13 +10,22 @@
 #include <memory>
 
 #include "communication/I_Serveur.h"
+#include "foundation/kernel/Progression.h"
 #include "relay/I_InfosServeurDonnee.h"
 #include "relay/I_ServicesRelais.h"
 
 // The administration window.
+class IGestionClient;
+
 class IEcranPrincipalRelais {
  public:
   virtual ~IEcranPrincipalRelais() = default;
+  virtual void Afficher() = 0;
+  virtual void Masquer() = 0;
+  // Input enabled or not (the window stays shown).
+  virtual void AutoriserSaisie(bool autoriser) = 0;
+  // Brings the application back from a minimised state.
+  virtual void RestaurerApplication() = 0;
   virtual void AffecterPersonnalisation(const IPtr<IPersonnalisationRelais>& personnalisation) = 0;
   virtual void AffecterServeur(const IPtr<IServeur>& serveur) = 0;
   virtual void AbonnerEvenementsServeur(bool abonner) = 0;
@@ -24,7 +33,8 @@ class IEcranPrincipalRelais {
   virtual void SurChangementNomBase(IInfosServeurDonnee* infos, TypeEventInfosServeurDonnee evenement) = 0;
   // The welcome picture: the name of the resource that holds it.
   virtual void AffecterImageAccueil(const QString& ressource) = 0;
-  // Every idle turn: forwards to the personalisation's Avancer.
+  // Every idle turn: forwards to the personalisation's Avancer (`termine` goes false when it
+  // acted).
   virtual void Idle(bool& termine) = 0;
 };
 
@@ -32,7 +42,10 @@ class IEcranPrincipalRelais {
 class IEcranClient {
  public:
   virtual ~IEcranClient() = default;
-  virtual void AffecterGestionClient(const IPtr<IInterface>& gestionClient) = 0;
+  // The client module (not owned; null before the module goes).
+  virtual void AffecterGestionClient(IGestionClient* gestionClient) = 0;
+  virtual void Afficher() = 0;
+  virtual void Masquer() = 0;
 };
 
 class TFabriqueFenetresRelais {
@@ -46,6 +59,12 @@ class TFabriqueFenetresRelais {
   [[nodiscard]] virtual IPtr<IInterface> CreerGestionCacheImages() = 0;
   // Runs `travail` while the wait screen shows the text.
   virtual void Patienter(const QString& texte, const std::function<void()>& travail) = 0;
+  // A wait window showing the text, with the options of OptionsProgression (not shown yet).
+  [[nodiscard]] virtual IPtr<IProgression> CreerPatience(const QString& texte, uint8_t options) = 0;
+  // The about box in that mode.
+  virtual void AfficherAPropos(int mode) = 0;
+  // Ends the in-place input that is running, if any.
+  virtual void TerminerSaisieDynamique() = 0;
 };
 
 // The installed factory; the headless one when none was installed.
@@ -64,4 +83,7 @@ class TFabriqueFenetresSansEcran : public TFabriqueFenetresRelais {
   IPtr<IInterface> CreerMonsieurFiche() override;
   IPtr<IInterface> CreerGestionCacheImages() override;
   void Patienter(const QString& texte, const std::function<void()>& travail) override;
+  IPtr<IProgression> CreerPatience(const QString& texte, uint8_t options) override;
+  void AfficherAPropos(int mode) override;
+  void TerminerSaisieDynamique() override {}
 };

@@ -1,7 +1,8 @@
 #pragma once
 // What the objects read from a base's service descriptions find in the formatter's
 // serialisation context: the base of tables under the name "BaseXi" (an object answering
-// IAccesBaseXi) and each network table under its own name (an object answering INetXi).
+// IAccesBaseXi: a persistent base's context, TContexteSerialisationNetBase) and each network
+// table under its own name (an object answering INetXi: TNetXi).
 //
 // A name the context holds with an object of another kind is an invalid cast (EInvalidCast);
 // a name it does not hold, or a formatter without context, is a read error (EReadError).

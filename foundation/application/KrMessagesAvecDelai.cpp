@@ -4,8 +4,19 @@
 
 TypeAfficherMessage CrochetAfficherMessage = nullptr;
 TypeAfficherMessageAvecDelai CrochetAfficherMessageAvecDelai = nullptr;
+TypeBoiteMessageOuverte CrochetBoiteMessageOuverte = nullptr;
 
 namespace {
+
+// Calls of the entry points in progress (main thread only).
+int gAppelsEnCours = 0;
+
+struct TAppelEnCours {
+  TAppelEnCours() { ++gAppelsEnCours; }
+  ~TAppelEnCours() { --gAppelsEnCours; }
+  TAppelEnCours(const TAppelEnCours&) = delete;
+  TAppelEnCours& operator=(const TAppelEnCours&) = delete;
+};
 
 uint64_t gMessagesModauxDemandes = 0;
 
@@ -40,6 +51,7 @@ int AfficherMessage(bool Afficher, const QString& Texte, const QString& Titre, T
                     int32_t Reserve3, bool Modal) {
   if (!CrochetAfficherMessage) CrochetAfficherMessage = &AfficherMessageParDefaut;
   if (Afficher && Modal) ++gMessagesModauxDemandes;
+  const TAppelEnCours appel;
   return CrochetAfficherMessage(Afficher, Texte, Titre, Genre, Boutons, Controle, Reserve1, Reserve2,
                                 Reserve3, Modal);
 }
@@ -49,7 +61,13 @@ void AfficherMessageAvecDelai(const QString& Texte, const QString& Titre, uint32
                               bool Modal) {
   if (!CrochetAfficherMessageAvecDelai) CrochetAfficherMessageAvecDelai = &AfficherMessageAvecDelaiParDefaut;
   if (Modal) ++gMessagesModauxDemandes;
+  const TAppelEnCours appel;
   CrochetAfficherMessageAvecDelai(Texte, Titre, Delai, Genre, Boutons, Reserve, Modal);
 }
 
 uint64_t NombreMessagesModauxDemandes() { return gMessagesModauxDemandes; }
+
+bool BoiteMessageOuverte() {
+  if (CrochetBoiteMessageOuverte) return CrochetBoiteMessageOuverte();
+  return gAppelsEnCours > 0;
+}

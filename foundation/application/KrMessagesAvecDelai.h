@@ -60,6 +60,13 @@ void AfficherMessageAvecDelai(const QString& Texte, const QString& Titre, uint32
                               TypeGenreMessage Genre, TypeBoutonsMessage Boutons, int32_t Reserve = 0,
                               bool Modal = true);
 
+// Whether a message box is open: the routine the user interface installs (its registry of
+// boxes shown modally) when there is one; otherwise whether a call of the two entry points
+// above is still running (a modal box runs the event loop inside it).
+using TypeBoiteMessageOuverte = bool (*)();
+extern TypeBoiteMessageOuverte CrochetBoiteMessageOuverte;
+[[nodiscard]] bool BoiteMessageOuverte();
+
 // How many boxes have been asked for modally (shown at once) through the two entry points
 // since the program started. A box asked for without Modal waits in the toolkit's queue until
 // the next box is shown: while this count has not moved since it was asked, it still waits.

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "communication/CommunicationTcpClient.h"
 #include "communication/CommunicationTcpServeur.h"
@@ -16,6 +17,7 @@
 #include "objectmodel/Erreur.h"
 #include "objectmodel/Interlocuteur.h"
 #include "support/BoucleEvenements.h"
+#include "support/ExtremitesReseau.h"
 #include "support/HorlogeManuelle.h"
 
 namespace {
@@ -151,14 +153,7 @@ class TIndicateurCompte : public TObjetInterfacable, public virtual IProgression
   uint8_t GetOptions() override { return 0; }
 };
 
-template <class T>
-struct TLibere {
-  void operator()(T* o) const { o->Free(); }
-};
-template <class T>
-using TPossede = std::unique_ptr<T, TLibere<T>>;
-
-constexpr int32_t IdInterlocuteur = 42;
+constexpr int32_t IdInterlocuteur = IdInterlocuteurTest;
 
 class ExtremitesBouclage : public ::testing::Test {
  public:
@@ -168,15 +163,11 @@ class ExtremitesBouclage : public ::testing::Test {
   }
   void SetUp() override { Monter(true); }
   void Monter(bool aClientConserve) {
-    ASSERT_TRUE(FDossier.isValid());
     Journal = {};
-    TracesCommunication::DefinirEmplacement(FDossier.path(), QStringLiteral("RelaisVELIMAR"));
-    TCommunicationIp::DefinirPause([](int) {});
-    FGestionnaire = IPtr<IGestionnaireInterlocuteurs>(Creer<TGestionnaireInterlocuteurs>());
-    TSingletonDictionnaireExtensions::AjouterExtension(IGestionnaireInterlocuteurs::IID, FGestionnaire);
-    FGestionnaire->EnregistrerInterlocuteur({IdInterlocuteur},
-                                            IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteur)));
-    Interlocuteur = IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteur));
+    FEnvironnement.reset();
+    FEnvironnement = std::make_unique<TEnvironnementExtremites>();
+    FGestionnaire = FEnvironnement->Gestionnaire;
+    Interlocuteur = FEnvironnement->Interlocuteur;
 
     Serveur.reset(Creer<TExtremiteTest>(false));
     auto tcpServeur = std::make_unique<TCommunicationTcpServeur>();
@@ -201,11 +192,9 @@ class ExtremitesBouclage : public ::testing::Test {
     Client.reset();
     Serveur.reset();
     Interlocuteur = {};
-    TSingletonDictionnaireExtensions::SupprimerExtension(IGestionnaireInterlocuteurs::IID);
     FGestionnaire = {};
+    FEnvironnement.reset();
     TKrClientServeur::DefinirFournisseurIndicateurAttente({});
-    TCommunicationIp::DefinirPause({});
-    TracesCommunication::DefinirEmplacement({}, {});
     Journal = {};
   }
 
@@ -226,7 +215,7 @@ class ExtremitesBouclage : public ::testing::Test {
     EXPECT_FALSE(resultat);
   }
 
-  QTemporaryDir FDossier;
+  std::unique_ptr<TEnvironnementExtremites> FEnvironnement;
   IPtr<IGestionnaireInterlocuteurs> FGestionnaire;
   IPtr<IInterlocuteur> Interlocuteur;
   TPossede<TExtremiteTest> Serveur;
@@ -338,7 +327,6 @@ TEST_F(ExtremitesBouclage, UnInterlocuteurInconnuEstIgnoreSansReponse) {
   // A client without a queue: the only answer it can take is the synchronous one.
   Client.reset();
   Serveur.reset();
-  TSingletonDictionnaireExtensions::SupprimerExtension(IGestionnaireInterlocuteurs::IID);
   Monter(false);
   const IPtr<IInterlocuteur> inconnu(Creer<TInterlocuteur>(99));
   TPossede<TOrdreBoucle> perdu = Ordre(QStringLiteral("perdu"), inconnu.get());
@@ -481,4 +469,40 @@ TEST_F(ExtremitesBouclage, UnRefusDeDesactivationArreteTout) {
   Client->SurRequeteActivationTcp = [](TKrClientServeur*) { return false; };
   EXPECT_FALSE(Client->Activer(TransportTcp));
   EXPECT_FALSE(Client->EstActif());
+}
+
+// The four user-base change lists reach the endpoint's events, with the operation and the
+// ident, from its creation to its destruction.
+TEST(ExtremitesBaseUtilisateurs, ChaqueListeDeChangementsAtteintSonEvenementJusquALaDestruction) {
+  struct TCas {
+    const char* Nom;
+    TKrClientServeur::TOnModificationBaseUtilisateurs TKrClientServeur::*Evenement;
+    std::function<void(TypeGenreModif, uint32_t)> Notifier;
+  };
+  const TCas cas[] = {
+      {"utilisateurs", &TKrClientServeur::SurChangementUtilisateurs,
+       [](TypeGenreModif o, uint32_t i) { NotifierChangementUtilisateurs(nullptr, o, i); }},
+      {"groupes", &TKrClientServeur::SurChangementGroupesUtilisateurs,
+       [](TypeGenreModif o, uint32_t i) { NotifierChangementGroupesUtilisateurs(nullptr, o, i); }},
+      {"profils", &TKrClientServeur::SurChangementProfilsServeurs,
+       [](TypeGenreModif o, uint32_t i) { NotifierChangementProfilsServeurs(nullptr, o, i); }},
+      {"affectations", &TKrClientServeur::SurChangementAffectationsUtilisateurs,
+       [](TypeGenreModif o, uint32_t i) { NotifierChangementAffectationsUtilisateurs(nullptr, o, i); }},
+  };
+  for (const TCas& c : cas) {
+    std::vector<std::pair<TypeGenreModif, uint32_t>> vus;
+    {
+      TPossede<TExtremiteTest> a(Creer<TExtremiteTest>(false));
+      TPossede<TExtremiteTest> b(Creer<TExtremiteTest>(true));
+      (a.get()->*c.Evenement) = [&](TypeGenreModif o, uint32_t i) { vus.emplace_back(o, i); };
+      (b.get()->*c.Evenement) = [&](TypeGenreModif o, uint32_t i) { vus.emplace_back(o, i + 1000); };
+      c.Notifier(GM_Modification, 7);
+      b.reset();  // removed from the lists: only a hears the next change
+      c.Notifier(GM_Suppression, 8);
+    }
+    c.Notifier(GM_Creation, 9);  // nobody left
+    const std::vector<std::pair<TypeGenreModif, uint32_t>> attendus{
+        {GM_Modification, 7}, {GM_Modification, 1007}, {GM_Suppression, 8}};
+    EXPECT_EQ(vus, attendus) << c.Nom;
+  }
 }

@@ -11,6 +11,7 @@
 #include "communication/CommunicationTcpClient.h"
 #include "communication/CommunicationTcpServeur.h"
 #include "communication/GestionnaireInterlocuteurs.h"
+#include "communication/I_ReplicationBaseUtilisateurs.h"
 #include "communication/KrClient.h"
 #include "communication/TraceSimple.h"
 #include "communication/XiConnexions.h"
@@ -19,6 +20,7 @@
 #include "objectmodel/Erreur.h"
 #include "objectmodel/Interlocuteur.h"
 #include "support/BoucleEvenements.h"
+#include "support/ExtremitesReseau.h"
 
 namespace {
 
@@ -57,14 +59,6 @@ class TOrdreEchoTest : public TOrdreReseau {
   }
 };
 
-template <class T>
-struct TLibere {
-  void operator()(T* o) const { o->Free(); }
-};
-template <class T>
-using TPossede = std::unique_ptr<T, TLibere<T>>;
-
-constexpr int32_t IdInterlocuteur = 42;
 constexpr uint32_t ProfilServeur = 7;
 
 // The program's identity, for the version check.
@@ -86,15 +80,47 @@ class TInformationTest : public TObjetInterfacable, public virtual IInformationA
   int GetNiveau() override { return 0; }
 };
 
-// A client that notes the challenge each identification answer is read against.
+// A client that notes the challenge each identification answer is read against, and the
+// orders it receives (class name in upper case, interlocutor id, addressee ident).
 class TClientTest : public TKrClient {
  public:
   std::vector<TypeChallenge> Challenges;
+  QStringList OrdresRecus;
 
  protected:
+  void ReceptionOrdreReseauTcp(const TReceptionOrdreReseau& aReception) override {
+    OrdresRecus << QStringLiteral("%1/%2/%3")
+                       .arg(aReception.NomClasse.VersString().toUpper())
+                       .arg(aReception.IdentifiantInterlocuteur)
+                       .arg(aReception.Destinataire.IdentConnexion);
+    TKrClient::ReceptionOrdreReseauTcp(aReception);
+  }
   bool ReponseIdentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override {
     Challenges.push_back(CommunicationTcpClient()->Challenge());
     return TKrClient::ReponseIdentification(aIdent, aDonnees, aTaille);
+  }
+};
+
+// The base-load command stands as an echo order naming the connection and the kind.
+class TFabriqueChargementTest : public TObjetInterfacable, public virtual IReplicationBaseUtilisateurs {
+ public:
+  TFabriqueChargementTest() : TObjetInterfacable(true) {}
+  KR_INTERFACES(TObjetInterfacable, IReplicationBaseUtilisateurs)
+  TOrdreReseau* CreerOrdreModification(TXiUtilisateur*, TypeGenreModif, uint32_t, IInterlocuteur*) override {
+    return nullptr;
+  }
+  TOrdreReseau* CreerOrdreModification(TXiGroupeUtilisateurs*, TypeGenreModif, uint32_t, IInterlocuteur*) override {
+    return nullptr;
+  }
+  TOrdreReseau* CreerOrdreModification(TXiProfilServeur*, TypeGenreModif, uint32_t, IInterlocuteur*) override {
+    return nullptr;
+  }
+  TOrdreReseau* CreerOrdreModification(TXiAffectationUtilisateur*, TypeGenreModif, uint32_t,
+                                       IInterlocuteur*) override {
+    return nullptr;
+  }
+  TOrdreReseau* CreerCommandeChargementBase(IInterlocuteur* aInterlocuteur, uint32_t aIdent, uint8_t aGenre) override {
+    return Creer<TOrdreEchoTest>(QStringLiteral("%1:%2").arg(aIdent).arg(aGenre), aInterlocuteur);
   }
 };
 
@@ -111,20 +137,8 @@ class ExtremitesServeurClient : public ::testing::Test {
  public:
   static void SetUpTestSuite() { TOrdreEchoTest::DeclarerMetaInfoClasse(); }
   void SetUp() override {
-    ASSERT_TRUE(FDossier.isValid());
     Executees.clear();
-    TracesCommunication::DefinirEmplacement(FDossier.path(), QStringLiteral("RelaisVELIMAR"));
-    TCommunicationIp::DefinirPause([](int) {});
-    FGestionnaire = IPtr<IGestionnaireInterlocuteurs>(Creer<TGestionnaireInterlocuteurs>());
-    TSingletonDictionnaireExtensions::AjouterExtension(IGestionnaireInterlocuteurs::IID, FGestionnaire);
-    FGestionnaire->EnregistrerInterlocuteur({IdInterlocuteur},
-                                            IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteur)));
-    Interlocuteur = IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteur));
-
-    Serveur.reset(Creer<TKrServeur>());
-    Serveur->SetActivationUDP(false);
-    Serveur->CommunicationTcp()->AdresseLocale = QStringLiteral("127.0.0.1");
-    Serveur->SetIdentProfilServeur(ProfilServeur);
+    Serveur = CreerServeurBouclage(ProfilServeur);
     Serveur->ComptesLogin = [] {
       std::vector<TCompteLogin> comptes(2);
       comptes[0].Login = TypeLoginCrypte::De(QStringLiteral("marie"));
@@ -135,25 +149,17 @@ class ExtremitesServeurClient : public ::testing::Test {
       comptes[1].IdentUtilisateur = 12;
       return comptes;
     };
-    ASSERT_TRUE(Serveur->Activer());
     ASSERT_FALSE(Serveur->EstUdpActif());
   }
   void TearDown() override {
     Clients.clear();
     Vus.clear();
     Serveur.reset();
-    Interlocuteur = {};
-    TSingletonDictionnaireExtensions::SupprimerExtension(IGestionnaireInterlocuteurs::IID);
-    FGestionnaire = {};
-    TCommunicationIp::DefinirPause({});
-    TracesCommunication::DefinirEmplacement({}, {});
   }
 
   // A connected client (its ident received); its index in Clients.
   size_t Connecter() {
     TPossede<TClientTest> client(Creer<TClientTest>());
-    client->DefinirAdresseIpServeur(QStringLiteral("127.0.0.1"));
-    client->DefinirPortTcpServeur(QString::number(Serveur->CommunicationTcpServeur()->PortEcoute()));
     client->DefinirIdentProfilServeur(ProfilServeur);
     auto vu = std::make_unique<TVu>();
     TVu* v = vu.get();
@@ -168,21 +174,15 @@ class ExtremitesServeurClient : public ::testing::Test {
       v->Messages.append(ChaineCourteAnsiVersStringBornee(&m.Msg, TypeChaineCourte255Ansi::Capacite));
       return true;
     };
-    EXPECT_TRUE(client->Activer(TransportTcp));
-    TClientTest* c = client.get();
-    EXPECT_TRUE(TournerJusqua([c] { return c->IdentConnexion() != 0; }));
+    EXPECT_TRUE(ConnecterClient(*client, *Serveur));
     Clients.push_back(std::move(client));
     Vus.push_back(std::move(vu));
     return Clients.size() - 1;
   }
   // Identification, authentication and login; true once the answer came.
   bool Loguer(size_t i, const QString& login, const QString& motDePasse) {
-    const int avant = Vus[i]->Reponses;
-    TKrClient* c = Clients[i].get();
-    const TypeLoginCrypte vide = TypeLoginCrypte::De(QString());
-    c->DemanderIdentification(c->IdentConnexion(), ML_ModeAdministratif, TypeLoginCrypte::De(login),
-                              TypeMotDePasseCrypte::De(motDePasse), vide, TypeMotDePasseCrypte::De(QString()));
-    return TournerJusqua([&] { return Vus[i]->Reponses > avant; });
+    TypeResultatReponseLogin resultat = ConnexionRefusee;
+    return LoguerClient(*Clients[i], login, motDePasse, resultat);
   }
   TypeClientIP Enregistrement(size_t i) {
     TypeClientIP client;
@@ -203,9 +203,8 @@ class ExtremitesServeurClient : public ::testing::Test {
     return resultat ? QStringLiteral("erreur:") + resultat->GetTexte() : ordre->Texte;
   }
 
-  QTemporaryDir FDossier;
-  IPtr<IGestionnaireInterlocuteurs> FGestionnaire;
-  IPtr<IInterlocuteur> Interlocuteur;
+  TEnvironnementExtremites Environnement;
+  IPtr<IInterlocuteur>& Interlocuteur = Environnement.Interlocuteur;
   TPossede<TKrServeur> Serveur;
   std::vector<TPossede<TClientTest>> Clients;
   std::vector<std::unique_ptr<TVu>> Vus;
@@ -366,4 +365,108 @@ TEST_F(ExtremitesServeurClient, AnnulerLeLoginRendLaConnexionAuxTramesClaires) {
   ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("s3cret")));
   EXPECT_EQ(Vus[c]->Resultat, LoginOk);
   EXPECT_EQ(Echo(c, QStringLiteral("après")), QStringLiteral("écho:après"));
+}
+
+// The base a connection asked for is stored; for a connection behind a relay and a base kind
+// below 2 the relay is told (the base-load command, for the interlocutor of its connection).
+TEST_F(ExtremitesServeurClient, LaBaseDemandeeParUneConnexionEnfantEstSignaleeAuRelais) {
+  TSingletonDictionnaireExtensions::AjouterExtension(IReplicationBaseUtilisateurs::IID,
+                                                     IPtr<IReplicationBaseUtilisateurs>(Creer<TFabriqueChargementTest>()));
+  std::vector<int32_t> crees;
+  Serveur->SurChangementClientsConnectes = [&](uint32_t, TypeGenreChangementClientsConnectes g, int32_t i) {
+    if (g == GCCC_Creation) crees.push_back(i);
+  };
+  TPossede<TClientTest> relais(Creer<TClientTest>());
+  int temoins = 0;
+  relais->SurReceptionMessage = [&](const TypeMessageStr&) { return ++temoins, true; };
+  relais->DefinirGenreApplication(GP_Relais);
+  relais->DefinirIdentProfilServeur(ProfilServeur);
+  ASSERT_TRUE(ConnecterClient(*relais, *Serveur));
+  TypeResultatReponseLogin resultat = ConnexionRefusee;
+  ASSERT_TRUE(LoguerClient(*relais, QStringLiteral("marie"), QStringLiteral("s3cret"), resultat));
+  ASSERT_EQ(resultat, LoginOk);
+  crees.clear();
+  relais->CommunicationTcpClient()->EnvoyerDemandeIdentConnexion(5, sockaddr_in{});
+  ASSERT_TRUE(TournerJusqua([&] { return !crees.empty(); }));
+  const int32_t enfant = crees.front();
+  const int32_t parent = relais->IdentConnexion();
+
+  struct TCas {
+    int32_t Ident;
+    TypeGenreBaseDemandee Genre;
+    QString Base;
+    QStringList Recus;
+  };
+  const QString commande = QStringLiteral("TORDREECHOTEST/16/%1").arg(parent);
+  for (const TCas& c : {TCas{parent, GBD_BasePubliee, QStringLiteral("directe"), {}},
+                        TCas{enfant, GBD_BaseAnneePrecedente, QStringLiteral("ancienne"), {}},
+                        TCas{enfant, GBD_BasePubliee, QStringLiteral("publiée"), {commande}}}) {
+    relais->OrdresRecus.clear();
+    Serveur->AffecterBaseDemandee(c.Ident, c.Genre, c.Base);
+    TypeClientIP client;
+    ASSERT_TRUE(Serveur->LireClient(c.Ident, client));
+    EXPECT_EQ(client.GenreBaseDemandee, c.Genre) << c.Base.toStdString();
+    EXPECT_EQ(client.StrBaseDemandee, c.Base) << c.Base.toStdString();
+    // A message after it: once the message is in, anything sent before has arrived.
+    temoins = 0;
+    Serveur->EnvoyerMessageTexte(parent, QStringLiteral("témoin"));
+    ASSERT_TRUE(TournerJusqua([&] { return temoins == 1; }));
+    EXPECT_EQ(relais->OrdresRecus, c.Recus) << c.Base.toStdString();
+  }
+  TSingletonDictionnaireExtensions::SupprimerExtension(IReplicationBaseUtilisateurs::IID);
+}
+
+// The exclusive-mode requests reach the server's two handlers with their payloads (a relay
+// passes them on); the connection stays logged in. A validation shows in the next announcements.
+class TServeurExclusif : public TKrServeur {
+ public:
+  QStringList Demandes;
+
+ protected:
+  bool DemandeModeExclusif(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override {
+    Demandes << QStringLiteral("demande %1: %2").arg(aIdent == IdentAttendu).arg(aTaille == 1 ? aDonnees[0] : -1);
+    return TKrServeur::DemandeModeExclusif(aIdent, aDonnees, aTaille);
+  }
+  bool QuitterModeExclusif(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override {
+    Demandes << QStringLiteral("quitter %1: %2").arg(aIdent == IdentAttendu).arg(aTaille == 2 ? aDonnees[1] : -1);
+    return TKrServeur::QuitterModeExclusif(aIdent, aDonnees, aTaille);
+  }
+
+ public:
+  int32_t IdentAttendu = 0;
+};
+
+TEST(ServeurModeExclusif, LesDemandesDeModeExclusifArriventAuxGestionnairesDuServeur) {
+  TEnvironnementExtremites environnement;
+  TPossede<TServeurExclusif> serveur(Creer<TServeurExclusif>());
+  serveur->SetActivationUDP(false);
+  serveur->CommunicationTcp()->AdresseLocale = QStringLiteral("127.0.0.1");
+  serveur->ComptesLogin = [] {
+    std::vector<TCompteLogin> comptes(1);
+    comptes[0].Login = TypeLoginCrypte::De(QStringLiteral("marie"));
+    comptes[0].MotDePasse = TypeMotDePasseCrypte::De(QStringLiteral("s3cret"));
+    return comptes;
+  };
+  ASSERT_TRUE(serveur->Activer());
+  TPossede<TKrClient> client(Creer<TKrClient>());
+  ASSERT_TRUE(ConnecterClient(*client, *serveur));
+  TypeResultatReponseLogin resultat = ConnexionRefusee;
+  ASSERT_TRUE(LoguerClient(*client, QStringLiteral("marie"), QStringLiteral("s3cret"), resultat));
+  ASSERT_EQ(resultat, LoginOk);
+  serveur->IdentAttendu = client->IdentConnexion();
+  const uint8_t demande = 1;
+  const uint8_t quitter[2] = {0, 7};
+  TCommunicationTcpClient* tcp = client->CommunicationTcpClient();
+  tcp->EnvoyerOrdre({client->IdentConnexion(), GE_Unique}, CM_DEMANDER_MODE_EXCLUSIF, 0, &demande, 1);
+  tcp->EnvoyerOrdre({client->IdentConnexion(), GE_Unique}, CM_QUITTER_MODE_EXCLUSIF, 0, quitter, 2);
+  ASSERT_TRUE(TournerJusqua([&] { return serveur->Demandes.size() == 2; }));
+  EXPECT_EQ(serveur->Demandes, (QStringList{"demande 1: 1", "quitter 1: 7"}));
+  EXPECT_FALSE(serveur->ModeExclusif());
+  TypeClientIP enregistrement;
+  ASSERT_TRUE(serveur->LireClient(client->IdentConnexion(), enregistrement));
+  EXPECT_EQ(enregistrement.Statut, AutoriseModif);
+  serveur->ValiderModeExclusif(false);
+  EXPECT_FALSE(serveur->CommunicationTcp()->ValidationModeExclusif);
+  serveur->ValiderModeExclusif(true);
+  EXPECT_TRUE(serveur->CommunicationTcp()->ValidationModeExclusif);
 }

@@ -15,6 +15,7 @@
 #include "BaseUtilisateursFuzz.h"
 #include "FuzzCommun.h"
 #include "ObjetParametresFuzz.h"
+#include "bases/CommandeModificationArticle.h"
 #include "communication/ChargesConnexion.h"
 #include "communication/Chiffreurs.h"
 #include "communication/CommunicationIp.h"
@@ -30,6 +31,7 @@
 #include "objectmodel/Serializable.h"
 #include "objectmodel/ServiceGestionProxies.h"
 #include "support/BaseFichierFausse.h"
+#include "support/BaseNetXiEssai.h"
 #include "support/ClesConnexion.h"
 #include "support/ModuleRcc.h"
 #include "support/Registrations.h"
@@ -425,6 +427,23 @@ int main(int argc, char** argv) {
   }
   ecrire(QStringLiteral("fichierbase_fuzz"), QStringLiteral("base_commandes"), ImageBaseFausse(3));
   ecrire(QStringLiteral("fichierbase_fuzz"), QStringLiteral("base_10"), ImageBaseFausse(1, true));
+  // A network table's block: two articles, then one whose conversion failed.
+  {
+    TBaseEssai b(racine.filePath(QStringLiteral("graine.base")));
+    b.Creer(QStringLiteral("Ana"), 10);
+    b.Creer(QStringLiteral("Léo"), 11);
+    QBuffer flux;
+    flux.open(QIODevice::ReadWrite);
+    TBinaryFormatter f(&flux);
+    b.Table->Serialiser(&f, TFSComplet::Classe());
+    ecrire(QStringLiteral("tablenetxi_fuzz"), QStringLiteral("bloc"), flux.data());
+    QBuffer article;
+    article.open(QIODevice::ReadWrite);
+    TBinaryFormatter g(&article);
+    IPtr<TArticleNetXiSerialise> a(Creer<TArticleNetXiSerialise>(b.Table, 1u));
+    a->EcrireArticle(&g);
+    ecrire(QStringLiteral("tablenetxi_fuzz"), QStringLiteral("article"), article.data());
+  }
   // Frames: one byte for the receive mode (bit 0: ciphered), then frames as they arrive.
   const TypeFluxDonnees chiffre{MF_Chiffre, QString::fromUtf8(CleSessionFuzz)};
   TypeEnvoiHostClient hostClient{};

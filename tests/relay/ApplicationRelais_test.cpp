@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QTcpServer>
+#include <QUdpSocket>
 #include <stdexcept>
 
 #include "bases/administration/I_AdministrationAuthentification.h"
@@ -29,13 +31,22 @@
 #include "relay/I_InformationApplicationVR.h"
 #include "relay/I_InformationsConnexion.h"
 #include "relay/I_StockageParametresConnexionServeur.h"
-#include "relay/ModulesRelais.h"
+#include "relay/ModuleServeurRelais.h"
 #include "support/DossiersApplicationTemporaires.h"
 #include "support/RegistreTemporaire.h"
 
 namespace {
 
 std::string Texte(const QStringList& liste) { return liste.join(" | ").toStdString(); }
+
+// A port of 127.0.0.1 nobody listens on (TCP), or reads (UDP).
+QString PortFerme() {
+  QTcpServer serveur;
+  if (!serveur.listen(QHostAddress::LocalHost, 0)) return QStringLiteral("1");
+  const QString port = QString::number(serveur.serverPort());
+  serveur.close();
+  return port;
+}
 
 QStringList gMessages;  // texts shown through the message boxes
 
@@ -87,6 +98,11 @@ class TRelaisTest : public TApplicationRelaisVel {
   void AfficherErreur(const QString&, const QString& texte) override { Erreurs << texte; }
   void LancerApplication() override {
     TApplicationRelaisVel::LancerApplication();
+    // Presence requests stay on the loopback.
+    if (ClientRelais()) {
+      ClientRelais()->CommunicationUdp()->AdresseDiffusion = QStringLiteral("127.0.0.1");
+      ClientRelais()->DefinirPortUdpServeur(PortFerme());
+    }
     EtatAvantTour = GetPersonnalisationRelais()->GetEtat();
     Adresse = GetInformationsConnexion()->GetAdresse();
     Port = GetInformationsConnexion()->GetPort();
@@ -116,7 +132,6 @@ class ApplicationRelais : public ::testing::Test {
     TCmdLine::DefinirParametres(QStringList{QStringLiteral("/opt/velimar/RelaisVELIMAR")} + arguments);
     gMessages.clear();
     AppelsFenetresRelais().clear();
-    AppelsModulesRelais().clear();
     CrochetAfficherMessage = &MessageCapture;
     FIdentifiantAvant = ServiceNTCorvane().Identifiant();
     FApplication = Creer<TRelaisTest>();
@@ -190,15 +205,7 @@ TEST_F(ApplicationRelais, StartUpRegistersTheServicesInOrderAndShutDownRemovesTh
   for (auto it = NomsServices().cbegin(); it != NomsServices().cend(); ++it)
     EXPECT_FALSE(TSingletonDictionnaireExtensions::GetExtension(it.key())) << it.value().toStdString();
 
-  // The modules in the order of their creation, then freed; the windows through the factory.
-  EXPECT_EQ(AppelsModulesRelais().join(" | ").toStdString(),
-            (QStringList{"Personnalisation.SetFenetrePrincipale", "ModuleClient.Creer",
-                         "ModuleClient.DefinirGestionnaireEvenements", "ModuleClient.DefinirClient(VELIMAR,55000,49300)",
-                         "Personnalisation.SetGestionClient", "Personnalisation.SetEcranClient",
-                         "Personnalisation.ChargerParametresClient", "Personnalisation.LibererDialogueMotDePasse",
-                         "ModuleClient.Liberer"})
-                .join(" | ")
-                .toStdString());
+  // The windows through the factory.
   const QStringList fenetres{"GestionSkin.Creer(VelimarSkin2011.skn)", "Patienter(Chargement en cours ...)",
                   "EcranPrincipal.Creer", "EcranPrincipal.AffecterPersonnalisation", "EcranPrincipal.AffecterServeur",
                   "EcranPrincipal.AbonnerEvenementsServeur(1)", "EcranPrincipal.AffecterImageAccueil(AccueilReseauRelais)",
@@ -229,6 +236,9 @@ TEST_F(ApplicationRelais, TheFourServerInterlocutorsAreRegisteredEachUnderItsOwn
       EXPECT_FALSE(distincts.contains(i.get())) << id;
       distincts << i.get();
     }
+    // Each endpoint forwards to the other.
+    EXPECT_EQ(FApplication->ModuleServeur()->Serveur()->ClientServeurLie, FApplication->ClientRelais());
+    EXPECT_EQ(FApplication->ClientRelais()->ClientServeurLie, FApplication->ModuleServeur()->Serveur());
   };
   FApplication->Executer();
   EXPECT_EQ(trouves, (QList<int32_t>{2, 8, 4, 16}));
@@ -243,11 +253,14 @@ TEST_F(ApplicationRelais, CommandLineParameters) {
     int etatAvant, etatApres;
     bool avertissement;
   };
+  const QString port = PortFerme();
+  // Two parameters connect at the first turn (state 3, the connection under way); otherwise
+  // the first turn shows the client screen and waits there (state 1).
   const Cas cas[] = {
-      {{"10.0.0.5", "49300"}, "10.0.0.5", "49300", 2, 2, false},
-      {{"10.0.0.5"}, "", "", 1, 1, false},
-      {{"10.0.0.5", "49300", "Motdepasse42"}, "", "", 1, 1, true},
-      {{}, "", "", 1, 1, false},
+      {{"127.0.0.1", port}, "127.0.0.1", port, 2, 3, false},
+      {{"10.0.0.5"}, "", "", 0, 1, false},
+      {{"10.0.0.5", "49300", "Motdepasse42"}, "", "", 0, 1, true},
+      {{}, "", "", 0, 1, false},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -266,6 +279,12 @@ TEST_F(ApplicationRelais, CommandLineParameters) {
     const QString journal = QString::fromUtf8(f.readAll());
     EXPECT_EQ(journal.contains("Paramètre ignoré"), c.avertissement) << journal.toStdString();
     EXPECT_FALSE(journal.contains("Motdepasse42")) << "the ignored parameter is not written out";
+    if (c.etatApres == 1) {
+      // Interactively the first turn shows the client screen and hides the main window.
+      const QStringList fenetres = AppelsFenetresRelais();
+      EXPECT_TRUE(fenetres.contains("EcranClient.Afficher")) << Texte(fenetres);
+      EXPECT_GT(fenetres.lastIndexOf("EcranPrincipal.Masquer"), fenetres.lastIndexOf("EcranPrincipal.Afficher"));
+    }
   }
 }
 
@@ -273,7 +292,7 @@ TEST_F(ApplicationRelais, ServiceIdentityKeepsThePasswordOffTheCommandLine) {
   // Registered as the instance, before any product information: nothing changes.
   EXPECT_EQ(ServiceNTCorvane().Identifiant(), FIdentifiantAvant);
   FApplication->AuLancement = [&] {
-    FApplication->ClientRelais()->SetAdresseServeur("10.0.0.5");
+    FApplication->ClientRelais()->DefinirAdresseIpServeur("10.0.0.5");
     GetInformationsConnexion()->SetMotDePasseEtendu(TypeMotDePasseCrypte::De("Superviseur1"));
     FApplication->PreparerServiceNT();  // as a login starts
   };

@@ -26,6 +26,8 @@ class Relais : public ::testing::Test {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), Chemin("xdg-config"));
     env.insert(QStringLiteral("VELIMAR_REGISTRE_MACHINE"), Chemin("machine"));
     env.remove(QStringLiteral("NOTIFY_SOCKET"));
+    // The relay's presence requests stay on the loopback.
+    env.insert(QStringLiteral("VELIMAR_ADRESSE_DIFFUSION"), QStringLiteral("127.0.0.1"));
     FProcessus.setProcessEnvironment(env);
     // The language module and its Config.lng, which the build puts beside the executable.
     for (const QString& f : FichiersLangue())

@@ -1,7 +1,8 @@
 #!/bin/bash
 # The test data server and the test client as two processes on 127.0.0.1: the server picks an
 # ephemeral port and prints it; the client logs in with the password from its standard input,
-# sends the echo order and prints the round trips; a wrong password is refused.
+# sends the echo order and prints the round trips; the supervisor SPR logs in with the same
+# password; a wrong password is refused; a security level out of range is refused at start.
 # Arguments: the server's and the client's executables.
 set -u
 serveur=$1
@@ -15,7 +16,13 @@ fin() {
 }
 trap fin EXIT
 printf 'mot de passe 1\n' > "$dossier/mdp"
-"$serveur" --login "Élève" --mot-de-passe "$dossier/mdp" > "$dossier/serveur.out" 2> "$dossier/serveur.err" &
+if "$serveur" --mot-de-passe "$dossier/mdp" --niveau-securite 9 > /dev/null 2>&1; then
+  echo "a security level of 9 was accepted"; exit 1
+fi
+if printf '' | "$serveur" --mot-de-passe - > /dev/null 2>&1; then
+  echo "an empty input was taken for a password"; exit 1
+fi
+"$serveur" --niveau-securite 3 --login "Élève" --mot-de-passe "$dossier/mdp" > "$dossier/serveur.out" 2> "$dossier/serveur.err" &
 pid=$!
 port=
 for _ in $(seq 1 200); do
@@ -34,6 +41,9 @@ echo "$sortie"
 # The server answers a second session.
 printf 'mot de passe 1\n' | "$client" --port-tcp "$port" --login "Élève" --mot-de-passe - --nombre 1 > /dev/null || {
   echo "second session failed"; exit 1; }
+# The supervisor of the server's user base.
+printf 'mot de passe 1\n' | "$client" --port-tcp "$port" --login "SPR" --mot-de-passe - --nombre 1 > /dev/null || {
+  echo "the supervisor's session failed"; exit 1; }
 # A wrong password is refused (and weighs enough to black-list the address: last).
 if printf 'faux\n' | "$client" --port-tcp "$port" --login "élève" --mot-de-passe - --nombre 1 2> "$dossier/refus"; then
   echo "a wrong password was accepted"; exit 1

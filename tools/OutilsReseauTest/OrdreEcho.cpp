@@ -48,9 +48,9 @@ bool LireMotDePasse(const QString& aSource, QString& aMotDePasse) {
                                                         fichier.open(QIODevice::ReadOnly | QIODevice::Text));
   if (!ouvert) return false;
   QTextStream flux(&fichier);
-  if (flux.atEnd()) return false;
+  // No line at all (an empty file or input) is no password; an empty line is an empty one.
   aMotDePasse = flux.readLine();
-  return true;
+  return !aMotDePasse.isNull();
 }
 
 bool TournerJusqua(const std::function<bool()>& aCondition, int aLimiteMs) {

@@ -30,7 +30,8 @@ class TOrdreEcho : public TOrdreReseau {
 
 // Registers the echo order and an interlocutor manager holding the echo interlocutor.
 void PreparerEcho();
-// The first line of the file, or of standard input for "-"; false when it cannot be read.
+// The first line of the file, or of standard input for "-" (an empty line is an empty
+// password); false when it cannot be read or holds no line.
 bool LireMotDePasse(const QString& aSource, QString& aMotDePasse);
 // Turns the event loop until the condition holds; false after `aLimiteMs` without it.
 bool TournerJusqua(const std::function<bool()>& aCondition, int aLimiteMs = 30000);

@@ -6,6 +6,7 @@
 #include "foundation/kernel/ResourceStrings.h"
 #include "ui/boites/ContexteBoites.h"
 #include "ui/boites/KrBoitesAvecDelai.h"
+#include "ui/boites/KrMessages.h"
 #include "ui/boites/KrMessagesNCheckBox.h"
 #include "ui/skin/I_GestionSkin.h"
 
@@ -170,4 +171,5 @@ void AfficherMessageAvecDelaiBoites(const QString& Texte, const QString& Titre, 
 void InstallerRoutinesMessages() {
   CrochetAfficherMessage = &AfficherMessageBoites;
   CrochetAfficherMessageAvecDelai = &AfficherMessageAvecDelaiBoites;
+  CrochetBoiteMessageOuverte = &MessageEnCours;
 }

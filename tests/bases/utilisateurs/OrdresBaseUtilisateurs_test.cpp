@@ -12,6 +12,7 @@
 #include "objectmodel/ReceptionOrdres.h"
 #include "support/BaseUtilisateursFactice.h"
 #include "support/InterlocuteurBouclage.h"
+#include "support/ServeurTemoin.h"
 
 namespace {
 
@@ -333,38 +334,6 @@ TEST_F(OrdresBaseUtilisateurs, RelectureEtRequetesTronquees) {
   EXPECT_TRUE(Journal.isEmpty());
   EXPECT_EQ(b.XiUtilisateur->NumeroDIdent(61), 0u);
 }
-
-// A server endpoint that writes down the base loads it is told.
-class TServeurTemoin : public TObjetInterfacable, public virtual IServeur {
- public:
-  TServeurTemoin() : TObjetInterfacable(true) {}
-  KR_INTERFACES(TObjetInterfacable, IServeur)
-  void ModifierChargementBase(uint32_t ident, uint8_t etat, const QString& nom) override {
-    Appels.append(QStringLiteral("%1:%2:%3").arg(ident).arg(etat).arg(nom));
-  }
-  bool GetDeconnexionClientsTcpMorts() override { return false; }
-  void SetDeconnexionClientsTcpMorts(bool) override {}
-  bool GetActivationUDP() override { return false; }
-  void SetActivationUDP(bool) override {}
-  QString GetPortUdpLocal() override { return {}; }
-  void SetPortUdpLocal(const QString&) override {}
-  QString GetPortTcpLocal() override { return {}; }
-  void SetPortTcpLocal(const QString&) override {}
-  TXiClientAContacter* GetClientsAContacter() override { return nullptr; }
-  void AjouterClientAContacter(const TypeClientAContacter&) override {}
-  bool EstActif() override { return false; }
-  TypeRecensementConnexions CompterConnexionsProfil() override { return {}; }
-  uint32_t GetIdentProfilServeur() override { return 0; }
-  void SetIdentProfilServeur(uint32_t) override {}
-  bool GetActivationTCP() override { return false; }
-  void SetActivationTCP(bool) override {}
-  bool Activer() override { return false; }
-  void Desactiver(uint8_t, uint8_t, bool) override {}
-  void DeconnecterClient(int32_t, uint8_t) override {}
-  bool UtilisateurConnecte(uint32_t) override { return false; }
-  void RestaurerPortsServeur() override {}
-  QStringList Appels;
-};
 
 TEST(ChargementBase, CommandesTransmisesAuServeur) {
   IPtr<TInterlocuteurBouclage> bouclage(Creer<TInterlocuteurBouclage>(16));

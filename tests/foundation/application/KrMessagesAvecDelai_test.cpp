@@ -83,3 +83,36 @@ TEST(KrMessagesAvecDelai, RoutineRemplacee) {
   CrochetAfficherMessage = nullptr;
   CrochetAfficherMessageAvecDelai = nullptr;
 }
+
+namespace {
+bool gOuverteDansLaBoite = false;
+int BoiteQuiRegarde(bool, const QString&, const QString&, TypeGenreMessage, TypeBoutonsMessage, QObject*, int32_t,
+                    int32_t, int32_t, bool) {
+  gOuverteDansLaBoite = BoiteMessageOuverte();
+  return MR_Ok;
+}
+void BoiteAvecDelaiQuiRegarde(const QString&, const QString&, uint32_t, TypeGenreMessage, TypeBoutonsMessage, int32_t,
+                              bool) {
+  gOuverteDansLaBoite = BoiteMessageOuverte();
+}
+}  // namespace
+
+// A box is open while an entry point runs its routine (a modal box turns the event loop there);
+// the user interface's own registry answers instead once installed.
+TEST(KrMessagesAvecDelai, BoiteOuverte) {
+  CrochetAfficherMessage = &BoiteQuiRegarde;
+  CrochetAfficherMessageAvecDelai = &BoiteAvecDelaiQuiRegarde;
+  EXPECT_FALSE(BoiteMessageOuverte());
+  (void)AfficherMessage(true, QStringLiteral("texte"), QString(), GB_Information, BM_Ok);
+  EXPECT_TRUE(gOuverteDansLaBoite);
+  EXPECT_FALSE(BoiteMessageOuverte());
+  gOuverteDansLaBoite = false;
+  AfficherMessageAvecDelai(QStringLiteral("texte"), QString(), 5000, GB_Information, BM_Ok);
+  EXPECT_TRUE(gOuverteDansLaBoite);
+  EXPECT_FALSE(BoiteMessageOuverte());
+  CrochetBoiteMessageOuverte = [] { return true; };
+  EXPECT_TRUE(BoiteMessageOuverte());
+  CrochetBoiteMessageOuverte = nullptr;
+  CrochetAfficherMessage = nullptr;
+  CrochetAfficherMessageAvecDelai = nullptr;
+}

@@ -1,0 +1,138 @@
+// The client endpoint's own behaviour against a server endpoint over 127.0.0.1: the automatic
+// TCP connection after a presence answer, the host record it sends, and the fetch of the user
+// base after a login.
+#include "communication/KrClient.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "communication/CommunicationTcpServeur.h"
+#include "communication/I_RecuperationBaseUtilisateurs.h"
+#include "communication/KrServeur.h"
+#include "communication/XiConnexions.h"
+#include "foundation/kernel/DictionnaireExtensions.h"
+#include "foundation/net/Type_CommIp.h"
+#include "support/BoucleEvenements.h"
+#include "support/ExtremitesReseau.h"
+#include "support/HorlogeManuelle.h"
+
+namespace {
+
+// A provider of the user-base fetch that notes its calls.
+class TRecuperationFactice : public TObjetInterfacable, public virtual IRecuperationBaseUtilisateurs {
+ public:
+  TRecuperationFactice() : TObjetInterfacable(true) {}
+  KR_INTERFACES(TObjetInterfacable, IRecuperationBaseUtilisateurs)
+  bool RecupererBaseUtilisateurs(bool aRecreer) override {
+    Appels.push_back(aRecreer);
+    return true;
+  }
+  std::vector<bool> Appels;
+};
+
+TCompteLogin Compte(const QString& aLogin, const QString& aMotDePasse, uint32_t aIdent) {
+  TCompteLogin compte;
+  compte.Login = TypeLoginCrypte::De(aLogin);
+  compte.MotDePasse = TypeMotDePasseCrypte::De(aMotDePasse);
+  compte.IdentUtilisateur = aIdent;
+  return compte;
+}
+
+}  // namespace
+
+TEST(ClientPresence, LaPremiereReponseDePresenceConnecteLeClientEnTcpEtArreteUdp) {
+  // 08:00:07: the first request does not fall in the presence limiter's initial second.
+  THorlogeManuelleInstallee horloge{QDateTime(QDate(2026, 3, 5), QTime(8, 0, 7))};
+  TEnvironnementExtremites environnement;
+  TPossede<TKrServeur> serveur(Creer<TKrServeur>());
+  serveur->DefinirNomApplication(QStringLiteral("VELIMAR"));
+  serveur->CommunicationTcp()->AdresseLocale = QStringLiteral("127.0.0.1");
+  serveur->CommunicationUdp()->AdresseLocale = QStringLiteral("127.0.0.1");
+  serveur->CommunicationUdp()->AdresseDiffusion = QStringLiteral("127.0.0.1");
+  std::vector<TypeEnvoiHostClient> hostsRecus;
+  serveur->SurReceptionHostClient = [&](TCommunicationIp*, int32_t, const TypeEnvoiHostClient& h) {
+    hostsRecus.push_back(h);
+  };
+  serveur->SetIdentProfilServeur(3);
+  serveur->RemplirHost = [](TCommunicationIp*, int32_t, TypeEnvoiHostServeur& h) {
+    h.NomFichier.DepuisString(QStringLiteral("Lycée.dat"));
+    h.VersionBase.NomApplication.DepuisString(QStringLiteral("effacé"));
+  };
+  int clientsPresents = 0;
+  serveur->SurChangementClientsPresents = [&] { ++clientsPresents; };
+  ASSERT_TRUE(serveur->Activer());
+  ASSERT_TRUE(serveur->EstUdpActif());
+
+  for (const bool automatique : {false, true}) {
+    TPossede<TKrClient> client(Creer<TKrClient>());
+    client->DefinirNomApplication(QStringLiteral("VELIMAR"));
+    client->ConnexionTcpAutomatique = automatique;
+    client->CommunicationUdp()->AdresseLocale = QStringLiteral("127.0.0.1");
+    client->CommunicationUdp()->AdresseDiffusion = QStringLiteral("127.0.0.1");
+    client->DefinirPortUdpServeur(QString::number(serveur->CommunicationUdpServeur()->PortLie()));
+    int hostsUdp = 0;
+    int hostsTcp = 0;
+    TKrClient* c = client.get();
+    TypeEnvoiHostServeur dernier{};
+    client->SurReceptionHostServeur = [&, c](TCommunicationIp* s, int32_t, const TypeEnvoiHostServeur& h) {
+      ++(s == c->CommunicationUdp() ? hostsUdp : hostsTcp);
+      dernier = h;
+      return true;
+    };
+    int changements = 0;
+    client->SurChangementServeursPresents = [&](TKrClient*) { ++changements; };
+    ASSERT_TRUE(client->Activer(TransportUdp));
+    if (!automatique) {
+      // Without the automatic connection the host record goes to the event and UDP stays.
+      ASSERT_TRUE(TournerJusqua([&] { return hostsUdp == 1; }));
+      EXPECT_TRUE(client->EstUdpActif());
+      EXPECT_FALSE(client->EstTcpActif());
+      EXPECT_GT(changements, 0);
+      EXPECT_GT(clientsPresents, 0);
+      continue;
+    }
+    ASSERT_TRUE(TournerJusqua([&] { return client->IdentConnexion() != 0 && hostsTcp == 1; }));
+    // The presence answer connected the client instead of reaching the event; the server's
+    // record over TCP reaches it.
+    EXPECT_EQ(hostsUdp, 0);
+    EXPECT_EQ(dernier.NomFichier.VersString(), QStringLiteral("Lycée.dat"));
+    EXPECT_EQ(dernier.PortTCP, serveur->CommunicationTcpServeur()->PortEcoute());
+    EXPECT_EQ(dernier.IdentProfilServeur, 3u);
+    EXPECT_TRUE(dernier.VersionBase.NomApplication.VersString().isEmpty());
+    EXPECT_FALSE(client->EstUdpActif());
+    EXPECT_TRUE(client->ConnecteEnTcp());
+    EXPECT_EQ(client->AdresseIpServeur(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(client->PortTcpServeur(), QString::number(serveur->CommunicationTcpServeur()->PortEcoute()));
+    // The host record the client sent over TCP: its kind of process and the host name.
+    ASSERT_TRUE(TournerJusqua([&] { return !hostsRecus.empty(); }));
+    EXPECT_EQ(hostsRecus.back().Genre, GP_Client);
+    EXPECT_EQ(hostsRecus.back().Host.VersString(), NomHoteLocal().left(31));
+  }
+}
+
+TEST(ClientLogin, UnLoginReussiRecupereLaBaseUtilisateursSansLaRecreer) {
+  TEnvironnementExtremites environnement;
+  const IPtr<TRecuperationFactice> recuperation(Creer<TRecuperationFactice>());
+  TSingletonDictionnaireExtensions::AjouterExtension(IRecuperationBaseUtilisateurs::IID,
+                                                     IPtr<IRecuperationBaseUtilisateurs>(recuperation.get()));
+  TPossede<TKrServeur> serveur = CreerServeurBouclage();
+  serveur->ComptesLogin = [] { return std::vector<TCompteLogin>{Compte(QStringLiteral("marie"), QStringLiteral("s3cret"), 11)}; };
+  struct TCas {
+    QString MotDePasse;
+    TypeResultatReponseLogin Resultat;
+    std::vector<bool> Appels;
+  };
+  for (const TCas& cas : {TCas{QStringLiteral("faux"), MotDePasseIncorrect, {}},
+                          TCas{QStringLiteral("s3cret"), LoginOk, {false}}}) {
+    recuperation->Appels.clear();
+    serveur->BlackListe().EffacerBlacklist();
+    TPossede<TKrClient> client(Creer<TKrClient>());
+    ASSERT_TRUE(ConnecterClient(*client, *serveur));
+    TypeResultatReponseLogin resultat = ConnexionRefusee;
+    ASSERT_TRUE(LoguerClient(*client, QStringLiteral("marie"), cas.MotDePasse, resultat));
+    EXPECT_EQ(resultat, cas.Resultat);
+    EXPECT_EQ(recuperation->Appels, cas.Appels);
+  }
+  TSingletonDictionnaireExtensions::SupprimerExtension(IRecuperationBaseUtilisateurs::IID);
+}

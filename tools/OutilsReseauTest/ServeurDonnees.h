@@ -1,0 +1,62 @@
+#pragma once
+// The test data server: a server endpoint over a user base of the kind that replicates its
+// changes (a data server's, kind 1). It decides logins itself, as a data server does: the
+// identification is read under the login key of each user of the base, the authentication
+// checked against the answer it sent, and only an authenticated connection logs in, as that
+// user. A security level (1 to 4) may be applied to its black list and presence limiter.
+//
+// The base holds the supervisor "SPR" (GU_SuperUtilisateur) with the password given, and, when
+// another login is given, a standard user of that login with the same password.
+//
+// Ownership: owns the server endpoint and the base; the services it publishes in the extension
+// dictionary (Publier) are removed by its destruction. Main thread only.
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "bases/utilisateurs/BaseXiUtilisateurs.h"
+#include "communication/KrServeur.h"
+#include "communication/ParametreSecuriteClientServeur.h"
+
+// The supervisor's login and name in the test data server's base.
+inline const QString LoginSuperviseurTest = QStringLiteral("SPR");
+inline const QString NomSuperviseurTest = QStringLiteral("Superviseur");
+
+class TServeurDonneesTest {
+ public:
+  // An empty base of kind 1 and a server listening on nothing yet (TCP only).
+  TServeurDonneesTest();
+  ~TServeurDonneesTest();
+  TServeurDonneesTest(const TServeurDonneesTest&) = delete;
+  TServeurDonneesTest& operator=(const TServeurDonneesTest&) = delete;
+
+  [[nodiscard]] TKrServeur& Serveur() const { return *FServeur; }
+  [[nodiscard]] TBaseXiUtilisateurs& Base() const { return *FBase; }
+
+  // Creates a user (a new ident); its article number, 0 when the base refuses it. A
+  // GU_SuperUtilisateur becomes the base's supervisor.
+  uint32_t AjouterUtilisateur(const QString& nom, const QString& login, const QString& motDePasse,
+                              TypeGenreUtilisateur genre);
+  // The supervisor SPR with that password and, for another login, a standard user of it.
+  void Peupler(const QString& login, const QString& motDePasse);
+  // Applies a security level (1 disabled to 4 high); false for another value.
+  bool AppliquerNiveauSecurite(int32_t niveau);
+  // Publishes the base (IGestionBaseUtilisateurs), the connected user over it and the
+  // replication of its changes, for a process that is nothing but this server.
+  void Publier();
+  // Listens on that address: TCP on `portTcp`, UDP presence on `portUdp` unless it is empty.
+  bool Demarrer(const QString& adresse, const QString& portTcp, const QString& portUdp = QString());
+  [[nodiscard]] uint16_t PortTcp() const;
+  [[nodiscard]] uint16_t PortUdp() const;
+
+  // The accounts the server checks logins against: every user of the base with a login.
+  [[nodiscard]] std::vector<TCompteLogin> Comptes() const;
+
+ private:
+  std::unique_ptr<TBaseXiUtilisateurs> FBase;
+  TKrServeur* FServeur;
+  IPtr<TParametreSecuriteClientServeur> FSecurite;
+  bool FPublie = false;
+};
