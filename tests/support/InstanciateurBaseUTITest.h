@@ -61,7 +61,7 @@ inline TContenuBaseUtilisateursTest RemplirBaseUtilisateursTest(TBaseXiUtilisate
 }
 
 // The texts of a result and of all its descendants, depth first.
-inline QStringList TextesResultat(const IPtr<IResultat>& resultat) {
+inline QStringList ListeTextesResultat(const IPtr<IResultat>& resultat) {
   QStringList r;
   if (!resultat) return r;
   r << resultat->GetTexte();

@@ -137,8 +137,8 @@ TEST_F(GestionBaseUtilisateurs, UnFichierDUnAutreProduitEstRefuse) {
     g->NetBase()->OuvrirFichierBase(Chemin(), GOF_LectureEcriture);
     FAIL();
   } catch (const EExceptionNet& e) {
-    EXPECT_TRUE(TextesResultat(e.Resultat()).contains("Fichier profils avec mauvais nom de produit"))
-        << TextesResultat(e.Resultat()).join('\n').toStdString();
+    EXPECT_TRUE(ListeTextesResultat(e.Resultat()).contains("Fichier profils avec mauvais nom de produit"))
+        << ListeTextesResultat(e.Resultat()).join('\n').toStdString();
   }
   // The name is compared without regard to case.
   auto minuscules = Gestion(Chemin(), IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseUTITest>(QStringLiteral("autre"))));

@@ -107,7 +107,7 @@ TEST_F(NetBaseUtilisateurs, UneReferenceQuiNeDesigneRienEstUneErreurDeConversion
     base->LireImage(f.get());
     ADD_FAILURE();
   } catch (const EExceptionLectureFichier& e) {
-    const QStringList textes = TextesResultat(e.Resultat());
+    const QStringList textes = ListeTextesResultat(e.Resultat());
     EXPECT_TRUE(textes.contains("Erreur conversion déserialisation TXiAffectationUtilisateur"))
         << textes.join('\n').toStdString();
     EXPECT_TRUE(textes.contains("Article inexistant TXiGroupeUtilisateurs - IDENT = 1")) << textes.join('\n').toStdString();
@@ -142,8 +142,8 @@ TEST_F(NetBaseUtilisateurs, UnCompteNulResteNulEtUnNumeroInconnuEstSignaleALEcri
   orphelin.NumeroTamiro = 9;
   utilisateurs->SerialiserArticle(orphelin, net, erreur);
   EXPECT_EQ(net.IdentTamiro, 0u);
-  EXPECT_EQ(TextesResultat(erreur),
-            (QStringList{"Erreur conversion sérialisation TXiUtilisateur", "Article inexistant TXiTamiro - Numero = 9"}));
+  EXPECT_EQ(ListeTextesResultat(erreur).join(" | ").toStdString(),
+            "Erreur conversion sérialisation TXiUtilisateur | Article inexistant TXiTamiro - Numero = 9");
 }
 
 TEST_F(NetBaseUtilisateurs, LImagePartielleDUnFichierInconnuEstRefusee) {
