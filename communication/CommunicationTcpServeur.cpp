@@ -778,11 +778,16 @@ bool TCommunicationTcpServeur::TraiterDeconnexion(const sockaddr_in& aAdresse, c
                                                   uint32_t aOrdreId, const uint8_t* aParametre, uint32_t aTaille) {
   uint32_t article = 0;
   TypeClientIP client;
+  // The notice of a connection behind an intermediary leaves the intermediary's socket open:
+  // the frames that follow it on that socket are decoded as well.
+  const int32_t propre = IdentConnexionDecodee();
+  const bool enfant = propre != 0 && aInfos.IdentConnexion != 0 && aInfos.IdentConnexion != propre;
+  const std::shared_ptr<bool> vivant = FVivantServeur;
   if (aInfos.IdentConnexion != 0 || ChercherParAdresse(aAdresse, article, client)) {
     client = {};
     (void)TCommunicationTcp::TraiterDeconnexion(aAdresse, aInfos, aOrdreId, aParametre, aTaille);
   }
-  return false;
+  return enfant && *vivant && Actif();
 }
 
 // Sending -------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "communication/KrClientServeur.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "foundation/application/ApplicationBibliotheque.h"
@@ -280,8 +281,11 @@ void TKrClientServeur::CommunicationPrete(TCommunicationTcp*, int32_t, int32_t a
 void TKrClientServeur::SuppressionInfosDistant(int32_t, int32_t aIdentServeur) {
   if (GenreRelais != 0 && GenreRelais != 2) return;
   if (!ClientServeurLie || !ClientServeurLie->EstTcpActif() || aIdentServeur == 0 || !FCommunicationTcp) return;
-  const TypeInfosEchange destinataire{aIdentServeur, GE_Unique};
-  ClientServeurLie->CommunicationTcp()->EnvoyerDeconnexion(destinataire, MDA_Silencieux, 0);
+  // Only a notice on the link, which stays open: no pause before a close.
+  TypeMessageDeconnexion avis;
+  std::memset(&avis, 0, sizeof avis);
+  avis.Raison = MDA_Silencieux;
+  ClientServeurLie->CommunicationTcp()->EnvoyerOrdre({aIdentServeur, GE_Unique}, CM_DECONNEXION, 0, &avis, sizeof avis);
 }
 
 // User-base changes ---------------------------------------------------------------------

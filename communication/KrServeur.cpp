@@ -202,7 +202,7 @@ void TKrServeur::ConfigurerCommunicationTcp() {
     RemplirHostServeur(s, i, h);
   };
   tcp->SurReceptionHostClient = [this](TCommunicationIp* s, int32_t i, const TypeEnvoiHostClient& h) {
-    if (SurReceptionHostClient) SurReceptionHostClient(s, i, h);
+    ReceptionHostClient(s, i, h);
   };
   tcp->SurChangementClientsConnectes = [this](uint32_t p, TypeGenreChangementClientsConnectes g, int32_t i) {
     if (SurChangementClientsConnectes) SurChangementClientsConnectes(p, g, i);
@@ -233,9 +233,11 @@ void TKrServeur::ConfigurerCommunicationTcp() {
 }
 
 void TKrServeur::CommunicationPrete(TCommunicationTcp* aSender, int32_t aIdentIntermediaire, int32_t aIdent) {
-  // Without a link this server is the one that gives the connection its ident.
-  if (!ClientServeurLie && aSender == CommunicationTcp() && aIdentIntermediaire == 0)
-    CommunicationTcpServeur()->EnvoyerIdentConnexion({aIdent, GE_Unique}, 0, aIdent);
+  // Without a link this server is the one that gives the connection its ident; a connection
+  // an intermediary announced gets its ident through the intermediary, with the
+  // intermediary's own ident for it.
+  if (!ClientServeurLie && aSender == CommunicationTcp())
+    CommunicationTcpServeur()->EnvoyerIdentConnexion({aIdent, GE_Unique}, aIdentIntermediaire, aIdent);
   TKrClientServeur::CommunicationPrete(aSender, aIdentIntermediaire, aIdent);
 }
 
@@ -512,10 +514,13 @@ bool TKrServeur::DemandeAuthentification(int32_t aIdent, const uint8_t* aDonnees
     Scorer(QStringLiteral("Authentification"), client, true);
     return true;
   }
+  // A connection behind a relay: the relay needs the key in clear to cipher its frames (the
+  // relay's own link is ciphered); a direct connection never receives it in clear.
+  const bool enfant = client.IdentConnexionParent != client.IdentConnexion;
   const QString cleSession = TCustomCodage::GetRandomString(60, false, true, true);
   const QByteArray reponse = ChargesConnexion::ReponseAuthentification(
-      ResultatAuthentificationAcceptee, c.GenreUtilisateur, c.IdentUtilisateur, c.IdentEtendu, cleSession, false, cle);
-  tcp->EnvoyerReponseAuthentification(aIdent, reponse.constData(), false, static_cast<uint32_t>(reponse.size()));
+      ResultatAuthentificationAcceptee, c.GenreUtilisateur, c.IdentUtilisateur, c.IdentEtendu, cleSession, enfant, cle);
+  tcp->EnvoyerReponseAuthentification(aIdent, reponse.constData(), enfant, static_cast<uint32_t>(reponse.size()));
   // The answer left plain; every later frame of the connection is ciphered.
   if (!tcp->ChercherParIdent(aIdent, article, client)) return true;
   client.GenreUtilisateur = c.GenreUtilisateur;

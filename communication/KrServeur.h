@@ -175,6 +175,12 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   }
   virtual void DebutRequete();
   virtual void FinRequete();
+  // A connection's host record was checked and stored by the transport.
+  virtual void ReceptionHostClient(TCommunicationIp* aSender, int32_t aIdent, const TypeEnvoiHostClient& aHost) {
+    if (SurReceptionHostClient) SurReceptionHostClient(aSender, aIdent, aHost);
+  }
+  // Answers a carrier with an exception order: it could not be forwarded.
+  void RepondreRetransmissionImpossible(const TReceptionOrdreReseau& aReception);
 
  private:
   // Where one connection is in a login decided here.
@@ -187,7 +193,6 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   };
   bool OrdreAutorise(int32_t aIdent);
   void Scorer(const QString& aEvenement, const TypeClientIP& aClient, bool aEchec);
-  void RepondreRetransmissionImpossible(const TReceptionOrdreReseau& aReception);
   // The connections logged in under a login (decoded, case ignored).
   std::vector<int32_t> SessionsDe(const QString& aLogin, int32_t aParentExclu);
   // Sends the change order the user base gives (none: nothing) to every logged-in client.

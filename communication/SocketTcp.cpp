@@ -69,10 +69,17 @@ std::shared_ptr<TMinuterie> CouperApres(QTcpSocket* aSocket) {
 
 }  // namespace
 
+namespace {
+// Frames are written whole, so the tail of a frame leaves at once instead of waiting for the
+// peer's acknowledgement of what went before (which the peer may delay).
+void SansDelai(QTcpSocket* aSocket) { aSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1); }
+}  // namespace
+
 TSocketTcp::TSocketTcp() : FSocket(new QTcpSocket()) { Brancher(); }
 
 TSocketTcp::TSocketTcp(QTcpSocket* aSocket) : FSocket(aSocket) {
   FSocket->setParent(nullptr);
+  SansDelai(FSocket);
   Brancher();
 }
 
@@ -98,6 +105,7 @@ void TSocketTcp::Brancher() {
   QObject::connect(FSocket, &QIODevice::readyRead, FSocket, [this] { Lecture(); });
   QObject::connect(FSocket, &QIODevice::bytesWritten, FSocket, [this](qint64) { OctetsEcrits(); });
   QObject::connect(FSocket, &QAbstractSocket::connected, FSocket, [this] {
+    SansDelai(FSocket);
     FConnexionEnCours = false;
     Appeler(SurConnexion);
   });

@@ -20,7 +20,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "communication/KrClient.h"
+#include "communication/KrRelais.h"
 #include "foundation/kernel/MulticastEvent.h"
 #include "foundation/kernel/ObjetInterfacable.h"
 #include "foundation/kernel/Progression.h"
@@ -29,7 +29,7 @@
 #include "relay/I_InfosServeurDonnee.h"
 
 // The relay's client endpoint class.
-using TClientModuleRelais = TKrClient;
+using TClientModuleRelais = TKrClientRelais;
 
 KR_RESOURCESTRING(ModuleClientRelais_RS_ConnexionEnCours, "Connexion en cours ...");
 KR_RESOURCESTRING(ModuleClientRelais_RS_AccesImpossible, "Accès à la base impossible !");

@@ -18,7 +18,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "communication/KrServeur.h"
+#include "communication/KrRelais.h"
 #include "foundation/settings/I_PersistanceParametresApplicatif.h"
 #include "relay/I_InfosServeurDonnee.h"
 
@@ -26,7 +26,7 @@ class TParametreSecuriteClientServeur;
 class TSocketTcp;
 
 // The relay's server endpoint as the module creates it.
-using TServeurModuleRelais = TKrServeur;
+using TServeurModuleRelais = TKrServeurRelais;
 
 class TModuleServeurRelais {
  public:

@@ -11,7 +11,7 @@ export QT_QPA_PLATFORM=offscreen
 
 reussis=0
 echoues=0
-for exe in "$BUILD"/tests/*_tests; do
+for exe in "$BUILD"/tests/*_tests "$BUILD"/tests/*/*_tests; do
   [ -x "$exe" ] || continue
   echo "== $exe --gtest_shuffle --gtest_random_seed=$SEED"
   journal="$exe.whole.log"

@@ -2,7 +2,8 @@
 # The test data server and the test client as two processes on 127.0.0.1: the server picks an
 # ephemeral port and prints it; the client logs in with the password from its standard input,
 # sends the echo order and prints the round trips; the supervisor SPR logs in with the same
-# password; a wrong password is refused; a security level out of range is refused at start.
+# password; a wrong password is refused; a security level out of range is refused at start. The
+# server prints each login it grants.
 # Arguments: the server's and the client's executables.
 set -u
 serveur=$1
@@ -49,4 +50,10 @@ if printf 'faux\n' | "$client" --port-tcp "$port" --login "élève" --mot-de-pas
   echo "a wrong password was accepted"; exit 1
 fi
 grep -q "résultat 3" "$dossier/refus" || { echo "refusal expected:"; cat "$dossier/refus"; exit 1; }
+# The server printed the three logins it granted, never a password.
+[ "$(grep -c '^Login: ' "$dossier/serveur.out")" = 3 ] || { echo "three logins expected:"; cat "$dossier/serveur.out"; exit 1; }
+grep -q '^Login: SPR$' "$dossier/serveur.out" || { echo "the supervisor's login expected"; exit 1; }
+if grep -q 'mot de passe\|faux' "$dossier/serveur.out" "$dossier/serveur.err"; then
+  echo "a password was printed"; exit 1
+fi
 exit 0

@@ -3,10 +3,13 @@
 #include "bases/utilisateurs/GestionUtilisateurConnecte.h"
 #include "bases/utilisateurs/I_GestionBaseUtilisateurs.h"
 #include "bases/utilisateurs/ReplicationBaseUtilisateurs.h"
+#include "communication/ChargesConnexion.h"
 #include "communication/CommunicationTcpServeur.h"
 #include "communication/I_GestionUtilisateurConnecte.h"
 #include "communication/I_ReplicationBaseUtilisateurs.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
+
+#include <cstring>
 
 namespace {
 
@@ -21,13 +24,58 @@ class TGestionBaseServeurTest : public TObjetInterfacable, public virtual IGesti
   TBaseXiUtilisateurs* FBase;
 };
 
+const QString kLoginInvite = QStringLiteral("INV");
+
+// The server endpoint of the test data server: a guest's login request is granted as
+// consultation when guests are accepted, and each login granted is told to its owner.
+class TKrServeurDonneesTest : public TKrServeur {
+ public:
+  bool Invites = false;
+  std::function<void(int32_t aIdent)> SurLoginAccorde;
+
+ protected:
+  bool DemandeLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override {
+    TypeDemandeLogin demande;
+    if (!Invites || aTaille != sizeof demande) return Accorder(aIdent, aDonnees, aTaille);
+    std::memcpy(&demande, aDonnees, sizeof demande);
+    if ((static_cast<uint32_t>(demande.Statut) & 0xFF) == DemandeInvite) demande.Statut = static_cast<uint32_t>(AutoriseConsult);
+    return Accorder(aIdent, reinterpret_cast<const uint8_t*>(&demande), sizeof demande);
+  }
+
+ private:
+  bool Accorder(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) {
+    const bool r = TKrServeur::DemandeLogin(aIdent, aDonnees, aTaille);
+    uint32_t article = 0;
+    TypeClientIP client;
+    if (SurLoginAccorde && CommunicationTcpServeur()->ChercherParIdent(aIdent, article, client) && client.Logue())
+      SurLoginAccorde(aIdent);
+    return r;
+  }
+};
+
 }  // namespace
 
 TServeurDonneesTest::TServeurDonneesTest()
     : FBase(TBaseXi::Creer<TBaseXiUtilisateurs>(false, GenreBaseUtilisateursRepliquee)),
-      FServeur(Creer<TKrServeur>()) {
+      FServeur(Creer<TKrServeurDonneesTest>()) {
   FServeur->SetActivationUDP(false);
   FServeur->ComptesLogin = [this] { return Comptes(); };
+  static_cast<TKrServeurDonneesTest*>(FServeur)->SurLoginAccorde = [this](int32_t ident) {
+    if (!SurLogin) return;
+    TypeClientIP client;
+    if (!FServeur->LireClient(ident, client)) return;
+    // The extended login is the user the guest pair was checked against.
+    QString etendu;
+    TXiUtilisateur& table = *FBase->XiUtilisateur;
+    const QString login = client.Login.LireValeur();
+    if (login == kLoginInvite) {
+      for (const uint32_t numero : table.ListeNumeros()) {
+        const TypeUtilisateur& u = table.Enregistrement(numero);
+        if (u.Ident == client.IdentUtilisateur) etendu = u.LoginUtilisateur.LireValeur();
+      }
+    }
+    SurLogin(login, etendu);
+  };
 }
 
 TServeurDonneesTest::~TServeurDonneesTest() {
@@ -61,6 +109,20 @@ void TServeurDonneesTest::Peupler(const QString& login, const QString& motDePass
   (void)AjouterUtilisateur(NomSuperviseurTest, LoginSuperviseurTest, motDePasse, GU_SuperUtilisateur);
   if (!login.isEmpty() && TypeLoginCrypte::De(login).LireValeur() != TypeLoginCrypte::De(LoginSuperviseurTest).LireValeur())
     (void)AjouterUtilisateur(login, login, motDePasse, GU_Standard);
+}
+
+void TServeurDonneesTest::AccepterInvites() {
+  FInvites = true;
+  static_cast<TKrServeurDonneesTest*>(FServeur)->Invites = true;
+}
+
+void TServeurDonneesTest::DefinirHost(const QString& nomFichier, const QString& identifiantBase,
+                                      const TypeVersion& version) {
+  FServeur->RemplirHost = [nomFichier, identifiantBase, version](TCommunicationIp*, int32_t, TypeEnvoiHostServeur& h) {
+    h.NomFichier = TypeChaineCourte50Ansi::De(nomFichier);
+    h.IdentifiantBase = TypeChaineCourte40Ansi::De(identifiantBase);
+    h.VersionBase.DepuisTypeVersion(version);
+  };
 }
 
 bool TServeurDonneesTest::AppliquerNiveauSecurite(int32_t niveau) {
@@ -110,6 +172,15 @@ std::vector<TCompteLogin> TServeurDonneesTest::Comptes() const {
     compte.MotDePasse = u.MotDePasse;
     compte.IdentUtilisateur = u.Ident;
     comptes.push_back(compte);
+    if (FInvites) {
+      TCompteLogin invite;
+      invite.Login = TypeLoginCrypte::De(kLoginInvite);
+      invite.LoginEtendu = u.LoginUtilisateur;
+      invite.MotDePasseEtendu = u.MotDePasse;
+      invite.GenreUtilisateur = compte.GenreUtilisateur;
+      invite.IdentUtilisateur = u.Ident;
+      comptes.push_back(invite);
+    }
   }
   return comptes;
 }

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,12 +52,23 @@ class TServeurDonneesTest {
   [[nodiscard]] uint16_t PortTcp() const;
   [[nodiscard]] uint16_t PortUdp() const;
 
-  // The accounts the server checks logins against: every user of the base with a login.
+  // The accounts the server checks logins against: every user of the base with a login and,
+  // when guests are accepted, the guest "INV" (empty password) paired with each of them as the
+  // extended login (the two pairs a relay sends).
   [[nodiscard]] std::vector<TCompteLogin> Comptes() const;
+
+  // Accepts the guest pairs above and grants a guest's login request (consultation).
+  void AccepterInvites();
+  // The host record the server sends: its file name, base identifier and version.
+  void DefinirHost(const QString& nomFichier, const QString& identifiantBase, const TypeVersion& version);
+  // Called after each login granted, with the login and the extended login (empty without one);
+  // never with a password.
+  std::function<void(const QString& login, const QString& loginEtendu)> SurLogin;
 
  private:
   std::unique_ptr<TBaseXiUtilisateurs> FBase;
   TKrServeur* FServeur;
   IPtr<TParametreSecuriteClientServeur> FSecurite;
   bool FPublie = false;
+  bool FInvites = false;
 };

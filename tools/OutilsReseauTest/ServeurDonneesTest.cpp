@@ -4,10 +4,19 @@
 // or standard input (never from the command line). The server decides logins against that base,
 // answers the echo order, applies a security level when asked, and listens on 127.0.0.1 (or the
 // address given). It prints the ports it listens on ("PortTcp: <n>", then "PortUdp: <n>" when
-// presence is on) and runs until it is stopped.
+// presence is on) and runs until it is stopped. Each login it grants is printed as a line
+// "Login: <login>" or, for a guest pair, "Login: INV <extended login>" (never a password).
+// With --invites it accepts the guest "INV" (empty password) paired with a user of the base, as
+// a relay logs in; --nom-fichier, --identifiant-base and --version fill its host record.
+//
+// Each disconnection notice it receives is printed ("Deconnexion: <ident> <reason>").
 //
 //   ServeurDonneesTest --mot-de-passe <fichier|-> [--login <login>] [--port-tcp <n>]
-//                      [--port-udp <n>] [--adresse <ip>] [--niveau-securite <1-4>]
+//                      [--port-udp <n>] [--adresse <ip>] [--niveau-securite <1-4>] [--invites]
+//                      [--nom-fichier <nom>] [--identifiant-base <id>] [--version <a.b.c.d>]
+//                      [--profil <server profile>] [--adresse-privilegiee <ip>]
+// With --adresse-privilegiee, connections from that address are never black-listed (the
+// benchmarks open thousands from 127.0.0.1).
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -37,6 +46,12 @@ int main(int argc, char** argv) {
   options.addOption(
       {QStringLiteral("adresse"), QStringLiteral("adresse"), QStringLiteral("adresse"), QStringLiteral("127.0.0.1")});
   options.addOption({QStringLiteral("niveau-securite"), QStringLiteral("niveau"), QStringLiteral("niveau")});
+  options.addOption({QStringLiteral("profil"), QStringLiteral("profil"), QStringLiteral("profil"), QStringLiteral("0")});
+  options.addOption({QStringLiteral("adresse-privilegiee"), QStringLiteral("adresse"), QStringLiteral("adresse")});
+  options.addOption({QStringLiteral("invites"), QStringLiteral("invites")});
+  options.addOption({QStringLiteral("nom-fichier"), QStringLiteral("nom"), QStringLiteral("nom")});
+  options.addOption({QStringLiteral("identifiant-base"), QStringLiteral("id"), QStringLiteral("id")});
+  options.addOption({QStringLiteral("version"), QStringLiteral("version"), QStringLiteral("version")});
   options.process(application);
   QString motDePasse;
   if (!LireMotDePasse(options.value(QStringLiteral("mot-de-passe")), motDePasse)) {
@@ -64,7 +79,29 @@ int main(int argc, char** argv) {
     serveur.Peupler(options.value(QStringLiteral("login")), motDePasse);
     motDePasse.fill(QLatin1Char('\0'));
     serveur.Publier();
+    if (options.isSet(QStringLiteral("invites"))) serveur.AccepterInvites();
+    const QString version = options.value(QStringLiteral("version"));
+    if (options.isSet(QStringLiteral("nom-fichier")) || options.isSet(QStringLiteral("identifiant-base")) ||
+        !version.isEmpty()) {
+      QList<uint8_t> numeros;
+      for (const QString& n : version.split(u'.', Qt::SkipEmptyParts)) numeros << static_cast<uint8_t>(n.toUInt());
+      serveur.DefinirHost(options.value(QStringLiteral("nom-fichier")), options.value(QStringLiteral("identifiant-base")),
+                          TypeVersion::Creer(numeros, QStringLiteral("VELIMAR")));
+    }
+    serveur.SurLogin = [](const QString& login, const QString& loginEtendu) {
+      std::printf("Login: %s\n", qPrintable(loginEtendu.isEmpty() ? login : login + u' ' + loginEtendu));
+      std::fflush(stdout);
+    };
     if (niveau != 0) (void)serveur.AppliquerNiveauSecurite(niveau);
+    TKrServeur& point = serveur.Serveur();
+    point.SetIdentProfilServeur(options.value(QStringLiteral("profil")).toUInt());
+    point.DeconnexionApplicatif = [](TKrClientServeur*, int32_t aIdent, uint8_t aRaison, double) {
+      std::printf("Deconnexion: %d %d\n", aIdent, static_cast<int>(aRaison));
+      std::fflush(stdout);
+    };
+    if (options.isSet(QStringLiteral("adresse-privilegiee")))
+      point.BlackListe().AutorisationIP(options.value(QStringLiteral("adresse-privilegiee")),
+                                        ParametreSecuriteClientServeur_AdressePrivilegiee);
     if (serveur.Demarrer(options.value(QStringLiteral("adresse")), options.value(QStringLiteral("port-tcp")),
                          options.value(QStringLiteral("port-udp")))) {
       std::printf("PortTcp: %u\n", static_cast<unsigned>(serveur.PortTcp()));

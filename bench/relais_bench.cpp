@@ -1,0 +1,402 @@
+// The relay's forwarding cost, with the test data server and the test relay as child
+// processes on 127.0.0.1 and the clients (client endpoints) in this process:
+//   - LatenceEcho: a small echo order through the relay and directly, one after the other;
+//     the mean round trips and their ratio relay/direct;
+//   - Debit64K: the same with orders of 64 Ki characters; the throughput both ways and its ratio;
+//   - MilleClients: 1,000 logged-in clients each keeping one echo order in flight for 3 s,
+//     through the relay then directly: orders per second, the relay's CPU and resident memory,
+//     the median round trips and their ratio;
+//   - DixMilleInactifs: 10,000 plain sockets connected to the relay, each having received its
+//     ident (no login): the relay's resident memory.
+// The descriptor limit of this process (inherited by the children) is raised to the hard limit.
+//
+//   relais_bench [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "communication/KrClient.h"
+#include "communication/Registration.h"
+#include "communication/TraceSimple.h"
+#include "foundation/Registration.h"
+#include "objectmodel/Interlocuteur.h"
+#include "objectmodel/Registration.h"
+#include "tools/OutilsReseauTest/OrdreEcho.h"
+
+namespace {
+
+const QString Login = QStringLiteral("bench");
+const QString MotDePasse = QStringLiteral("mot de passe du banc");
+
+template <class T>
+struct TLibere {
+  void operator()(T* o) const { o->Free(); }
+};
+template <class T>
+using TPossede = std::unique_ptr<T, TLibere<T>>;
+
+// A line of /proc/<pid>/status, in bytes (VmRSS).
+int64_t MemoireResidente(qint64 aPid) {
+  QFile statut(QStringLiteral("/proc/%1/status").arg(aPid));
+  if (!statut.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& ligne : statut.readAll().split('\n'))
+    if (ligne.startsWith("VmRSS:")) return ligne.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+  return 0;
+}
+
+// User plus system CPU time of a process, in seconds.
+double TempsCpu(qint64 aPid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(aPid));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray texte = stat.readAll();
+  const QList<QByteArray> champs = texte.mid(texte.lastIndexOf(')') + 2).split(' ');
+  if (champs.size() < 13) return 0;
+  return static_cast<double>(champs[11].toLongLong() + champs[12].toLongLong()) /
+         static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A child program and its first "PortTcp: <n>" line.
+class TProgramme {
+ public:
+  ~TProgramme() {
+    FProcessus.kill();
+    FProcessus.waitForFinished(5000);
+  }
+  QString Demarrer(const QString& aChemin, const QStringList& aArguments) {
+    FProcessus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FProcessus.start(aChemin, aArguments);
+    QString sortie;
+    const QRegularExpression motif(QStringLiteral("(?m)^PortTcp: (\\d+)$"));
+    QString port;
+    (void)TournerJusqua([&] {
+      sortie += QString::fromUtf8(FProcessus.readAllStandardOutput());
+      const QRegularExpressionMatch m = motif.match(sortie);
+      if (m.hasMatch()) port = m.captured(1);
+      return m.hasMatch() || FProcessus.state() == QProcess::NotRunning;
+    });
+    return port;
+  }
+  [[nodiscard]] qint64 Pid() const { return FProcessus.processId(); }
+  // What it printed since, dropped (its output must not fill the pipe).
+  void Vider() { (void)FProcessus.readAllStandardOutput(); }
+
+ private:
+  QProcess FProcessus;
+};
+
+// The two programs, started once.
+struct TBanc {
+  QTemporaryDir Dossier;
+  TProgramme Donnees;
+  TProgramme Relais;
+  QString PortDonnees;
+  QString PortRelais;
+  IPtr<IInterlocuteur> Interlocuteur;
+};
+TBanc* Banc = nullptr;
+
+bool Demarrer() {
+  Banc = new TBanc;
+  const QString fichier = Banc->Dossier.filePath(QStringLiteral("mdp"));
+  QFile f(fichier);
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  f.write((MotDePasse + QStringLiteral("\n")).toUtf8());
+  f.close();
+  qputenv("HOME", Banc->Dossier.path().toUtf8());
+  Banc->PortDonnees = Banc->Donnees.Demarrer(QStringLiteral(VELIMAR_SERVEUR_DONNEES_TEST),
+                                             {QStringLiteral("--login"), Login, QStringLiteral("--mot-de-passe"), fichier,
+                                              QStringLiteral("--adresse-privilegiee"), QStringLiteral("127.0.0.1")});
+  if (Banc->PortDonnees.isEmpty()) return false;
+  Banc->PortRelais = Banc->Relais.Demarrer(
+      QStringLiteral(VELIMAR_RELAIS_TEST),
+      {QStringLiteral("--port-donnees"), Banc->PortDonnees, QStringLiteral("--login"), Login,
+       QStringLiteral("--mot-de-passe"), fichier, QStringLiteral("--adresse-privilegiee"), QStringLiteral("127.0.0.1")});
+  Banc->Interlocuteur = IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteurEcho));
+  return !Banc->PortRelais.isEmpty();
+}
+
+// Clients connected to a port and logged in, opened by batches.
+std::vector<TPossede<TKrClient>> Loguer(const QString& aPort, int aNombre) {
+  std::vector<TPossede<TKrClient>> clients;
+  int loguees = 0;
+  constexpr int Lot = 100;
+  for (int debut = 0; debut < aNombre; debut += Lot) {
+    const size_t premier = clients.size();
+    for (int i = debut; i < std::min(aNombre, debut + Lot); ++i) {
+      TPossede<TKrClient> client(Creer<TKrClient>());
+      client->DefinirAdresseIpServeur(QStringLiteral("127.0.0.1"));
+      client->DefinirPortTcpServeur(aPort);
+      client->SurReponseLogin = [&loguees](int32_t, uint8_t, uint32_t, uint32_t, TypeStatutConnection,
+                                           TypeResultatReponseLogin r) { loguees += r == LoginOk ? 1 : 0; };
+      (void)client->Activer(TransportTcp);
+      clients.push_back(std::move(client));
+    }
+    if (!TournerJusqua([&] {
+          return std::all_of(clients.begin() + static_cast<ptrdiff_t>(premier), clients.end(),
+                             [](const TPossede<TKrClient>& c) { return c->IdentConnexion() != 0; });
+        })) {
+      std::fprintf(stderr, "no ident for a client of the batch from %d\n", debut);
+      return {};
+    }
+    const TypeLoginCrypte vide = TypeLoginCrypte::De(QString());
+    for (size_t i = premier; i < clients.size(); ++i)
+      clients[i]->DemanderIdentification(clients[i]->IdentConnexion(), ML_ModeAdministratif, TypeLoginCrypte::De(Login),
+                                         TypeMotDePasseCrypte::De(MotDePasse), vide, TypeMotDePasseCrypte::De(QString()));
+    if (!TournerJusqua([&] { return loguees == static_cast<int>(clients.size()); })) {
+      std::fprintf(stderr, "%d logged in of %zu\n", loguees, clients.size());
+      return {};
+    }
+  }
+  for (auto& c : clients) c->SurReponseLogin = {};
+  return clients;
+}
+
+TPossede<TOrdreEcho> Ordre(const QString& aTexte) {
+  TPossede<TOrdreEcho> ordre(Creer<TOrdreEcho>(aTexte, Banc->Interlocuteur.get()));
+  ordre->SetReponseAttendue(true);
+  return ordre;
+}
+
+// One synchronous echo; its round trip in seconds (negative when it failed).
+double Echo(TKrClient* aClient, const QString& aTexte) {
+  TPossede<TOrdreEcho> ordre = Ordre(aTexte);
+  IPtr<IResultat> resultat;
+  QElapsedTimer chrono;
+  chrono.start();
+  aClient->EnvoyerOrdreReseauSynchrone(ModeEnvoiTcp, {aClient->IdentConnexion(), GE_Unique}, ordre.get(), 0, resultat);
+  const double secondes = static_cast<double>(chrono.nsecsElapsed()) / 1e9;
+  return resultat || ordre->Texte != aTexte ? -1 : secondes;
+}
+
+void Comparer(benchmark::State& etat, const QString& aTexte, bool aDebit) {
+  std::vector<TPossede<TKrClient>> relais = Loguer(Banc->PortRelais, 1);
+  std::vector<TPossede<TKrClient>> directs = Loguer(Banc->PortDonnees, 1);
+  if (relais.empty() || directs.empty()) {
+    etat.SkipWithError("login failed");
+    return;
+  }
+  double totalRelais = 0;
+  double totalDirect = 0;
+  for (auto _ : etat) {
+    const double r = Echo(relais[0].get(), aTexte);
+    const double d = Echo(directs[0].get(), aTexte);
+    if (r < 0 || d < 0) {
+      etat.SkipWithError("echo lost");
+      return;
+    }
+    totalRelais += r;
+    totalDirect += d;
+    etat.SetIterationTime(r);
+  }
+  const double n = static_cast<double>(etat.iterations());
+  if (aDebit) {
+    const double octets = static_cast<double>(aTexte.toUtf8().size()) * 2 * n;  // there and back
+    etat.counters["Mio_s_relais"] = octets / totalRelais / (1 << 20);
+    etat.counters["Mio_s_direct"] = octets / totalDirect / (1 << 20);
+  } else {
+    etat.counters["us_relais"] = totalRelais / n * 1e6;
+    etat.counters["us_direct"] = totalDirect / n * 1e6;
+  }
+  etat.counters["ratio_relais_direct"] = totalRelais / totalDirect;
+  Banc->Donnees.Vider();
+}
+
+void LatenceEcho(benchmark::State& etat) { Comparer(etat, QStringLiteral("écho"), false); }
+BENCHMARK(LatenceEcho)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void Debit64K(benchmark::State& etat) {
+  QString texte(65536, Qt::Uninitialized);
+  QRandomGenerator aleas(20261217);
+  for (QChar& c : texte) c = QLatin1Char(static_cast<char>('0' + aleas.bounded(75)));
+  Comparer(etat, texte, true);
+}
+BENCHMARK(Debit64K)->Iterations(200)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+struct TCharge {
+  double OrdresParSeconde = 0;
+  double Mediane = 0;  // seconds
+};
+
+// Every client keeps one echo order in flight for `aDuree` ms.
+TCharge Charger(std::vector<TPossede<TKrClient>>& aClients, int64_t aDuree) {
+  const size_t n = aClients.size();
+  std::vector<TPossede<TOrdreEcho>> ordres;
+  for (size_t i = 0; i < n; ++i) ordres.push_back(Ordre(QStringLiteral("écho %1").arg(i)));
+  std::vector<int64_t> envoi(n, 0);
+  std::vector<double> durees;
+  durees.reserve(1 << 20);
+  QElapsedTimer chrono;
+  chrono.start();
+  const auto envoyer = [&](size_t i) {
+    IPtr<IResultat> resultat;
+    envoi[i] = chrono.nsecsElapsed();
+    aClients[i]->EnvoyerOrdreReseauAsynchrone(ModeEnvoiTcp, {aClients[i]->IdentConnexion(), GE_Unique},
+                                              ordres[i].get(), 0, resultat);
+  };
+  for (size_t i = 0; i < n; ++i) envoyer(i);
+  int64_t faits = 0;
+  while (chrono.elapsed() < aDuree) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const int64_t maintenant = chrono.nsecsElapsed();
+    for (size_t i = 0; i < n; ++i) {
+      if (aClients[i]->NombreOrdresEnAttente() != 0) continue;
+      durees.push_back(static_cast<double>(maintenant - envoi[i]) / 1e9);
+      ++faits;
+      envoyer(i);
+    }
+  }
+  const double secondes = static_cast<double>(chrono.nsecsElapsed()) / 1e9;
+  // The last answers, before the orders go.
+  (void)TournerJusqua([&] {
+    return std::all_of(aClients.begin(), aClients.end(),
+                       [](const TPossede<TKrClient>& c) { return c->NombreOrdresEnAttente() == 0; });
+  });
+  TCharge charge;
+  charge.OrdresParSeconde = static_cast<double>(faits) / secondes;
+  if (!durees.empty()) {
+    std::nth_element(durees.begin(), durees.begin() + static_cast<ptrdiff_t>(durees.size() / 2), durees.end());
+    charge.Mediane = durees[durees.size() / 2];
+  }
+  return charge;
+}
+
+void MilleClients(benchmark::State& etat) {
+  const int nombre = static_cast<int>(etat.range(0));
+  for (auto _ : etat) {
+    std::vector<TPossede<TKrClient>> relais = Loguer(Banc->PortRelais, nombre);
+    if (relais.empty()) {
+      etat.SkipWithError("login failed");
+      return;
+    }
+    const qint64 pid = Banc->Relais.Pid();
+    const double cpuAvant = TempsCpu(pid);
+    QElapsedTimer chrono;
+    chrono.start();
+    const TCharge parRelais = Charger(relais, 3000);
+    const double cpu = (TempsCpu(pid) - cpuAvant) / (static_cast<double>(chrono.nsecsElapsed()) / 1e9);
+    const int64_t memoire = MemoireResidente(pid);
+    relais.clear();
+    std::vector<TPossede<TKrClient>> directs = Loguer(Banc->PortDonnees, nombre);
+    if (directs.empty()) {
+      etat.SkipWithError("login failed");
+      return;
+    }
+    const TCharge directe = Charger(directs, 3000);
+    directs.clear();
+    etat.SetIterationTime(3);
+    etat.counters["ordres_s_relais"] = parRelais.OrdresParSeconde;
+    etat.counters["ordres_s_direct"] = directe.OrdresParSeconde;
+    etat.counters["cpu_relais"] = cpu;
+    etat.counters["Mio_relais"] = static_cast<double>(memoire) / (1 << 20);
+    etat.counters["mediane_ms_relais"] = parRelais.Mediane * 1e3;
+    etat.counters["mediane_ms_direct"] = directe.Mediane * 1e3;
+    etat.counters["ratio_mediane"] = directe.Mediane > 0 ? parRelais.Mediane / directe.Mediane : 0;
+    Banc->Donnees.Vider();
+  }
+}
+BENCHMARK(MilleClients)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Plain sockets connected to the relay, each once its ident arrived (first bytes received).
+void DixMilleInactifs(benchmark::State& etat) {
+  const int nombre = static_cast<int>(etat.range(0));
+  rlimit limite{};
+  getrlimit(RLIMIT_NOFILE, &limite);
+  if (limite.rlim_cur < static_cast<rlim_t>(nombre) + 200) {
+    etat.SkipWithError("descriptor limit too low");
+    return;
+  }
+  for (auto _ : etat) {
+    const qint64 pid = Banc->Relais.Pid();
+    const int64_t avant = MemoireResidente(pid);
+    sockaddr_in adresse{};
+    adresse.sin_family = AF_INET;
+    adresse.sin_port = htons(Banc->PortRelais.toUShort());
+    adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<int> sockets;
+    QElapsedTimer chrono;
+    chrono.start();
+    constexpr int Lot = 200;
+    bool echec = false;
+    for (int debut = 0; debut < nombre && !echec; debut += Lot) {
+      std::vector<pollfd> attente;
+      for (int i = debut; i < std::min(nombre, debut + Lot); ++i) {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (s < 0 || ::connect(s, reinterpret_cast<const sockaddr*>(&adresse), sizeof adresse) != 0) {
+          echec = true;
+          break;
+        }
+        sockets.push_back(s);
+        attente.push_back({s, POLLIN, 0});
+      }
+      // Every socket of the batch has its ident before the next batch.
+      size_t restants = attente.size();
+      while (restants > 0 && !echec) {
+        if (::poll(attente.data(), attente.size(), 15000) <= 0) echec = true;
+        for (pollfd& p : attente) {
+          if (p.fd < 0 || (p.revents & POLLIN) == 0) continue;
+          char tampon[256];
+          (void)::recv(p.fd, tampon, sizeof tampon, 0);
+          p.fd = -1;
+          --restants;
+        }
+      }
+    }
+    const double secondes = static_cast<double>(chrono.nsecsElapsed()) / 1e9;
+    const int64_t apres = MemoireResidente(pid);
+    for (const int s : sockets) ::close(s);
+    if (echec) {
+      etat.SkipWithError("a connection got no ident");
+      return;
+    }
+    etat.SetIterationTime(secondes);
+    etat.counters["connexions_s"] = nombre / secondes;
+    etat.counters["Mio_relais"] = static_cast<double>(apres) / (1 << 20);
+    etat.counters["octets_par_connexion"] = static_cast<double>(apres - avant) / nombre;
+  }
+  Banc->Donnees.Vider();
+}
+BENCHMARK(DixMilleInactifs)->Arg(10000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  rlimit limite{};
+  getrlimit(RLIMIT_NOFILE, &limite);
+  limite.rlim_cur = limite.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limite);
+  QCoreApplication application(argc, argv);
+  EnregistrerFoundation();
+  EnregistrerObjectModel();
+  EnregistrerCommunication();
+  TOrdreEcho::DeclarerMetaInfoClasse();
+  QTemporaryDir dossier;
+  TracesCommunication::DefinirEmplacement(dossier.path(), QStringLiteral("relais_bench"));
+  if (!Demarrer()) {
+    std::fprintf(stderr, "the data server or the relay did not start\n");
+    return 1;
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  Banc->Interlocuteur = {};
+  delete Banc;
+  LaisserFinirSuppressions();
+  return 0;
+}

@@ -1,0 +1,481 @@
+// The relay's two endpoints between a data server and remote clients, all in one process over
+// 127.0.0.1: the road of one client (acceptance, ident, handshake, login, orders), the session
+// key never reaching a client in clear, the profile the relay asks for, two clients kept
+// apart, a forged ident, and the two sides torn down together.
+#include "communication/KrRelais.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "communication/ChargesConnexion.h"
+#include "communication/CommunicationTcpClient.h"
+#include "communication/CommunicationTcpServeur.h"
+#include "communication/GestionnaireInterlocuteurs.h"
+#include "communication/TraceSimple.h"
+#include "communication/XiConnexions.h"
+#include "foundation/kernel/DictionnaireExtensions.h"
+#include "objectmodel/Interlocuteur.h"
+#include "objectmodel/ReceptionOrdres.h"
+#include "support/BoucleEvenements.h"
+
+namespace {
+
+QStringList Executees;
+// The answers read by the client whose answer is being handled.
+QStringList* ReponsesDuClient = nullptr;
+
+// An order that comes back with its text prefixed by the process that ran it.
+class TOrdreEchoRelais : public TOrdreReseau {
+  KR_SERIALIZABLE(TOrdreEchoRelais, TOrdreReseau)
+
+ public:
+  using TOrdreReseau::TOrdreReseau;
+  TOrdreEchoRelais(const QString& texte, IInterlocuteur* interlocuteur) : TOrdreReseau(interlocuteur), Texte(texte) {}
+  void SerialiserRequete(IFormatter* f, TClasseFormat format) override {
+    TOrdreReseau::SerialiserRequete(f, format);
+    f->EcrireString(Texte);
+  }
+  void DeserialiserRequete(IFormatter* f, TClasseFormat format) override {
+    TOrdreReseau::DeserialiserRequete(f, format);
+    f->LireString(Texte);
+  }
+  void SerialiserReponse(IFormatter* f, TClasseFormat format) override {
+    TOrdreReseau::SerialiserReponse(f, format);
+    f->EcrireString(Texte);
+  }
+  void DeserialiserReponse(IFormatter* f, TClasseFormat format) override {
+    TOrdreReseau::DeserialiserReponse(f, format);
+    f->LireString(Texte);
+  }
+  QString Texte;
+  IPtr<IResultat> TraiterReponse() override {
+    if (ReponsesDuClient) ReponsesDuClient->append(Texte);
+    return TOrdreReseau::TraiterReponse();
+  }
+
+ protected:
+  IPtr<IResultat> Traiter() override {
+    Executees.append(Texte);
+    Texte = QStringLiteral("écho:") + Texte;
+    return {};
+  }
+};
+
+template <class T>
+struct TLibere {
+  void operator()(T* o) const { o->Free(); }
+};
+template <class T>
+using TPossede = std::unique_ptr<T, TLibere<T>>;
+
+constexpr int32_t IdInterlocuteur = 42;
+constexpr uint32_t ProfilServeurDonnees = 7;
+constexpr uint32_t ProfilDemandeParLeClient = 12;
+
+// The relay of this process has no interlocutor of its own: every order is forwarded (the
+// data server of the same process shares the interlocutor manager).
+class TServeurRelaisTest : public TKrServeurRelais {
+ protected:
+  bool DeserialiserEtGererOrdreReseauTcp(const TReceptionOrdreReseau&, bool) override { return false; }
+};
+
+// A remote client that keeps the raw authentication answers and the order answers it receives.
+class TClientDistant : public TKrClient {
+ public:
+  std::vector<QByteArray> ReponsesAuthentification;
+  QStringList Reponses;
+  QList<int> GenresRecus;  // the addressee kinds of the carriers received
+
+ protected:
+  void ReceptionOrdreReseauTcp(const TReceptionOrdreReseau& aReception) override {
+    GenresRecus.append(aReception.Destinataire.Genre);
+    TKrClient::ReceptionOrdreReseauTcp(aReception);
+  }
+  void ReceptionReponseOrdreReseauTcp(const TypeInfosEchange& aInfos, const TypeChaineCourte128& aNom,
+                                      const uint8_t* aDonnees, uint32_t aTaille) override {
+    ReponsesDuClient = &Reponses;
+    TKrClient::ReceptionReponseOrdreReseauTcp(aInfos, aNom, aDonnees, aTaille);
+    ReponsesDuClient = nullptr;
+  }
+  bool ReponseAuthentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override {
+    ReponsesAuthentification.emplace_back(reinterpret_cast<const char*>(aDonnees), static_cast<qsizetype>(aTaille));
+    return TKrClient::ReponseAuthentification(aIdent, aDonnees, aTaille);
+  }
+};
+
+struct TVu {
+  int Reponses = 0;
+  QStringList Messages;
+  TypeResultatReponseLogin Resultat = ConnexionRefusee;
+  QList<int> Deconnexions;  // reasons received
+};
+
+// The clear session-key field of an authentication answer.
+QString CleClaire(const QByteArray& aReponse) {
+  TypeEnteteReponseAuthentification entete;
+  std::memcpy(&entete, aReponse.constData(), sizeof entete);
+  return entete.CleSessionClaire.VersString();
+}
+
+class TransfertRelais : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() { TOrdreEchoRelais::DeclarerMetaInfoClasse(); }
+  void SetUp() override {
+    ASSERT_TRUE(FDossier.isValid());
+    Executees.clear();
+    TracesCommunication::DefinirEmplacement(FDossier.path(), QStringLiteral("RelaisVELIMAR"));
+    TCommunicationIp::DefinirPause([](int) {});
+    FGestionnaire = IPtr<IGestionnaireInterlocuteurs>(Creer<TGestionnaireInterlocuteurs>());
+    TSingletonDictionnaireExtensions::AjouterExtension(IGestionnaireInterlocuteurs::IID, FGestionnaire);
+    FGestionnaire->EnregistrerInterlocuteur({IdInterlocuteur},
+                                            IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteur)));
+    Interlocuteur = IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteur));
+
+    Donnees.reset(Creer<TKrServeur>());
+    Donnees->SetActivationUDP(false);
+    Donnees->CommunicationTcp()->AdresseLocale = QStringLiteral("127.0.0.1");
+    Donnees->SetIdentProfilServeur(ProfilServeurDonnees);
+    Donnees->ComptesLogin = [] {
+      std::vector<TCompteLogin> comptes(3);
+      comptes[0].Login = TypeLoginCrypte::De(QStringLiteral("relais"));
+      comptes[0].MotDePasse = TypeMotDePasseCrypte::De(QStringLiteral("r3lais"));
+      comptes[0].IdentUtilisateur = 1;
+      comptes[1].Login = TypeLoginCrypte::De(QStringLiteral("marie"));
+      comptes[1].MotDePasse = TypeMotDePasseCrypte::De(QStringLiteral("s3cret"));
+      comptes[1].IdentUtilisateur = 11;
+      comptes[2].Login = TypeLoginCrypte::De(QStringLiteral("paul"));
+      comptes[2].MotDePasse = TypeMotDePasseCrypte::De(QStringLiteral("autre"));
+      comptes[2].IdentUtilisateur = 12;
+      return comptes;
+    };
+    Donnees->DeconnexionApplicatif = [this](TKrClientServeur*, int32_t aIdent, uint8_t aCause, double) {
+      DeconnexionsDonnees.append({aIdent, aCause});
+    };
+    ASSERT_TRUE(Donnees->Activer());
+
+    ServeurRelais.reset(Creer<TServeurRelaisTest>());
+    ClientRelais.reset(Creer<TKrClientRelais>());
+    ServeurRelais->ClientServeurLie = ClientRelais.get();
+    ClientRelais->ClientServeurLie = ServeurRelais.get();
+    ASSERT_TRUE(LoguerRelais());
+    ServeurRelais->SetActivationUDP(false);
+    ServeurRelais->DefinirGenreApplication(GP_Relais);
+    ServeurRelais->CommunicationTcp()->AdresseLocale = QStringLiteral("127.0.0.1");
+    ASSERT_TRUE(ServeurRelais->Activer());
+  }
+  void TearDown() override {
+    Clients.clear();
+    Vus.clear();
+    if (ServeurRelais) ServeurRelais->ClientServeurLie = nullptr;
+    if (ClientRelais) ClientRelais->ClientServeurLie = nullptr;
+    ServeurRelais.reset();
+    ClientRelais.reset();
+    Donnees.reset();
+    Interlocuteur = {};
+    TSingletonDictionnaireExtensions::SupprimerExtension(IGestionnaireInterlocuteurs::IID);
+    FGestionnaire = {};
+    TCommunicationIp::DefinirPause({});
+    TracesCommunication::DefinirEmplacement({}, {});
+  }
+
+  // The relay client connected and logged in to the data server, as the relay's start-up does.
+  bool LoguerRelais() {
+    TKrClientRelais* c = ClientRelais.get();
+    c->DefinirAdresseIpServeur(QStringLiteral("127.0.0.1"));
+    c->DefinirPortTcpServeur(QString::number(Donnees->CommunicationTcpServeur()->PortEcoute()));
+    TypeResultatReponseLogin resultat = ConnexionRefusee;
+    bool repondu = false;
+    c->SurReponseLogin = [&](int32_t, uint8_t, uint32_t, uint32_t, TypeStatutConnection, TypeResultatReponseLogin r) {
+      repondu = true;
+      resultat = r;
+    };
+    if (!c->Activer(TransportTcp) || !TournerJusqua([c] { return c->IdentConnexion() != 0; })) return false;
+    const TypeLoginCrypte vide = TypeLoginCrypte::De(QString());
+    c->DemanderIdentification(c->IdentConnexion(), ML_ModeAdministratif, TypeLoginCrypte::De(QStringLiteral("relais")),
+                              TypeMotDePasseCrypte::De(QStringLiteral("r3lais")), vide,
+                              TypeMotDePasseCrypte::De(QString()));
+    const bool ok = TournerJusqua([&] { return repondu; }) && resultat == LoginOk;
+    c->SurReponseLogin = {};
+    return ok;
+  }
+  // A remote client connected to the relay, its ident received; its index.
+  size_t Connecter() {
+    TPossede<TClientDistant> client(Creer<TClientDistant>());
+    client->DefinirAdresseIpServeur(QStringLiteral("127.0.0.1"));
+    client->DefinirPortTcpServeur(QString::number(ServeurRelais->CommunicationTcpServeur()->PortEcoute()));
+    client->DefinirIdentProfilServeur(ProfilDemandeParLeClient);
+    auto vu = std::make_unique<TVu>();
+    TVu* v = vu.get();
+    client->SurReponseLogin = [v](int32_t, uint8_t, uint32_t, uint32_t, TypeStatutConnection,
+                                  TypeResultatReponseLogin r) {
+      ++v->Reponses;
+      v->Resultat = r;
+    };
+    client->DeconnexionApplicatif = [v](TKrClientServeur*, int32_t, uint8_t aCause, double) {
+      v->Deconnexions.append(aCause);
+    };
+    client->SurReceptionMessage = [v](const TypeMessageStr& m) {
+      v->Messages.append(ChaineCourteAnsiVersStringBornee(&m.Msg, TypeChaineCourte255Ansi::Capacite));
+      return true;
+    };
+    EXPECT_TRUE(client->Activer(TransportTcp));
+    TClientDistant* c = client.get();
+    EXPECT_TRUE(TournerJusqua([c] { return c->IdentConnexion() != 0; }));
+    Clients.push_back(std::move(client));
+    Vus.push_back(std::move(vu));
+    return Clients.size() - 1;
+  }
+  bool Loguer(size_t i, const QString& login, const QString& motDePasse) {
+    const int avant = Vus[i]->Reponses;
+    TKrClient* c = Clients[i].get();
+    const TypeLoginCrypte vide = TypeLoginCrypte::De(QString());
+    c->DemanderIdentification(c->IdentConnexion(), ML_ModeAdministratif, TypeLoginCrypte::De(login),
+                              TypeMotDePasseCrypte::De(motDePasse), vide, TypeMotDePasseCrypte::De(QString()));
+    return TournerJusqua([&] { return Vus[i]->Reponses > avant; });
+  }
+  QString Echo(size_t i, const QString& texte) {
+    TPossede<TOrdreEchoRelais> ordre(Creer<TOrdreEchoRelais>(texte, Interlocuteur.get()));
+    ordre->SetReponseAttendue(true);
+    IPtr<IResultat> resultat;
+    try {
+      Clients[i]->EnvoyerOrdreReseauSynchrone(ModeEnvoiTcp, {Clients[i]->IdentConnexion(), GE_Unique}, ordre.get(), 0,
+                                              resultat);
+    } catch (const Exception& e) {
+      return QStringLiteral("exception:") + e.Message();
+    }
+    return resultat ? QStringLiteral("erreur:") + resultat->GetTexte() : ordre->Texte;
+  }
+  TypeClientIP EnregistrementRelais(size_t i) {
+    TypeClientIP client;
+    EXPECT_TRUE(ServeurRelais->LireClient(Clients[i]->IdentConnexion(), client));
+    return client;
+  }
+  TypeClientIP EnregistrementDonnees(size_t i) {
+    TypeClientIP client;
+    EXPECT_TRUE(Donnees->LireClient(EnregistrementRelais(i).IdentConnexionServeur, client));
+    return client;
+  }
+
+  QTemporaryDir FDossier;
+  IPtr<IGestionnaireInterlocuteurs> FGestionnaire;
+  IPtr<IInterlocuteur> Interlocuteur;
+  TPossede<TKrServeur> Donnees;
+  TPossede<TServeurRelaisTest> ServeurRelais;
+  TPossede<TKrClientRelais> ClientRelais;
+  std::vector<TPossede<TClientDistant>> Clients;
+  std::vector<std::unique_ptr<TVu>> Vus;
+  QList<QPair<int32_t, int>> DeconnexionsDonnees;
+};
+
+}  // namespace
+
+TEST_F(TransfertRelais, UnClientSeLogueAuTraversDuRelaisPuisSonEchoRevient) {
+  EXPECT_EQ(ClientRelais->IdentProfilServeur(), ProfilServeurDonnees) << "learnt from the data server's host record";
+  EXPECT_EQ(ServeurRelais->IdentProfilServeur(), ProfilServeurDonnees);
+  const size_t c = Connecter();
+  // Its ident is the relay's, announced to the data server as a child of the relay.
+  const TypeClientIP relais = EnregistrementRelais(c);
+  EXPECT_TRUE(relais.ConnexionPrete);
+  EXPECT_NE(relais.IdentConnexionServeur, 0);
+  const TypeClientIP donnees = EnregistrementDonnees(c);
+  EXPECT_EQ(donnees.IdentConnexionParent, ClientRelais->IdentConnexion());
+
+  ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  EXPECT_EQ(Vus[c]->Resultat, LoginOk) << "profile 12 was asked for; the relay asked for its own";
+  EXPECT_EQ(EnregistrementDonnees(c).IdentProfilServeur, ProfilServeurDonnees);
+  EXPECT_TRUE(EnregistrementDonnees(c).Logue());
+  const TypeClientIP logue = EnregistrementRelais(c);
+  EXPECT_TRUE(logue.Logue());
+  EXPECT_EQ(logue.IdentUtilisateur, 11u);
+  // Ciphered between client and relay under the data server's session key.
+  ASSERT_EQ(logue.InfosFluxDonnees.Envoi().Mode, MF_Chiffre);
+  const QString cle = logue.InfosFluxDonnees.Envoi().CleSession.VersString();
+  EXPECT_EQ(cle.size(), 60);
+  EXPECT_EQ(Clients[c]->CommunicationTcpClient()->InfosFluxDonnees.Envoi().CleSession.VersString(), cle);
+  EXPECT_EQ(EnregistrementDonnees(c).InfosFluxDonnees.Envoi().CleSession.VersString(), cle);
+  // The clear part of the answer the client received never held the key.
+  ASSERT_EQ(Clients[c]->ReponsesAuthentification.size(), 1u);
+  EXPECT_NE(CleClaire(Clients[c]->ReponsesAuthentification[0]), cle);
+  EXPECT_EQ(CleClaire(Clients[c]->ReponsesAuthentification[0]).size(), 60);
+
+  EXPECT_EQ(Echo(c, QStringLiteral("bonjour")), QStringLiteral("écho:bonjour"));
+  EXPECT_EQ(Executees, QStringList{QStringLiteral("bonjour")});
+}
+
+TEST_F(TransfertRelais, UnMauvaisMotDePasseNeLivreJamaisLaCleEtEstCompteDansLaListeNoire) {
+  const size_t c = Connecter();
+  const QString ip = QStringLiteral("127.0.0.1");
+  TDateTime delai = 0;
+  ASSERT_TRUE(ServeurRelais->BlackListe().AutoriserEvenement(ip, QString(), delai));
+  ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("faux")));
+  EXPECT_EQ(Vus[c]->Resultat, MotDePasseIncorrect);
+  ASSERT_EQ(Clients[c]->ReponsesAuthentification.size(), 1u);
+  const QByteArray& recue = Clients[c]->ReponsesAuthentification[0];
+  EXPECT_EQ(static_cast<uint8_t>(recue[0]), ResultatAuthentificationRefusee);
+  // Random text where the data server left its field: 60 characters, never an empty key.
+  EXPECT_EQ(CleClaire(recue).size(), 60);
+  EXPECT_EQ(EnregistrementRelais(c).InfosFluxDonnees.Envoi().Mode, MF_Clair);
+  EXPECT_FALSE(EnregistrementRelais(c).Logue());
+  // A failed authentication weighs enough to black-list the address in the relay's list.
+  EXPECT_FALSE(ServeurRelais->BlackListe().AutoriserEvenement(ip, QString(), delai));
+  EXPECT_EQ(Echo(c, QStringLiteral("refusé")).left(10), QStringLiteral("exception:"));
+  EXPECT_TRUE(Executees.isEmpty());
+}
+
+TEST_F(TransfertRelais, DeuxClientsNeVoientJamaisLesReponsesDeLAutre) {
+  const size_t a = Connecter();
+  const size_t b = Connecter();
+  ASSERT_TRUE(Loguer(a, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  ASSERT_TRUE(Loguer(b, QStringLiteral("paul"), QStringLiteral("autre")));
+  // Interleaved asynchronous orders: each answer goes back to its own sender, in order.
+  std::vector<TPossede<TOrdreEchoRelais>> ordres;
+  for (int i = 0; i < 20; ++i) {
+    const size_t c = i % 2 == 0 ? a : b;
+    ordres.emplace_back(Creer<TOrdreEchoRelais>(QStringLiteral("%1-%2").arg(c).arg(i), Interlocuteur.get()));
+    ordres.back()->SetReponseAttendue(true);
+    IPtr<IResultat> resultat;
+    Clients[c]->EnvoyerOrdreReseauAsynchrone(ModeEnvoiTcp, {Clients[c]->IdentConnexion(), GE_Unique},
+                                             ordres.back().get(), 0, resultat);
+  }
+  ASSERT_TRUE(TournerJusqua([&] {
+    return Clients[a]->NombreOrdresEnAttente() == 0 && Clients[b]->NombreOrdresEnAttente() == 0;
+  }));
+  QStringList attendus[2];
+  for (int i = 0; i < 20; ++i) attendus[i % 2].append(QStringLiteral("écho:%1-%2").arg(i % 2 == 0 ? a : b).arg(i));
+  EXPECT_EQ(Clients[a]->Reponses, attendus[0]);
+  EXPECT_EQ(Clients[b]->Reponses, attendus[1]);
+  EXPECT_EQ(Executees.size(), 20);
+}
+
+TEST_F(TransfertRelais, UnEnTeteAuNomDeLAutreClientEstRejeteEtCompte) {
+  const size_t a = Connecter();
+  const size_t b = Connecter();
+  ASSERT_TRUE(Loguer(a, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  ASSERT_TRUE(Loguer(b, QStringLiteral("paul"), QStringLiteral("autre")));
+  QStringList rapports;
+  ServeurRelais->CommunicationTcp()->SurMauvaisFormatEchangeDonnees = [&](const sockaddr_in&, const QString&,
+                                                                          const QString& r) { rapports << r; };
+  TPossede<TOrdreEchoRelais> ordre(Creer<TOrdreEchoRelais>(QStringLiteral("usurpé"), Interlocuteur.get()));
+  ordre->SetReponseAttendue(true);
+  const QByteArray requete = ReceptionOrdres::EcrireRequete(ordre.get());
+  // A sends a carrier whose header names B.
+  Clients[a]->CommunicationTcp()->EnvoyerOrdreReseau({Clients[b]->IdentConnexion(), GE_Unique},
+                                                     TypeChaineCourte128::De(QStringLiteral("TOrdreEchoRelais")), 0,
+                                                     IdInterlocuteur, requete.constData(),
+                                                     static_cast<uint32_t>(requete.size()));
+  ASSERT_TRUE(TournerJusqua([&] { return !rapports.isEmpty(); }));
+  EXPECT_TRUE(rapports[0].contains(QString::number(Clients[b]->IdentConnexion()))) << rapports[0].toStdString();
+  TDateTime delai = 0;
+  EXPECT_FALSE(ServeurRelais->BlackListe().AutoriserEvenement(QStringLiteral("127.0.0.1"), QString(), delai));
+  EXPECT_TRUE(Executees.isEmpty());
+  EXPECT_EQ(Clients[b]->NombreOrdresEnAttente(), 0u);
+  ServeurRelais->CommunicationTcp()->SurMauvaisFormatEchangeDonnees = {};
+}
+
+TEST_F(TransfertRelais, SansLienVersLeServeurDeDonneesLOrdreEstReponduParUneException) {
+  const size_t c = Connecter();
+  ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  ServeurRelais->ClientServeurLie = nullptr;
+  const QString reponse = Echo(c, QStringLiteral("perdu"));
+  EXPECT_TRUE(reponse.contains(LoadResString(KrServeur_RS_RetransmissionImpossible))) << reponse.toStdString();
+  EXPECT_TRUE(Executees.isEmpty());
+  ServeurRelais->ClientServeurLie = ClientRelais.get();
+}
+
+TEST_F(TransfertRelais, UnClientQuiPartEstAnnonceAuServeurDeDonneesAvecLaRaison1) {
+  const size_t c = Connecter();
+  const int32_t identServeur = EnregistrementRelais(c).IdentConnexionServeur;
+  Clients[c]->Desactiver(MDA_Aucun, TransportTcp, true);
+  ASSERT_TRUE(TournerJusqua([&] { return !DeconnexionsDonnees.isEmpty(); }));
+  EXPECT_EQ(DeconnexionsDonnees[0].first, identServeur);
+  EXPECT_EQ(DeconnexionsDonnees[0].second, MDA_Silencieux);
+}
+
+TEST_F(TransfertRelais, LaPerteDuServeurDeDonneesCoupeChaqueClientAvecLaRaison4) {
+  const size_t a = Connecter();
+  const size_t b = Connecter();
+  ASSERT_TRUE(Loguer(a, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  Donnees.reset();
+  ASSERT_TRUE(TournerJusqua([&] { return !Vus[a]->Deconnexions.isEmpty() && !Vus[b]->Deconnexions.isEmpty(); }));
+  EXPECT_EQ(Vus[a]->Deconnexions[0], MDA_ArretFonctionServeur);
+  EXPECT_EQ(Vus[b]->Deconnexions[0], MDA_ArretFonctionServeur);
+  EXPECT_FALSE(ServeurRelais->EstTcpActif());
+}
+
+TEST_F(TransfertRelais, UnAvisDeDepartDuClientFermeSaConnexionEtPrevientLeServeurDeDonnees) {
+  const size_t c = Connecter();
+  ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  const int32_t ident = Clients[c]->IdentConnexion();
+  const int32_t identServeur = EnregistrementRelais(c).IdentConnexionServeur;
+  Clients[c]->EnvoyerDeconnexionTcp({ident, GE_Unique}, MDA_Silencieux);
+  ASSERT_TRUE(TournerJusqua([&] {
+    TypeClientIP client;
+    return !ServeurRelais->LireClient(ident, client) && !DeconnexionsDonnees.isEmpty();
+  }));
+  EXPECT_EQ(DeconnexionsDonnees[0].first, identServeur);
+  EXPECT_EQ(DeconnexionsDonnees[0].second, MDA_Silencieux);
+  // Closed without a notice of the relay's own.
+  EXPECT_TRUE(Vus[c]->Deconnexions.isEmpty());
+}
+
+TEST_F(TransfertRelais, LesEnvoisDuServeurDeDonneesAtteignentLesBonsClients) {
+  const size_t a = Connecter();
+  const size_t b = Connecter();
+  ASSERT_TRUE(Loguer(a, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  ASSERT_TRUE(Loguer(b, QStringLiteral("paul"), QStringLiteral("autre")));
+  const int32_t identA = EnregistrementRelais(a).IdentConnexionServeur;
+  TPossede<TOrdreEchoRelais> ordre(Creer<TOrdreEchoRelais>(QStringLiteral("poussé"), Interlocuteur.get()));
+  const auto pousser = [&](const TypeInfosEchange& aVers, const QString& aTexte) {
+    ordre->Texte = aTexte;
+    const QByteArray octets = ReceptionOrdres::EcrireRequete(ordre.get());
+    Donnees->CommunicationTcp()->EnvoyerOrdreReseau(aVers, TypeChaineCourte128::De(QStringLiteral("TOrdreEchoRelais")),
+                                                    0, IdInterlocuteur, octets.constData(),
+                                                    static_cast<uint32_t>(octets.size()));
+  };
+  // To one client: only that one runs it (the relay only passes it on).
+  pousser({identA, GE_Unique}, QStringLiteral("pour A"));
+  ASSERT_TRUE(TournerJusqua([&] { return Executees.size() == 1; }));
+  EXPECT_EQ(Clients[a]->GenresRecus, QList<int>{GE_Unique});
+  EXPECT_TRUE(Clients[b]->GenresRecus.isEmpty());
+  // To every logged-in connection: the relay runs it for itself and passes it to both.
+  pousser({0, GE_TousLogues}, QStringLiteral("pour tous"));
+  ASSERT_TRUE(TournerJusqua([&] { return Executees.size() == 4; }));
+  EXPECT_EQ(Clients[a]->GenresRecus, (QList<int>{GE_Unique, GE_TousLogues}));
+  EXPECT_EQ(Clients[b]->GenresRecus, QList<int>{GE_TousLogues});
+  EXPECT_EQ(Executees.count(QStringLiteral("pour A")), 1);
+  EXPECT_EQ(Executees.count(QStringLiteral("pour tous")), 3);
+
+  // A text message and the answer to a user order, for A only.
+  Donnees->EnvoyerMessageTexte(identA, QStringLiteral("bonjour A"));
+  Donnees->CommunicationTcp()->EnvoyerReponseOrdreUtil(identA, 9, 1234);
+  ASSERT_TRUE(TournerJusqua([&] {
+    return !Vus[a]->Messages.isEmpty() && Clients[a]->CommunicationTcpClient()->ValeurReponseOrdreUtil == 1234;
+  }));
+  EXPECT_EQ(Vus[a]->Messages, QStringList{QStringLiteral("bonjour A")});
+  EXPECT_EQ(Clients[a]->CommunicationTcpClient()->OctetReponseOrdreUtil, 9);
+  EXPECT_TRUE(Vus[b]->Messages.isEmpty());
+  EXPECT_EQ(Clients[b]->CommunicationTcpClient()->ValeurReponseOrdreUtil, 0);
+
+  // A message to every session of marie's login: A once, B never.
+  Donnees->DiffuserMessage(QStringLiteral("marie"), QStringLiteral("à marie"));
+  ASSERT_TRUE(TournerJusqua([&] { return Vus[a]->Messages.size() == 2; }));
+  EXPECT_EQ(Vus[a]->Messages.last(), QStringLiteral("à marie"));
+  EXPECT_EQ(Echo(a, QStringLiteral("après")), QStringLiteral("écho:après"));  // what came before has arrived
+  EXPECT_EQ(Vus[a]->Messages.size(), 2);
+  EXPECT_TRUE(Vus[b]->Messages.isEmpty());
+
+  // A long request of the data server, announced to the relay: both its sides hear of it.
+  QStringList requetes;
+  ClientRelais->TraiterDebutRequete = [&] { requetes << QStringLiteral("client:début"); };
+  ServeurRelais->SurDebutRequete = [&] { requetes << QStringLiteral("serveur:début"); };
+  ServeurRelais->SurFinRequete = [&] { requetes << QStringLiteral("serveur:fin"); };
+  const TypeInfosEchange relais{ClientRelais->IdentConnexion(), GE_Unique};
+  Donnees->CommunicationTcp()->EnvoyerOrdre(relais, CM_DEBUT_REQUETE);
+  Donnees->CommunicationTcp()->EnvoyerOrdre(relais, CM_FIN_REQUETE);
+  ASSERT_TRUE(TournerJusqua([&] { return requetes.size() == 3; }));
+  EXPECT_EQ(requetes, (QStringList{QStringLiteral("client:début"), QStringLiteral("serveur:début"),
+                                   QStringLiteral("serveur:fin")}));
+}
