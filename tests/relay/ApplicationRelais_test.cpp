@@ -15,7 +15,6 @@
 
 #include "bases/administration/I_AdministrationAuthentification.h"
 #include "bases/utilisateurs/I_GestionNetBaseUtilisateurs.h"
-#include "communication/I_RecuperationBaseUtilisateurs.h"
 #include "communication/CryptageInternet.h"
 #include "communication/I_AdminParametresSecuriteClientServeur.h"
 #include "communication/I_GestionUtilisateurConnecte.h"
@@ -70,7 +69,6 @@ const QHash<TGUID, QString>& NomsServices() {
       {GuidsRelais::MonsieurFiche, "MonsieurFiche"},
       {IGestionBaseUtilisateurs::IID, "GestionBaseUtilisateurs"},
       {IGestionNetBaseUtilisateurs::IID, "GestionNetBaseUtilisateurs"},
-      {IRecuperationBaseUtilisateurs::IID, "RecuperationBaseUtilisateurs"},
       {IGestionUtilisateurConnecte::IID, "GestionUtilisateurConnecte"},
       {IAdministrationAuthentification::IID, "AdministrationAuthentification"},
       {IPersonnalisationRelais::IID, "PersonnalisationRelais"},
@@ -188,7 +186,7 @@ TEST_F(ApplicationRelais, StartUpRegistersTheServicesInOrderAndShutDownRemovesTh
                                   "JournauxEvenements", "PersistanceParametresApplicatif", "GestionSkin",
                                   "InformationsConnexion", "StockageParametresConnexionServeur", "MonsieurFiche",
                                   "GestionBaseUtilisateurs", "GestionNetBaseUtilisateurs",
-                                  "RecuperationBaseUtilisateurs", "GestionUtilisateurConnecte", "AdministrationAuthentification",
+                                  "GestionUtilisateurConnecte", "AdministrationAuthentification",
                                   "PersonnalisationRelais", "GestionCacheImages", "ModeCommit",
                                   "AdminParametresSecuriteClientServeur", "Serveur",
                                   "AdministrationGestionPublication"}));
@@ -197,7 +195,7 @@ TEST_F(ApplicationRelais, StartUpRegistersTheServicesInOrderAndShutDownRemovesTh
   EXPECT_EQ(Texte(FRetraits),
             Texte({"GestionCacheImages", "PersonnalisationRelais", "InformationApplication",
                          "InformationApplicationVR", "AdministrationAuthentification", "GestionUtilisateurConnecte",
-                         "RecuperationBaseUtilisateurs", "GestionBaseUtilisateurs", "GestionNetBaseUtilisateurs", "MonsieurFiche",
+                         "GestionBaseUtilisateurs", "GestionNetBaseUtilisateurs", "MonsieurFiche",
                          "AdministrationGestionPublication", "Serveur", "InformationsConnexion",
                          "AdminParametresSecuriteClientServeur", "GestionSkin", "StockageParametresConnexionServeur",
                          "PersistanceParametresApplicatif", "JournauxEvenements", "ModeCommit",

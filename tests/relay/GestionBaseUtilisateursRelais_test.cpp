@@ -6,7 +6,6 @@
 
 #include <QBuffer>
 
-#include "bases/utilisateurs/RecuperationBaseUtilisateurs.h"
 #include "support/InstanciateurBaseUTITest.h"
 
 namespace {
@@ -16,7 +15,6 @@ TEST(GestionBaseUtilisateursRelais, EnregistrementBaseVideEtChargementDesProfils
   const IPtr<IGestionNetBaseUtilisateurs> gestion = GetGestionNetBaseUtilisateurs();
   ASSERT_TRUE(gestion);
   EXPECT_EQ(GetGestionBaseUtilisateurs().get(), static_cast<IGestionBaseUtilisateurs*>(gestion.get()));
-  EXPECT_TRUE(GetRecuperationBaseUtilisateurs());
   ASSERT_TRUE(gestion->BaseXi());
   EXPECT_TRUE(gestion->GetNomFichier().isEmpty());
   EXPECT_EQ(gestion->BaseXi()->GenreBase(), 2);
@@ -43,7 +41,6 @@ TEST(GestionBaseUtilisateursRelais, EnregistrementBaseVideEtChargementDesProfils
   RetirerBaseUtilisateursRelais();
   EXPECT_FALSE(GetGestionNetBaseUtilisateurs());
   EXPECT_FALSE(GetGestionBaseUtilisateurs());
-  EXPECT_FALSE(GetRecuperationBaseUtilisateurs());
 }
 
 }  // namespace
