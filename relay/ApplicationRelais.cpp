@@ -17,12 +17,12 @@
 #include "foundation/text/KrFormat.h"
 #include "objectmodel/IGestionnaireInterlocuteurs.h"
 #include "relay/FenetresRelais.h"
+#include "relay/GestionBaseUtilisateursRelais.h"
 #include "relay/InformationApplication.h"
 #include "relay/InformationsConnexion.h"
 #include "relay/AdminRelaisPublication.h"
 #include "relay/MessagesRelais.h"
 #include "relay/ModuleServeurRelais.h"
-#include "relay/ModulesRelais.h"
 #include "relay/PersonnalisationRelais.h"
 #include "relay/StockageParametresConnexionServeur.h"
 
@@ -230,10 +230,7 @@ void TApplicationRelaisVel::Initialiser() {
       IPtr<IInformationApplication>(Creer<TInformationApplicationVR>(
           QStringLiteral("VELIMAR"), QStringLiteral("RELAIS"), QStringLiteral(" Relais VELIMAR"), 3)));
   TApplicationRelais::Initialiser();
-  const IPtr<IGestionBaseUtilisateurs> gestionBase(Creer<TGestionBaseUtilisateursRelais>(QStringLiteral("VELIMAR"), 2));
-  TSingletonDictionnaireExtensions::AjouterExtension({IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID},
-                                                     gestionBase);
-  if (auto net = GetExtensionAs<IGestionNetBaseUtilisateurs>()) net->CreerBase();
+  EnregistrerBaseUtilisateursRelais(QStringLiteral("VELIMAR"));
   Enregistrer(IPtr<IGestionUtilisateurConnecte>(Creer<TGestionUtilisateurConnecte>(GetGestionBaseUtilisateurs())));
   Enregistrer(IPtr<IAdministrationAuthentification>(Creer<TAdminServeurAuthentification>()));
   Enregistrer(IPtr<IPersonnalisationRelais>(::Creer<TPersonnalisationRelaisVel>()));
@@ -293,8 +290,7 @@ void TApplicationRelaisVel::Terminer() {
   Retirer(IInformationApplication::IID);
   Retirer(IAdministrationAuthentification::IID);
   Retirer(IGestionUtilisateurConnecte::IID);
-  Retirer(IGestionBaseUtilisateurs::IID);
-  Retirer(IGestionNetBaseUtilisateurs::IID);
+  RetirerBaseUtilisateursRelais();
   TApplicationRelais::Terminer();
 }
 
