@@ -362,12 +362,12 @@ void TNetBaseTrans::OuvrirFichiers(const QList<TypeModeOuvertureFichier>& modes)
     erreur = FFichier->Ouvrir(liste[i], false);
     if (!erreur) {
       FModeOuverture = liste[i];
-      if (FGestionVerrouillage) FGestionVerrouillage->OuvertureReussie(this, liste[i]);
+      if (FGestionModesOuverture) FGestionModesOuverture->OuvertureReussie(this, liste[i]);
       return;
     }
     FFichier->Fermer();
-    if (FGestionVerrouillage)
-      FGestionVerrouillage->OuvertureEchouee(this, liste[i], QStringList{FFichier->GetNomComplet()},
+    if (FGestionModesOuverture)
+      FGestionModesOuverture->OuvertureEchouee(this, liste[i], QStringList{FFichier->GetNomComplet()},
                                              i + 1 < liste.size() ? std::optional(liste[i + 1]) : std::nullopt);
   }
   throw EExceptionNet(erreur ? erreur : IPtr<IResultat>(::Creer<TErreur>(TNetFichier::MessageVersionFichier(-1))));

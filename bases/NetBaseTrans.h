@@ -81,7 +81,8 @@ class TNetXi;
 
 // Told of each attempt to open the files of a base in one mode: its success, or its failure
 // with the files that could not be opened and the mode tried next (none after the last).
-class IGestionResultatVerrouillageFichier : public virtual IInterface {
+// (The user base keeps its own lock-failure handler, IGestionResultatVerrouillageFichier.)
+class IGestionModesOuverture : public virtual IInterface {
  public:
   KR_INTERFACE("{5C1E7A3B-8D24-4F61-9B0E-2A7F3C9D6E14}");
   virtual void OuvertureReussie(TNetBaseTrans* base, TypeModeOuvertureFichier mode) = 0;
@@ -260,8 +261,8 @@ class TNetBaseTrans : public TObjetInterfacable,
   // true: the open is tried again.
   using TGestionConversion = std::function<bool(TNetBaseTrans*)>;
   void SetGestionConversion(TGestionConversion gestion) { FGestionConversion = std::move(gestion); }
-  void SetGestionVerrouillage(IPtr<IGestionResultatVerrouillageFichier> gestion) {
-    FGestionVerrouillage = std::move(gestion);
+  void SetGestionModesOuverture(IPtr<IGestionModesOuverture> gestion) {
+    FGestionModesOuverture = std::move(gestion);
   }
   [[nodiscard]] TypeModeOuvertureFichier ModeOuverture() const { return FModeOuverture; }
   [[nodiscard]] TBaseXi* BaseXi() const { return FBaseXi; }
@@ -431,5 +432,5 @@ class TNetBaseTrans : public TObjetInterfacable,
   // The base as the personalisation sees it.
   [[nodiscard]] IInterface* CommeInterface() { return static_cast<IBaseTrans*>(this); }
   TGestionConversion FGestionConversion;
-  IPtr<IGestionResultatVerrouillageFichier> FGestionVerrouillage;
+  IPtr<IGestionModesOuverture> FGestionModesOuverture;
 };

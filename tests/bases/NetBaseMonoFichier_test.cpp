@@ -457,10 +457,10 @@ TEST_F(NetBaseMonoFichier, DesCommandesSurUneBaseAncienne) {
 }
 
 // The modes are tried in turn; the lock-result handler hears each attempt.
-class TGestionVerrouillageNotee : public TObjetInterfacable, public virtual IGestionResultatVerrouillageFichier {
+class TGestionVerrouillageNotee : public TObjetInterfacable, public virtual IGestionModesOuverture {
  public:
   TGestionVerrouillageNotee() : TObjetInterfacable(false) {}
-  KR_INTERFACES(TObjetInterfacable, IGestionResultatVerrouillageFichier)
+  KR_INTERFACES(TObjetInterfacable, IGestionModesOuverture)
   QStringList Notes;
   void OuvertureReussie(TNetBaseTrans*, TypeModeOuvertureFichier mode) override {
     Notes.append(QStringLiteral("ok %1").arg(mode));
@@ -482,7 +482,7 @@ TEST_F(NetBaseMonoFichier, LesModesDOuvertureEtLeGestionnaireDeVerrouillage) {
 
   TBaseEssai b(Nom());
   IPtr<TGestionVerrouillageNotee> gestion(::Creer<TGestionVerrouillageNotee>());
-  b.Base->SetGestionVerrouillage(gestion);
+  b.Base->SetGestionModesOuverture(gestion);
   // Held exclusively: not even its version can be read.
   try {
     b.Base->Ouvrir(Nom(), QList{GOF_LectureEcriture, GOF_LectureSeule});
