@@ -6,6 +6,7 @@
 #include "bases/ResultatsBase.h"
 #include "bases/proxies/ProxiesBaseCliente.h"
 #include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
+#include "bases/utilisateurs/RecuperationBaseUtilisateurs.h"
 
 void EnregistrerBases() {
   EnregistrerResultatsBase();
@@ -13,5 +14,6 @@ void EnregistrerBases() {
   EnregistrerNetXi();
   EnregistrerCommandesModificationBase();
   EnregistrerOrdresBaseUtilisateurs();
+  EnregistrerRecuperationBaseUtilisateurs();
   EnregistrerProxiesBases();
 }

@@ -17,12 +17,12 @@
 #include "foundation/text/KrFormat.h"
 #include "objectmodel/IGestionnaireInterlocuteurs.h"
 #include "relay/FenetresRelais.h"
+#include "relay/GestionBaseUtilisateursRelais.h"
 #include "relay/InformationApplication.h"
 #include "relay/InformationsConnexion.h"
 #include "relay/AdminRelaisPublication.h"
 #include "relay/MessagesRelais.h"
 #include "relay/ModuleServeurRelais.h"
-#include "relay/ModulesRelais.h"
 #include "relay/PersonnalisationRelais.h"
 #include "relay/StockageParametresConnexionServeur.h"
 
@@ -37,7 +37,8 @@ KR_RESOURCESTRING(ApplicationRelais_RS_UsageParametres,
                   "  adresse port    (deux paramètres exactement) adresse et port TCP du serveur de données, "
                   "auquel le relais se connecte dès le démarrage ; aucun mot de passe sur la ligne de commande\n");
 KR_RESOURCESTRING(ApplicationRelais_RS_UsageEnvironnement,
-                  "  VELIMAR_ADRESSE_DIFFUSION    adresse des demandes de présence du relais (défaut 255.255.255.255)\n");
+                  "  VELIMAR_ADRESSE_DIFFUSION    adresse des demandes de présence du relais (défaut 255.255.255.255)\n"
+                  "  VELIMAR_ADRESSE_ECOUTE       adresse locale des sockets d'écoute du relais (défaut 0.0.0.0)\n");
 KR_RESOURCESTRING(ApplicationRelais_RS_ParametreIgnore, "Paramètre ignoré");
 KR_RESOURCESTRING(ApplicationRelais_RS_SauvegardeParametresImpossible,
                   "Les paramètres de connexion du serveur n'ont pas pu être enregistrés");
@@ -230,10 +231,7 @@ void TApplicationRelaisVel::Initialiser() {
       IPtr<IInformationApplication>(Creer<TInformationApplicationVR>(
           QStringLiteral("VELIMAR"), QStringLiteral("RELAIS"), QStringLiteral(" Relais VELIMAR"), 3)));
   TApplicationRelais::Initialiser();
-  const IPtr<IGestionBaseUtilisateurs> gestionBase(Creer<TGestionBaseUtilisateursRelais>(QStringLiteral("VELIMAR"), 2));
-  TSingletonDictionnaireExtensions::AjouterExtension({IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID},
-                                                     gestionBase);
-  if (auto net = GetExtensionAs<IGestionNetBaseUtilisateurs>()) net->CreerBase();
+  EnregistrerBaseUtilisateursRelais(QStringLiteral("VELIMAR"));
   Enregistrer(IPtr<IGestionUtilisateurConnecte>(Creer<TGestionUtilisateurConnecte>(GetGestionBaseUtilisateurs())));
   Enregistrer(IPtr<IAdministrationAuthentification>(Creer<TAdminServeurAuthentification>()));
   Enregistrer(IPtr<IPersonnalisationRelais>(::Creer<TPersonnalisationRelaisVel>()));
@@ -293,8 +291,7 @@ void TApplicationRelaisVel::Terminer() {
   Retirer(IInformationApplication::IID);
   Retirer(IAdministrationAuthentification::IID);
   Retirer(IGestionUtilisateurConnecte::IID);
-  Retirer(IGestionBaseUtilisateurs::IID);
-  Retirer(IGestionNetBaseUtilisateurs::IID);
+  RetirerBaseUtilisateursRelais();
   TApplicationRelais::Terminer();
 }
 

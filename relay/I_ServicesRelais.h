@@ -21,14 +21,6 @@ inline constexpr TGUID MonsieurFiche = GuidDe("{DA2A1438-2E27-402D-9781-EA0A61FE
 inline constexpr TGUID GestionCacheImages = GuidDe("{61D38BE1-8361-4210-A72C-F5B20F6DD396}");
 }  // namespace GuidsRelais
 
-// The user base as the network side creates it.
-class IGestionNetBaseUtilisateurs : public virtual IInterface {
- public:
-  KR_INTERFACE("{783C5CAB-2AAC-4BDD-9289-F35B5E566B7A}");
-  // Creates the empty base in memory with its initial contents.
-  virtual void CreerBase() = 0;
-};
-
 // The relay's connection state machine (TPersonnalisationRelais), its windows and the
 // product's answers.
 class IPersonnalisationRelais : public virtual IInterface {

@@ -103,9 +103,10 @@ void TXiUtilisateur::CopierEtat(const TEtatXi& de) {
   FArticlesProteges = etat.ArticlesProteges;
 }
 
-void TXiUtilisateur::TraduireReferences(TypeUtilisateur& enregistrement, const TXiBaseUtilisateurs& autre) {
+bool TXiUtilisateur::TraduireReferences(TypeUtilisateur& enregistrement, const TXiBaseUtilisateurs& autre) {
   enregistrement.NumeroTamiro =
       Traduire(enregistrement.NumeroTamiro, static_cast<const TXiUtilisateur&>(autre).FTamiro, FTamiro);
+  return true;
 }
 
 // --- TXiGroupeUtilisateurs ---
@@ -148,10 +149,11 @@ void TXiGroupeUtilisateurs::CopierEtat(const TEtatXi& de) {
   FNumeroGroupeAdministration = static_cast<const TEtatXiGroupes&>(de).NumeroGroupeAdministration;
 }
 
-void TXiGroupeUtilisateurs::TraduireReferences(TypeGroupeUtilisateurs& enregistrement,
+bool TXiGroupeUtilisateurs::TraduireReferences(TypeGroupeUtilisateurs& enregistrement,
                                                const TXiBaseUtilisateurs& autre) {
   enregistrement.NumeroTamiro =
       Traduire(enregistrement.NumeroTamiro, static_cast<const TXiGroupeUtilisateurs&>(autre).FTamiro, FTamiro);
+  return true;
 }
 
 // --- TXiProfilServeur ---
@@ -250,13 +252,15 @@ bool TXiAffectationUtilisateur::UtilisateurAutorise(uint32_t numeroUtilisateur, 
   return NumeroGroupe(numeroUtilisateur, numeroProfil) != 0;
 }
 
-void TXiAffectationUtilisateur::TraduireReferences(TypeAffectationUtilisateur& enregistrement,
+bool TXiAffectationUtilisateur::TraduireReferences(TypeAffectationUtilisateur& enregistrement,
                                                    const TXiBaseUtilisateurs& autre) {
   const auto& a = static_cast<const TXiAffectationUtilisateur&>(autre);
   enregistrement.NumeroProfilServeur = Traduire(enregistrement.NumeroProfilServeur, a.FProfils, FProfils);
   enregistrement.NumeroUtilisateur = Traduire(enregistrement.NumeroUtilisateur, a.FUtilisateurs, FUtilisateurs);
   enregistrement.NumeroGroupeUtilisateurs =
       Traduire(enregistrement.NumeroGroupeUtilisateurs, a.FGroupes, FGroupes);
+  return enregistrement.NumeroProfilServeur != 0 && enregistrement.NumeroUtilisateur != 0 &&
+         enregistrement.NumeroGroupeUtilisateurs != 0;
 }
 
 // --- TBaseXiUtilisateurs ---

@@ -54,7 +54,9 @@ class TXiBaseUtilisateurs : public XiType::TXiClientServeur<T> {
   void CopierDepuis(TXiBaseUtilisateurs& autre) {
     for (const uint32_t numero : autre.ListeNumeros()) {
       T enregistrement = autre.LireArticleExistant(numero);
-      TraduireReferences(enregistrement, autre);
+      // An article whose required reference designates nothing here is left out (it would
+      // break the base: it could no longer be written).
+      if (!TraduireReferences(enregistrement, autre)) continue;
       enregistrement.Synchronise = true;
       const uint32_t ici = this->NumeroDIdent(enregistrement.Ident);
       if (ici != 0)
@@ -71,8 +73,8 @@ class TXiBaseUtilisateurs : public XiType::TXiClientServeur<T> {
 
  protected:
   // Turns the reference fields of a record read from `autre` (the same table of another base)
-  // into this base's numbers.
-  virtual void TraduireReferences(T& /*enregistrement*/, const TXiBaseUtilisateurs& /*autre*/) {}
+  // into this base's numbers; false when a reference that may not be 0 designates nothing here.
+  virtual bool TraduireReferences(T& /*enregistrement*/, const TXiBaseUtilisateurs& /*autre*/) { return true; }
   // The number here of the article that `numero` designates in `autre` (same ident); 0 when none.
   static uint32_t Traduire(uint32_t numero, const TXiClientServeur_* autre, TXiClientServeur_* ici) {
     if (numero == 0 || autre == nullptr || ici == nullptr) return 0;
@@ -133,7 +135,7 @@ class TXiUtilisateur : public TXiBaseUtilisateurs<TypeUtilisateur> {
   [[nodiscard]] std::unique_ptr<TEtatXi> CreerEtat() const override { return std::make_unique<TEtatXiUtilisateur>(); }
   void SauverEtat(TEtatXi& vers) const override;
   void CopierEtat(const TEtatXi& de) override;
-  void TraduireReferences(TypeUtilisateur& enregistrement, const TXiBaseUtilisateurs& autre) override;
+  bool TraduireReferences(TypeUtilisateur& enregistrement, const TXiBaseUtilisateurs& autre) override;
 
  private:
   uint8_t FGenreBase;
@@ -170,7 +172,7 @@ class TXiGroupeUtilisateurs : public TXiBaseUtilisateurs<TypeGroupeUtilisateurs>
   [[nodiscard]] std::unique_ptr<TEtatXi> CreerEtat() const override { return std::make_unique<TEtatXiGroupes>(); }
   void SauverEtat(TEtatXi& vers) const override;
   void CopierEtat(const TEtatXi& de) override;
-  void TraduireReferences(TypeGroupeUtilisateurs& enregistrement, const TXiBaseUtilisateurs& autre) override;
+  bool TraduireReferences(TypeGroupeUtilisateurs& enregistrement, const TXiBaseUtilisateurs& autre) override;
 
  private:
   TXiTamiro* FTamiro;
@@ -243,7 +245,7 @@ class TXiAffectationUtilisateur : public TXiBaseUtilisateurs<TypeAffectationUtil
   [[nodiscard]] TIndex* IndexUtilisateur() const { return FIndexUtilisateur; }
 
  protected:
-  void TraduireReferences(TypeAffectationUtilisateur& enregistrement, const TXiBaseUtilisateurs& autre) override;
+  bool TraduireReferences(TypeAffectationUtilisateur& enregistrement, const TXiBaseUtilisateurs& autre) override;
 
  private:
   TXiGroupeUtilisateurs* FGroupes;

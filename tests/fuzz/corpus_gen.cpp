@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QtEndian>
 #include <QFile>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "BaseUtilisateursFuzz.h"
 #include "FuzzCommun.h"
 #include "ObjetParametresFuzz.h"
 #include "bases/CommandeModificationArticle.h"
@@ -398,6 +400,31 @@ int main(int argc, char** argv) {
   }
   // Base files: written by the base formatter, with and without commands, in format 1.0.
   ecrire(QStringLiteral("fichierbase_fuzz"), QStringLiteral("base"), ImageBaseFausse(0));
+  {
+    // The user base: its streams, its file image, an old sequential file (empty sections).
+    const IPtr<TGestionBaseUtilisateurs> utilisateurs = GestionBaseUtilisateursFuzz();
+    RemplirBaseUtilisateursFuzz(*utilisateurs->BaseXi());
+    for (const bool partiel : {true, false}) {
+      QBuffer flux;
+      flux.open(QIODevice::ReadWrite);
+      utilisateurs->EcrireDansFlux(&flux, partiel);
+      ecrire(QStringLiteral("profils_fuzz"), partiel ? QStringLiteral("flux_partiel") : QStringLiteral("flux_complet"),
+             QByteArray(1, partiel ? 0 : 1) + flux.data());
+    }
+    QBuffer image;
+    image.open(QIODevice::ReadWrite);
+    IPtr<TBinaryFormatter> f(Creer<TBinaryFormatter>(QStringConverter::Utf8, nullptr, false, &image, true));
+    f->Free();
+    utilisateurs->NetBase()->EcrireImage(f.get());
+    ecrire(QStringLiteral("profils_fuzz"), QStringLiteral("fichier"), QByteArray(1, 2) + image.data().mid(4));
+    QByteArray ancien(1, 3);
+    for (const uint32_t version : {4u, 2u, 2u, 1u}) {
+      const uint32_t section[3] = {qToLittleEndian(version), 0, 0};
+      ancien += QByteArray(reinterpret_cast<const char*>(section), sizeof section);
+      ancien += QByteArray::fromHex(version == 4 || version == 1 ? "2b020000" : "9a020000");
+    }
+    ecrire(QStringLiteral("profils_fuzz"), QStringLiteral("ancien"), ancien);
+  }
   ecrire(QStringLiteral("fichierbase_fuzz"), QStringLiteral("base_commandes"), ImageBaseFausse(3));
   ecrire(QStringLiteral("fichierbase_fuzz"), QStringLiteral("base_10"), ImageBaseFausse(1, true));
   // A network table's block: two articles, then one whose conversion failed.

@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 #include "bases/administration/I_AdministrationAuthentification.h"
-#include "bases/utilisateurs/I_GestionBaseUtilisateurs.h"
+#include "bases/utilisateurs/I_GestionNetBaseUtilisateurs.h"
 #include "communication/CryptageInternet.h"
 #include "communication/I_AdminParametresSecuriteClientServeur.h"
 #include "communication/I_GestionUtilisateurConnecte.h"
@@ -31,7 +31,6 @@
 #include "relay/I_InformationsConnexion.h"
 #include "relay/I_StockageParametresConnexionServeur.h"
 #include "relay/ModuleServeurRelais.h"
-#include "relay/ModulesRelais.h"
 #include "support/DossiersApplicationTemporaires.h"
 #include "support/RegistreTemporaire.h"
 
@@ -131,7 +130,6 @@ class ApplicationRelais : public ::testing::Test {
     TCmdLine::DefinirParametres(QStringList{QStringLiteral("/opt/velimar/RelaisVELIMAR")} + arguments);
     gMessages.clear();
     AppelsFenetresRelais().clear();
-    AppelsModulesRelais().clear();
     CrochetAfficherMessage = &MessageCapture;
     FIdentifiantAvant = ServiceNTCorvane().Identifiant();
     FApplication = Creer<TRelaisTest>();
@@ -205,12 +203,7 @@ TEST_F(ApplicationRelais, StartUpRegistersTheServicesInOrderAndShutDownRemovesTh
   for (auto it = NomsServices().cbegin(); it != NomsServices().cend(); ++it)
     EXPECT_FALSE(TSingletonDictionnaireExtensions::GetExtension(it.key())) << it.value().toStdString();
 
-  // The modules in the order of their creation, then freed; the windows through the factory.
-  EXPECT_EQ(AppelsModulesRelais().join(" | ").toStdString(),
-            (QStringList{"GestionBaseUtilisateurs.Creer(VELIMAR,2)", "GestionBaseUtilisateurs.CreerBase",
-                         })
-                .join(" | ")
-                .toStdString());
+  // The windows through the factory.
   const QStringList fenetres{"GestionSkin.Creer(VelimarSkin2011.skn)", "Patienter(Chargement en cours ...)",
                   "EcranPrincipal.Creer", "EcranPrincipal.AffecterPersonnalisation", "EcranPrincipal.AffecterServeur",
                   "EcranPrincipal.AbonnerEvenementsServeur(1)", "EcranPrincipal.AffecterImageAccueil(AccueilReseauRelais)",

@@ -1,0 +1,721 @@
+#include "bases/utilisateurs/NetBaseUtilisateurs.h"
+
+#include <QBuffer>
+#include <QFile>
+
+#include "bases/utilisateurs/FormatAncienBaseUtilisateurs.h"
+#include "objectmodel/Erreur.h"
+#include "objectmodel/NetException.h"
+
+namespace {
+
+using namespace FormatFichierBase;
+
+IPtr<IResultat> Erreur(const QString& message) { return IPtr<IResultat>(::Creer<TErreur>(message)); }
+
+[[noreturn]] void LeverLecture(const QString& message) { throw EExceptionLectureStream(Erreur(message)); }
+
+// Every read of a stored record goes through these: a formatter that did not raise still
+// reports a failed read.
+void Verifier(int n) {
+  if (n == -1) throw TCustomFormatter::ErreurLecture();
+}
+
+const TypeVersion& Version_3_0_1() {
+  static const TypeVersion v = TypeVersion::Creer({3, 0, 1});
+  return v;
+}
+
+}  // namespace
+
+// --- network tables ---
+
+TNetXiBaseUtilisateurs::TNetXiBaseUtilisateurs(TBaseXiUtilisateurs* base, TXiClientServeur_* table, QString nom)
+    : TObjetInterfacable(true), FBaseXi(base), FTable(table), FNom(std::move(nom)) {}
+
+TypeVersion TNetXiBaseUtilisateurs::VersionDonnee() { return Version_3_0_1(); }
+
+uint32_t TNetXiBaseUtilisateurs::NumeroReference(TXiClientServeur_* destination, uint32_t ident, bool nulRefuse,
+                                                IPtr<IResultat>& erreur) const {
+  if (ident == 0 && !nulRefuse) return 0;
+  const uint32_t numero = (destination && ident != 0) ? destination->NumeroDIdent(ident) : 0;
+  if (numero == 0) AjouterResultat(ErreurReference(destination, ident, true), erreur, TitreConversion(true));
+  return numero;
+}
+
+uint32_t TNetXiBaseUtilisateurs::IdentReference(TXiClientServeur_* destination, uint32_t numero, bool nulRefuse,
+                                                IPtr<IResultat>& erreur) const {
+  if (numero == 0 && !nulRefuse) return 0;
+  const uint32_t ident = (destination && numero != 0) ? destination->IdentDeNumero(numero) : 0;
+  if (ident == 0) AjouterResultat(ErreurReference(destination, numero, false), erreur, TitreConversion(false));
+  return ident;
+}
+
+QString TNetXiBaseUtilisateurs::TitreConversion(bool lecture) const {
+  return Format(LoadResString(lecture ? NetBaseUtilisateurs_RS_ErreurDeserialisation_S
+                                      : NetBaseUtilisateurs_RS_ErreurSerialisation_S),
+                {FTable->NomClasse()});
+}
+
+IPtr<IResultat> TNetXiBaseUtilisateurs::ErreurReference(const TXiClientServeur_* table, uint32_t valeur,
+                                                        bool lecture) {
+  const QString article = Format(LoadResString(NetBaseUtilisateurs_RS_ArticleInexistant_S),
+                                 {table ? table->NomClasse() : QString()});
+  return Erreur(Format(LoadResString(lecture ? NetBaseUtilisateurs_RS_IdentInexistant_SD
+                                             : NetBaseUtilisateurs_RS_NumeroInexistant_SD),
+                       {article, static_cast<qint64>(valeur)}));
+}
+
+IPtr<IResultat> TNetXiBaseUtilisateurs::EcrireDonnee(IFormatter* formatter) {
+  const std::vector<uint32_t> numeros = FTable->ListeNumerosParIdent();
+  if (formatter->EcrireLongWord(FTable->DernierIdent()) == -1 ||
+      formatter->EcrireLongWord(static_cast<uint32_t>(numeros.size())) == -1)
+    throw TCustomFormatter::ErreurEcriture();
+  IPtr<IResultat> erreur;
+  for (const uint32_t numero : numeros) EcrireArticle(formatter, numero, erreur);
+  return erreur;
+}
+
+IPtr<IResultat> TNetXiBaseUtilisateurs::LireDonnee(IFormatter* formatter) {
+  uint32_t dernierIdent = 0;
+  uint32_t nombre = 0;
+  if (formatter->LireLongWord(dernierIdent) == -1 || formatter->LireLongWord(nombre) == -1)
+    LeverLecture(Format(LoadResString(NetBaseUtilisateurs_RS_ErreurEnteteLecture_S), {FNom}));
+  FTable->SetDernierIdent(dernierIdent);
+  IPtr<IResultat> erreur;
+  const QString message = Format(LoadResString(NetBaseUtilisateurs_RS_ErreurChargement_S), {FNom});
+  // Each article takes at least its 4-byte canary: a count beyond the bytes left is damage,
+  // found at the first missing canary.
+  for (uint32_t i = 0; i < nombre; ++i) {
+    IPtr<IResultat> article;
+    LireArticle(formatter, article);
+    AjouterResultat(article, erreur, message);
+  }
+  return erreur;
+}
+
+int32_t TNetXiBaseUtilisateurs::LireEnteteEtat(IFormatter* formatter) {
+  int32_t marqueur = 0;
+  int32_t nombre = 0;
+  Verifier(formatter->LireInteger(marqueur));
+  if (marqueur != MarqueurEtat) throw Exception(LoadResString(NetBaseUtilisateurs_RS_Decalage));
+  Verifier(formatter->LireInteger(nombre));
+  if (nombre != static_cast<int32_t>(FTable->NbArticles()))
+    throw Exception(LoadResString(NetBaseUtilisateurs_RS_DecalageNombre));
+  return nombre;
+}
+
+void TNetXiBaseUtilisateurs::EcrireEtat(IFormatter* formatter) {
+  formatter->EcrireInteger(MarqueurEtat);
+  formatter->EcrireInteger(static_cast<int32_t>(FTable->NbArticles()));
+}
+
+void TNetXiBaseUtilisateurs::LireEtat(IFormatter* formatter) { (void)LireEnteteEtat(formatter); }
+
+template <class T, class TNet>
+void TNetXiBaseUtilisateursType<T, TNet>::EcrireArticle(IFormatter* formatter, uint32_t numero,
+                                                       IPtr<IResultat>& erreur) {
+  TXiBaseUtilisateurs<T>* table = TableType();
+  TNet net{};
+  IPtr<IResultat> conversion;
+  SerialiserArticle(table->Enregistrement(numero), net, conversion);
+  if (conversion) AjouterResultat(conversion, erreur, NomDonnee());
+  if (formatter->EcrireLongWord(CanariArticle) == -1) throw TCustomFormatter::ErreurEcriture();
+  EcrireNet(formatter, net);
+}
+
+template <class T, class TNet>
+void TNetXiBaseUtilisateursType<T, TNet>::LireArticle(IFormatter* formatter, IPtr<IResultat>& erreur) {
+  TXiBaseUtilisateurs<T>* table = TableType();
+  uint32_t canari = 0;
+  const QString canariFaux = Format(LoadResString(NetBaseUtilisateurs_RS_CanaryNonVerifie_S), {NomDonnee()});
+  try {
+    Verifier(formatter->LireLongWord(canari));
+  } catch (const Exception&) {
+    LeverLecture(canariFaux);
+  }
+  if (canari == CanariArticleAnnule) {
+    erreur = Erreur(Format(LoadResString(NetBaseUtilisateurs_RS_ArticleNonEcrit_S), {NomDonnee()}));
+    return;
+  }
+  if (canari != CanariArticle) LeverLecture(canariFaux);
+  TNet net{};
+  LireNet(formatter, net);
+  T enregistrement{};
+  // The conversion's errors (an aggregate named after the table) are the article's result.
+  DeserialiserArticle(net, enregistrement, erreur);
+  if (enregistrement.Ident == 0) {
+    AjouterResultat(Erreur(Format(LoadResString(NetBaseUtilisateurs_RS_IdentNul_S), {NomDonnee()})), erreur,
+                    NomDonnee());
+    return;
+  }
+  if (table->DernierIdent() < enregistrement.Ident) table->SetDernierIdent(enregistrement.Ident);
+  if (table->CreerArticle(enregistrement) == 0)
+    AjouterResultat(Erreur(Format(LoadResString(NetBaseUtilisateurs_RS_ErreurCreation_SS),
+                                  {NomDonnee(), QString::number(table->Statut())})),
+                    erreur, NomDonnee());
+}
+
+namespace {
+
+// Enumerations read from outside stay within their type.
+template <class E>
+E EnumerationBornee(uint32_t valeur, E maximum, E defaut) {
+  return valeur <= static_cast<uint32_t>(maximum) ? static_cast<E>(valeur) : defaut;
+}
+
+void LireTexte(IFormatter* f, QString& texte) { Verifier(f->LireString(texte)); }
+void LireCardinal(IFormatter* f, uint32_t& v) { Verifier(f->LireCardinal(v)); }
+void LireBooleen(IFormatter* f, bool& v) { Verifier(f->LireBool(v)); }
+
+}  // namespace
+
+// Tamiro
+
+void TNetTamiroUTI::DeserialiserArticle(const TypeNetTamiro& net, TypeTamiro& e, IPtr<IResultat>&) {
+  e = TypeTamiro{};
+  e.Ident = net.Ident;
+  e.Email = net.Email;
+  e.MotDePasse = net.MotDePasse;
+  e.Guid = net.Guid;
+  e.Etat = net.Etat;
+  e.Details = net.Details;
+  e.Synchronise = true;
+}
+
+void TNetTamiroUTI::SerialiserArticle(const TypeTamiro& e, TypeNetTamiro& net, IPtr<IResultat>&) {
+  net = TypeNetTamiro{};
+  net.Ident = e.Ident;
+  net.Email = e.Email;
+  net.MotDePasse = e.MotDePasse;
+  net.Guid = e.Guid;
+  net.Etat = e.Etat;
+  net.Details = e.Details;
+}
+
+void TNetTamiroUTI::EcrireNet(IFormatter* f, const TypeNetTamiro& net) {
+  f->EcrireCardinal(net.Ident);
+  f->EcrireString(net.Email);
+  f->EcrireBuffer(net.MotDePasse.FValeurCryptee, TailleMotDePasseCrypte);
+  f->EcrireString(net.Guid);
+  f->EcrireLongWord(net.Etat);
+  f->EcrireString(net.Details);
+}
+
+void TNetTamiroUTI::LireNet(IFormatter* f, TypeNetTamiro& net) {
+  LireCardinal(f, net.Ident);
+  LireTexte(f, net.Email);
+  Verifier(f->LireBuffer(net.MotDePasse.FValeurCryptee, TailleMotDePasseCrypte));
+  LireTexte(f, net.Guid);
+  uint32_t etat = 0;
+  LireCardinal(f, etat);
+  net.Etat = EnumerationBornee(etat, ETM_DemandeSuppression, ETM_DemandeCreation);
+  LireTexte(f, net.Details);
+}
+
+// Profiles
+
+void TNetProfilServeur::DeserialiserArticle(const TypeNetProfilServeur& net, TypeProfilServeur& e, IPtr<IResultat>&) {
+  e = TypeProfilServeur{};
+  e.Ident = net.Ident;
+  e.Nom = net.Nom;
+  e.PortTcpEcoute = net.PortTcpEcoute;
+  e.BaseAssociee = net.BaseAssociee;
+  e.PosteHote = net.PosteHote;
+  e.AdresseHote.sin_addr.s_addr = static_cast<in_addr_t>(net.AdresseHote);
+  e.Iconifier = net.Iconifier;
+  e.DemarrerEnService = net.DemarrerEnService;
+  e.Synchronise = true;
+}
+
+void TNetProfilServeur::SerialiserArticle(const TypeProfilServeur& e, TypeNetProfilServeur& net, IPtr<IResultat>&) {
+  net = TypeNetProfilServeur{};
+  net.Ident = e.Ident;
+  net.Nom = e.Nom;
+  net.PortTcpEcoute = e.PortTcpEcoute;
+  net.BaseAssociee = e.BaseAssociee;
+  net.PosteHote = e.PosteHote;
+  net.AdresseHote = static_cast<int32_t>(e.AdresseHote.sin_addr.s_addr);
+  net.Iconifier = e.Iconifier;
+  net.DemarrerEnService = e.DemarrerEnService;
+}
+
+void TNetProfilServeur::EcrireNet(IFormatter* f, const TypeNetProfilServeur& net) {
+  f->EcrireCardinal(net.Ident);
+  f->EcrireString(net.Nom);
+  f->EcrireString(net.PortTcpEcoute);
+  f->EcrireString(net.BaseAssociee);
+  f->EcrireString(net.PosteHote);
+  f->EcrireInteger(net.AdresseHote);
+  f->EcrireBool(net.Iconifier);
+  f->EcrireBool(net.DemarrerEnService);
+}
+
+void TNetProfilServeur::LireNet(IFormatter* f, TypeNetProfilServeur& net) {
+  LireCardinal(f, net.Ident);
+  LireTexte(f, net.Nom);
+  LireTexte(f, net.PortTcpEcoute);
+  LireTexte(f, net.BaseAssociee);
+  LireTexte(f, net.PosteHote);
+  Verifier(f->LireInteger(net.AdresseHote));
+  LireBooleen(f, net.Iconifier);
+  LireBooleen(f, net.DemarrerEnService);
+}
+
+void TNetProfilServeur::EcrireEtat(IFormatter* f) {
+  TNetXiBaseUtilisateurs::EcrireEtat(f);
+  auto* table = TableType();
+  for (const uint32_t numero : table->ListeNumeros()) {
+    const TypeProfilServeur& p = table->Enregistrement(numero);
+    f->EcrireCardinal(p.Ident);
+    f->EcrireBool(p.Charge);
+    f->EcrireBool(p.EnService);
+    f->EcrireTDateTime(p.HeureActivation);
+  }
+}
+
+void TNetProfilServeur::LireEtat(IFormatter* f) {
+  const int32_t nombre = LireEnteteEtat(f);
+  struct TEtat {
+    uint32_t Ident = 0;
+    bool Charge = false;
+    bool EnService = false;
+    TDateTime HeureActivation = 0;
+  };
+  // Everything is read before anything changes: a cut block changes no profile.
+  std::vector<TEtat> etats;
+  for (int32_t i = 0; i < nombre; ++i) {
+    TEtat e;
+    LireCardinal(f, e.Ident);
+    LireBooleen(f, e.Charge);
+    LireBooleen(f, e.EnService);
+    Verifier(f->LireTDateTime(e.HeureActivation));
+    etats.push_back(e);
+  }
+  auto* table = TableType();
+  for (const TEtat& e : etats) {
+    const uint32_t numero = table->NumeroDIdent(e.Ident);
+    if (numero == 0) continue;
+    TypeProfilServeur p = table->Enregistrement(numero);
+    p.Charge = e.Charge;
+    p.EnService = e.EnService;
+    p.HeureActivation = e.HeureActivation;
+    (void)table->ModifierArticle(numero, p);
+  }
+}
+
+// Users
+
+void TNetUtilisateur::DeserialiserArticle(const TypeNetUtilisateur& net, TypeUtilisateur& e, IPtr<IResultat>& erreur) {
+  e = TypeUtilisateur{};
+  e.Ident = net.Ident;
+  e.GenreUtilisateur = EnumerationBornee(net.GenreUtilisateur, GU_Standard, GU_Standard);
+  e.NomUtilisateur = net.NomUtilisateur;
+  e.LoginUtilisateur.AffecterHexa(net.LoginUtilisateurHexa);
+  e.MotDePasse.AffecterHexa(net.MotDePasseHexa);
+  e.MDPModifiable = net.MDPModifiable;
+  e.AdminPotentiel = net.AdminPotentiel;
+  e.Email = net.Email;
+  e.IdentifiantLDAP = net.IdentifiantLDAP;
+  e.Synchronise = true;
+  if (AvecTamiro()) e.NumeroTamiro = NumeroReference(BaseXi()->XiTamiro, net.IdentTamiro, false, erreur);
+}
+
+void TNetUtilisateur::SerialiserArticle(const TypeUtilisateur& e, TypeNetUtilisateur& net, IPtr<IResultat>& erreur) {
+  net = TypeNetUtilisateur{};
+  net.Ident = e.Ident;
+  net.GenreUtilisateur = e.GenreUtilisateur;
+  net.NomUtilisateur = e.NomUtilisateur;
+  net.LoginUtilisateurHexa = e.LoginUtilisateur.LireHexa();
+  net.MotDePasseHexa = e.MotDePasse.LireHexa();
+  net.MDPModifiable = e.MDPModifiable;
+  net.AdminPotentiel = e.AdminPotentiel;
+  net.Email = e.Email;
+  net.IdentifiantLDAP = e.IdentifiantLDAP;
+  if (AvecTamiro()) net.IdentTamiro = IdentReference(BaseXi()->XiTamiro, e.NumeroTamiro, false, erreur);
+}
+
+void TNetUtilisateur::EcrireNet(IFormatter* f, const TypeNetUtilisateur& net) {
+  f->EcrireCardinal(net.Ident);
+  f->EcrireCardinal(net.GenreUtilisateur);
+  f->EcrireString(net.NomUtilisateur);
+  f->EcrireString(net.LoginUtilisateurHexa);
+  f->EcrireString(net.MotDePasseHexa);
+  f->EcrireBool(net.MDPModifiable);
+  f->EcrireBool(net.AdminPotentiel);
+  f->EcrireString(net.Email);
+  f->EcrireString(net.IdentifiantLDAP);
+  if (AvecTamiro()) f->EcrireCardinal(net.IdentTamiro);
+}
+
+void TNetUtilisateur::LireNet(IFormatter* f, TypeNetUtilisateur& net) {
+  LireCardinal(f, net.Ident);
+  LireCardinal(f, net.GenreUtilisateur);
+  LireTexte(f, net.NomUtilisateur);
+  LireTexte(f, net.LoginUtilisateurHexa);
+  LireTexte(f, net.MotDePasseHexa);
+  LireBooleen(f, net.MDPModifiable);
+  LireBooleen(f, net.AdminPotentiel);
+  LireTexte(f, net.Email);
+  LireTexte(f, net.IdentifiantLDAP);
+  if (AvecTamiro()) LireCardinal(f, net.IdentTamiro);
+}
+
+// Groups
+
+void TNetGroupeUtilisateurs::DeserialiserArticle(const TypeNetGroupeUtilisateurs& net, TypeGroupeUtilisateurs& e,
+                                                 IPtr<IResultat>& erreur) {
+  e = TypeGroupeUtilisateurs{};
+  e.Ident = net.Ident;
+  e.Nom = net.Nom;
+  e.Autorisations = EnumerationBornee(net.Autorisations, GA_Consult, GA_Consult);
+  e.Droits = net.Droits;
+  e.DeconnexionAuto = net.DeconnexionAuto;
+  e.DelaiDeconnexion = net.DelaiDeconnexion;
+  e.Synchronise = true;
+  if (AvecTamiro()) e.NumeroTamiro = NumeroReference(BaseXi()->XiTamiro, net.IdentTamiro, false, erreur);
+}
+
+void TNetGroupeUtilisateurs::SerialiserArticle(const TypeGroupeUtilisateurs& e, TypeNetGroupeUtilisateurs& net,
+                                               IPtr<IResultat>& erreur) {
+  net = TypeNetGroupeUtilisateurs{};
+  net.Ident = e.Ident;
+  net.Nom = e.Nom;
+  net.Autorisations = e.Autorisations;
+  net.Droits = e.Droits;
+  net.DeconnexionAuto = e.DeconnexionAuto;
+  net.DelaiDeconnexion = e.DelaiDeconnexion;
+  if (AvecTamiro()) net.IdentTamiro = IdentReference(BaseXi()->XiTamiro, e.NumeroTamiro, false, erreur);
+}
+
+void TNetGroupeUtilisateurs::EcrireNet(IFormatter* f, const TypeNetGroupeUtilisateurs& net) {
+  f->EcrireCardinal(net.Ident);
+  f->EcrireString(net.Nom);
+  f->EcrireCardinal(net.Autorisations);
+  f->EcrireValeur(&net.Droits, TypeInfo<TypeDroitsGroupe>());
+  f->EcrireBool(net.DeconnexionAuto);
+  f->EcrireCardinal(net.DelaiDeconnexion);
+  if (AvecTamiro()) f->EcrireCardinal(net.IdentTamiro);
+}
+
+void TNetGroupeUtilisateurs::LireNet(IFormatter* f, TypeNetGroupeUtilisateurs& net) {
+  LireCardinal(f, net.Ident);
+  LireTexte(f, net.Nom);
+  LireCardinal(f, net.Autorisations);
+  Verifier(f->LireValeur(&net.Droits, TypeInfo<TypeDroitsGroupe>()));
+  LireBooleen(f, net.DeconnexionAuto);
+  LireCardinal(f, net.DelaiDeconnexion);
+  if (AvecTamiro()) LireCardinal(f, net.IdentTamiro);
+}
+
+// Assignments
+
+void TNetAffectationUtilisateur::DeserialiserArticle(const TypeNetAffectationUtilisateur& net,
+                                                     TypeAffectationUtilisateur& e, IPtr<IResultat>& erreur) {
+  e = TypeAffectationUtilisateur{};
+  e.Ident = net.Ident;
+  e.NumeroProfilServeur = NumeroReference(BaseXi()->XiProfilServeur, net.IdentProfilServeur, true, erreur);
+  e.NumeroUtilisateur = NumeroReference(BaseXi()->XiUtilisateur, net.IdentUtilisateur, true, erreur);
+  e.NumeroGroupeUtilisateurs = NumeroReference(BaseXi()->XiGroupeUtilisateurs, net.IdentGroupeUtilisateurs, true, erreur);
+  e.Synchronise = true;
+}
+
+void TNetAffectationUtilisateur::SerialiserArticle(const TypeAffectationUtilisateur& e,
+                                                   TypeNetAffectationUtilisateur& net, IPtr<IResultat>& erreur) {
+  net = TypeNetAffectationUtilisateur{};
+  net.Ident = e.Ident;
+  net.IdentProfilServeur = IdentReference(BaseXi()->XiProfilServeur, e.NumeroProfilServeur, true, erreur);
+  net.IdentUtilisateur = IdentReference(BaseXi()->XiUtilisateur, e.NumeroUtilisateur, true, erreur);
+  net.IdentGroupeUtilisateurs = IdentReference(BaseXi()->XiGroupeUtilisateurs, e.NumeroGroupeUtilisateurs, true, erreur);
+}
+
+void TNetAffectationUtilisateur::EcrireNet(IFormatter* f, const TypeNetAffectationUtilisateur& net) {
+  TypeNetAffectationUtilisateur le{};
+  le.Ident = qToLittleEndian(net.Ident);
+  le.IdentProfilServeur = qToLittleEndian(net.IdentProfilServeur);
+  le.IdentUtilisateur = qToLittleEndian(net.IdentUtilisateur);
+  le.IdentGroupeUtilisateurs = qToLittleEndian(net.IdentGroupeUtilisateurs);
+  if (f->EcrireBuffer(&le, sizeof le) == -1) throw TCustomFormatter::ErreurEcriture();
+}
+
+void TNetAffectationUtilisateur::LireNet(IFormatter* f, TypeNetAffectationUtilisateur& net) {
+  TypeNetAffectationUtilisateur le{};
+  Verifier(f->LireBuffer(&le, sizeof le));
+  net.Ident = qFromLittleEndian(le.Ident);
+  net.IdentProfilServeur = qFromLittleEndian(le.IdentProfilServeur);
+  net.IdentUtilisateur = qFromLittleEndian(le.IdentUtilisateur);
+  net.IdentGroupeUtilisateurs = qFromLittleEndian(le.IdentGroupeUtilisateurs);
+}
+
+template class TNetXiBaseUtilisateursType<TypeTamiro, TypeNetTamiro>;
+template class TNetXiBaseUtilisateursType<TypeProfilServeur, TypeNetProfilServeur>;
+template class TNetXiBaseUtilisateursType<TypeUtilisateur, TypeNetUtilisateur>;
+template class TNetXiBaseUtilisateursType<TypeGroupeUtilisateurs, TypeNetGroupeUtilisateurs>;
+template class TNetXiBaseUtilisateursType<TypeAffectationUtilisateur, TypeNetAffectationUtilisateur>;
+
+// --- formatter ---
+
+TNetFormatterBaseUtilisateurs::TNetFormatterBaseUtilisateurs(INetFichier* fichier, QStringConverter::Encoding encodage)
+    : TNetDatabaseFormatter(fichier, encodage) {
+  if (const auto avecBase = Interroger<INetFichierBase>(fichier)) FBase = avecBase->GetNetBase();
+}
+
+TNetFormatterBaseUtilisateurs::TNetFormatterBaseUtilisateurs(QIODevice* flux, const TContexteNetFichier* contexte)
+    : TNetDatabaseFormatter(flux, contexte), FBase(contexte ? contexte->Base : nullptr) {}
+
+bool TNetFormatterBaseUtilisateurs::DonneeSuivante() {
+  if (!FNomVerifie && FBase) {
+    FNomVerifie = true;
+    const QString lu = EnteteNetFichier().VersionBase.VersTypeVersion().NomApplication;
+    if (QString::compare(lu, FBase->VersionProgramme().NomApplication, Qt::CaseInsensitive) != 0)
+      LeverLecture(LoadResString(NetBaseUtilisateurs_RS_MauvaisProduit));
+  }
+  return TNetDatabaseFormatter::DonneeSuivante();
+}
+
+void TListeNetFormatterClassBaseUtilisateurs::Remplir(const TClasseNetFormatter*& ecriture,
+                                                      std::vector<const TClasseNetFormatter*>& lecture) {
+  lecture = {&TNetFormatterBaseUtilisateurs::ClasseNet()};
+  ecriture = lecture.front();
+}
+
+// --- base ---
+
+TNetBaseUtilisateurs::TNetBaseUtilisateurs(bool temporaire, TBaseXiUtilisateurs* baseXi)
+    : TNetBaseTrans(0, IPtr<IListeNetFormatterClass>(::Creer<TListeNetFormatterClassBaseUtilisateurs>()), QString(),
+                    Extension, baseXi),
+      FTemporaire(temporaire),
+      FBaseXiUtilisateurs(baseXi) {}
+
+TNetBaseUtilisateurs::~TNetBaseUtilisateurs() {
+  if (FProxies && FBaseXiUtilisateurs && FBaseXiUtilisateurs->ListeProxies() == FProxies.get())
+    FBaseXiUtilisateurs->SetListeProxies(nullptr);
+  for (const auto& t : FNetTables) FichierPrincipal()->RetirerNetDonnee(static_cast<IDonneeNetFichier*>(t.get()));
+}
+
+void TNetBaseUtilisateurs::AffecterVersion(const QString& nomApplication, uint8_t sousNumero) {
+  SetVersionProgramme(TypeVersion::Creer({3, 0, 1, sousNumero}, nomApplication));
+}
+
+void TNetBaseUtilisateurs::DefinirGestionnairesArticlesInitiaux(
+    const IPtr<IGestionnaireArticlesInitiaux>& profils, const IPtr<IGestionnaireArticlesInitiaux>& utilisateurs,
+    const IPtr<IGestionnaireArticlesInitiaux>& groupes, const IPtr<IGestionnaireArticlesInitiaux>& affectations) {
+  FGestionnaires[0] = profils;
+  FGestionnaires[1] = utilisateurs;
+  FGestionnaires[2] = groupes;
+  FGestionnaires[3] = affectations;
+}
+
+void TNetBaseUtilisateurs::CreerNetTables() {
+  TBaseXiUtilisateurs* b = FBaseXiUtilisateurs;
+  const bool ancienne = TypeVersion::Inferieur(TypeVersion::Tronquer(VersionCourante(), 3), Version_3_0_1());
+  for (const auto& t : FNetTables) FichierPrincipal()->RetirerNetDonnee(static_cast<IDonneeNetFichier*>(t.get()));
+  FNetTables.clear();
+  FNetTables.emplace_back(::Creer<TNetTamiroUTI>(b, b->XiTamiro));
+  FNetTables.emplace_back(::Creer<TNetProfilServeur>(b, b->XiProfilServeur));
+  FNetTables.emplace_back(ancienne ? ::Creer<TNetUtilisateurAvant_3_0_1>(b, b->XiUtilisateur)
+                                   : ::Creer<TNetUtilisateur>(b, b->XiUtilisateur));
+  FNetTables.emplace_back(ancienne ? ::Creer<TNetGroupeUtilisateursAvant_3_0_1>(b, b->XiGroupeUtilisateurs)
+                                   : ::Creer<TNetGroupeUtilisateurs>(b, b->XiGroupeUtilisateurs));
+  FNetTables.emplace_back(::Creer<TNetAffectationUtilisateur>(b, b->XiAffectationUtilisateur));
+  for (const auto& t : FNetTables) FichierPrincipal()->AjouterNetDonnee(static_cast<IDonneeNetFichier*>(t.get()));
+  const TClassXiCS classes[4] = {typeid(TXiProfilServeur), typeid(TXiUtilisateur), typeid(TXiGroupeUtilisateurs),
+                                 typeid(TXiAffectationUtilisateur)};
+  for (int i = 0; i < 4; ++i)
+    if (FGestionnaires[i]) b->DeclarerGestionnaireArticlesInitiaux(classes[i], FGestionnaires[i]);
+}
+
+TNetXiBaseUtilisateurs* TNetBaseUtilisateurs::NetTable(const QString& nom) const {
+  for (const auto& t : FNetTables)
+    if (t->NomDonnee() == nom) return t.get();
+  return nullptr;
+}
+
+TNetXiBaseUtilisateurs* TNetBaseUtilisateurs::NetTableDe(const TXiClientServeur_* table) const {
+  for (const auto& t : FNetTables)
+    if (t->Table() == table) return t.get();
+  return nullptr;
+}
+
+void TNetBaseUtilisateurs::EcrireEtatProfils(IFormatter* formatter) {
+  if (auto* t = NetTable(QStringLiteral("ProfilServeur"))) t->EcrireEtat(formatter);
+}
+
+void TNetBaseUtilisateurs::LireEtatProfils(IFormatter* formatter) {
+  if (auto* t = NetTable(QStringLiteral("ProfilServeur"))) t->LireEtat(formatter);
+}
+
+void TNetBaseUtilisateurs::EcrireImage(IBinaryFormatter* formatter) {
+  IPtr<IResultat> erreur = FichierPrincipal()->Ecrire(formatter);
+  if (erreur) throw EExceptionEcritureFichier(erreur);
+}
+
+void TNetBaseUtilisateurs::EcrireBaseSaufTablesDansFlux(const QStringList& noms, IBinaryFormatter* formatter) {
+  TNetFichierParametres* fichier = FichierPrincipal();
+  if (!fichier->GetNomComplet().isEmpty() && fichier->Existe()) {
+    QByteArray copie;
+    bool copiee = false;
+    try {
+      QFile disque(fichier->GetNomComplet());
+      if (disque.open(QIODevice::ReadOnly)) {
+        uint16_t signature = 0;
+        if (disque.peek(reinterpret_cast<char*>(&signature), 2) != 2 ||
+            qFromLittleEndian(signature) != SignatureBaseUtilisateurs)
+          throw EExceptionFormatFichierInconnu(Erreur(LoadResString(NetFichier_RS_FormatInconnu)));
+        IPtr<TNetFormatterBaseUtilisateurs> lecteur(::Creer<TNetFormatterBaseUtilisateurs>(&disque, nullptr));
+        lecteur->Free();
+        const std::unique_ptr<TSqueletteNetFichier> squelette = lecteur->Squelette();
+        QBuffer cible(&copie);
+        cible.open(QIODevice::WriteOnly);
+        lecteur->Reecrire(*squelette, cible, 0, noms);
+        copiee = true;
+      }
+    } catch (const EExceptionFormatFichierInconnu&) {
+      throw;
+    } catch (const std::exception&) {
+      copiee = false;
+    }
+    if (copiee) {
+      QBuffer source(&copie);
+      source.open(QIODevice::ReadOnly);
+      if (formatter->EcrireFlux(&source) == -1) throw TCustomFormatter::ErreurEcriture();
+      return;
+    }
+  }
+  // No file to copy: the whole base.
+  if (!fichier->GetNomComplet().isEmpty() && fichier->EstOuvert()) Enregistrer();
+  EcrireImage(formatter);
+}
+
+void TNetBaseUtilisateurs::LireImage(IBinaryFormatter* formatter) {
+  QByteArray image;
+  {
+    QBuffer cible(&image);
+    cible.open(QIODevice::WriteOnly);
+    if (formatter->LireFlux(&cible) == -1) throw TCustomFormatter::ErreurLecture();
+  }
+  QBuffer source(&image);
+  source.open(QIODevice::ReadOnly);
+  if (FBaseXiUtilisateurs) FBaseXiUtilisateurs->Vider();
+  const TContexteNetFichier contexte{FichierPrincipal()->GetNomComplet(), static_cast<IBaseNetFichier*>(this),
+                                     static_cast<INetFichierParametres*>(FichierPrincipal())};
+  IPtr<TNetFormatterBaseUtilisateurs> lecteur(::Creer<TNetFormatterBaseUtilisateurs>(&source, &contexte));
+  lecteur->Free();
+  InclureEtat(EtatLectureDonnees);
+  IPtr<IResultat> agregat;
+  try {
+    (void)lecteur->LireEnteteFichier();
+    while (lecteur->DonneeSuivante()) {
+      IDonneeNetFichier* donnee = nullptr;
+      AjouterResultat(lecteur->LireNetDonnee(donnee), agregat, LoadResString(NetBaseTrans_RS_ErreurLectureBase));
+    }
+    while (lecteur->CommandeSuivante()) {
+      IPtr<IInterface> commande;
+      AjouterResultat(lecteur->LireCommande(commande), agregat, LoadResString(NetBaseTrans_RS_ErreurLectureBase));
+      if (commande) ExecuterCommande(commande.get());
+    }
+  } catch (...) {
+    ExclureEtat(EtatLectureDonnees);
+    if (FBaseXiUtilisateurs) FBaseXiUtilisateurs->Vider();
+    throw;
+  }
+  ExclureEtat(EtatLectureDonnees);
+  if (agregat && agregat->EstErreur()) {
+    if (FBaseXiUtilisateurs) FBaseXiUtilisateurs->Vider();
+    throw EExceptionLectureFichier(agregat);
+  }
+}
+
+TListeProxiesServicesInvocables* TNetBaseUtilisateurs::ListeProxiesServices() {
+  if (!FProxies && FFabriqueProxies && !FProxiesDemandes) {
+    FProxiesDemandes = true;
+    try {
+      FProxies = FFabriqueProxies();
+    } catch (const std::exception&) {
+      FProxies.reset();
+    }
+    if (FProxies && FBaseXiUtilisateurs) FBaseXiUtilisateurs->SetListeProxies(FProxies.get());
+  }
+  return FProxies.get();
+}
+
+namespace {
+
+// Whether the failure is the file's refusal to be opened or created (rights, sharing), as
+// opposed to damage in its contents.
+bool EstEchecAcces(const EExceptionNet& e, const QString& nomComplet) {
+  const QString message = e.Message();
+  return message == LoadResString(NetFichier_RS_FichierUtilise) ||
+         message == Format(LoadResString(NetFichier_RS_OuvertureImpossible_S), {nomComplet}) ||
+         message == Format(LoadResString(NetFichier_RS_CreationImpossible_S), {nomComplet});
+}
+
+}  // namespace
+
+bool TNetBaseUtilisateurs::LireFormatAncien(TypeModeOuvertureFichier mode) {
+  const QString complet = FichierPrincipal()->GetNomComplet();
+  QFile disque(complet);
+  if (!disque.exists()) return false;
+  if (!disque.open(QIODevice::ReadOnly))
+    throw EExceptionNet(Erreur(Format(LoadResString(NetFichier_RS_OuvertureImpossible_S), {complet})));
+  uint16_t signature = 0;
+  if (disque.peek(reinterpret_cast<char*>(&signature), 2) == 2 &&
+      !TNetFormatterBaseUtilisateursAncienne::Accepte(qFromLittleEndian(signature)))
+    return false;
+  Fermer();
+  if (disque.size() > TailleMaxFichier) LeverLecture(LoadResString(FormatAncienBaseUtilisateurs_RS_FinProfils));
+  InclureEtat(EtatLectureDonnees);
+  try {
+    TNetFormatterBaseUtilisateursAncienne::Lire(disque.readAll(), *FBaseXiUtilisateurs);
+  } catch (...) {
+    ExclureEtat(EtatLectureDonnees);
+    throw;
+  }
+  ExclureEtat(EtatLectureDonnees);
+  disque.close();
+  // The file stays held, and its next save writes the current format.
+  if (IPtr<IResultat> erreur = FichierPrincipal()->Ouvrir(mode, false)) {
+    FBaseXiUtilisateurs->Vider();
+    throw EExceptionNet(erreur);
+  }
+  DefinirVersionLue(VersionProgramme());
+  CreerNetTables();
+  InclureEtat(EtatChargee);
+  FBaseXiUtilisateurs->CreerArticlesInitiaux(std::nullopt, false);
+  return true;
+}
+
+void TNetBaseUtilisateurs::OuvrirFichierBase(const QString& nom, TypeModeOuvertureFichier mode) {
+  try {
+    // The tables' stored forms follow the file's version while it is read, then the program's.
+    FichierPrincipal()->SetNomFichier(nom, false);
+    if (LireFormatAncien(mode)) return;
+    const TClasseNetFormatter* classe = nullptr;
+    int versionFormat = 0;
+    TypeVersion lue;
+    const IPtr<IListeNetFormatterClass> classes(::Creer<TListeNetFormatterClassBaseUtilisateurs>());
+    if (classes->LireVersionFichier(FichierPrincipal()->GetNomComplet(), classe, versionFormat, lue) == LVF_Lu) {
+      DefinirVersionLue(lue);
+      CreerNetTables();
+    }
+    Ouvrir(nom, mode);
+    CreerNetTables();
+    if (FBaseXiUtilisateurs) FBaseXiUtilisateurs->CreerArticlesInitiaux(std::nullopt, false);
+  } catch (const EExceptionNet& e) {
+    const QString complet = FichierPrincipal()->GetNomComplet();
+    if (FGestionnaireVerrouillage && EstEchecAcces(e, complet))
+      FGestionnaireVerrouillage->TraiterEchecVerrouillage(static_cast<IBaseNetFichier*>(this), mode, {complet}, false);
+    throw;
+  }
+}
+
+void TNetBaseUtilisateurs::CreerFichierBase(const QString& nom, TypeModeOuvertureFichier mode) {
+  try {
+    Creer(nom, mode);
+  } catch (const EExceptionNet& e) {
+    const QString complet = FichierPrincipal()->GetNomComplet();
+    if (FGestionnaireVerrouillage && EstEchecAcces(e, complet))
+      FGestionnaireVerrouillage->TraiterEchecVerrouillage(static_cast<IBaseNetFichier*>(this), mode, {complet}, false);
+    throw;
+  }
+}

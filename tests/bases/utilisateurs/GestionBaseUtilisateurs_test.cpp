@@ -1,0 +1,384 @@
+// The user-base manager over real ".profils" files in a temporary folder: creation, saving,
+// reopening, replacement, the user-base stream (partial and full, merged), the lock-failure
+// messages, and hostile streams.
+#include "bases/utilisateurs/GestionBaseUtilisateurs.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include "foundation/application/KrMessagesAvecDelai.h"
+#include "objectmodel/NetException.h"
+#include "support/InstanciateurBaseUTITest.h"
+
+namespace {
+
+QStringList gMessages;
+
+int CapturerMessage(bool, const QString& texte, const QString&, TypeGenreMessage, TypeBoutonsMessage, QObject*,
+                    int32_t, int32_t, int32_t, bool) {
+  gMessages << texte;
+  return MR_Ok;
+}
+
+QByteArray LireFichier(const QString& nom) {
+  QFile f(nom);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class GestionBaseUtilisateurs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gMessages.clear();
+    FAvant = CrochetAfficherMessage;
+    CrochetAfficherMessage = &CapturerMessage;
+  }
+  void TearDown() override { CrochetAfficherMessage = FAvant; }
+
+  IPtr<TGestionBaseUtilisateurs> Gestion(const QString& nom, IPtr<TInstanciateurBaseUTI> instanciateur = {}) {
+    if (!instanciateur) instanciateur = IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseUTITest>());
+    IPtr<TGestionBaseUtilisateurs> g(Creer<TGestionBaseUtilisateurs>(instanciateur, nom));
+    g->CreerBase();
+    return g;
+  }
+  QString Chemin(const QString& nom = QStringLiteral("utilisateurs.profils")) const { return FDossier.filePath(nom); }
+  // A saved file holding the test contents.
+  TContenuBaseUtilisateursTest FichierRempli(const QString& nom, IPtr<TInstanciateurBaseUTI> instanciateur = {}) {
+    auto g = Gestion(nom, std::move(instanciateur));
+    EXPECT_TRUE(g->Ouvrir(false));
+    const TContenuBaseUtilisateursTest c = RemplirBaseUtilisateursTest(*g->BaseXi());
+    EXPECT_TRUE(g->Enregistrer());
+    g->LibererBase();
+    return c;
+  }
+  static QByteArray Flux(TGestionBaseUtilisateurs& g, bool partiel) {
+    QBuffer flux;
+    flux.open(QIODevice::ReadWrite);
+    g.EcrireDansFlux(&flux, partiel);
+    return flux.data();
+  }
+  static void Lire(TGestionBaseUtilisateurs& g, const QByteArray& octets, bool partiel) {
+    QBuffer flux;
+    flux.setData(octets);
+    flux.open(QIODevice::ReadOnly);
+    g.LireDepuisFlux(&flux, partiel);
+  }
+  static uint32_t Utilisateur(TBaseXiUtilisateurs& b, const QString& nom) {
+    TypeUtilisateur cle;
+    cle.NomUtilisateur = nom;
+    return b.XiUtilisateur->IndexNom()->ChercherNumero(cle);
+  }
+
+  QTemporaryDir FDossier;
+  TypeAfficherMessage FAvant = nullptr;
+};
+
+TEST_F(GestionBaseUtilisateurs, SansNomDeFichierOuvrirRepondFauxSansRienMontrer) {
+  auto g = Gestion(QString());
+  EXPECT_TRUE(g->GetNomFichier().isEmpty());
+  EXPECT_FALSE(g->Ouvrir(true));
+  EXPECT_TRUE(gMessages.isEmpty());
+  ASSERT_TRUE(g->BaseXi());
+  EXPECT_EQ(g->NetBase()->Version().NomApplication, "VELIMAR");
+  EXPECT_EQ(TypeVersion::EnChaine(g->NetBase()->Version()), "3.0.1.0");
+  EXPECT_TRUE(g->BaseXi()->XiProfilServeur->CopierMonoProfil());
+  EXPECT_EQ(g->GetFluxFichier(), nullptr);
+}
+
+TEST_F(GestionBaseUtilisateurs, CreerEnregistrerRouvrirGardeToutEtLesArticlesInitiaux) {
+  const TContenuBaseUtilisateursTest c = FichierRempli(Chemin());
+  // No password in the clear in the file.
+  const QByteArray octets = LireFichier(Chemin());
+  ASSERT_FALSE(octets.isEmpty());
+  EXPECT_FALSE(octets.contains("SECRET"));
+  EXPECT_FALSE(octets.contains("secret"));
+
+  auto g = Gestion(Chemin());
+  ASSERT_TRUE(g->Ouvrir(false)) << gMessages.join('\n').toStdString();
+  EXPECT_NE(g->GetFluxFichier(), nullptr);
+  TBaseXiUtilisateurs& b = *g->BaseXi();
+  EXPECT_EQ(b.XiTamiro->NbArticles(), 1u);
+  EXPECT_EQ(b.XiProfilServeur->NbArticles(), 1u);
+  EXPECT_EQ(b.XiGroupeUtilisateurs->NbArticles(), 2u);
+  EXPECT_EQ(b.XiUtilisateur->NbArticles(), 3u);
+  EXPECT_EQ(b.XiAffectationUtilisateur->NbArticles(), 3u);
+  // The initial articles were found (nothing to create).
+  const uint32_t superviseur = Utilisateur(b, QStringLiteral("Superviseur"));
+  const uint32_t invite = Utilisateur(b, QStringLiteral("Invité"));
+  EXPECT_EQ(b.XiProfilServeur->Enregistrement(b.XiProfilServeur->GetNumeroMonoProfil()).Nom, "MonoProfil");
+  EXPECT_EQ(b.XiUtilisateur->NumeroSuperviseur(), superviseur);
+  EXPECT_EQ(b.XiUtilisateur->NumeroInvite(), invite);
+  EXPECT_TRUE(b.XiUtilisateur->ArticlesProteges().Contient(superviseur));
+  EXPECT_TRUE(b.XiUtilisateur->ArticlesProteges().Contient(invite));
+  // Fields and references.
+  const TypeUtilisateur& spr = b.XiUtilisateur->Enregistrement(superviseur);
+  EXPECT_EQ(spr.LoginUtilisateur.LireValeur(), "SPR");
+  EXPECT_EQ(spr.MotDePasse.LireValeur(), "SECRET");
+  EXPECT_EQ(spr.GenreUtilisateur, GU_SuperUtilisateur);
+  const TypeUtilisateur& prof = b.XiUtilisateur->Enregistrement(Utilisateur(b, QStringLiteral("Prof")));
+  EXPECT_EQ(b.XiTamiro->Enregistrement(prof.NumeroTamiro).Ident, 40u);
+  EXPECT_EQ(b.XiTamiro->Enregistrement(prof.NumeroTamiro).MotDePasse.LireValeur(), "CLE");
+  EXPECT_EQ(b.XiAffectationUtilisateur->NumeroGroupe(Utilisateur(b, QStringLiteral("Prof")),
+                                                     b.XiProfilServeur->GetNumeroMonoProfil()),
+            b.XiGroupeUtilisateurs->NumeroDIdent(2));
+  EXPECT_EQ(b.XiUtilisateur->DernierIdent(), 3u);
+  (void)c;
+}
+
+TEST_F(GestionBaseUtilisateurs, UnFichierDUnAutreProduitEstRefuse) {
+  (void)FichierRempli(Chemin(), IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseUTITest>(QStringLiteral("AUTRE"))));
+  auto g = Gestion(Chemin());
+  EXPECT_FALSE(g->Ouvrir(false));
+  EXPECT_EQ(gMessages, QStringList{"Lecture de la base utilisateurs utilisateurs.profils impossible"});
+  try {
+    g->NetBase()->OuvrirFichierBase(Chemin(), GOF_LectureEcriture);
+    FAIL();
+  } catch (const EExceptionNet& e) {
+    EXPECT_TRUE(ListeTextesResultat(e.Resultat()).contains("Fichier profils avec mauvais nom de produit"))
+        << ListeTextesResultat(e.Resultat()).join('\n').toStdString();
+  }
+  // The name is compared without regard to case.
+  auto minuscules = Gestion(Chemin(), IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseUTITest>(QStringLiteral("autre"))));
+  EXPECT_TRUE(minuscules->Ouvrir(false));
+}
+
+TEST_F(GestionBaseUtilisateurs, UneBaseAnterieureA301LitEtEcritSesFormesAnciennes) {
+  (void)FichierRempli(Chemin(), IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseUTITest>(
+                                    QStringLiteral("VELIMAR"), 0, QList<uint8_t>{3, 0, 0, 9})));
+  EXPECT_TRUE(LireFichier(Chemin()).contains("TNetUtilisateurAvant_3_0_1"));
+  EXPECT_TRUE(LireFichier(Chemin()).contains("TNetGroupeUtilisateursAvant_3_0_1"));
+  auto g = Gestion(Chemin());
+  ASSERT_TRUE(g->Ouvrir(false)) << gMessages.join('\n').toStdString();
+  TBaseXiUtilisateurs& b = *g->BaseXi();
+  EXPECT_EQ(b.XiUtilisateur->NbArticles(), 3u);
+  EXPECT_EQ(b.XiUtilisateur->Enregistrement(Utilisateur(b, QStringLiteral("Prof"))).NumeroTamiro, 0u)
+      << "the older form carries no account";
+  // Saved again, the file takes the current forms.
+  ASSERT_TRUE(g->NetBase()->FichierPrincipal()->EstOuvert());
+  g->NetBase()->Enregistrer();
+  const QByteArray octets = LireFichier(Chemin());
+  EXPECT_FALSE(octets.contains("Avant_3_0_1"));
+  EXPECT_TRUE(octets.contains("TNetUtilisateur"));
+}
+
+TEST_F(GestionBaseUtilisateurs, LesMessagesDEchecDeVerrouillage) {
+  const QString lectureSeule = Chemin(QStringLiteral("lecture.profils"));
+  const QString utilise = Chemin(QStringLiteral("utilise.profils"));
+  for (const QString& f : {lectureSeule, utilise}) {
+    QFile fichier(f);
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+  }
+  ASSERT_TRUE(QFile::setPermissions(lectureSeule, QFileDevice::ReadOwner | QFileDevice::ReadUser));
+  const struct {
+    QString Fichier;
+    const char* Message;
+  } cas[] = {
+      {lectureSeule, "Le fichier lecture.profils est en lecture seule."},
+      {utilise, "Le fichier utilise.profils est en cours d'utilisation."},
+      {Chemin(QStringLiteral("absent.profils")),
+       "Vous ne possédez pas les droits permettant d'écrire le fichier absent.profils"},
+  };
+  IPtr<IGestionResultatVerrouillageFichier> gestionnaire(Creer<TGestionnaireResultatVerrouillageFichierUTI>());
+  for (const auto& c : cas) {
+    try {
+      gestionnaire->TraiterEchecVerrouillage(nullptr, GOF_LectureEcriture, {c.Fichier, Chemin()}, false);
+      ADD_FAILURE() << c.Message;
+    } catch (const EExceptionVerrouillageFichier& e) {
+      EXPECT_EQ(e.Message(), QString::fromUtf8(c.Message));
+    }
+    EXPECT_NO_THROW(gestionnaire->TraiterEchecVerrouillage(nullptr, GOF_LectureEcriture, {c.Fichier}, true));
+  }
+  (void)QFile::setPermissions(lectureSeule, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(GestionBaseUtilisateurs, UnFichierTenuParUnAutreEstEnCoursDUtilisation) {
+  auto premier = Gestion(Chemin());
+  ASSERT_TRUE(premier->Ouvrir(false));  // created, held exclusively
+  auto second = Gestion(Chemin());
+  EXPECT_FALSE(second->Ouvrir(false));
+  EXPECT_EQ(gMessages, QStringList{"Le fichier utilisateurs.profils est en cours d'utilisation."});
+}
+
+TEST_F(GestionBaseUtilisateurs, RemplacerPrendLeContenuDUnAutreFichier) {
+  (void)FichierRempli(Chemin(QStringLiteral("autre.profils")));
+  auto g = Gestion(Chemin());
+  ASSERT_TRUE(g->Ouvrir(false));
+  EXPECT_EQ(g->BaseXi()->XiUtilisateur->NbArticles(), 0u);
+  EXPECT_TRUE(g->Remplacer(Chemin(QStringLiteral("autre.profils"))));
+  EXPECT_EQ(g->BaseXi()->XiUtilisateur->NbArticles(), 3u);
+  EXPECT_TRUE(g->NetBase()->FichierPrincipal()->EstOuvert());
+  EXPECT_EQ(g->NetBase()->FichierPrincipal()->GetNomComplet(), Chemin());
+  // The manager's own file now holds that content.
+  g->LibererBase();
+  auto relu = Gestion(Chemin());
+  ASSERT_TRUE(relu->Ouvrir(false));
+  EXPECT_EQ(relu->BaseXi()->XiUtilisateur->NbArticles(), 3u);
+}
+
+TEST_F(GestionBaseUtilisateurs, RemplacerParUnFichierIllisibleLeveEtResteSurLeSien) {
+  (void)FichierRempli(Chemin());
+  {
+    QFile dechet(Chemin(QStringLiteral("dechet.profils")));
+    ASSERT_TRUE(dechet.open(QIODevice::WriteOnly));
+    dechet.write(QByteArray(400, 'x'));
+  }
+  auto g = Gestion(Chemin());
+  ASSERT_TRUE(g->Ouvrir(false));
+  try {
+    (void)g->Remplacer(Chemin(QStringLiteral("dechet.profils")));
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "Lecture de la base utilisateurs utilisateurs.profils impossible");
+  }
+  ASSERT_TRUE(g->BaseXi());
+  EXPECT_EQ(g->BaseXi()->XiUtilisateur->NbArticles(), 3u);
+  EXPECT_EQ(g->NetBase()->FichierPrincipal()->GetNomComplet(), Chemin());
+}
+
+TEST_F(GestionBaseUtilisateurs, LeFluxPartielNePorteQueLesProfilsEtLEtat) {
+  (void)FichierRempli(Chemin());
+  auto source = Gestion(Chemin());
+  ASSERT_TRUE(source->Ouvrir(false));
+  TXiProfilServeur& profils = *source->BaseXi()->XiProfilServeur;
+  TypeProfilServeur p = profils.Enregistrement(profils.GetNumeroMonoProfil());
+  p.Charge = true;
+  p.EnService = true;
+  p.HeureActivation = 45000.25;
+  ASSERT_TRUE(profils.ModifierArticle(profils.GetNumeroMonoProfil(), p));
+  const QByteArray partiel = Flux(*source, true);
+  // The image's base header counts the one table block it carries.
+  ASSERT_GT(partiel.size(), 4 + 276 + 4);
+  EXPECT_EQ(qFromLittleEndian<int32_t>(partiel.constData() + 4 + 276), 1);
+  EXPECT_FALSE(partiel.contains("Superviseur"));
+
+  auto relais = Gestion(QString());
+  Lire(*relais, partiel, true);
+  TBaseXiUtilisateurs& b = *relais->BaseXi();
+  EXPECT_EQ(b.XiProfilServeur->NbArticles(), 1u);
+  EXPECT_EQ(b.XiUtilisateur->NbArticles(), 0u);
+  EXPECT_EQ(b.XiAffectationUtilisateur->NbArticles(), 0u);
+  ASSERT_NE(b.XiProfilServeur->GetNumeroMonoProfil(), 0u);
+  const TypeProfilServeur& lu = b.XiProfilServeur->Enregistrement(b.XiProfilServeur->GetNumeroMonoProfil());
+  EXPECT_TRUE(lu.Charge);
+  EXPECT_TRUE(lu.EnService);
+  EXPECT_EQ(lu.HeureActivation, 45000.25);
+  EXPECT_EQ(lu.PortTcpEcoute, "49500");
+  EXPECT_EQ(b.XiUtilisateur->NumeroSuperviseur(), 0u) << "nothing to find, no service to create it";
+
+  // Without a file the whole base goes, its header counting the five tables.
+  const QByteArray complet = Flux(*relais, true);
+  EXPECT_EQ(qFromLittleEndian<int32_t>(complet.constData() + 4 + 276), 5);
+}
+
+TEST_F(GestionBaseUtilisateurs, LeFluxCompletSeFusionneDansLaBase) {
+  auto source = Gestion(QString());
+  const TContenuBaseUtilisateursTest c = RemplirBaseUtilisateursTest(*source->BaseXi());
+  TypeUtilisateur prof = source->BaseXi()->XiUtilisateur->Enregistrement(c.Prof);
+  prof.Email = QStringLiteral("nouveau@ecole.fr");
+  ASSERT_TRUE(source->BaseXi()->XiUtilisateur->ModifierArticle(c.Prof, prof));
+
+  // The relay's copy: the same articles (same idents) with an older e-mail, and a user the
+  // source no longer has.
+  auto relais = Gestion(QString());
+  Lire(*relais, Flux(*source, false), false);
+  TBaseXiUtilisateurs& b = *relais->BaseXi();
+  const uint32_t parti = CreerUtilisateurTest(b, QStringLiteral("Parti"), QStringLiteral("parti"), QString());
+  ASSERT_NE(parti, 0u);
+  TypeUtilisateur ancien = b.XiUtilisateur->Enregistrement(Utilisateur(b, QStringLiteral("Prof")));
+  ancien.Email = QStringLiteral("ancien@ecole.fr");
+  ASSERT_TRUE(b.XiUtilisateur->ModifierArticle(Utilisateur(b, QStringLiteral("Prof")), ancien));
+  const uint32_t numeroProf = Utilisateur(b, QStringLiteral("Prof"));
+
+  Lire(*relais, Flux(*source, false), false);
+  EXPECT_EQ(b.XiUtilisateur->NbArticles(), 3u);
+  EXPECT_EQ(Utilisateur(b, QStringLiteral("Parti")), 0u) << "deleted: the image no longer has it";
+  EXPECT_EQ(Utilisateur(b, QStringLiteral("Prof")), numeroProf) << "merged in place";
+  EXPECT_EQ(b.XiUtilisateur->Enregistrement(numeroProf).Email, "nouveau@ecole.fr");
+  EXPECT_EQ(b.XiAffectationUtilisateur->NbArticles(), 3u);
+  EXPECT_EQ(b.XiUtilisateur->NumeroSuperviseur(), Utilisateur(b, QStringLiteral("Superviseur")));
+  EXPECT_EQ(b.XiUtilisateur->Enregistrement(b.XiUtilisateur->NumeroSuperviseur()).MotDePasse.LireValeur(), "SECRET");
+}
+
+TEST_F(GestionBaseUtilisateurs, UnEtatDeProfilsDecaleEstRefuseSansRienChanger) {
+  auto source = Gestion(QString());
+  const TContenuBaseUtilisateursTest c = RemplirBaseUtilisateursTest(*source->BaseXi());
+  TypeProfilServeur p = source->BaseXi()->XiProfilServeur->Enregistrement(c.Profil);
+  p.Charge = true;
+  ASSERT_TRUE(source->BaseXi()->XiProfilServeur->ModifierArticle(c.Profil, p));
+  const QByteArray octets = Flux(*source, true);
+  // The state block: Int32 size 4, marker 16909060, Int32 size 4, count, then the entries.
+  const QByteArray marqueur = QByteArray::fromHex("0400000004030201");
+  const qsizetype position = octets.lastIndexOf(marqueur);
+  ASSERT_GT(position, 0);
+  const struct {
+    qsizetype Decalage;
+    uint32_t Valeur;
+    const char* Message;
+  } cas[] = {
+      {4, 16909061, "décalage"},
+      {12, 2, "décalage entre nombre d'articles"},
+  };
+  for (const auto& x : cas) {
+    QByteArray abime = octets;
+    qToLittleEndian(x.Valeur, abime.data() + position + x.Decalage);
+    auto relais = Gestion(QString());
+    try {
+      Lire(*relais, abime, true);
+      ADD_FAILURE() << x.Message;
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), QString::fromUtf8(x.Message));
+    }
+    TXiProfilServeur& profils = *relais->BaseXi()->XiProfilServeur;
+    ASSERT_EQ(profils.NbArticles(), 1u) << "the image was read";
+    EXPECT_FALSE(profils.Enregistrement(profils.ListeNumeros().front()).Charge);
+  }
+}
+
+// Found by fuzzing: a group the merge cannot take (its name is held here under another ident)
+// must not leave an assignment without group, which no save could write.
+TEST_F(GestionBaseUtilisateurs, UneAffectationSansGroupeNEstPasFusionnee) {
+  auto source = Gestion(QString());
+  (void)RemplirBaseUtilisateursTest(*source->BaseXi());
+  auto relais = Gestion(QString());
+  TXiGroupeUtilisateurs& groupes = *relais->BaseXi()->XiGroupeUtilisateurs;
+  groupes.SetDernierIdent(70);
+  ASSERT_NE(CreerGroupeTest(*relais->BaseXi(), QStringLiteral("Administration"), GA_Admin), 0u);
+  try {
+    Lire(*relais, Flux(*source, false), false);
+  } catch (const std::exception&) {
+    // The group held here may be refused its deletion: the merge stops there.
+  }
+  TBaseXiUtilisateurs& b = *relais->BaseXi();
+  for (const uint32_t n : b.XiAffectationUtilisateur->ListeNumeros())
+    EXPECT_NE(b.XiAffectationUtilisateur->Enregistrement(n).NumeroGroupeUtilisateurs, 0u);
+  EXPECT_NO_THROW((void)Flux(*relais, false));
+}
+
+// A cut or damaged stream is refused with an exception, never a crash, and the manager stays
+// usable.
+TEST_F(GestionBaseUtilisateurs, UnFluxCoupeOuAbimeEstRefuseSansPlantage) {
+  auto source = Gestion(QString());
+  (void)RemplirBaseUtilisateursTest(*source->BaseXi());
+  const QByteArray octets = Flux(*source, false);
+  auto relais = Gestion(QString());
+  for (const bool partiel : {true, false}) {
+    for (qsizetype n = 0; n < octets.size(); ++n) {
+      EXPECT_THROW(Lire(*relais, octets.left(n), partiel), std::exception) << n;
+    }
+  }
+  for (qsizetype i = 0; i < octets.size(); i += 3) {
+    QByteArray abime = octets;
+    abime[i] = static_cast<char>(abime[i] ^ 0x5A);
+    try {
+      Lire(*relais, abime, false);
+    } catch (const std::exception&) {
+    }
+  }
+  Lire(*relais, octets, false);
+  EXPECT_EQ(relais->BaseXi()->XiUtilisateur->NbArticles(), 3u);
+}
+
+}  // namespace

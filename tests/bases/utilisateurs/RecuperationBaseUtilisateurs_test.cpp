@@ -1,0 +1,98 @@
+// Fetching the user base: the command goes through the loop-back interlocutor registered under
+// 8, is executed on its receiving side against the registered manager, and its answer is
+// applied to the manager registered at that time.
+#include "bases/utilisateurs/RecuperationBaseUtilisateurs.h"
+
+#include <gtest/gtest.h>
+
+#include <QtEndian>
+
+#include "support/InstanciateurBaseUTITest.h"
+#include "support/InterlocuteurBouclage.h"
+
+namespace {
+
+class RecuperationBaseUtilisateurs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TCommandeRecupererBaseUtilisateurs::DeclarerMetaInfoClasse();
+    FInterlocuteurs->EnregistrerInterlocuteur({IdentInterlocuteurBaseUtilisateurs}, IPtr<IInterlocuteur>(FBouclage.get()));
+    TSingletonDictionnaireExtensions::AjouterExtension(IGestionnaireInterlocuteurs::IID, FInterlocuteurs);
+    (void)RemplirBaseUtilisateursTest(*FServeur->BaseXi());
+  }
+  void TearDown() override {
+    TSingletonDictionnaireExtensions::SupprimerExtension(IGestionnaireInterlocuteurs::IID);
+    Publier(nullptr);
+  }
+  static IPtr<TGestionBaseUtilisateurs> Gestion() {
+    IPtr<TGestionBaseUtilisateurs> g(
+        Creer<TGestionBaseUtilisateurs>(IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseUTITest>()), QString()));
+    g->CreerBase();
+    return g;
+  }
+  static void Publier(const IPtr<TGestionBaseUtilisateurs>& gestion) {
+    TSingletonDictionnaireExtensions::SupprimerExtension(IGestionBaseUtilisateurs::IID);
+    TSingletonDictionnaireExtensions::SupprimerExtension(IGestionNetBaseUtilisateurs::IID);
+    if (gestion)
+      TSingletonDictionnaireExtensions::AjouterExtension(
+          {IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID}, IPtr<IGestionNetBaseUtilisateurs>(gestion));
+  }
+
+  IPtr<TInterlocuteurBouclage> FBouclage{Creer<TInterlocuteurBouclage>(IdentInterlocuteurBaseUtilisateurs)};
+  IPtr<TGestionnaireInterlocuteursTest> FInterlocuteurs{Creer<TGestionnaireInterlocuteursTest>()};
+  IPtr<TGestionBaseUtilisateurs> FServeur = Gestion();
+  IPtr<TGestionBaseUtilisateurs> FRelais = Gestion();
+};
+
+TEST_F(RecuperationBaseUtilisateurs, LaCommandeAllerRetourPartielleEtComplete) {
+  for (const bool partiel : {true, false}) {
+    Publier(FServeur);
+    auto* commande =
+        Creer<TCommandeRecupererBaseUtilisateurs>(TCommandeReseauBaseUtilisateurs::TLiee{}, partiel);
+    const IPtr<IResultat> resultat = commande->Executer(&TComportementSynchrone::Classe());
+    EXPECT_FALSE(resultat && resultat->EstErreur());
+    // The request ends with the flag; the answer with the flag, then the stream as one value.
+    const QByteArray requete = FBouclage->Requetes.last();
+    EXPECT_TRUE(requete.contains("TCOMMANDERECUPERERBASEUTILISATEURS"));
+    EXPECT_EQ(requete.back(), partiel ? '\1' : '\0');
+    const QByteArray reponse = FBouclage->Reponses.last();
+    const QByteArray flux = commande->Flux().data();
+    ASSERT_GT(flux.size(), 300);
+    EXPECT_TRUE(reponse.endsWith(flux));
+    const qsizetype debut = reponse.size() - flux.size();
+    EXPECT_EQ(qFromLittleEndian<int32_t>(reponse.constData() + debut - 4), flux.size());
+    EXPECT_EQ(reponse.at(debut - 5), partiel ? '\1' : '\0');
+
+    Publier(FRelais);
+    EXPECT_FALSE(commande->AppliquerReponse());
+    commande->Free();
+    TBaseXiUtilisateurs& b = *FRelais->BaseXi();
+    EXPECT_EQ(b.XiProfilServeur->NbArticles(), 1u);
+    // A base without a file hands out its whole image even when asked for the partial one.
+    EXPECT_EQ(b.XiUtilisateur->NbArticles(), 3u);
+    EXPECT_EQ(b.XiAffectationUtilisateur->NbArticles(), 3u);
+    EXPECT_NE(b.XiProfilServeur->GetNumeroMonoProfil(), 0u);
+  }
+}
+
+TEST_F(RecuperationBaseUtilisateurs, LeFournisseurDuTransportClient) {
+  Publier(FServeur);
+  IPtr<IRecuperationBaseUtilisateurs> recuperation(Creer<TRecuperationBaseUtilisateurs>());
+  // Fetched from itself: the same contents come back, merged.
+  EXPECT_TRUE(recuperation->RecupererBaseUtilisateurs(false));
+  EXPECT_EQ(FServeur->BaseXi()->XiUtilisateur->NbArticles(), 3u);
+  // Recreating starts from an empty base: the partial image of an empty base comes back.
+  EXPECT_TRUE(recuperation->RecupererBaseUtilisateurs(true));
+  EXPECT_EQ(FServeur->BaseXi()->XiUtilisateur->NbArticles(), 0u);
+  EXPECT_EQ(FBouclage->Requetes.last().back(), '\1');
+
+  // Without a user base on the answering side the answer is an error, and nothing is applied.
+  Publier(nullptr);
+  EXPECT_FALSE(recuperation->RecupererBaseUtilisateurs(false));
+  // Without an interlocutor nothing can be fetched.
+  TSingletonDictionnaireExtensions::SupprimerExtension(IGestionnaireInterlocuteurs::IID);
+  Publier(FRelais);
+  EXPECT_FALSE(recuperation->RecupererBaseUtilisateurs(false));
+}
+
+}  // namespace
