@@ -86,6 +86,9 @@ TSocketTcp::TSocketTcp(QTcpSocket* aSocket) : FSocket(aSocket) {
 TSocketTcp::~TSocketTcp() {
   *FVivant = false;
   FSocket->disconnect();
+  // A socket still closing or waiting for its deletion when the program ends goes with the
+  // application object.
+  if (QCoreApplication* application = QCoreApplication::instance()) FSocket->setParent(application);
   if (FSocket->state() != QAbstractSocket::UnconnectedState) FSocket->disconnectFromHost();
   // A socket that still sends keeps going until its bytes left, or until the close is cut;
   // it then frees itself.

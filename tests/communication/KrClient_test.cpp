@@ -109,6 +109,9 @@ TEST(ClientPresence, LaPremiereReponseDePresenceConnecteLeClientEnTcpEtArreteUdp
     EXPECT_EQ(hostsRecus.back().Genre, GP_Client);
     EXPECT_EQ(hostsRecus.back().Host.VersString(), NomHoteLocal().left(31));
   }
+  // The server outlives the counters its handlers write to: its closing notifies once more.
+  serveur->SurChangementClientsPresents = {};
+  serveur->SurReceptionHostClient = {};
 }
 
 TEST(ClientLogin, UnLoginReussiRecupereLaBaseUtilisateursSansLaRecreer) {
