@@ -114,6 +114,14 @@ void TKrClient::ConfigurerCommunicationTcp() {
   table.EnregistrerOrdre(CM_REPONDRE_AUTHENTIFICATION, QStringLiteral("CM_REPONDRE_AUTHENTIFICATION"), 174, 674,
                          lier(&TKrClient::ReponseAuthentification));
   table.EnregistrerOrdre(CM_REPONDRE_LOGIN, QStringLiteral("CM_REPONDRE_LOGIN"), 2, 2, lier(&TKrClient::ReponseLogin));
+  table.EnregistrerOrdre(CM_REPONDRE_DEM_MODE_EXCLUSIF, QStringLiteral("CM_REPONDRE_DEM_MODE_EXCLUSIF"), 1, 1,
+                         lier(&TKrClient::ReponseDemandeModeExclusif));
+  table.EnregistrerOrdre(CM_REPONDRE_LIB_MODE_EXCLUSIF, QStringLiteral("CM_REPONDRE_LIB_MODE_EXCLUSIF"), 1, 1,
+                         lier(&TKrClient::ReponseLiberationModeExclusif));
+  table.EnregistrerOrdre(CM_MODE_EXCLUSIF_MODIFIE, QStringLiteral("CM_MODE_EXCLUSIF_MODIFIE"), 8, 8,
+                         lier(&TKrClient::ModeExclusifModifie));
+  table.EnregistrerOrdre(CM_VERROU_MODE_EXCLUSIF_MODIFIE, QStringLiteral("CM_VERROU_MODE_EXCLUSIF_MODIFIE"), 2, 2,
+                         lier(&TKrClient::VerrouModeExclusifModifie));
 }
 
 // Connection -------------------------------------------------------------------------------

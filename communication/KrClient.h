@@ -119,6 +119,21 @@ class TKrClient : public TKrClientServeur {
   virtual bool ReponseIdentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
   virtual bool ReponseAuthentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
   virtual bool ReponseLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
+  // The exclusive-mode answers and announcements of the server (aIdent: the frame's addressee):
+  // nothing here; a relay passes them on.
+  virtual bool ReponseDemandeModeExclusif(int32_t /*aIdent*/, const uint8_t* /*aDonnees*/, uint32_t /*aTaille*/) {
+    return true;
+  }
+  virtual bool ReponseLiberationModeExclusif(int32_t /*aIdent*/, const uint8_t* /*aDonnees*/,
+                                             uint32_t /*aTaille*/) {
+    return true;
+  }
+  virtual bool ModeExclusifModifie(int32_t /*aIdent*/, const uint8_t* /*aDonnees*/, uint32_t /*aTaille*/) {
+    return true;
+  }
+  virtual bool VerrouModeExclusifModifie(int32_t /*aIdent*/, const uint8_t* /*aDonnees*/, uint32_t /*aTaille*/) {
+    return true;
+  }
   virtual bool Reconnexion();
   // A server's host record. Over UDP: the automatic TCP connection after a presence answer, else
   // SurReceptionHostServeur's answer. Over TCP, for this client's own connection, its version is checked first

@@ -168,6 +168,25 @@ bool TKrServeurRelais::AnnulerLogin(int32_t aIdent) {
   return TKrServeur::AnnulerLogin(aIdent);
 }
 
+bool TKrServeurRelais::DemandeModeExclusif(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) {
+  TCommunicationTcpClient* lien = LienActif();
+  const int32_t identServeur = IdentServeurPret(aIdent);
+  if (lien && identServeur != 0 && aTaille == 1) lien->EnvoyerDemandeModeExclusif({identServeur, GE_Unique}, aDonnees[0]);
+  return true;
+}
+
+bool TKrServeurRelais::QuitterModeExclusif(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) {
+  TCommunicationTcpClient* lien = LienActif();
+  const int32_t identServeur = IdentServeurPret(aIdent);
+  if (lien && identServeur != 0 && aTaille == 2)
+    lien->EnvoyerQuitterModeExclusif({identServeur, GE_Unique}, aDonnees[0], aDonnees[1], false);
+  return true;
+}
+
+void TKrServeurRelais::AffecterBaseDemandee(int32_t aIdent, TypeGenreBaseDemandee aGenre, const QString& aBase) {
+  if (const int32_t local = IdentLocalDe(aIdent)) CommunicationTcpServeur()->ModifierBaseDemandee(local, aGenre, aBase);
+}
+
 void TKrServeurRelais::ReponseIdentificationEnfant(int32_t aIdentServeur, const uint8_t* aDonnees, uint32_t aTaille) {
   TCommunicationTcpServeur* tcp = CommunicationTcpServeur();
   uint32_t article = 0;
@@ -276,6 +295,43 @@ TKrClientRelais::TKrClientRelais() {
         serveur->CommunicationTcp()->EnvoyerReponseOrdreUtil(local, aOctet, aValeur);
     }
   };
+}
+
+void TKrClientRelais::RepondreModeExclusif(int32_t aIdent, uint32_t aCommande, uint8_t aOctet) {
+  TKrServeurRelais* serveur = ServeurActif();
+  const int32_t local = serveur && EstEnfant(aIdent) ? serveur->IdentLocalDe(aIdent) : 0;
+  if (local != 0) serveur->CommunicationTcp()->EnvoyerOrdre({local, GE_Unique}, aCommande, 0, &aOctet, 1);
+}
+
+bool TKrClientRelais::ReponseDemandeModeExclusif(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) {
+  if (aTaille == 1) RepondreModeExclusif(aIdent, CM_REPONDRE_DEM_MODE_EXCLUSIF, aDonnees[0]);
+  return true;
+}
+
+bool TKrClientRelais::ReponseLiberationModeExclusif(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) {
+  if (aTaille == 1) RepondreModeExclusif(aIdent, CM_REPONDRE_LIB_MODE_EXCLUSIF, aDonnees[0]);
+  return true;
+}
+
+bool TKrClientRelais::ModeExclusifModifie(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) {
+  TKrServeurRelais* serveur = ServeurActif();
+  TypeModeExclusifModifie modification{};
+  if (!serveur || !ChargesConnexion::LireModeExclusifModifie(aDonnees, aTaille, modification)) return true;
+  TCommunicationTcp* tcp = serveur->CommunicationTcp();
+  tcp->ActionModeExclusif = static_cast<TypeActionExclusive>(modification.Action);
+  tcp->IdentDemandeurModeExclusif = serveur->IdentLocalDe(modification.IdentDemandeur);
+  tcp->ValidationModeExclusif = modification.Valider != 0;
+  tcp->ChangerModeExclusif(modification.ModeExclusif != 0, modification.GenreProc, serveur->IdentLocalDe(aIdent));
+  return true;
+}
+
+bool TKrClientRelais::VerrouModeExclusifModifie(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) {
+  TKrServeurRelais* serveur = ServeurActif();
+  TypeVerrouModeExclusifModifie modification{};
+  if (!serveur || !ChargesConnexion::LireVerrouModeExclusifModifie(aDonnees, aTaille, modification)) return true;
+  serveur->CommunicationTcp()->ChangerVerrouModeExclusif(modification.Verrou != 0, modification.GenreProc,
+                                                         serveur->IdentLocalDe(aIdent));
+  return true;
 }
 
 TKrServeurRelais* TKrClientRelais::ServeurRelais() const { return dynamic_cast<TKrServeurRelais*>(ClientServeurLie); }

@@ -19,6 +19,8 @@
 //   - the data server's orders, messages, answers to user orders and notices for a connection
 //     go to that connection only; its orders to every connection also run here and go to
 //     every connection of the relay; its long requests are announced on both sides;
+//   - a connection's exclusive-mode requests go to the data server; the data server's mode
+//     and lock changes are applied and announced here with the idents translated;
 //   - a connection leaving is announced to the data server (reason MDA_Silencieux); the link
 //     to the data server lost or closed deactivates the server endpoint (reason
 //     MDA_ArretFonctionServeur for every connection).
@@ -54,6 +56,14 @@ class TKrServeurRelais : public TKrServeur {
   bool DemandeAuthentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override;
   bool DemandeLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override;
   bool AnnulerLogin(int32_t aIdent) override;
+  // A connection's exclusive-mode request and release go to the data server with the same bytes.
+  bool DemandeModeExclusif(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override;
+  bool QuitterModeExclusif(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override;
+
+ public:
+  // aIdent is the data server's ident of the connection: its record here keeps the base; the
+  // data server already knows it, so nothing goes further.
+  void AffecterBaseDemandee(int32_t aIdent, TypeGenreBaseDemandee aGenre, const QString& aBase) override;
 
  private:
   friend class TKrClientRelais;
@@ -89,6 +99,12 @@ class TKrClientRelais : public TKrClient {
   bool ReponseIdentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override;
   bool ReponseAuthentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override;
   bool ReponseLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override;
+  // The data server's exclusive-mode answers go to the connection they are for; its mode and
+  // lock changes are applied by the server endpoint (idents translated) and announced there.
+  bool ReponseDemandeModeExclusif(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override;
+  bool ReponseLiberationModeExclusif(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override;
+  bool ModeExclusifModifie(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override;
+  bool VerrouModeExclusifModifie(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override;
   // A data server's record for a connection behind the relay goes on to it; its record for the
   // relay's own connection is the client's (version, server profile of both endpoints).
   bool ReceptionHostServeur(TCommunicationIp* aSender, int32_t aIdent, const TypeEnvoiHostServeur& aHost) override;
@@ -96,5 +112,7 @@ class TKrClientRelais : public TKrClient {
  private:
   // The server endpoint when its transport is active (null otherwise).
   [[nodiscard]] TKrServeurRelais* ServeurActif() const;
+  // Sends an exclusive-mode answer for the data server's ident aIdent to its local connection.
+  void RepondreModeExclusif(int32_t aIdent, uint32_t aCommande, uint8_t aOctet);
   [[nodiscard]] bool EstEnfant(int32_t aIdent) const { return aIdent != 0 && aIdent != IdentConnexion(); }
 };

@@ -123,7 +123,7 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   void DiffuserMessage(const QString& aLogin, const QString& aTexte);
   // Stores the base a connection asked for; for a connection behind an intermediary and a kind
   // below 2, tells the intermediary (TCommandeModificationChargementBase, asynchronous).
-  void AffecterBaseDemandee(int32_t aIdent, TypeGenreBaseDemandee aGenre, const QString& aBase);
+  virtual void AffecterBaseDemandee(int32_t aIdent, TypeGenreBaseDemandee aGenre, const QString& aBase);
   // With true, the exclusive-mode announcements that follow carry the validation flag.
   void ValiderModeExclusif(bool aValider);
   // Stops the server for a local exception that asks for it (journalled); true when it did.

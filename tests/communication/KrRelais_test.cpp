@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -78,8 +79,48 @@ constexpr uint32_t ProfilDemandeParLeClient = 12;
 // The relay of this process has no interlocutor of its own: every order is forwarded (the
 // data server of the same process shares the interlocutor manager).
 class TServeurRelaisTest : public TKrServeurRelais {
+ public:
+  int DemandesModeExclusif = 0;  // the requests this endpoint has handled
+
  protected:
   bool DeserialiserEtGererOrdreReseauTcp(const TReceptionOrdreReseau&, bool) override { return false; }
+  bool DemandeModeExclusif(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override {
+    ++DemandesModeExclusif;
+    return TKrServeurRelais::DemandeModeExclusif(aIdent, aDonnees, aTaille);
+  }
+};
+
+QString Octets(const uint8_t* aDonnees, uint32_t aTaille) {
+  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(aDonnees), static_cast<qsizetype>(aTaille)).toHex());
+}
+
+// A data server that grants every exclusive-mode request and release: it answers the
+// requester, then switches its own mode on the requester's behalf and announces it.
+class TServeurDonneesTest : public TKrServeur {
+ public:
+  QStringList Demandes;  // "ident:payload" of the requests received
+
+ protected:
+  bool DemandeModeExclusif(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override {
+    return Accorder(aIdent, aDonnees, aTaille, true);
+  }
+  bool QuitterModeExclusif(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override {
+    return Accorder(aIdent, aDonnees, aTaille, false);
+  }
+
+ private:
+  bool Accorder(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille, bool aValeur) {
+    Demandes.append(QStringLiteral("%1:%2").arg(aIdent).arg(Octets(aDonnees, aTaille)));
+    TCommunicationTcpServeur* tcp = CommunicationTcpServeur();
+    if (aValeur)
+      tcp->EnvoyerReponseModeExclusif({aIdent, GE_Unique}, 1);
+    else
+      tcp->EnvoyerReponseLiberationModeExclusif({aIdent, GE_Unique}, 0);
+    tcp->ActionModeExclusif = AE_ChangementConnexion;
+    tcp->IdentDemandeurModeExclusif = aIdent;
+    tcp->ChangerModeExclusif(aValeur, GenreChangementPropre, 0);
+    return true;
+  }
 };
 
 // A remote client that keeps the raw authentication answers and the order answers it receives.
@@ -88,6 +129,7 @@ class TClientDistant : public TKrClient {
   std::vector<QByteArray> ReponsesAuthentification;
   QStringList Reponses;
   QList<int> GenresRecus;  // the addressee kinds of the carriers received
+  QStringList Exclusif;    // the exclusive-mode answers and announcements, "kind:payload"
 
  protected:
   void ReceptionOrdreReseauTcp(const TReceptionOrdreReseau& aReception) override {
@@ -99,6 +141,22 @@ class TClientDistant : public TKrClient {
     ReponsesDuClient = &Reponses;
     TKrClient::ReceptionReponseOrdreReseauTcp(aInfos, aNom, aDonnees, aTaille);
     ReponsesDuClient = nullptr;
+  }
+  bool ReponseDemandeModeExclusif(int32_t, const uint8_t* aDonnees, uint32_t aTaille) override {
+    Exclusif.append(QStringLiteral("dem:") + Octets(aDonnees, aTaille));
+    return true;
+  }
+  bool ReponseLiberationModeExclusif(int32_t, const uint8_t* aDonnees, uint32_t aTaille) override {
+    Exclusif.append(QStringLiteral("lib:") + Octets(aDonnees, aTaille));
+    return true;
+  }
+  bool ModeExclusifModifie(int32_t, const uint8_t* aDonnees, uint32_t aTaille) override {
+    Exclusif.append(QStringLiteral("mode:") + Octets(aDonnees, aTaille));
+    return true;
+  }
+  bool VerrouModeExclusifModifie(int32_t, const uint8_t* aDonnees, uint32_t aTaille) override {
+    Exclusif.append(QStringLiteral("verrou:") + Octets(aDonnees, aTaille));
+    return true;
   }
   bool ReponseAuthentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override {
     ReponsesAuthentification.emplace_back(reinterpret_cast<const char*>(aDonnees), static_cast<qsizetype>(aTaille));
@@ -134,7 +192,7 @@ class TransfertRelais : public ::testing::Test {
                                             IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteur)));
     Interlocuteur = IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteur));
 
-    Donnees.reset(Creer<TKrServeur>());
+    Donnees.reset(Creer<TServeurDonneesTest>());
     Donnees->SetActivationUDP(false);
     Donnees->CommunicationTcp()->AdresseLocale = QStringLiteral("127.0.0.1");
     Donnees->SetIdentProfilServeur(ProfilServeurDonnees);
@@ -262,7 +320,7 @@ class TransfertRelais : public ::testing::Test {
   QTemporaryDir FDossier;
   IPtr<IGestionnaireInterlocuteurs> FGestionnaire;
   IPtr<IInterlocuteur> Interlocuteur;
-  TPossede<TKrServeur> Donnees;
+  TPossede<TServeurDonneesTest> Donnees;
   TPossede<TServeurRelaisTest> ServeurRelais;
   TPossede<TKrClientRelais> ClientRelais;
   std::vector<TPossede<TClientDistant>> Clients;
@@ -478,4 +536,140 @@ TEST_F(TransfertRelais, LesEnvoisDuServeurDeDonneesAtteignentLesBonsClients) {
   ASSERT_TRUE(TournerJusqua([&] { return requetes.size() == 3; }));
   EXPECT_EQ(requetes, (QStringList{QStringLiteral("client:début"), QStringLiteral("serveur:début"),
                                    QStringLiteral("serveur:fin")}));
+}
+
+// Every connection of the relay asks for the published base, as the relay itself does on the
+// data server: the exclusive-mode announcements are for those.
+void DemanderBasePubliee(TKrServeur& aDonnees, TKrServeurRelais& aRelais, int32_t aIdentRelais,
+                         const std::vector<int32_t>& aIdentsServeur) {
+  aDonnees.AffecterBaseDemandee(aIdentRelais, GBD_BasePubliee, QStringLiteral("publiée"));
+  for (const int32_t ident : aIdentsServeur) {
+    aDonnees.CommunicationTcpServeur()->ModifierBaseDemandee(ident, GBD_BasePubliee, QStringLiteral("publiée"));
+    aRelais.AffecterBaseDemandee(ident, GBD_BasePubliee, QStringLiteral("publiée"));
+  }
+}
+
+TEST_F(TransfertRelais, LaBaseDemandeeEstRangeeDansLEnregistrementDuBonClient) {
+  const size_t a = Connecter();
+  const size_t b = Connecter();
+  const int32_t identA = EnregistrementRelais(a).IdentConnexionServeur;
+  ASSERT_NE(identA, Clients[a]->IdentConnexion()) << "the two idents must differ for the test to mean anything";
+  struct TCas {
+    int32_t IdentServeur;
+    TypeGenreBaseDemandee Genre;
+    QString Base;
+    TypeGenreBaseDemandee GenreA;  // what A's record holds afterwards
+    QString BaseA;
+  };
+  for (const TCas& c : {TCas{identA, GBD_BasePubliee, QStringLiteral("publiée"), GBD_BasePubliee,
+                             QStringLiteral("publiée")},
+                        TCas{identA, GBD_BaseAnneePrecedente, QStringLiteral("ancienne"), GBD_BaseAnneePrecedente,
+                             QStringLiteral("ancienne")},
+                        // Unknown idents change nothing (0 would be the relay itself).
+                        TCas{0, GBD_BasePubliee, QStringLiteral("aucune"), GBD_BaseAnneePrecedente,
+                             QStringLiteral("ancienne")},
+                        TCas{9999, GBD_BasePubliee, QStringLiteral("aucune"), GBD_BaseAnneePrecedente,
+                             QStringLiteral("ancienne")}}) {
+    ServeurRelais->AffecterBaseDemandee(c.IdentServeur, c.Genre, c.Base);
+    EXPECT_EQ(EnregistrementRelais(a).GenreBaseDemandee, c.GenreA) << c.Base.toStdString();
+    EXPECT_EQ(EnregistrementRelais(a).StrBaseDemandee, c.BaseA) << c.Base.toStdString();
+    EXPECT_EQ(EnregistrementRelais(b).GenreBaseDemandee, GBD_Nul) << c.Base.toStdString();
+  }
+  // The data server's records are not touched: the relay only keeps what the data server knows.
+  EXPECT_EQ(EnregistrementDonnees(a).GenreBaseDemandee, GBD_Nul);
+}
+
+TEST_F(TransfertRelais, LeModeExclusifDemandeParUnClientPasseParLeServeurDeDonneesEtRevientTraduit) {
+  const size_t a = Connecter();
+  const size_t b = Connecter();
+  ASSERT_TRUE(Loguer(a, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  ASSERT_TRUE(Loguer(b, QStringLiteral("paul"), QStringLiteral("autre")));
+  const int32_t localA = Clients[a]->IdentConnexion();
+  const int32_t identA = EnregistrementRelais(a).IdentConnexionServeur;
+  ASSERT_NE(identA, localA);
+  DemanderBasePubliee(*Donnees, *ServeurRelais, ClientRelais->IdentConnexion(),
+                      {identA, EnregistrementRelais(b).IdentConnexionServeur});
+  TCommunicationTcpClient* tcpA = Clients[a]->CommunicationTcpClient();
+  struct TCas {
+    const char* Nom;
+    std::function<void()> Envoyer;
+    QString RecuParLeServeur;
+    QString Reponse;
+    bool Mode;
+  };
+  for (const TCas& c : {TCas{"demande", [&] { tcpA->EnvoyerDemandeModeExclusif({localA, GE_Unique}, 1); },
+                             QStringLiteral("%1:01").arg(identA), QStringLiteral("dem:01"), true},
+                        TCas{"libération", [&] { tcpA->EnvoyerQuitterModeExclusif({localA, GE_Unique}, 7, 9, false); },
+                             QStringLiteral("%1:0709").arg(identA), QStringLiteral("lib:00"), false}}) {
+    Donnees->Demandes.clear();
+    Clients[a]->Exclusif.clear();
+    Clients[b]->Exclusif.clear();
+    c.Envoyer();
+    // The announcement names the requester by its ident on the relay, not on the data server.
+    const QString annonce = QStringLiteral("mode:") + QString::fromLatin1(ChargesConnexion::ModeExclusifModifie(
+                                                          GenreChangementPropre, c.Mode, false,
+                                                          AE_ChangementConnexion, localA)
+                                                                                .toHex());
+    ASSERT_TRUE(TournerJusqua([&] { return Clients[a]->Exclusif.size() == 2 && Clients[b]->Exclusif.size() == 1; }))
+        << c.Nom;
+    EXPECT_EQ(Donnees->Demandes, QStringList{c.RecuParLeServeur}) << c.Nom;
+    EXPECT_EQ(Clients[a]->Exclusif, (QStringList{c.Reponse, annonce})) << c.Nom;
+    EXPECT_EQ(Clients[b]->Exclusif, QStringList{annonce}) << c.Nom;
+    EXPECT_EQ(ServeurRelais->CommunicationTcp()->ModeExclusif, c.Mode) << c.Nom;
+    EXPECT_EQ(ServeurRelais->CommunicationTcp()->IdentDemandeurModeExclusif, localA) << c.Nom;
+  }
+}
+
+TEST_F(TransfertRelais, LeVerrouDuServeurDeDonneesEstAppliqueEtAnnonceParLeRelais) {
+  const size_t a = Connecter();
+  const size_t b = Connecter();
+  ASSERT_TRUE(Loguer(a, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  ASSERT_TRUE(Loguer(b, QStringLiteral("paul"), QStringLiteral("autre")));
+  const int32_t identB = EnregistrementRelais(b).IdentConnexionServeur;
+  DemanderBasePubliee(*Donnees, *ServeurRelais, ClientRelais->IdentConnexion(),
+                      {EnregistrementRelais(a).IdentConnexionServeur, identB});
+  // Locking B locks the data server itself: every connection hears of the server's lock,
+  // B alone of its own; the relay keeps both under its own idents.
+  struct TCas {
+    bool Valeur;
+    QStringList RecusParA;
+    QStringList RecusParB;
+  };
+  for (const TCas& c : {TCas{true, {QStringLiteral("verrou:0201")},
+                             {QStringLiteral("verrou:0201"), QStringLiteral("verrou:0301")}},
+                        TCas{false, {QStringLiteral("verrou:0200")},
+                             {QStringLiteral("verrou:0200"), QStringLiteral("verrou:0300")}}}) {
+    Clients[a]->Exclusif.clear();
+    Clients[b]->Exclusif.clear();
+    Donnees->CommunicationTcp()->ChangerVerrouModeExclusif(c.Valeur, GenreChangementConnexion, identB);
+    ASSERT_TRUE(TournerJusqua([&] { return Clients[a]->Exclusif.size() == 1 && Clients[b]->Exclusif.size() == 2; }));
+    EXPECT_EQ(Clients[a]->Exclusif, c.RecusParA);
+    EXPECT_EQ(Clients[b]->Exclusif, c.RecusParB);
+    EXPECT_EQ(EnregistrementRelais(b).ModeExclusifVerrouille, c.Valeur);
+    EXPECT_FALSE(EnregistrementRelais(a).ModeExclusifVerrouille);
+    EXPECT_EQ(ServeurRelais->CommunicationTcp()->ModeExclusifVerrouille, c.Valeur);
+  }
+}
+
+TEST_F(TransfertRelais, UneDemandeDeModeExclusifDUnClientPasEncoreAccepteNeVaNullePart) {
+  const size_t a = Connecter();
+  const int32_t localA = Clients[a]->IdentConnexion();
+  const int32_t identA = EnregistrementRelais(a).IdentConnexionServeur;
+  TCommunicationTcpServeur* tcp = ServeurRelais->CommunicationTcpServeur();
+  const auto pret = [&](bool aPret) {
+    uint32_t article = 0;
+    TypeClientIP client;
+    ASSERT_TRUE(tcp->ChercherParIdent(localA, article, client));
+    client.ConnexionPrete = aPret;
+    ASSERT_TRUE(tcp->TableClientsConnectes()->ModifierArticle(article, client));
+  };
+  pret(false);
+  Clients[a]->CommunicationTcpClient()->EnvoyerDemandeModeExclusif({localA, GE_Unique}, 1);
+  ASSERT_TRUE(TournerJusqua([&] { return ServeurRelais->DemandesModeExclusif == 1; }));
+  // Accepted now, it asks again: on the one link to the data server, a first request passed on
+  // would arrive before this one.
+  pret(true);
+  Clients[a]->CommunicationTcpClient()->EnvoyerDemandeModeExclusif({localA, GE_Unique}, 2);
+  ASSERT_TRUE(TournerJusqua([&] { return !Donnees->Demandes.isEmpty(); }));
+  EXPECT_EQ(Donnees->Demandes, QStringList{QStringLiteral("%1:02").arg(identA)});
 }
