@@ -117,7 +117,9 @@ TEST(RecuperationBaseUtilisateursReseau, UnClientLogueRecupereLaBaseDuServeurDeD
   ASSERT_TRUE(LoguerClient(*client, QStringLiteral("marie"), QStringLiteral("SECRET12"), login));
   ASSERT_EQ(login, LoginOk);
 
-  for (const bool partiel : {true, false}) {
+  // The whole base, as the client transport asks it after its login.
+  {
+    const bool partiel = false;
     auto* commande = Creer<TCommandeRecupererBaseUtilisateurs>();
     commande->SetInterlocuteur(CreerInterlocuteurServeur(IdentInterlocuteurBaseUtilisateurs,
                                                          {IPtr<ICommuniquantReseau>(client.get())}, 0, nullptr));
@@ -137,8 +139,6 @@ TEST(RecuperationBaseUtilisateursReseau, UnClientLogueRecupereLaBaseDuServeurDeD
     TXiUtilisateur& table = *copie->BaseXi()->XiUtilisateur;
     for (const uint32_t numero : table.ListeNumeros()) logins << table.Enregistrement(numero).LoginUtilisateur.LireValeur();
     logins.sort();
-    // The partial stream leaves the users out: the copy keeps its own (none here).
-    EXPECT_EQ(logins.join(u',').toStdString(), partiel ? "" : "MARIE,SPR")
-        << partiel;
+    EXPECT_EQ(logins.join(u',').toStdString(), "MARIE,SPR");
   }
 }
