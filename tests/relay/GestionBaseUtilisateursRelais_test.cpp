@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 
+#include "bases/utilisateurs/RecuperationBaseUtilisateurs.h"
 #include "support/InstanciateurBaseUTITest.h"
 
 namespace {
@@ -15,6 +16,7 @@ TEST(GestionBaseUtilisateursRelais, EnregistrementBaseVideEtChargementDesProfils
   const IPtr<IGestionNetBaseUtilisateurs> gestion = GetGestionNetBaseUtilisateurs();
   ASSERT_TRUE(gestion);
   EXPECT_EQ(GetGestionBaseUtilisateurs().get(), static_cast<IGestionBaseUtilisateurs*>(gestion.get()));
+  EXPECT_TRUE(GetRecuperationBaseUtilisateurs());
   ASSERT_TRUE(gestion->BaseXi());
   EXPECT_TRUE(gestion->GetNomFichier().isEmpty());
   EXPECT_EQ(gestion->BaseXi()->GenreBase(), 2);
@@ -41,6 +43,7 @@ TEST(GestionBaseUtilisateursRelais, EnregistrementBaseVideEtChargementDesProfils
   RetirerBaseUtilisateursRelais();
   EXPECT_FALSE(GetGestionNetBaseUtilisateurs());
   EXPECT_FALSE(GetGestionBaseUtilisateurs());
+  EXPECT_FALSE(GetRecuperationBaseUtilisateurs());
 }
 
 }  // namespace
