@@ -19,6 +19,17 @@ namespace {
 
 const QString kLoginInvite = QStringLiteral("INV");
 
+// The data server's base carries the product's name: a copy checks it when it reads the stream.
+class TInstanciateurBaseServeurTest : public TInstanciateurBaseUTI {
+ public:
+  TInstanciateurBaseServeurTest() : TInstanciateurBaseUTI(GenreBaseUtilisateursRepliquee) {}
+
+ protected:
+  void PreparerBase(bool, TBaseXiUtilisateurs&, TNetBaseUtilisateurs& netBase) override {
+    netBase.AffecterVersion(QStringLiteral("VELIMAR"), 0);
+  }
+};
+
 // The server endpoint of the test data server: a guest's login request is granted as
 // consultation when guests are accepted, and each login granted is told to its owner.
 class TKrServeurDonneesTest : public TKrServeur {
@@ -50,7 +61,7 @@ class TKrServeurDonneesTest : public TKrServeur {
 
 TServeurDonneesTest::TServeurDonneesTest()
     : FGestion(Creer<TGestionBaseUtilisateurs>(
-          IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseUTI>(GenreBaseUtilisateursRepliquee)), QString())),
+          IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseServeurTest>()), QString())),
       FServeur(Creer<TKrServeurDonneesTest>()) {
   FGestion->CreerBase();
   FServeur->SetActivationUDP(false);

@@ -131,7 +131,7 @@ TEST(RecuperationBaseUtilisateursReseau, UnClientLogueRecupereLaBaseDuServeurDeD
     EXPECT_FALSE(traite && traite->EstErreur()) << (traite ? traite->GetTexte() : QString()).toStdString();
 
     const IPtr<TGestionBaseUtilisateurs> copie(Creer<TGestionBaseUtilisateurs>(
-        IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseUTI>(2)), QString()));
+        IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseUTITest>()), QString()));
     copie->CreerBase();
     copie->LireDepuisFlux(&commande->Flux(), partiel);
     commande->Free();
