@@ -11,6 +11,7 @@
 
 #include "bases/NetXi.h"
 #include "foundation/journal/I_JournalEvenements.h"
+#include "foundation/registry/Registre.h"
 #include "foundation/text/KrFormat.h"
 #include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/ComportementsCS.h"
@@ -125,9 +126,24 @@ TNetBaseTrans::TNetBaseTrans(int genre, IPtr<IListeNetFormatterClass> classes, c
       FBaseXi(baseXi),
       FParametres(nullptr, &LibererNetDonnee) {
   if (FBaseXi) TSetupBaseXi::SetBaseTrans(FBaseXi, IPtr<IBaseTrans>(this));
+  LierProxiesBaseXi();
+}
+
+void TNetBaseTrans::LierProxiesBaseXi() {
+  if (!FBaseXi || Etat(EtatCopieDetachee)) return;
+  TSetupBaseXi::SetListeProxies(FBaseXi, FNombreSimulations > 0 ? &FProxiesPropres : &ProxiesEnUsage());
+}
+
+void TNetBaseTrans::SetProxiesDistants(std::unique_ptr<TListeProxiesServicesInvocables> proxies) {
+  FProxiesDistants = std::move(proxies);
+  LierProxiesBaseXi();
 }
 
 TNetBaseTrans::~TNetBaseTrans() {
+  if (FBaseXi && (FBaseXi->ListeProxies() == &FProxiesPropres ||
+                  (FProxiesDistants && FBaseXi->ListeProxies() == FProxiesDistants.get())))
+    TSetupBaseXi::SetListeProxies(FBaseXi, nullptr);
+  if (FPersonnalisation && FDonneesAnnoncees) FPersonnalisation->BaseFermee(CommeInterface());
   if (FBaseXi && FBaseXi->BaseTrans().get() == static_cast<IBaseTrans*>(this))
     TSetupBaseXi::SetBaseTrans(FBaseXi, nullptr);
   FTransactionCourante = nullptr;
@@ -262,15 +278,23 @@ void TNetBaseTrans::Creer(const QString& nom, TypeModeOuvertureFichier mode) {
     if (FFichier->GetNomComplet() != avant) Signaler(evt_NomBaseChange);
     if (IPtr<IResultat> erreur = FFichier->CreerFichier(mode)) throw EExceptionNet(erreur);
     FModeOuverture = mode;
-    FVersionCourante = FVersionOuverture = FVersionProgramme;
-    FIdentifiant = QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+    SetVersion(FVersionProgramme, true);
+    NouvelIdentifiant();
     if (FBaseXi) {
+      NotifierOuverture(cNotifAvantOuverture);
+      const auto apres = qScopeGuard([this] { NotifierOuverture(cNotifApresOuverture); });
       FBaseXi->CreerArticlesInitiaux(std::nullopt, false);
       FBaseXi->ApresDeclarations();
     }
     Enregistrer();
+    if (FPersonnalisation) {
+      FPersonnalisation->BaseFermee(CommeInterface());
+      FPersonnalisation->BaseChargee(CommeInterface());
+    }
+    AnnoncerDonneesLues();
     InclureEtat(EtatChargee);
     Signaler(evt_ChargementBaseChange);
+    MemoriserOuverture();
     Signaler(evt_FinLectureBase);
     Signaler(evt_FinLectureParametresUtilisateurs);
   } catch (...) {
@@ -281,7 +305,13 @@ void TNetBaseTrans::Creer(const QString& nom, TypeModeOuvertureFichier mode) {
   ExclureEtat(EtatCreation);
 }
 
+void TNetBaseTrans::NotifierOuverture(TypeOperationOuverture operation) {
+  if (FEvenementsApplication && FBaseXi) FEvenementsApplication->Event<TNotifOpenCloseBaseXi>().Invoke(FBaseXi, operation);
+}
+
 IPtr<IResultat> TNetBaseTrans::LireToutesDonnees(IFournisseurFluxLecture& fournisseur) {
+  NotifierOuverture(cNotifAvantOuverture);
+  const auto apres = qScopeGuard([this] { NotifierOuverture(cNotifApresOuverture); });
   InclureEtat(EtatLectureDonnees);
   IPtr<IResultat> agregat;
   try {
@@ -292,17 +322,60 @@ IPtr<IResultat> TNetBaseTrans::LireToutesDonnees(IFournisseurFluxLecture& fourni
       CreerArticlesInitiauxNonLus(noms);
       FBaseXi->ApresDeclarations();
     }
+    if (FDictionnaire && !agregat) FDictionnaire->TraiterPostLecture();
   } catch (...) {
     ExclureEtat(EtatLectureDonnees);
+    FDictionnaire.reset();
     throw;
   }
   ExclureEtat(EtatLectureDonnees);
+  // The translators serve the read only.
+  FDictionnaire.reset();
+  if (!agregat && !Etat(EtatFluxCommeFichier)) AnnoncerDonneesLues();
   if (!agregat) Signaler(evt_FinLectureDonnees);
   return agregat;
 }
 
 void TNetBaseTrans::Ouvrir(const QString& nom, TypeModeOuvertureFichier mode) {
+  Ouvrir(nom, QList<TypeModeOuvertureFichier>{mode});
+}
+
+void TNetBaseTrans::Ouvrir(const QString& nom, const QList<TypeModeOuvertureFichier>& modes) {
+  // A handler that agrees every time over a file that never converts must not loop forever.
+  constexpr int KEssaisConversion = 3;
+  for (int essai = 0;; ++essai) {
+    try {
+      OuvrirUneFois(nom, modes);
+      return;
+    } catch (const EExceptionLectureCommandesSurConversion& e) {
+      if (essai + 1 < KEssaisConversion && FGestionConversion && FGestionConversion(this)) continue;
+      throw EExceptionAbandonLecture(ErreurInconnue, e.Resultat());
+    }
+  }
+}
+
+void TNetBaseTrans::OuvrirFichiers(const QList<TypeModeOuvertureFichier>& modes) {
+  const QList<TypeModeOuvertureFichier> liste = modes.isEmpty() ? ModesOuvertureParDefaut() : modes;
+  IPtr<IResultat> erreur;
+  for (qsizetype i = 0; i < liste.size(); ++i) {
+    FFichier->Fermer();
+    erreur = FFichier->Ouvrir(liste[i], false);
+    if (!erreur) {
+      FModeOuverture = liste[i];
+      if (FGestionModesOuverture) FGestionModesOuverture->OuvertureReussie(this, liste[i]);
+      return;
+    }
+    FFichier->Fermer();
+    if (FGestionModesOuverture)
+      FGestionModesOuverture->OuvertureEchouee(this, liste[i], QStringList{FFichier->GetNomComplet()},
+                                             i + 1 < liste.size() ? std::optional(liste[i + 1]) : std::nullopt);
+  }
+  throw EExceptionNet(erreur ? erreur : IPtr<IResultat>(::Creer<TErreur>(TNetFichier::MessageVersionFichier(-1))));
+}
+
+void TNetBaseTrans::OuvrirUneFois(const QString& nom, const QList<TypeModeOuvertureFichier>& modes) {
   Fermer();
+  FIdentifiant.clear();
   const QString avant = FFichier->GetNomComplet();
   FFichier->SetNomFichier(nom, false);
   if (FFichier->GetNomComplet() != avant) Signaler(evt_NomBaseChange);
@@ -313,27 +386,75 @@ void TNetBaseTrans::Ouvrir(const QString& nom, TypeModeOuvertureFichier mode) {
   if (code != LVF_Lu) throw EExceptionNet(IPtr<IResultat>(::Creer<TErreur>(TNetFichier::MessageVersionFichier(code))));
   if (TypeVersion::Superieur(TypeVersion::Tronquer(version, 3), TypeVersion::Tronquer(FVersionProgramme, 3)))
     throw EExceptionNet(IPtr<IResultat>(::Creer<TErreur>(LoadResString(NetBaseTrans_RS_BaseUlterieure))));
-  FVersionCourante = FVersionOuverture = version;
-  if (IPtr<IResultat> erreur = FFichier->Ouvrir(mode, false)) throw EExceptionNet(erreur);
-  FModeOuverture = mode;
-  IPtr<IResultat> agregat;
   try {
+    SetVersion(version, true);
+    OuvrirFichiers(modes);
+    if (FPersonnalisation) FPersonnalisation->BaseChargee(CommeInterface());
     TFournisseurFluxLectureFichiersVerrouilles fournisseur;
-    agregat = LireToutesDonnees(fournisseur);
+    if (IPtr<IResultat> agregat = LireToutesDonnees(fournisseur)) throw EExceptionLectureFichier(agregat);
+    // An older file: its side files are converted and the data in memory take the program's
+    // version (the next save writes it in that version).
+    if (TypeVersion::Different(TypeVersion::Tronquer(version, 3), TypeVersion::Tronquer(FVersionProgramme, 3))) {
+      ConvertirFichiersAnnexes();
+      SetVersion(FVersionProgramme, false);
+    }
+    ApresConversion(FVersionCourante);
+    ControlePostLecture();
+    AccepterVersion(FVersionCourante);
   } catch (...) {
     Fermer();
+    FDictionnaire.reset();
+    // The tables go back to the program's version, as for a new base.
+    const QString identifiant = FIdentifiant;
+    SetVersion(FVersionProgramme, true);
+    FIdentifiant = identifiant;
+    ApresEchecOuverture();
     throw;
   }
-  if (agregat) {
-    Fermer();
-    throw EExceptionLectureFichier(agregat);
-  }
-  // An older file: the data in memory are now of the program's version.
-  if (TypeVersion::Different(TypeVersion::Tronquer(version, 3), TypeVersion::Tronquer(FVersionProgramme, 3)))
-    FVersionCourante = FVersionProgramme;
   InclureEtat(EtatChargee);
   Signaler(evt_ChargementBaseChange);
+  MemoriserOuverture();
   Signaler(evt_FinLectureBase);
+}
+
+void TNetBaseTrans::AnnoncerDonneesLues() {
+  if (!FPersonnalisation) return;
+  FDonneesAnnoncees = true;
+  FPersonnalisation->DonneesLues(CommeInterface(), FGenre);
+}
+
+void TNetBaseTrans::MemoriserOuverture() { MemoriserBase(NomBase()); }
+
+void TNetBaseTrans::SetVersion(const TypeVersion& version, bool aussiOuverture) {
+  const bool changement =
+      TypeVersion::Different(TypeVersion::Tronquer(version, 3), TypeVersion::Tronquer(FVersionCourante, 3));
+  if (changement && !FVersionCourante.Numeros.isEmpty() &&
+      TypeVersion::Inferieur(FVersionCourante, TypeVersion::Tronquer(version, 2)))
+    NouvelIdentifiant();
+  FVersionCourante = version;
+  if (aussiOuverture) FVersionOuverture = version;
+  if (!changement) return;
+  FDictionnaire.reset();
+  if (!version.Numeros.isEmpty() && TypeVersion::Different(version, FVersionProgramme))
+    FDictionnaire = std::make_unique<TDictionnaireConvertisseurs>();
+  OublierTables();
+  if (version.Numeros.isEmpty()) {
+    FVersionOuverture = TypeVersion();
+    ExclureEtat(EtatConversion);
+    return;
+  }
+  DeclarerTables();
+  if (TypeVersion::Inferieur(TypeVersion::Tronquer(version, 3), TypeVersion::Tronquer(FVersionProgramme, 3)))
+    InclureEtat(EtatConversion);
+  else
+    ExclureEtat(EtatConversion);
+}
+
+void TNetBaseTrans::NouvelIdentifiant() { FIdentifiant = QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
+
+void TNetBaseTrans::OublierTables() {
+  for (TNetXi* t : FTables) FFichier->RetirerNetDonnee(t);
+  LibererTables();
 }
 
 void TNetBaseTrans::LireDepuisFlux(IFormatter* formatter) {
@@ -387,12 +508,23 @@ void TNetBaseTrans::Enregistrer(IBinaryFormatter* cible) {
 }
 
 void TNetBaseTrans::Fermer() {
+  const bool chargee = Etat(EtatChargee);
+  if (chargee) NotifierOuverture(cNotifAvantFermeture);
+  if (FPersonnalisation && (chargee || FDonneesAnnoncees)) {
+    if (chargee) FPersonnalisation->AvantFermeture(CommeInterface());
+    FPersonnalisation->BaseFermee(CommeInterface());
+  }
+  FDonneesAnnoncees = false;
   AnnulerTransactionsOuvertes();
   FFichier->Fermer();
-  const bool chargee = Etat(EtatChargee);
   ExclureEtat(EtatChargee);
   if (FBaseXi) FBaseXi->Vider();
-  if (chargee) Signaler(evt_ChargementBaseChange);
+  if (chargee) {
+    FProxiesPropres.Vider();
+    if (FProxiesDistants) FProxiesDistants->Vider();
+    Signaler(evt_ChargementBaseChange);
+    NotifierOuverture(cNotifApresFermeture);
+  }
 }
 
 void TNetBaseTrans::Fermer(bool enregistrerParametres, uint8_t genre, uint32_t ident) {

@@ -12,11 +12,16 @@
 // its notifier and its parameters object; the base of tables is not owned. Main thread only.
 
 #include <QString>
+#include <QList>
+#include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "bases/FournisseurFluxLecture.h"
+#include "bases/InstanciateurBase.h"
 #include "bases/NetFichier.h"
 #include "bases/NetSessionDeTravail.h"
 #include "bases/NotifiantReseau.h"
@@ -25,6 +30,9 @@
 #include "objectmodel/ContexteSerialisation.h"
 #include "foundation/kernel/ResourceStrings.h"
 #include "objectmodel/BaseXi.h"
+#include "objectmodel/DictionnaireConvertisseurs.h"
+#include "objectmodel/ModeOuvertureFichier.h"
+#include "objectmodel/PublisherStd.h"
 
 KR_RESOURCESTRING(NetBaseTrans_RS_OubliFinTransaction, "GestionOubliFinTransaction");
 KR_RESOURCESTRING(NetBaseTrans_RS_EcritureCommande, "EExceptionEcritureCommande");
@@ -70,6 +78,23 @@ enum TypeEvenementNetBase : int {
 
 class TNetBaseTrans;
 class TNetXi;
+
+// Told of each attempt to open the files of a base in one mode: its success, or its failure
+// with the files that could not be opened and the mode tried next (none after the last).
+// (The user base keeps its own lock-failure handler, IGestionResultatVerrouillageFichier.)
+class IGestionModesOuverture : public virtual IInterface {
+ public:
+  KR_INTERFACE("{5C1E7A3B-8D24-4F61-9B0E-2A7F3C9D6E14}");
+  virtual void OuvertureReussie(TNetBaseTrans* base, TypeModeOuvertureFichier mode) = 0;
+  virtual void OuvertureEchouee(TNetBaseTrans* base, TypeModeOuvertureFichier mode, const QStringList& fichiers,
+                                std::optional<TypeModeOuvertureFichier> modeSuivant) = 0;
+};
+
+// Fired on the application's events manager with the base's tables: before and after they are
+// read (an open, a creation, a read from a stream; "after" comes whatever the read gave), and
+// before and after a loaded base is closed.
+struct TNotifOpenCloseBaseXi : TTypeEvenement<TBaseXi*, TypeOperationOuverture> {};
+
 using TEvenementNetBase = TMulticastEvent<TNetBaseTrans*, TypeEvenementNetBase>;
 
 // The serialisation context of a base: the base under "NetBase", its base of tables under
@@ -147,6 +172,15 @@ class TNetBaseTrans : public TObjetInterfacable,
   // EExceptionLectureFichier ("Erreur lecture base"). A file of an older version is read and
   // its data take the program's version (the next save writes it in that version).
   void Ouvrir(const QString& nom, TypeModeOuvertureFichier mode = GOF_LectureEcriture);
+  // The same, trying each mode in turn until the files open (ModesOuvertureParDefaut when the
+  // list is empty); the lock-result handler is told of each attempt. A file of an older
+  // version is read with the tables declared for its version and the conversion dictionary,
+  // then the side files are converted (ConvertirFichiersAnnexes) and the tables declared again
+  // for the program's version. When commands cannot be replayed over an older image, the
+  // conversion handler is asked: when it agrees the open starts again (a few times at most),
+  // otherwise EExceptionAbandonLecture (ErreurInconnue). Any failure leaves the base closed,
+  // in the program's version, and the file as it was.
+  void Ouvrir(const QString& nom, const QList<TypeModeOuvertureFichier>& modes);
   // Writes the full image of the main file (EExceptionEcritureFichier, "Erreur écriture base");
   // with `cible`, the image goes into it as one stream value and the disk file is untouched.
   // Unless state 17, the work session is told of the save.
@@ -172,6 +206,30 @@ class TNetBaseTrans : public TObjetInterfacable,
   // The base's event (name change, loading, end of reads, destruction).
   [[nodiscard]] TEvenementNetBase& SurEvenement() { return FSurEvenement; }
 
+  // The application's events manager (not owned; may be null), which carries
+  // TNotifOpenCloseBaseXi.
+  void SetEvenementsApplication(TMulticastEventsManager* evenements) { FEvenementsApplication = evenements; }
+  [[nodiscard]] TMulticastEventsManager* EvenementsApplication() const { return FEvenementsApplication; }
+
+  // The service proxies: the base's own list, and the remote proxies of the data server's
+  // services (owned; none until given). The list in use is the remote one when given. Unless a
+  // detached copy, the base of tables gets the own list while a simulation runs, else the list
+  // in use. Closing a loaded base empties both.
+  [[nodiscard]] TListeProxiesServicesInvocables& ProxiesPropres() { return FProxiesPropres; }
+  [[nodiscard]] TListeProxiesServicesInvocables* ProxiesDistants() const { return FProxiesDistants.get(); }
+  void SetProxiesDistants(std::unique_ptr<TListeProxiesServicesInvocables> proxies);
+  [[nodiscard]] TListeProxiesServicesInvocables& ProxiesEnUsage() {
+    return FProxiesDistants ? *FProxiesDistants : FProxiesPropres;
+  }
+
+  // The program's personalisation (may be null): told when the base is loaded (BaseChargee),
+  // when its data were read (DonneesLues, except a stream read treated as a file read, state
+  // 12) and when a loaded base closes (AvantFermeture, then BaseFermee).
+  void SetPersonnalisation(IPtr<IPersonnalisationNetBase> personnalisation) {
+    FPersonnalisation = std::move(personnalisation);
+  }
+  [[nodiscard]] const IPtr<IPersonnalisationNetBase>& Personnalisation() const { return FPersonnalisation; }
+
   // The work session (a TNetSessionDeTravail created on first use unless one was given).
   [[nodiscard]] TNetSessionDeTravail* SessionDeTravail();
   void SetSessionDeTravail(IPtr<TNetSessionDeTravail> session) { FSession = std::move(session); }
@@ -187,6 +245,26 @@ class TNetBaseTrans : public TObjetInterfacable,
   // EExceptionEcritureFichier when it cannot be written.
   void EnregistrerParametresUtilisateur(uint8_t genre, uint32_t ident);
   [[nodiscard]] const TypeVersion& VersionOuverture() const { return FVersionOuverture; }
+  // Sets the version of the data in memory (also the version at opening with `aussiOuverture`).
+  // When its first three numbers change: the identifier is renewed when the old version was
+  // below the new one's first two numbers; a conversion dictionary exists while the version is
+  // not the program's; the tables are forgotten and declared again for it (DeclarerTables);
+  // state 3 says whether it is below the program's. An empty version leaves no table and clears
+  // the version at opening.
+  void SetVersion(const TypeVersion& version, bool aussiOuverture);
+  // The value translators while a file of another version is read; null otherwise.
+  [[nodiscard]] TDictionnaireConvertisseurs* DictionnaireConvertisseurs() const { return FDictionnaire.get(); }
+  // A new identifier (a GUID in text form).
+  void NouvelIdentifiant();
+
+  // Asked whether to convert a file whose commands cannot be replayed over its older image;
+  // true: the open is tried again.
+  using TGestionConversion = std::function<bool(TNetBaseTrans*)>;
+  void SetGestionConversion(TGestionConversion gestion) { FGestionConversion = std::move(gestion); }
+  void SetGestionModesOuverture(IPtr<IGestionModesOuverture> gestion) {
+    FGestionModesOuverture = std::move(gestion);
+  }
+  [[nodiscard]] TypeModeOuvertureFichier ModeOuverture() const { return FModeOuverture; }
   [[nodiscard]] TBaseXi* BaseXi() const { return FBaseXi; }
 
   // Control and active flags (both start false).
@@ -216,9 +294,13 @@ class TNetBaseTrans : public TObjetInterfacable,
   void SetTransactionCourante(const IPtr<ITransactionBase>& transaction) override { FTransactionCourante = transaction; }
   // A secondary base, or a simulation transaction current.
   bool EnSimulation() override;
-  void EntrerSimulation() override { ++FNombreSimulations; }
+  void EntrerSimulation() override {
+    ++FNombreSimulations;
+    LierProxiesBaseXi();
+  }
   void SortirSimulation() override {
     if (FNombreSimulations > 0) --FNombreSimulations;
+    LierProxiesBaseXi();
   }
   [[nodiscard]] int NombreSimulations() const { return FNombreSimulations; }
   [[nodiscard]] bool EnTransaction() const { return FTransactionCourante != nullptr; }
@@ -248,7 +330,12 @@ class TNetBaseTrans : public TObjetInterfacable,
   QString IdentifiantBase() override { return FIdentifiant; }
   void SetIdentifiant(const QString& identifiant) { FIdentifiant = identifiant; }
   TypeVersion VersionProgramme() override { return FVersionProgramme; }
-  void SetVersionProgramme(const TypeVersion& version) { FVersionProgramme = FVersionCourante = version; }
+  // The program's version becomes the current version too (the tables declared again when its
+  // first three numbers change).
+  void SetVersionProgramme(const TypeVersion& version) {
+    FVersionProgramme = version;
+    SetVersion(version, false);
+  }
   TypeVersion VersionCourante() override { return FVersionCourante; }
   void DefinirVersionLue(const TypeVersion& version) override { FVersionCourante = version; }
   void DefinirIdentifiantLu(const QString& identifiant) override { FIdentifiant = identifiant; }
@@ -267,6 +354,25 @@ class TNetBaseTrans : public TObjetInterfacable,
   [[nodiscard]] int Modifications() const { return FModifications; }
 
  protected:
+  // Declares the tables for the current version: DeclarerTablesSpecifiques first.
+  virtual void DeclarerTables() { DeclarerTablesSpecifiques(); }
+  virtual void DeclarerTablesSpecifiques() {}
+  // The modes tried when an open gives none.
+  [[nodiscard]] virtual QList<TypeModeOuvertureFichier> ModesOuvertureParDefaut() { return {GOF_LectureEcriture}; }
+  // Hooks of an open: the side files of an older base converted (a raise fails the open),
+  // after the conversion (the current version), the post-read control (may raise
+  // EExceptionControlePostLecture), the version accepted, and after a failed open.
+  virtual void ConvertirFichiersAnnexes() {}
+  virtual void ApresConversion(const TypeVersion& /*version*/) {}
+  virtual void ControlePostLecture() {}
+  virtual void AccepterVersion(const TypeVersion& /*version*/) {}
+  virtual void ApresEchecOuverture() {}
+  // After a successful open or creation: the base goes to the head of the recently used bases
+  // (nothing while the registry module is not initialised).
+  virtual void MemoriserOuverture();
+  // Detaches the tables from the file and frees them.
+  void OublierTables();
+
   // Per-user parameters: none here.
   [[nodiscard]] virtual bool AParametresUtilisateur() { return false; }
   [[nodiscard]] virtual bool ParametresUtilisateurPossibles() { return false; }
@@ -281,6 +387,14 @@ class TNetBaseTrans : public TObjetInterfacable,
   // results gathered, or a raise.
   IPtr<IResultat> LireToutesDonnees(IFournisseurFluxLecture& fournisseur);
   void Signaler(TypeEvenementNetBase evenement) { FSurEvenement.Invoke(this, evenement); }
+  void NotifierOuverture(TypeOperationOuverture operation);
+  void LierProxiesBaseXi();
+  TListeProxiesServicesInvocables FProxiesPropres;
+  std::unique_ptr<TListeProxiesServicesInvocables> FProxiesDistants;
+  // One attempt of Ouvrir.
+  void OuvrirUneFois(const QString& nom, const QList<TypeModeOuvertureFichier>& modes);
+  // Opens the files in the first mode that works (EExceptionNet with the last error otherwise).
+  void OuvrirFichiers(const QList<TypeModeOuvertureFichier>& modes);
   IPtr<IResultat> CopierFichiersAnnexes(const QString& nomCopie, bool avecUtilisateurs, const QStringList& exceptions);
   TEvenementNetBase FSurEvenement;
   IPtr<TNetSessionDeTravail> FSession;
@@ -308,4 +422,15 @@ class TNetBaseTrans : public TObjetInterfacable,
   QString FIdentifiant;
   TypeVersion FVersionProgramme;
   TypeVersion FVersionCourante;
+  std::unique_ptr<TDictionnaireConvertisseurs> FDictionnaire;
+  TMulticastEventsManager* FEvenementsApplication = nullptr;
+  IPtr<IPersonnalisationNetBase> FPersonnalisation;
+  // The personalisation was told the data were read (and may have published the base): a
+  // close, even of an open that failed afterwards, tells it the base is gone.
+  bool FDonneesAnnoncees = false;
+  void AnnoncerDonneesLues();
+  // The base as the personalisation sees it.
+  [[nodiscard]] IInterface* CommeInterface() { return static_cast<IBaseTrans*>(this); }
+  TGestionConversion FGestionConversion;
+  IPtr<IGestionModesOuverture> FGestionModesOuverture;
 };

@@ -193,7 +193,17 @@ IPtr<IResultat> TNetXi::LireArticle(IFormatter* formatter) {
     if (canari != FormatFichierBase::CanariArticle) throw EExceptionLectureFichier(Erreur(decalage));
   }
   TConteneurParametre* conteneur = ConteneurTable();
-  LireChamps(formatter, conteneur);
+  if (Options().ArticlesParLaTable) {
+    try {
+      LireChampsBruts(formatter, conteneur);
+    } catch (const EExceptionLectureFichier&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw EExceptionLectureFichier(ResultatDe(e));
+    }
+  } else {
+    LireChamps(formatter, conteneur);
+  }
   if (Options().ArticleFFVide) {
     const auto* octets = static_cast<const uint8_t*>(conteneur->FAdresseValeur);
     bool vide = true;
@@ -284,7 +294,10 @@ IPtr<IResultat> TNetXi::EcrireArticle(IFormatter* formatter, uint32_t numero) {
   }
   if (!converti) return resultat;
   try {
-    EcrireChamps(formatter, conteneur);
+    if (Options().ArticlesParLaTable)
+      EcrireChampsBruts(formatter, conteneur);
+    else
+      EcrireChamps(formatter, conteneur);
   } catch (const EExceptionEcritureFichier&) {
     throw;
   } catch (const std::exception& e) {

@@ -97,6 +97,10 @@ class TNetXi : public TCustomNetTable, public virtual IPersistanceXi, public vir
   // The container's fields through the article serialiser.
   virtual void LireChamps(IFormatter* formatter, TConteneurParametre* conteneur);
   virtual void EcrireChamps(IFormatter* formatter, TConteneurParametre* conteneur);
+  // The same when the table reads and writes its articles itself (option ArticlesParLaTable):
+  // nothing here; a descendant reads and writes the container's value its own way.
+  virtual void LireChampsBruts(IFormatter* /*formatter*/, TConteneurParametre* /*conteneur*/) {}
+  virtual void EcrireChampsBruts(IFormatter* /*formatter*/, TConteneurParametre* /*conteneur*/) {}
   // "Article inexistant %s (%s)": the table's name and the Xi table's class name.
   [[nodiscard]] virtual QString MessageArticleInexistant();
   // The Xi table's article numbers, ascending.

@@ -17,9 +17,12 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "communication/BufferDynamique.h"
 #include "communication/CommunicationIp.h"
@@ -208,12 +211,18 @@ constexpr int64_t TaillesPipeline[] = {64, 4096, 65536, 1048576};
 // The payload sizes around the threshold where libdeflate overtakes zlib.
 constexpr int64_t TaillesSeuil[] = {1024, 2048, 6144, 8192, 12288, 16384, 32768};
 
+// The fastest repetition: what the machine's other loads disturbed least.
+double Minimum(const std::vector<double>& aTemps) {
+  return aTemps.empty() ? 0.0 : *std::min_element(aTemps.begin(), aTemps.end());
+}
+
 void Tailles(benchmark::internal::Benchmark* b) {
   for (int64_t t : TaillesPipeline) b->Arg(t);
+  b->ComputeStatistics("min", Minimum);
 }
 
 void TaillesDeflate(benchmark::internal::Benchmark* b) {
-  Tailles(b);
+  Tailles(b);  // its statistic included
   for (int64_t t : TaillesSeuil) b->Arg(t);
 }
 
@@ -225,33 +234,63 @@ BENCHMARK(BM_AesChiffrer)->Apply(Tailles);
 BENCHMARK(BM_AesDechiffrer)->Apply(Tailles);
 BENCHMARK(BM_Md5)->Apply(Tailles);
 
-// Console output, and the time per iteration of each benchmark kept by name: the median when
-// the run repeats them (--benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
-// gives figures that a loaded machine disturbs least), else the single run.
+// Console output, and the time per iteration of each benchmark kept by name: the fastest
+// repetition when the run repeats them (as a run without arguments does, see
+// ArgumentsParDefaut), else the single run. The same statistic for every benchmark: the
+// pipeline and the primitives are compared each at its least disturbed.
 class TRapporteur : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& r : runs) {
       if (r.error_occurred) continue;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        Medianes[r.run_name.str()] = r.GetAdjustedRealTime();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
+        Minimums[r.run_name.str()] = r.GetAdjustedRealTime();
       else if (r.run_type == Run::RT_Iteration)
         Temps[r.run_name.str()] = r.GetAdjustedRealTime();
     }
   }
   [[nodiscard]] double T(const char* aNom, int64_t aTaille) const {
     const std::string nom = std::string(aNom) + "/" + std::to_string(aTaille);
-    if (const auto it = Medianes.find(nom); it != Medianes.end()) return it->second;
+    if (const auto it = Minimums.find(nom); it != Minimums.end()) return it->second;
     const auto it = Temps.find(nom);
     return it == Temps.end() ? 0.0 : it->second;
   }
-  std::map<std::string, double> Temps, Medianes;
+  std::map<std::string, double> Temps, Minimums;
 };
 
 }  // namespace
 
+namespace {
+
+// A run that names neither benchmarks nor repetitions measures the whole table for the ratios:
+// five repetitions, interleaved at random, the fastest kept. On a shared machine a single pass of
+// each benchmark moves the ratios by 10 to 30 % from one run to the next, the pipeline and the
+// primitives being disturbed at different moments.
+std::vector<char*> ArgumentsParDefaut(int argc, char** argv) {
+  static char repetitions[] = "--benchmark_repetitions=5";
+  static char entrelacement[] = "--benchmark_enable_random_interleaving=true";
+  static char agregats[] = "--benchmark_report_aggregates_only=true";
+  std::vector<char*> arguments(argv, argv + argc);
+  const auto donne = [&](std::string_view aOption) {
+    return std::any_of(arguments.begin() + 1, arguments.end(),
+                       [&](const char* a) { return std::string_view(a).starts_with(aOption); });
+  };
+  if (!donne("--benchmark_filter") && !donne("--benchmark_repetitions") && !donne("--benchmark_list_tests")) {
+    arguments.push_back(repetitions);
+    if (!donne("--benchmark_enable_random_interleaving")) arguments.push_back(entrelacement);
+    if (!donne("--benchmark_report_aggregates_only")) arguments.push_back(agregats);
+  }
+  arguments.push_back(nullptr);
+  return arguments;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  std::vector<char*> arguments = ArgumentsParDefaut(argc, argv);
+  argc = static_cast<int>(arguments.size()) - 1;
+  argv = arguments.data();
   benchmark::Initialize(&argc, argv);
   QCoreApplication application(argc, argv);
   TRapporteur r;

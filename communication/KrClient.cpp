@@ -268,7 +268,9 @@ bool TKrClient::ReponseLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t a
     // The user base comes from the data server through its own retrieval service; without one
     // registered nothing is fetched.
     if (resultat == LoginOk) (void)CommunicationTcpClient()->RecupererBaseUtilisateurs(false);
-    if (!*vivant) return;
+    // The connection may have gone while the fetch waited (the peer closed it, or the owner
+    // deactivated the client when the handshake took too long): the login is not reported.
+    if (!*vivant || !EstPropre(aIdent)) return;
     if (const IPtr<IGestionUtilisateurConnecte> gestion = GetGestionUtilisateurConnecte())
       gestion->AffecterEtat(statut, FGenreUtilisateur, FIdentEtendu, FIdentUtilisateur);
     if (SurReponseLogin) SurReponseLogin(aIdent, FGenreUtilisateur, FIdentUtilisateur, FIdentEtendu, statut, resultat);

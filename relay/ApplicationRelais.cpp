@@ -37,7 +37,8 @@ KR_RESOURCESTRING(ApplicationRelais_RS_UsageParametres,
                   "  adresse port    (deux paramètres exactement) adresse et port TCP du serveur de données, "
                   "auquel le relais se connecte dès le démarrage ; aucun mot de passe sur la ligne de commande\n");
 KR_RESOURCESTRING(ApplicationRelais_RS_UsageEnvironnement,
-                  "  VELIMAR_ADRESSE_DIFFUSION    adresse des demandes de présence du relais (défaut 255.255.255.255)\n");
+                  "  VELIMAR_ADRESSE_DIFFUSION    adresse des demandes de présence du relais (défaut 255.255.255.255)\n"
+                  "  VELIMAR_ADRESSE_ECOUTE       adresse locale des sockets d'écoute du relais (défaut 0.0.0.0)\n");
 KR_RESOURCESTRING(ApplicationRelais_RS_ParametreIgnore, "Paramètre ignoré");
 KR_RESOURCESTRING(ApplicationRelais_RS_SauvegardeParametresImpossible,
                   "Les paramètres de connexion du serveur n'ont pas pu être enregistrés");

@@ -12,6 +12,7 @@
 #include "relay/I_ServicesRelais.h"
 #include "relay/InfosServeurDonnee.h"
 #include "relay/MessagesRelais.h"
+#include "relay/ModuleServeurRelais.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ TModuleClientRelais::TModuleClientRelais() : TObjetInterfacable(false), FClient(
   c.ConnexionTcpAutomatique = false;
   const QString diffusion = qEnvironmentVariable("VELIMAR_ADRESSE_DIFFUSION").trimmed();
   if (!diffusion.isEmpty()) c.CommunicationUdp()->AdresseDiffusion = diffusion;
+  const QString ecoute = AdresseEcouteRelais();
+  if (!ecoute.isEmpty()) c.CommunicationUdp()->AdresseLocale = ecoute;
   c.SurActivationTcp = [this](TKrClientServeur* s) { ClientSurActivationTcp(s); };
   c.SurDesactivationTcp = [this](TKrClientServeur* s) { ClientSurDesactivationTcp(s); };
   c.SurConnexionServeur = [this](TKrClientServeur* s, int32_t i, int32_t is) { ClientConnexionServeur(s, i, is); };

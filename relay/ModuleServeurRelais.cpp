@@ -24,6 +24,8 @@ QString AdresseDistante(TSocketTcp* socket) {
 
 }  // namespace
 
+QString AdresseEcouteRelais() { return qEnvironmentVariable("VELIMAR_ADRESSE_ECOUTE").trimmed(); }
+
 TModuleServeurRelais::TModuleServeurRelais(const IPtr<IPersistanceParametresApplicatif>& parametres)
     : FParametres(parametres) {
   FServeur = Creer<TServeurModuleRelais>();
@@ -32,6 +34,11 @@ TModuleServeurRelais::TModuleServeurRelais(const IPtr<IPersistanceParametresAppl
   FServeur->DefinirGenreApplication(GP_Relais);
   FServeur->DefinirNomApplication(QStringLiteral("VELIMAR"));
   FServeur->DefinirKeepSocketTcpAlive(false);
+  const QString ecoute = AdresseEcouteRelais();
+  if (!ecoute.isEmpty()) {
+    FServeur->CommunicationTcp()->AdresseLocale = ecoute;
+    FServeur->CommunicationUdp()->AdresseLocale = ecoute;
+  }
   BrancherEvenements();
   FServeur->DefinirNomApplication(QStringLiteral("VELIMAR"));
 

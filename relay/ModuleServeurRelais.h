@@ -28,6 +28,10 @@ class TSocketTcp;
 // The relay's server endpoint as the module creates it.
 using TServeurModuleRelais = TKrServeurRelais;
 
+// The local address the relay's sockets are bound to, from the environment variable
+// VELIMAR_ADRESSE_ECOUTE; empty: every interface.
+[[nodiscard]] QString AdresseEcouteRelais();
+
 class TModuleServeurRelais {
  public:
   // The time an error box stays before closing itself (milliseconds).

@@ -318,4 +318,60 @@ TEST_F(NetXi, UnFichierAbimeEstRefuseSansEtrePerdu) {
   }
 }
 
+// A table that reads and writes its articles itself: the age before the ident, then the name.
+class TNetXiBrute : public TNetXiMonoFichier {
+ public:
+  using TNetXiMonoFichier::TNetXiMonoFichier;
+
+ protected:
+  void OptionsArticle(TypeOptionsArticle& options) override {
+    TNetXiMonoFichier::OptionsArticle(options);
+    options.ArticlesParLaTable = 1;
+  }
+  void EcrireChampsBruts(IFormatter* f, TConteneurParametre* conteneur) override {
+    const auto* fiche = static_cast<const TFicheEssai*>(conteneur->FAdresseValeur);
+    f->EcrireLongInt(fiche->Age);
+    f->EcrireLongWord(fiche->ident);
+    f->EcrireString(fiche->Nom);
+  }
+  void LireChampsBruts(IFormatter* f, TConteneurParametre* conteneur) override {
+    auto* fiche = static_cast<TFicheEssai*>(conteneur->FAdresseValeur);
+    if (f->LireLongInt(fiche->Age) == -1 || f->LireLongWord(fiche->ident) == -1 || f->LireString(fiche->Nom) == -1)
+      throw Exception(QStringLiteral("article brut coupé"));
+  }
+};
+
+TEST_F(NetXi, UneTableQuiLitEtEcritSesArticlesElleMeme) {
+  TBaseEssai b(Nom());
+  auto* brute = b.Base->DeclarerTable<TNetXiBrute>(b.Xi->Autres, {2, 1}, QStringLiteral("Autres"));
+  TFicheEssai f{7, QStringLiteral("Léa"), 12};
+  ASSERT_NE(b.Xi->Autres->CreerArticle(f), 0u);
+  const QByteArray attendu = QByteArray::fromHex("00000000" "01000000" "41725469" "0c000000" "07000000"
+                                                 "04000000" "4cc3a961");
+  EXPECT_EQ(Bloc(*brute).toHex(' '), attendu.toHex(' '));
+
+  TBaseEssai relue(Nom());
+  auto* relueBrute = relue.Base->DeclarerTable<TNetXiBrute>(relue.Xi->Autres, {2, 1}, QStringLiteral("Autres"));
+  Relire(*relueBrute, attendu);
+  ASSERT_EQ(relue.Xi->Autres->NbArticles(), 1u);
+  const TFicheEssai& lue = relue.Xi->Autres->LireArticleExistant(relue.Xi->Autres->ListeNumerosParIdent().front());
+  EXPECT_EQ(lue.Nom, "Léa");
+  EXPECT_EQ(lue.Age, 12);
+
+  // Cut inside the article: a read error, no article.
+  TBaseEssai coupee(Nom());
+  auto* coupeeBrute = coupee.Base->DeclarerTable<TNetXiBrute>(coupee.Xi->Autres, {2, 1}, QStringLiteral("Autres"));
+  EXPECT_THROW(Relire(*coupeeBrute, attendu.chopped(2)), EExceptionNet);
+  EXPECT_EQ(coupee.Xi->Autres->NbArticles(), 0u);
+
+  // Through the base's file, saved and reopened.
+  b.Base->Creer(Nom());
+  ASSERT_EQ(b.Xi->Autres->NbArticles(), 1u);
+  b.Base->Fermer();
+  TBaseEssai rouverte(Nom());
+  rouverte.Base->DeclarerTable<TNetXiBrute>(rouverte.Xi->Autres, {2, 1}, QStringLiteral("Autres"));
+  rouverte.Base->Ouvrir(Nom());
+  EXPECT_EQ(rouverte.Xi->Autres->NbArticles(), 1u);
+}
+
 }  // namespace

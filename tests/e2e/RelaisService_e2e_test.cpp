@@ -164,6 +164,7 @@ class RelaisService : public ::testing::Test {
     env.insert(QStringLiteral("CREDENTIALS_DIRECTORY"), Chemin("credentials"));
     env.insert(QStringLiteral("NOTIFY_SOCKET"), notification.Chemin());
     env.insert(QStringLiteral("VELIMAR_ADRESSE_DIFFUSION"), QStringLiteral("127.0.0.1"));
+    env.insert(QStringLiteral("VELIMAR_ADRESSE_ECOUTE"), QStringLiteral("127.0.0.1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     FRelais.setProcessEnvironment(env);
     FRelais.start(QStringLiteral(VELIMAR_RELAIS),

@@ -28,6 +28,7 @@ class Relais : public ::testing::Test {
     env.remove(QStringLiteral("NOTIFY_SOCKET"));
     // The relay's presence requests stay on the loopback.
     env.insert(QStringLiteral("VELIMAR_ADRESSE_DIFFUSION"), QStringLiteral("127.0.0.1"));
+    env.insert(QStringLiteral("VELIMAR_ADRESSE_ECOUTE"), QStringLiteral("127.0.0.1"));
     FProcessus.setProcessEnvironment(env);
     // The language module and its Config.lng, which the build puts beside the executable.
     for (const QString& f : FichiersLangue())

@@ -1,7 +1,7 @@
 #pragma once
 // A base of tables for the persistent-base tests: two client/server tables of one record
 // (ident, Nom, Age; "Essais" with a unique name index), and a single-file base over it with
-// its network tables declared.
+// its network tables declared ("Essais" of version 2.1 unless another is given).
 
 #include <QString>
 #include <QStringList>
@@ -49,11 +49,12 @@ inline const TypeVersion KVersionEssai = TypeVersion::Creer({2, 1, 0, 5}, QStrin
 // "Autres" when asked).
 template <class B = TNetBaseMonoFichier>
 struct TBaseEssaiDe {
-  explicit TBaseEssaiDe(const QString& nom, bool avecAutres = false) : Xi(TBaseXi::Creer<TBaseXiEssai>()) {
+  explicit TBaseEssaiDe(const QString& nom, bool avecAutres = false, const QList<uint8_t>& versionEssais = {2, 1})
+      : Xi(TBaseXi::Creer<TBaseXiEssai>()) {
     Base = ::Creer<B>(0, IPtr<IListeNetFormatterClass>(::Creer<TListeGeneriqueEssai>()), nom, QStringLiteral(".base"),
                       Xi.get());
     Base->SetVersionProgramme(KVersionEssai);
-    Table = Base->DeclarerTable(Xi->Essais, {2, 1}, QStringLiteral("Essais"));
+    Table = Base->DeclarerTable(Xi->Essais, versionEssais, QStringLiteral("Essais"));
     if (avecAutres) Autres = Base->DeclarerTable(Xi->Autres, {2, 1}, QStringLiteral("Autres"));
   }
   ~TBaseEssaiDe() { Base->Free(); }
