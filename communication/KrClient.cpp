@@ -1,5 +1,6 @@
 #include "communication/KrClient.h"
 
+#include <QTimer>
 #include <cstring>
 #include <utility>
 
@@ -267,12 +268,21 @@ bool TKrClient::ReponseLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t a
   TypeStatutConnection statut = NonAutorise;
   TypeResultatReponseLogin resultat = LoginInconnu;
   if (!ChargesConnexion::LireReponseLogin(aDonnees, aTaille, statut, resultat)) return true;
-  // The user base comes from the data server through its own retrieval service; without one
-  // registered nothing is fetched.
-  if (resultat == LoginOk) (void)CommunicationTcpClient()->RecupererBaseUtilisateurs(false);
-  if (const IPtr<IGestionUtilisateurConnecte> gestion = GetGestionUtilisateurConnecte())
-    gestion->AffecterEtat(statut, FGenreUtilisateur, FIdentEtendu, FIdentUtilisateur);
-  if (SurReponseLogin) SurReponseLogin(aIdent, FGenreUtilisateur, FIdentUtilisateur, FIdentEtendu, statut, resultat);
+  // The answer is read inside the socket's decoding, which reads nothing more until it returns:
+  // a synchronous order sent from here would wait for an answer never read. The fetch of the
+  // user base, the login state and the report run on the next turn of the event loop.
+  QTimer::singleShot(0, [this, vivant = Vivant(), aIdent, statut, resultat] {
+    if (!*vivant) return;
+    // The user base comes from the data server through its own retrieval service; without one
+    // registered nothing is fetched.
+    if (resultat == LoginOk) (void)CommunicationTcpClient()->RecupererBaseUtilisateurs(false);
+    // The connection may have gone while the fetch waited (the peer closed it, or the owner
+    // deactivated the client when the handshake took too long): the login is not reported.
+    if (!*vivant || !EstPropre(aIdent)) return;
+    if (const IPtr<IGestionUtilisateurConnecte> gestion = GetGestionUtilisateurConnecte())
+      gestion->AffecterEtat(statut, FGenreUtilisateur, FIdentEtendu, FIdentUtilisateur);
+    if (SurReponseLogin) SurReponseLogin(aIdent, FGenreUtilisateur, FIdentUtilisateur, FIdentEtendu, statut, resultat);
+  });
   return true;
 }
 

@@ -187,6 +187,9 @@ class TKrClientServeur : public TObjetInterfacable, public virtual ICommuniquant
   [[nodiscard]] size_t NombreOrdresEnAttente() const { return FOrdresEnAttente.size(); }
 
  protected:
+  // False once the endpoint is destroyed: for work queued on the event loop.
+  [[nodiscard]] std::shared_ptr<bool> Vivant() const { return FVivant; }
+
   // The TCP transport went inactive: the wait ends.
   virtual void DesactivationTcp(TCommunicationIp* aSender);
   // Whether answers are matched to a queue of pending orders (the client side).

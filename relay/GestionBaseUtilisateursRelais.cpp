@@ -1,5 +1,6 @@
 #include "relay/GestionBaseUtilisateursRelais.h"
 
+#include "bases/utilisateurs/RecuperationBaseUtilisateurs.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
 
 void TInstanciateurBaseUTIRelais::PreparerBase(bool temporaire, TBaseXiUtilisateurs& baseXi,
@@ -16,9 +17,13 @@ void EnregistrerBaseUtilisateursRelais(const QString& nomApplication) {
   TSingletonDictionnaireExtensions::AjouterExtension({IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID},
                                                      gestion);
   gestion->CreerBase();
+  TSingletonDictionnaireExtensions::AjouterExtension(
+      IRecuperationBaseUtilisateurs::IID,
+      IPtr<IRecuperationBaseUtilisateurs>(Creer<TRecuperationBaseUtilisateurs>()));
 }
 
 void RetirerBaseUtilisateursRelais() {
+  TSingletonDictionnaireExtensions::SupprimerExtension(IRecuperationBaseUtilisateurs::IID);
   TSingletonDictionnaireExtensions::SupprimerExtension(IGestionBaseUtilisateurs::IID);
   TSingletonDictionnaireExtensions::SupprimerExtension(IGestionNetBaseUtilisateurs::IID);
 }

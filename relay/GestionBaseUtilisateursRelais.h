@@ -24,7 +24,8 @@ class TInstanciateurBaseUTIRelais : public TInstanciateurBaseUTIClient {
 };
 
 // Creates the relay's manager (no file), registers it under IGestionBaseUtilisateurs and
-// IGestionNetBaseUtilisateurs and creates its empty base. Failures pass.
+// IGestionNetBaseUtilisateurs, creates its empty base, and registers the fetch of the user base
+// (IRecuperationBaseUtilisateurs). Failures pass.
 void EnregistrerBaseUtilisateursRelais(const QString& nomApplication);
-// Removes the two registrations (the manager frees its base at its last release).
+// Removes the three registrations (the manager frees its base at its last release).
 void RetirerBaseUtilisateursRelais();

@@ -15,6 +15,7 @@
 
 #include "bases/administration/I_AdministrationAuthentification.h"
 #include "bases/utilisateurs/I_GestionNetBaseUtilisateurs.h"
+#include "communication/I_RecuperationBaseUtilisateurs.h"
 #include "communication/CryptageInternet.h"
 #include "communication/I_AdminParametresSecuriteClientServeur.h"
 #include "communication/I_GestionUtilisateurConnecte.h"
@@ -69,6 +70,7 @@ const QHash<TGUID, QString>& NomsServices() {
       {GuidsRelais::MonsieurFiche, "MonsieurFiche"},
       {IGestionBaseUtilisateurs::IID, "GestionBaseUtilisateurs"},
       {IGestionNetBaseUtilisateurs::IID, "GestionNetBaseUtilisateurs"},
+      {IRecuperationBaseUtilisateurs::IID, "RecuperationBaseUtilisateurs"},
       {IGestionUtilisateurConnecte::IID, "GestionUtilisateurConnecte"},
       {IAdministrationAuthentification::IID, "AdministrationAuthentification"},
       {IPersonnalisationRelais::IID, "PersonnalisationRelais"},
@@ -186,7 +188,7 @@ TEST_F(ApplicationRelais, StartUpRegistersTheServicesInOrderAndShutDownRemovesTh
                                   "JournauxEvenements", "PersistanceParametresApplicatif", "GestionSkin",
                                   "InformationsConnexion", "StockageParametresConnexionServeur", "MonsieurFiche",
                                   "GestionBaseUtilisateurs", "GestionNetBaseUtilisateurs",
-                                  "GestionUtilisateurConnecte", "AdministrationAuthentification",
+                                  "RecuperationBaseUtilisateurs", "GestionUtilisateurConnecte", "AdministrationAuthentification",
                                   "PersonnalisationRelais", "GestionCacheImages", "ModeCommit",
                                   "AdminParametresSecuriteClientServeur", "Serveur",
                                   "AdministrationGestionPublication"}));
@@ -195,7 +197,7 @@ TEST_F(ApplicationRelais, StartUpRegistersTheServicesInOrderAndShutDownRemovesTh
   EXPECT_EQ(Texte(FRetraits),
             Texte({"GestionCacheImages", "PersonnalisationRelais", "InformationApplication",
                          "InformationApplicationVR", "AdministrationAuthentification", "GestionUtilisateurConnecte",
-                         "GestionBaseUtilisateurs", "GestionNetBaseUtilisateurs", "MonsieurFiche",
+                         "RecuperationBaseUtilisateurs", "GestionBaseUtilisateurs", "GestionNetBaseUtilisateurs", "MonsieurFiche",
                          "AdministrationGestionPublication", "Serveur", "InformationsConnexion",
                          "AdminParametresSecuriteClientServeur", "GestionSkin", "StockageParametresConnexionServeur",
                          "PersistanceParametresApplicatif", "JournauxEvenements", "ModeCommit",

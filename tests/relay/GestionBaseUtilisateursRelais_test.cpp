@@ -5,7 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QProcess>
 
+#include "communication/InterlocuteursReseau.h"
+#include "communication/KrClient.h"
+#include "communication/GestionnaireInterlocuteurs.h"
+#include "support/BoucleEvenements.h"
+#include "support/ExtremitesReseau.h"
+
+#include "bases/utilisateurs/RecuperationBaseUtilisateurs.h"
 #include "support/InstanciateurBaseUTITest.h"
 
 namespace {
@@ -15,6 +23,7 @@ TEST(GestionBaseUtilisateursRelais, EnregistrementBaseVideEtChargementDesProfils
   const IPtr<IGestionNetBaseUtilisateurs> gestion = GetGestionNetBaseUtilisateurs();
   ASSERT_TRUE(gestion);
   EXPECT_EQ(GetGestionBaseUtilisateurs().get(), static_cast<IGestionBaseUtilisateurs*>(gestion.get()));
+  EXPECT_TRUE(GetRecuperationBaseUtilisateurs());
   ASSERT_TRUE(gestion->BaseXi());
   EXPECT_TRUE(gestion->GetNomFichier().isEmpty());
   EXPECT_EQ(gestion->BaseXi()->GenreBase(), 2);
@@ -41,6 +50,57 @@ TEST(GestionBaseUtilisateursRelais, EnregistrementBaseVideEtChargementDesProfils
   RetirerBaseUtilisateursRelais();
   EXPECT_FALSE(GetGestionNetBaseUtilisateurs());
   EXPECT_FALSE(GetGestionBaseUtilisateurs());
+  EXPECT_FALSE(GetRecuperationBaseUtilisateurs());
+}
+
+// The relay's registrations over 127.0.0.1: once the test data server (its own process) has
+// granted the login, the relay's base holds that server's supervisor and the user who logged
+// in, fetched by the command the client transport sends after its login.
+TEST(GestionBaseUtilisateursRelais, LaBaseDuServeurDeDonneesArriveApresLeLogin) {
+  QProcess serveur;
+  serveur.start(QStringLiteral(VELIMAR_SERVEUR_DONNEES),
+                {QStringLiteral("--mot-de-passe"), QStringLiteral("-"), QStringLiteral("--login"), QStringLiteral("marie"),
+                 QStringLiteral("--adresse"), QStringLiteral("127.0.0.1")});
+  ASSERT_TRUE(serveur.waitForStarted());
+  serveur.write("SECRET12\n");
+  serveur.closeWriteChannel();
+  QByteArray sortie;
+  ASSERT_TRUE(TournerJusqua([&] {
+    sortie += serveur.readAllStandardOutput();
+    return sortie.contains('\n');
+  }));
+  ASSERT_TRUE(sortie.startsWith("PortTcp: ")) << sortie.constData();
+  const QString port = QString::fromLatin1(sortie.mid(9, sortie.indexOf('\n') - 9)).trimmed();
+
+  const IPtr<IGestionnaireInterlocuteurs> interlocuteurs(Creer<TGestionnaireInterlocuteurs>());
+  TSingletonDictionnaireExtensions::AjouterExtension(IGestionnaireInterlocuteurs::IID, interlocuteurs);
+  EnregistrerBaseUtilisateursRelais(QStringLiteral("VELIMAR"));
+  {
+    TPossede<TKrClient> client(Creer<TKrClient>());
+    interlocuteurs->EnregistrerInterlocuteur(
+        {IdentInterlocuteurBaseUtilisateurs},
+        CreerInterlocuteurServeur(IdentInterlocuteurBaseUtilisateurs, {IPtr<ICommuniquantReseau>(client.get())}, 0,
+                                  nullptr));
+    client->DefinirAdresseIpServeur(QStringLiteral("127.0.0.1"));
+    client->DefinirPortTcpServeur(port);
+    ASSERT_TRUE(client->Activer(TransportTcp));
+    ASSERT_TRUE(TournerJusqua([&] { return client->IdentConnexion() != 0; }));
+    TypeResultatReponseLogin resultat = ConnexionRefusee;
+    ASSERT_TRUE(LoguerClient(*client, QStringLiteral("marie"), QStringLiteral("SECRET12"), resultat));
+    ASSERT_EQ(resultat, LoginOk);
+    // Reported once the fetch is over.
+    TXiUtilisateur& table = *GetGestionNetBaseUtilisateurs()->BaseXi()->XiUtilisateur;
+    QStringList logins;
+    for (const uint32_t numero : table.ListeNumeros()) logins << table.Enregistrement(numero).LoginUtilisateur.LireValeur();
+    logins.sort();
+    EXPECT_TRUE(logins.contains(QStringLiteral("SPR"))) << logins.join(u',').toStdString();
+    EXPECT_TRUE(logins.contains(QStringLiteral("MARIE"))) << logins.join(u',').toStdString();
+    interlocuteurs->ViderInterlocuteurs();
+  }
+  RetirerBaseUtilisateursRelais();
+  TSingletonDictionnaireExtensions::SupprimerExtension(IGestionnaireInterlocuteurs::IID);
+  serveur.kill();
+  serveur.waitForFinished();
 }
 
 }  // namespace

@@ -1,30 +1,34 @@
 #include "tools/OutilsReseauTest/ServeurDonnees.h"
 
+#include "bases/utilisateurs/GestionBaseUtilisateurs.h"
 #include "bases/utilisateurs/GestionUtilisateurConnecte.h"
+#include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
 #include "bases/utilisateurs/I_GestionBaseUtilisateurs.h"
 #include "bases/utilisateurs/ReplicationBaseUtilisateurs.h"
 #include "communication/ChargesConnexion.h"
+#include "communication/GestionnaireInterlocuteurs.h"
 #include "communication/CommunicationTcpServeur.h"
 #include "communication/I_GestionUtilisateurConnecte.h"
 #include "communication/I_ReplicationBaseUtilisateurs.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
+#include "objectmodel/Interlocuteur.h"
 
 #include <cstring>
 
 namespace {
 
-// The manager of the server's base, for the services that reach the user base through one.
-class TGestionBaseServeurTest : public TObjetInterfacable, public virtual IGestionBaseUtilisateurs {
- public:
-  explicit TGestionBaseServeurTest(TBaseXiUtilisateurs* base) : TObjetInterfacable(true), FBase(base) {}
-  KR_INTERFACES(TObjetInterfacable, IGestionBaseUtilisateurs)
-  TBaseXiUtilisateurs* BaseXi() override { return FBase; }
-
- private:
-  TBaseXiUtilisateurs* FBase;
-};
-
 const QString kLoginInvite = QStringLiteral("INV");
+
+// The data server's base carries the product's name: a copy checks it when it reads the stream.
+class TInstanciateurBaseServeurTest : public TInstanciateurBaseUTI {
+ public:
+  TInstanciateurBaseServeurTest() : TInstanciateurBaseUTI(GenreBaseUtilisateursRepliquee) {}
+
+ protected:
+  void PreparerBase(bool, TBaseXiUtilisateurs&, TNetBaseUtilisateurs& netBase) override {
+    netBase.AffecterVersion(QStringLiteral("VELIMAR"), 0);
+  }
+};
 
 // The server endpoint of the test data server: a guest's login request is granted as
 // consultation when guests are accepted, and each login granted is told to its owner.
@@ -56,8 +60,10 @@ class TKrServeurDonneesTest : public TKrServeur {
 }  // namespace
 
 TServeurDonneesTest::TServeurDonneesTest()
-    : FBase(TBaseXi::Creer<TBaseXiUtilisateurs>(false, GenreBaseUtilisateursRepliquee)),
+    : FGestion(Creer<TGestionBaseUtilisateurs>(
+          IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseServeurTest>()), QString())),
       FServeur(Creer<TKrServeurDonneesTest>()) {
+  FGestion->CreerBase();
   FServeur->SetActivationUDP(false);
   FServeur->ComptesLogin = [this] { return Comptes(); };
   static_cast<TKrServeurDonneesTest*>(FServeur)->SurLoginAccorde = [this](int32_t ident) {
@@ -66,7 +72,7 @@ TServeurDonneesTest::TServeurDonneesTest()
     if (!FServeur->LireClient(ident, client)) return;
     // The extended login is the user the guest pair was checked against.
     QString etendu;
-    TXiUtilisateur& table = *FBase->XiUtilisateur;
+    TXiUtilisateur& table = *Base().XiUtilisateur;
     const QString login = client.Login.LireValeur();
     if (login == kLoginInvite) {
       for (const uint32_t numero : table.ListeNumeros()) {
@@ -83,13 +89,14 @@ TServeurDonneesTest::~TServeurDonneesTest() {
   if (FPublie) {
     TSingletonDictionnaireExtensions::SupprimerExtension(IReplicationBaseUtilisateurs::IID);
     TSingletonDictionnaireExtensions::SupprimerExtension(IGestionUtilisateurConnecte::IID);
+    TSingletonDictionnaireExtensions::SupprimerExtension(IGestionNetBaseUtilisateurs::IID);
     TSingletonDictionnaireExtensions::SupprimerExtension(IGestionBaseUtilisateurs::IID);
   }
 }
 
 uint32_t TServeurDonneesTest::AjouterUtilisateur(const QString& nom, const QString& login,
                                                  const QString& motDePasse, TypeGenreUtilisateur genre) {
-  TXiUtilisateur& table = *FBase->XiUtilisateur;
+  TXiUtilisateur& table = *Base().XiUtilisateur;
   TypeUtilisateur utilisateur;
   table.InitialiserArticle(&utilisateur);
   utilisateur.Ident = table.NouvelIdent();
@@ -134,13 +141,26 @@ bool TServeurDonneesTest::AppliquerNiveauSecurite(int32_t niveau) {
 }
 
 void TServeurDonneesTest::Publier() {
-  const IPtr<IGestionBaseUtilisateurs> gestion(Creer<TGestionBaseServeurTest>(FBase.get()));
-  TSingletonDictionnaireExtensions::AjouterExtension(IGestionBaseUtilisateurs::IID, gestion);
+  TSingletonDictionnaireExtensions::AjouterExtension({IGestionBaseUtilisateurs::IID, IGestionNetBaseUtilisateurs::IID},
+                                                     FGestion);
   TSingletonDictionnaireExtensions::AjouterExtension(
-      IGestionUtilisateurConnecte::IID, IPtr<IGestionUtilisateurConnecte>(Creer<TGestionUtilisateurConnecte>(gestion)));
+      IGestionUtilisateurConnecte::IID,
+      IPtr<IGestionUtilisateurConnecte>(Creer<TGestionUtilisateurConnecte>(IPtr<IGestionBaseUtilisateurs>(FGestion))));
   TSingletonDictionnaireExtensions::AjouterExtension(
       IReplicationBaseUtilisateurs::IID,
-      IPtr<IReplicationBaseUtilisateurs>(Creer<TReplicationBaseUtilisateurs>(FBase.get())));
+      IPtr<IReplicationBaseUtilisateurs>(Creer<TReplicationBaseUtilisateurs>(&Base())));
+  // The fetch command is addressed to the user base's interlocutor: without it, the command
+  // would be dropped unanswered.
+  IPtr<IGestionnaireInterlocuteurs> interlocuteurs = GetGestionnaireInterlocuteurs();
+  if (!interlocuteurs) {
+    interlocuteurs = IPtr<IGestionnaireInterlocuteurs>(Creer<TGestionnaireInterlocuteurs>());
+    TSingletonDictionnaireExtensions::AjouterExtension(IGestionnaireInterlocuteurs::IID, interlocuteurs);
+  }
+  IPtr<IInterlocuteur> existant;
+  if (!interlocuteurs->ChercherInterlocuteur(IdentInterlocuteurBaseUtilisateurs, existant) || !existant)
+    interlocuteurs->EnregistrerInterlocuteur(
+        {IdentInterlocuteurBaseUtilisateurs},
+        IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdentInterlocuteurBaseUtilisateurs)));
   FPublie = true;
 }
 
@@ -163,7 +183,7 @@ uint16_t TServeurDonneesTest::PortUdp() const {
 
 std::vector<TCompteLogin> TServeurDonneesTest::Comptes() const {
   std::vector<TCompteLogin> comptes;
-  TXiUtilisateur& table = *FBase->XiUtilisateur;
+  TXiUtilisateur& table = *Base().XiUtilisateur;
   for (const uint32_t numero : table.ListeNumeros()) {
     const TypeUtilisateur& u = table.Enregistrement(numero);
     if (u.LoginUtilisateur.LireValeur().isEmpty()) continue;

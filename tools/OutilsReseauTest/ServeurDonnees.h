@@ -8,8 +8,11 @@
 // The base holds the supervisor "SPR" (GU_SuperUtilisateur) with the password given, and, when
 // another login is given, a standard user of that login with the same password.
 //
-// Ownership: owns the server endpoint and the base; the services it publishes in the extension
-// dictionary (Publier) are removed by its destruction. Main thread only.
+// The base is held by a user-base manager, which answers the fetch of the user base (the stream
+// a relay or a client reads after its login) once published.
+//
+// Ownership: owns the server endpoint and the manager of the base; the services it publishes in
+// the extension dictionary (Publier) are removed by its destruction. Main thread only.
 
 #include <QString>
 #include <cstdint>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "bases/utilisateurs/BaseXiUtilisateurs.h"
+#include "bases/utilisateurs/I_GestionNetBaseUtilisateurs.h"
 #include "communication/KrServeur.h"
 #include "communication/ParametreSecuriteClientServeur.h"
 
@@ -34,7 +38,9 @@ class TServeurDonneesTest {
   TServeurDonneesTest& operator=(const TServeurDonneesTest&) = delete;
 
   [[nodiscard]] TKrServeur& Serveur() const { return *FServeur; }
-  [[nodiscard]] TBaseXiUtilisateurs& Base() const { return *FBase; }
+  [[nodiscard]] TBaseXiUtilisateurs& Base() const { return *FGestion->BaseXi(); }
+  // The manager of the base: it writes the user-base stream the fetch command answers.
+  [[nodiscard]] IPtr<IGestionNetBaseUtilisateurs> Gestion() const { return FGestion; }
 
   // Creates a user (a new ident); its article number, 0 when the base refuses it. A
   // GU_SuperUtilisateur becomes the base's supervisor.
@@ -44,8 +50,9 @@ class TServeurDonneesTest {
   void Peupler(const QString& login, const QString& motDePasse);
   // Applies a security level (1 disabled to 4 high); false for another value.
   bool AppliquerNiveauSecurite(int32_t niveau);
-  // Publishes the base (IGestionBaseUtilisateurs), the connected user over it and the
-  // replication of its changes, for a process that is nothing but this server.
+  // Publishes the manager of the base (IGestionBaseUtilisateurs, IGestionNetBaseUtilisateurs)
+  // with the user base's interlocutor that receives the fetch command, the connected user over
+  // it and the replication of its changes, for a process that is nothing but this server.
   void Publier();
   // Listens on that address: TCP on `portTcp`, UDP presence on `portUdp` unless it is empty.
   bool Demarrer(const QString& adresse, const QString& portTcp, const QString& portUdp = QString());
@@ -66,7 +73,7 @@ class TServeurDonneesTest {
   std::function<void(const QString& login, const QString& loginEtendu)> SurLogin;
 
  private:
-  std::unique_ptr<TBaseXiUtilisateurs> FBase;
+  IPtr<IGestionNetBaseUtilisateurs> FGestion;
   TKrServeur* FServeur;
   IPtr<TParametreSecuriteClientServeur> FSecurite;
   bool FPublie = false;

@@ -7,8 +7,12 @@
 
 #include <QtEndian>
 
+#include "communication/InterlocuteursReseau.h"
+#include "communication/KrClient.h"
+#include "support/ExtremitesReseau.h"
 #include "support/InstanciateurBaseUTITest.h"
 #include "support/InterlocuteurBouclage.h"
+#include "tools/OutilsReseauTest/ServeurDonnees.h"
 
 namespace {
 
@@ -96,3 +100,45 @@ TEST_F(RecuperationBaseUtilisateurs, LeFournisseurDuTransportClient) {
 }
 
 }  // namespace
+
+// Over 127.0.0.1: a client logged in to the test data server sends the fetch command to the
+// user base's interlocutor there; the server's manager answers the stream, which gives a copy
+// holding the server's supervisor and the user who logged in.
+TEST(RecuperationBaseUtilisateursReseau, UnClientLogueRecupereLaBaseDuServeurDeDonnees) {
+  TEnvironnementExtremites environnement;
+  TCommandeRecupererBaseUtilisateurs::DeclarerMetaInfoClasse();
+  TServeurDonneesTest serveur;
+  serveur.Peupler(QStringLiteral("marie"), QStringLiteral("SECRET12"));
+  serveur.Publier();
+  ASSERT_TRUE(serveur.Demarrer(QStringLiteral("127.0.0.1"), QStringLiteral("0")));
+  TPossede<TKrClient> client(Creer<TKrClient>());
+  ASSERT_TRUE(ConnecterClient(*client, serveur.Serveur()));
+  TypeResultatReponseLogin login = ConnexionRefusee;
+  ASSERT_TRUE(LoguerClient(*client, QStringLiteral("marie"), QStringLiteral("SECRET12"), login));
+  ASSERT_EQ(login, LoginOk);
+
+  // The whole base, as the client transport asks it after its login.
+  {
+    const bool partiel = false;
+    auto* commande = Creer<TCommandeRecupererBaseUtilisateurs>();
+    commande->SetInterlocuteur(CreerInterlocuteurServeur(IdentInterlocuteurBaseUtilisateurs,
+                                                         {IPtr<ICommuniquantReseau>(client.get())}, 0, nullptr));
+    commande->SetReponseAttendueParDefaut(true);
+    commande->Partiel = partiel;
+    const IPtr<IResultat> resultat = commande->Executer(&TComportementSynchrone::Classe());
+    EXPECT_FALSE(resultat && resultat->EstErreur()) << (resultat ? resultat->GetTexte() : QString()).toStdString();
+    const IPtr<IResultat> traite = commande->ResultatTraiter();
+    EXPECT_FALSE(traite && traite->EstErreur()) << (traite ? traite->GetTexte() : QString()).toStdString();
+
+    const IPtr<TGestionBaseUtilisateurs> copie(Creer<TGestionBaseUtilisateurs>(
+        IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseUTITest>()), QString()));
+    copie->CreerBase();
+    copie->LireDepuisFlux(&commande->Flux(), partiel);
+    commande->Free();
+    QStringList logins;
+    TXiUtilisateur& table = *copie->BaseXi()->XiUtilisateur;
+    for (const uint32_t numero : table.ListeNumeros()) logins << table.Enregistrement(numero).LoginUtilisateur.LireValeur();
+    logins.sort();
+    EXPECT_EQ(logins.join(u',').toStdString(), "MARIE,SPR");
+  }
+}
