@@ -459,7 +459,7 @@ TEST_F(NetBaseMonoFichier, DesCommandesSurUneBaseAncienne) {
 // The modes are tried in turn; the lock-result handler hears each attempt.
 class TGestionVerrouillageNotee : public TObjetInterfacable, public virtual IGestionModesOuverture {
  public:
-  TGestionVerrouillageNotee() : TObjetInterfacable(false) {}
+  TGestionVerrouillageNotee() : TObjetInterfacable(true) {}
   KR_INTERFACES(TObjetInterfacable, IGestionModesOuverture)
   QStringList Notes;
   void OuvertureReussie(TNetBaseTrans*, TypeModeOuvertureFichier mode) override {

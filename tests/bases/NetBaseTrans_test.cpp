@@ -438,6 +438,8 @@ TEST_F(NetBaseTrans, LesParametresSontSauvesUneFoisEtRestauresALAnnulation) {
   FBase->SetFlagControle(true);
   EXPECT_FALSE(p->ModificationPossible());
   EXPECT_EQ(p->GenreBase(), 0);
+  // The set tells its owner when it goes: it goes before the owner does.
+  donnee->Dictionnaire().Retirer(QStringLiteral("Horaires"));
 }
 
 TEST(ParametresBase, UnNomDifferentALaLectureEstRefuse) {
