@@ -278,8 +278,10 @@ bool TKrClient::ReponseLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t a
     // registered nothing is fetched.
     if (resultat == LoginOk) (void)CommunicationTcpClient()->RecupererBaseUtilisateurs(false);
     // The connection may have gone while the fetch waited (the peer closed it, or the owner
-    // deactivated the client when the handshake took too long): the login is not reported.
-    if (!*vivant || !EstPropre(aIdent)) return;
+    // deactivated the client when the handshake took too long): the login is not reported. A
+    // deactivation keeps the connection's ident until the next activation: the connection
+    // itself must still be up.
+    if (!*vivant || !EstPropre(aIdent) || !ConnecteEnTcp()) return;
     if (const IPtr<IGestionUtilisateurConnecte> gestion = GetGestionUtilisateurConnecte())
       gestion->AffecterEtat(statut, FGenreUtilisateur, FIdentEtendu, FIdentUtilisateur);
     if (SurReponseLogin) SurReponseLogin(aIdent, FGenreUtilisateur, FIdentUtilisateur, FIdentEtendu, statut, resultat);
