@@ -141,6 +141,22 @@ TEST(GestionBaseUtilisateursRelais, LaBaseDuServeurDeDonneesArriveApresLeLogin) 
     logins.sort();
     EXPECT_TRUE(logins.contains(QStringLiteral("SPR"))) << logins.join(u',').toStdString();
     EXPECT_TRUE(logins.contains(QStringLiteral("MARIE"))) << logins.join(u',').toStdString();
+    EXPECT_FALSE(logins.contains(QStringLiteral("INV"))) << logins.join(u',').toStdString();
+
+    // Fetched anew from an empty base, the base lacks the single profile and the guest: the
+    // data server creates them at the relay's request, and the next fetch brings them.
+    const IPtr<IRecuperationBaseUtilisateurs> recuperation = GetRecuperationBaseUtilisateurs();
+    ASSERT_TRUE(recuperation->RecupererBaseUtilisateurs(true));
+    EXPECT_NE(GetGestionNetBaseUtilisateurs()->BaseXi()->XiProfilServeur->GetNumeroMonoProfil(), 0u);
+    EXPECT_NE(GetGestionNetBaseUtilisateurs()->BaseXi()->XiUtilisateur->NumeroInvite(), 0u);
+    ASSERT_TRUE(recuperation->RecupererBaseUtilisateurs(false));
+    TBaseXiUtilisateurs& copie = *GetGestionNetBaseUtilisateurs()->BaseXi();
+    TypeProfilServeur profil;
+    profil.Nom = QStringLiteral("MonoProfil");
+    EXPECT_NE(copie.XiProfilServeur->IndexNom()->ChercherNumero(profil), 0u);
+    const uint32_t invite = copie.XiUtilisateur->NumeroInvite();
+    ASSERT_NE(invite, 0u);
+    EXPECT_EQ(copie.XiUtilisateur->Enregistrement(invite).LoginUtilisateur.LireValeur(), "INV");
     interlocuteurs->ViderInterlocuteurs();
   }
   RetirerBaseUtilisateursRelais();
