@@ -294,6 +294,31 @@ TEST_F(RelaisE2E, UnClientPartiAvantLAcceptationEstAnnonceAvecLaRaison1QuandElle
   EXPECT_EQ(Echo(present, QStringLiteral("toujours")), QStringLiteral("toujours"));
 }
 
+// A chain of two relays: the second test relay logs in to the first as to a data server, and a
+// client of the second, announced by the first to the data server in its turn, logs in to the
+// data server through both; its echo comes back, and its departure reaches the data server.
+TEST_F(RelaisE2E, UnClientSeLogueAuTraversDeDeuxRelaisEtSonEchoRevient) {
+  TProgramme second;
+  second.Demarrer(QStringLiteral(VELIMAR_RELAIS_TEST),
+                  {QStringLiteral("--port-donnees"), PortRelais, QStringLiteral("--login"), Login,
+                   QStringLiteral("--mot-de-passe"), FFichierMotDePasse},
+                  FDossier.path());
+  const QString portSecond = second.Attendre(QStringLiteral("PortTcp: (\\d+)"));
+  ASSERT_FALSE(portSecond.isEmpty()) << second.Erreurs().toStdString();
+  const QString premier = PortRelais;
+  PortRelais = portSecond;
+  TClientDistant* c = Connecter();
+  PortRelais = premier;
+  ASSERT_EQ(Loguer(c, MotDePasse), LoginOk) << second.Erreurs().toStdString();
+  EXPECT_EQ(Echo(c, QStringLiteral("par deux relais")), QStringLiteral("par deux relais"));
+  EXPECT_EQ(Echo(c, QStringLiteral("encore")), QStringLiteral("encore"));
+  // Its departure reaches the data server through both relays.
+  c->Desactiver(MDA_Aucun, TransportTcp, true);
+  EXPECT_EQ(Donnees.Attendre(QStringLiteral("Deconnexion: \\d+ (\\d+)")), QStringLiteral("1"));
+  Clients.clear();
+  second.Arreter();
+}
+
 namespace {
 
 // The idents of the connections a server endpoint holds, in table order.
