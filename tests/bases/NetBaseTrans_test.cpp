@@ -512,6 +512,22 @@ TEST(NotifiantReseau, LesBornesEtLAbsenceDInterlocuteur) {
 
 namespace {
 
+// A table whose block cannot be written while `Echec` is set.
+class TNetXiFragile : public TNetXiMonoFichier {
+ public:
+  using TNetXiMonoFichier::TNetXiMonoFichier;
+  static inline bool Echec = false;
+
+ protected:
+  void EcrireEntete(IFormatter* formatter, IPtr<IResultat>& resultat) override {
+    if (Echec) {
+      resultat = IPtr<IResultat>(::Creer<TErreur>(QStringLiteral("disque plein")));
+      return;
+    }
+    TNetXiMonoFichier::EcrireEntete(formatter, resultat);
+  }
+};
+
 // "Essais" in the main file; "Autres" in the ".ann" file before 2.1 and in the main file since,
 // or in ".ann" in every version (`annexeCourante`).
 class TBaseAnnexe : public TNetBaseTrans {
@@ -524,7 +540,7 @@ class TBaseAnnexe : public TNetBaseTrans {
 
  protected:
   void DeclarerTablesSpecifiques() override {
-    DeclarerTable<TNetXiMonoFichier>(FXi->Essais, {2, 0}, QStringLiteral("Essais"), QString());
+    DeclarerTable<TNetXiFragile>(FXi->Essais, {2, 0}, QStringLiteral("Essais"), QString());
     const bool ancienne =
         TypeVersion::Inferieur(TypeVersion::Tronquer(VersionCourante(), 2), TypeVersion::Creer({2, 1}));
     DeclarerTable<TNetXiMonoFichier>(FXi->Autres, {2, 0}, QStringLiteral("Autres"),
@@ -705,6 +721,12 @@ TEST_F(NetBaseTransFichiers, LesFichiersDUneVersionAnciennePartentApresLEnregist
     b.Base->Ouvrir(Nom("ecole.base"));
     EXPECT_EQ(b.Contenu(), (QStringList{"Ana", "|", "Zoé"}));
     EXPECT_TRUE(QFileInfo(Nom("ecole.ann")).isSymLink());
+    // A save that fails leaves them: the file on disk is still the old version's.
+    TNetXiFragile::Echec = true;
+    EXPECT_THROW(b.Base->Enregistrer(), EExceptionEcritureFichier);
+    TNetXiFragile::Echec = false;
+    EXPECT_TRUE(QFileInfo(Nom("ecole.ann")).isSymLink());
+    EXPECT_EQ(b.Base->FichiersASupprimer(), QStringList{Nom("ecole.ann")});
     b.Base->Enregistrer();
     EXPECT_FALSE(QFileInfo(Nom("ecole.ann")).isSymLink());
     EXPECT_FALSE(QFileInfo::exists(Nom("ecole.ann")));
