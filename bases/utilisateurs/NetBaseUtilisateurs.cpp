@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QScopeGuard>
 
 #include "bases/utilisateurs/FormatAncienBaseUtilisateurs.h"
 #include "objectmodel/Erreur.h"
@@ -596,6 +597,8 @@ void TNetBaseUtilisateurs::LireImage(IBinaryFormatter* formatter) {
   }
   QBuffer source(&image);
   source.open(QIODevice::ReadOnly);
+  NotifierOuvertureTables(cNotifAvantOuverture);
+  const auto lue = qScopeGuard([this] { NotifierOuvertureTables(cNotifApresOuverture); });
   if (FBaseXiUtilisateurs) FBaseXiUtilisateurs->Vider();
   const TContexteNetFichier contexte{FichierPrincipal()->GetNomComplet(), static_cast<IBaseNetFichier*>(this),
                                      static_cast<INetFichierParametres*>(FichierPrincipal())};
@@ -624,6 +627,11 @@ void TNetBaseUtilisateurs::LireImage(IBinaryFormatter* formatter) {
     if (FBaseXiUtilisateurs) FBaseXiUtilisateurs->Vider();
     throw EExceptionLectureFichier(agregat);
   }
+}
+
+void TNetBaseUtilisateurs::NotifierOuvertureTables(TypeOperationOuverture operation) {
+  if (EvenementsApplication() && FBaseXiUtilisateurs)
+    EvenementsApplication()->Event<TNotifOpenCloseBaseXi>().Invoke(FBaseXiUtilisateurs, operation);
 }
 
 TListeProxiesServicesInvocables* TNetBaseUtilisateurs::ListeProxiesServices() {

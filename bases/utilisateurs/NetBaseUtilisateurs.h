@@ -351,6 +351,9 @@ class TNetBaseUtilisateurs : public TNetBaseTrans {
   // first; the tables the image does not carry stay empty. Failures raise (EExceptionNet
   // descendants) and leave the tables empty.
   void LireImage(IBinaryFormatter* formatter);
+  // Tells the application's events manager (when the base has one) of the reading or closing
+  // of the tables (TNotifOpenCloseBaseXi). LireImage tells it before and after its read.
+  void NotifierOuvertureTables(TypeOperationOuverture operation);
 
   // Opens the existing file (TNetBaseTrans::Ouvrir, or the old sequential format's reader for
   // a file without the current signature) or creates it (TNetBaseTrans::Creer). The base's

@@ -405,3 +405,45 @@ TEST_F(GestionBaseUtilisateurs, UnFluxCoupeOuAbimeEstRefuseSansPlantage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The instantiator is the live base's personalisation: a base of kind 0 opened from its file is
+// published, and its close withdraws it; a temporary base is never published.
+TEST_F(GestionBaseUtilisateurs, LaBaseOuverteEstPublieeEtRetireeALaFermeture) {
+  const IPtr<TInstanciateurBaseUTI> instanciateur(Creer<TInstanciateurBaseUTITest>());
+  auto g = Gestion(Chemin(), instanciateur);
+  EXPECT_EQ(g->NetBase()->Personnalisation().get(), static_cast<IPersonnalisationNetBase*>(instanciateur.get()));
+  const auto publiee = [&]() -> IInterface* {
+    try {
+      return instanciateur->GetBasePubliee();
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "Aucune base n'est publiée");
+      return nullptr;
+    }
+  };
+  EXPECT_EQ(publiee(), nullptr);
+  ASSERT_TRUE(g->Ouvrir(false));  // creates the file
+  IInterface* base = static_cast<IBaseTrans*>(g->NetBase());
+  EXPECT_EQ(publiee(), base);
+  // A merge reads the image into a temporary base: the publication stays the live base's.
+  const QByteArray image = Flux(*g, false);
+  EXPECT_NO_THROW(Lire(*g, image, false));
+  EXPECT_EQ(publiee(), base);
+  std::unique_ptr<TBaseXiUtilisateurs> tables;
+  TNetBaseUtilisateurs* temporaire = nullptr;
+  g->CreerBaseTemporaire(tables, temporaire);
+  EXPECT_FALSE(temporaire->Personnalisation());
+  EXPECT_FALSE(temporaire->EvenementsApplication());
+  temporaire->Free();
+  // Closed and reopened: withdrawn, then published again; freed: withdrawn.
+  g->LibererBase();
+  EXPECT_EQ(publiee(), nullptr);
+  g->CreerBase();
+  ASSERT_TRUE(g->Ouvrir(false));
+  EXPECT_EQ(publiee(), static_cast<IInterface*>(static_cast<IBaseTrans*>(g->NetBase())));
+  g->LibererBase();
+  EXPECT_EQ(publiee(), nullptr);
+}
+
+}  // namespace
