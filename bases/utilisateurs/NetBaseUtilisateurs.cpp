@@ -694,6 +694,13 @@ bool TNetBaseUtilisateurs::LireFormatAncien(TypeModeOuvertureFichier mode) {
 }
 
 void TNetBaseUtilisateurs::OuvrirFichierBase(const QString& nom, TypeModeOuvertureFichier mode) {
+  // What the files' opening does not tell the handler: a file held by another process (its
+  // version cannot be read), an old-format file that cannot be opened.
+  const auto signaler = [&](const EExceptionNet& e) {
+    const QString complet = FichierPrincipal()->GetNomComplet();
+    if (GestionnaireVerrouillage() && EstEchecAcces(e, complet))
+      GestionnaireVerrouillage()->TraiterEchecVerrouillage(static_cast<IBaseTrans*>(this), mode, {complet}, false);
+  };
   try {
     // The tables' stored forms follow the file's version while it is read, then the program's.
     FichierPrincipal()->SetNomFichier(nom, false);
@@ -706,24 +713,20 @@ void TNetBaseUtilisateurs::OuvrirFichierBase(const QString& nom, TypeModeOuvertu
       DefinirVersionLue(lue);
       CreerNetTables();
     }
-    Ouvrir(nom, mode);
-    CreerNetTables();
-    if (FBaseXiUtilisateurs) FBaseXiUtilisateurs->CreerArticlesInitiaux(std::nullopt, false);
+  } catch (const EExceptionVerrouillageFichier&) {
+    throw;
   } catch (const EExceptionNet& e) {
-    const QString complet = FichierPrincipal()->GetNomComplet();
-    if (FGestionnaireVerrouillage && EstEchecAcces(e, complet))
-      FGestionnaireVerrouillage->TraiterEchecVerrouillage(static_cast<IBaseNetFichier*>(this), mode, {complet}, false);
+    signaler(e);
     throw;
   }
-}
-
-void TNetBaseUtilisateurs::CreerFichierBase(const QString& nom, TypeModeOuvertureFichier mode) {
   try {
-    Creer(nom, mode);
+    Ouvrir(nom, mode);
+  } catch (const EExceptionVerrouillageFichier&) {
+    throw;
   } catch (const EExceptionNet& e) {
-    const QString complet = FichierPrincipal()->GetNomComplet();
-    if (FGestionnaireVerrouillage && EstEchecAcces(e, complet))
-      FGestionnaireVerrouillage->TraiterEchecVerrouillage(static_cast<IBaseNetFichier*>(this), mode, {complet}, false);
+    if (e.Message() == LoadResString(NetFichier_RS_FichierUtilise)) signaler(e);
     throw;
   }
+  CreerNetTables();
+  if (FBaseXiUtilisateurs) FBaseXiUtilisateurs->CreerArticlesInitiaux(std::nullopt, false);
 }

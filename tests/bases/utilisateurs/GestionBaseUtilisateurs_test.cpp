@@ -202,6 +202,29 @@ TEST_F(GestionBaseUtilisateurs, UnFichierTenuParUnAutreEstEnCoursDUtilisation) {
   EXPECT_EQ(gMessages, QStringList{"Le fichier utilisateurs.profils est en cours d'utilisation."});
 }
 
+// The base's own opening of its file tells the manager's handler, which the base holds.
+TEST_F(GestionBaseUtilisateurs, LaBaseDitAuGestionnaireSesEchecsDOuverture) {
+  (void)FichierRempli(Chemin());
+  auto premier = Gestion(Chemin());
+  EXPECT_TRUE(Interroger<IGestionResultatVerrouillageFichier>(premier->NetBase()->GestionnaireVerrouillage().get()));
+  QString message;
+  ASSERT_TRUE(premier->OuvrirFichier(Chemin(), GOF_LectureEcriture, message));  // held for writing
+  auto second = Gestion(Chemin());
+  EXPECT_FALSE(second->Ouvrir(false));
+  EXPECT_EQ(gMessages, QStringList{"Le fichier utilisateurs.profils est en cours d'utilisation."});
+
+  // A file that cannot be created (its folder is a file).
+  gMessages.clear();
+  {
+    QFile f(Chemin(QStringLiteral("dossier")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  auto troisieme = Gestion(Chemin(QStringLiteral("dossier/utilisateurs.profils")));
+  EXPECT_FALSE(troisieme->Ouvrir(false));
+  EXPECT_EQ(gMessages,
+            QStringList{"Vous ne possédez pas les droits permettant d'écrire le fichier utilisateurs.profils"});
+}
+
 TEST_F(GestionBaseUtilisateurs, RemplacerPrendLeContenuDUnAutreFichier) {
   (void)FichierRempli(Chemin(QStringLiteral("autre.profils")));
   auto g = Gestion(Chemin());
