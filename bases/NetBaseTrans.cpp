@@ -7,9 +7,14 @@
 #include <QScopeGuard>
 #include <QUuid>
 
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
 #include "bases/FichiersAnnexesBase.h"
 
 #include "bases/NetXi.h"
+#include "bases/PersistanceBidon.h"
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/registry/Registre.h"
 #include "foundation/text/KrFormat.h"
@@ -125,6 +130,7 @@ TNetBaseTrans::TNetBaseTrans(int genre, IPtr<IListeNetFormatterClass> classes, c
       FFichier(::Creer<TNetFichierParametres>(this, std::move(classes), nom, extension)),
       FBaseXi(baseXi),
       FParametres(nullptr, &LibererNetDonnee) {
+  FFichiers.push_back(FFichier);
   if (FBaseXi) TSetupBaseXi::SetBaseTrans(FBaseXi, IPtr<IBaseTrans>(this));
   LierProxiesBaseXi();
 }
@@ -152,7 +158,7 @@ TNetBaseTrans::~TNetBaseTrans() {
   LibererTables();
   FParametres.reset();
   if (FContexte) FContexte->Oublier();
-  FFichier->Free();
+  for (TNetFichier* f : FFichiers) f->Free();
 }
 
 void TNetBaseTrans::LibererTables() {
@@ -161,10 +167,60 @@ void TNetBaseTrans::LibererTables() {
   for (TNetXi* t : tables) t->Free();
 }
 
-void TNetBaseTrans::AjouterTable(TNetXi* table) {
+void TNetBaseTrans::AjouterTable(TNetXi* table, const QString& extension) {
   if (!table) return;
   FTables.push_back(table);
-  FFichier->AjouterNetDonnee(table);
+  FichierDExtension(extension, true)->AjouterNetDonnee(table);
+}
+
+TNetFichier* TNetBaseTrans::FichierDExtension(const QString& extension, bool creer) {
+  if (extension.isEmpty()) return FFichier;
+  for (TNetFichier* f : FFichiers)
+    if (f->GetExtension() == extension) return f;
+  if (!creer) return nullptr;
+  auto* fichier = ::Creer<TNetFichier>(static_cast<IBaseNetFichier*>(this), FClasses, FFichier->GetNomComplet(),
+                                       extension);
+  FFichiers.push_back(fichier);
+  return fichier;
+}
+
+void TNetBaseTrans::SetNom(const QString& nom) {
+  const QString avant = FFichier->GetNomComplet();
+  const auto nommer = [this](const QString& n) {
+    FFichier->SetNomFichier(n, false);
+    for (TNetFichier* f : FFichiers)
+      if (f != FFichier) f->SetNomFichier(FFichier->GetNomComplet(), false);
+  };
+  try {
+    nommer(nom);
+  } catch (...) {
+    nommer(avant);
+    throw;
+  }
+  if (FFichier->GetNomComplet() != avant) Signaler(evt_NomBaseChange);
+}
+
+bool TNetBaseTrans::VersionSuffisante(const QList<uint8_t>& version) const {
+  return TypeVersion::InferieurOuEgal(TypeVersion::Creer(version), FVersionCourante);
+}
+
+TNetXi* TNetBaseTrans::Instancier(const TDeclaration& declaration) {
+  if (!VersionSuffisante(declaration.Version)) {
+    if (declaration.Xi)
+      declaration.Xi->SetPersistance(IPtr<IPersistanceXi>(::Creer<TPersistanceBidonPourIdentsAuto>(declaration.Xi)));
+    return nullptr;
+  }
+  TNetXi* table = declaration.Fabrique();
+  table->Initialiser();
+  AjouterTable(table, declaration.Extension);
+  return table;
+}
+
+void TNetBaseTrans::DeclarerTables() {
+  FRedeclaration = true;
+  const auto fin = qScopeGuard([this] { FRedeclaration = false; });
+  DeclarerTablesSpecifiques();
+  for (const TDeclaration& d : FDeclarations) Instancier(d);
 }
 
 TCustomNetDonnee* TNetBaseTrans::TrouverTable(const QString& nom) const {
@@ -273,12 +329,9 @@ void TNetBaseTrans::AnnulerTransactionsOuvertes() {
 void TNetBaseTrans::Creer(const QString& nom, TypeModeOuvertureFichier mode) {
   InclureEtat(EtatCreation);
   try {
-    const QString avant = FFichier->GetNomComplet();
-    FFichier->SetNomFichier(nom, false);
-    if (FFichier->GetNomComplet() != avant) Signaler(evt_NomBaseChange);
-    if (IPtr<IResultat> erreur = FFichier->CreerFichier(mode)) throw EExceptionNet(erreur);
-    FModeOuverture = mode;
+    SetNom(nom);
     SetVersion(FVersionProgramme, true);
+    OuvrirFichiers({mode});
     NouvelIdentifiant();
     if (FBaseXi) {
       NotifierOuverture(cNotifAvantOuverture);
@@ -316,8 +369,12 @@ IPtr<IResultat> TNetBaseTrans::LireToutesDonnees(IFournisseurFluxLecture& fourni
   IPtr<IResultat> agregat;
   try {
     QStringList noms;
-    const QByteArray contenu = fournisseur.Contenu(*FFichier);
-    AjouterResultat(FFichier->LireDepuis(contenu, noms), agregat, LoadResString(NetBaseTrans_RS_ErreurLectureBase));
+    for (TNetFichier* fichier : FFichiers) {
+      // Nobody hears the tables being filled from the file.
+      if (FBaseXi) FBaseXi->Publisher().ViderAbonnes();
+      const QByteArray contenu = fournisseur.Contenu(*fichier);
+      AjouterResultat(fichier->LireDepuis(contenu, noms), agregat, LoadResString(NetBaseTrans_RS_ErreurLectureBase));
+    }
     if (FBaseXi && !agregat) {
       CreerArticlesInitiauxNonLus(noms);
       FBaseXi->ApresDeclarations();
@@ -354,21 +411,46 @@ void TNetBaseTrans::Ouvrir(const QString& nom, const QList<TypeModeOuvertureFich
   }
 }
 
-void TNetBaseTrans::OuvrirFichiers(const QList<TypeModeOuvertureFichier>& modes) {
+void TNetBaseTrans::OuvrirFichiers(const QList<TypeModeOuvertureFichier>& modes, int options) {
   const QList<TypeModeOuvertureFichier> liste = modes.isEmpty() ? ModesOuvertureParDefaut() : modes;
+  const bool creation = Etat(EtatCreation) || Etat(EtatCreationFichiersManquants);
   IPtr<IResultat> erreur;
   for (qsizetype i = 0; i < liste.size(); ++i) {
-    FFichier->Fermer();
-    erreur = FFichier->Ouvrir(liste[i], false);
-    if (!erreur) {
-      FModeOuverture = liste[i];
-      if (FGestionModesOuverture) FGestionModesOuverture->OuvertureReussie(this, liste[i]);
+    const TypeModeOuvertureFichier mode = liste[i];
+    std::vector<TNetFichier*> traites;
+    std::vector<TNetFichier*> crees;
+    std::vector<TNetFichier*> illisibles;
+    QStringList echecs;
+    for (TNetFichier* fichier : FFichiers) {
+      if ((options & OF_SansFichierParametres) && fichier == FFichier) continue;
+      if ((options & OF_SaufOuverts) && fichier->EstOuvert()) continue;
+      fichier->Fermer();
+      traites.push_back(fichier);
+      IPtr<IResultat> resultat;
+      if (fichier->Existe()) {
+        resultat = fichier->Ouvrir(mode, false);
+      } else if (creation || (Etat(EtatEnregistrement) && fichier->EstLisible())) {
+        resultat = fichier->CreerFichier(mode);
+        if (!resultat) crees.push_back(fichier);
+      } else {
+        illisibles.push_back(fichier);
+        continue;
+      }
+      if (resultat) {
+        echecs.append(fichier->GetNomComplet());
+        erreur = resultat;
+      }
+    }
+    if (!illisibles.empty()) FichiersIllisibles(illisibles);
+    if (echecs.isEmpty()) {
+      FModeOuverture = mode;
+      if (FGestionnaireVerrouillage) FGestionnaireVerrouillage->ChangementEtatBase(CommeInterface(), mode);
       return;
     }
-    FFichier->Fermer();
-    if (FGestionModesOuverture)
-      FGestionModesOuverture->OuvertureEchouee(this, liste[i], QStringList{FFichier->GetNomComplet()},
-                                             i + 1 < liste.size() ? std::optional(liste[i + 1]) : std::nullopt);
+    for (TNetFichier* fichier : traites) fichier->Fermer();
+    for (TNetFichier* fichier : crees) (void)fichier->Supprimer();
+    if (FGestionnaireVerrouillage)
+      FGestionnaireVerrouillage->TraiterEchecVerrouillage(CommeInterface(), mode, echecs, i + 1 < liste.size());
   }
   throw EExceptionNet(erreur ? erreur : IPtr<IResultat>(::Creer<TErreur>(TNetFichier::MessageVersionFichier(-1))));
 }
@@ -376,9 +458,7 @@ void TNetBaseTrans::OuvrirFichiers(const QList<TypeModeOuvertureFichier>& modes)
 void TNetBaseTrans::OuvrirUneFois(const QString& nom, const QList<TypeModeOuvertureFichier>& modes) {
   Fermer();
   FIdentifiant.clear();
-  const QString avant = FFichier->GetNomComplet();
-  FFichier->SetNomFichier(nom, false);
-  if (FFichier->GetNomComplet() != avant) Signaler(evt_NomBaseChange);
+  SetNom(nom);
   const TClasseNetFormatter* classe = nullptr;
   int versionFormat = 0;
   TypeVersion version;
@@ -393,10 +473,16 @@ void TNetBaseTrans::OuvrirUneFois(const QString& nom, const QList<TypeModeOuvert
     TFournisseurFluxLectureFichiersVerrouilles fournisseur;
     if (IPtr<IResultat> agregat = LireToutesDonnees(fournisseur)) throw EExceptionLectureFichier(agregat);
     // An older file: its side files are converted and the data in memory take the program's
-    // version (the next save writes it in that version).
+    // version (the next save writes it in that version). The files of the older version that
+    // the program's no longer has go once that save is made.
     if (TypeVersion::Different(TypeVersion::Tronquer(version, 3), TypeVersion::Tronquer(FVersionProgramme, 3))) {
+      QStringList anciens;
+      for (TNetFichier* fichier : FFichiers) anciens.append(fichier->GetNomComplet());
       ConvertirFichiersAnnexes();
       SetVersion(FVersionProgramme, false);
+      if (FFichiers.size() > 1) OuvrirFichiers({FModeOuverture}, OF_SansFichierParametres);
+      for (TNetFichier* fichier : FFichiers) anciens.removeAll(fichier->GetNomComplet());
+      FFichiersASupprimer = anciens;
     }
     ApresConversion(FVersionCourante);
     ControlePostLecture();
@@ -453,8 +539,12 @@ void TNetBaseTrans::SetVersion(const TypeVersion& version, bool aussiOuverture) 
 void TNetBaseTrans::NouvelIdentifiant() { FIdentifiant = QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
 
 void TNetBaseTrans::OublierTables() {
-  for (TNetXi* t : FTables) FFichier->RetirerNetDonnee(t);
+  for (TNetXi* t : FTables)
+    for (TNetFichier* fichier : FFichiers) fichier->RetirerNetDonnee(t);
   LibererTables();
+  // The files other than the main one come with the tables declared for a version.
+  for (std::size_t i = 1; i < FFichiers.size(); ++i) FFichiers[i]->Free();
+  FFichiers.resize(1);
 }
 
 void TNetBaseTrans::LireDepuisFlux(IFormatter* formatter) {
@@ -492,7 +582,10 @@ void TNetBaseTrans::Enregistrer(IBinaryFormatter* cible) {
                                                   : FFichier->CreerFichier(FModeOuverture);
       if (erreur) throw EExceptionEcritureFichier(erreur);
     }
-    AjouterResultat(FFichier->Ecrire(cible), agregat, LoadResString(NetBaseTrans_RS_ErreurEcritureBase));
+    if (!cible && std::any_of(FFichiers.begin(), FFichiers.end(), [](TNetFichier* f) { return !f->EstOuvert(); }))
+      OuvrirFichiers({FModeOuverture}, OF_SansFichierParametres | OF_SaufOuverts);
+    for (TNetFichier* fichier : FFichiers)
+      AjouterResultat(fichier->Ecrire(cible), agregat, LoadResString(NetBaseTrans_RS_ErreurEcritureBase));
   } catch (const EExceptionEcritureFichier&) {
     ExclureEtat(EtatEnregistrement);
     throw;
@@ -504,6 +597,8 @@ void TNetBaseTrans::Enregistrer(IBinaryFormatter* cible) {
   }
   ExclureEtat(EtatEnregistrement);
   if (agregat) throw EExceptionEcritureFichier(agregat);
+  // Only now that the new image is on disk.
+  if (!cible && !FFichiersASupprimer.isEmpty()) SupprimerFichiersListe();
   if (!Etat(EtatSansSignalSession)) SessionDeTravail()->FinModification();
 }
 
@@ -516,7 +611,9 @@ void TNetBaseTrans::Fermer() {
   }
   FDonneesAnnoncees = false;
   AnnulerTransactionsOuvertes();
-  FFichier->Fermer();
+  for (TNetFichier* fichier : FFichiers) fichier->Fermer();
+  // Unsaved, the converted base's older files are still its data on disk.
+  FFichiersASupprimer.clear();
   ExclureEtat(EtatChargee);
   if (FBaseXi) FBaseXi->Vider();
   if (chargee) {
@@ -613,26 +710,62 @@ QString Racine(const QString& nomBase) {
 
 }  // namespace
 
+TNetBaseTrans* TNetBaseTrans::CreerCopie() {
+  auto* copie = ::Creer<TNetBaseTrans>(FGenre, FClasses, FFichier->GetNomComplet(), FFichier->GetExtension());
+  copie->FEtats = 1u << EtatCopieDetachee;
+  // Seen by the copy's tables and context, never bound to it.
+  copie->FBaseXi = FBaseXi;
+  copie->FEvenementsApplication = FEvenementsApplication;
+  copie->FVersionProgramme = FVersionProgramme;
+  copie->FVersionCourante = FVersionCourante;
+  copie->FVersionOuverture = FVersionOuverture;
+  copie->FIdentifiant = FIdentifiant;
+  copie->FModeOuverture = FModeOuverture;
+  copie->FGestionnaireVerrouillage = FGestionnaireVerrouillage;
+  for (TNetFichier* fichier : FFichiers) {
+    TNetFichier* double_ = copie->FichierDExtension(fichier == FFichier ? QString() : fichier->GetExtension(), true);
+    for (int i = 0; i < fichier->NombreNetDonnees(); ++i) double_->AjouterNetDonnee(fichier->NetDonnee(i));
+  }
+  return copie;
+}
+
+bool TNetBaseTrans::SupprimerFichiers() {
+  bool tous = true;
+  for (TNetFichier* fichier : FFichiers) tous = fichier->Supprimer() && tous;
+  return tous && FichiersAnnexesBase::Supprimer(NomBase(), {});
+}
+
+void TNetBaseTrans::SupprimerFichiersListe() {
+  QStringList restants;
+  for (const QString& nom : std::as_const(FFichiersASupprimer)) {
+    if (std::any_of(FFichiers.begin(), FFichiers.end(), [&](TNetFichier* f) { return f->GetNomComplet() == nom; }))
+      continue;
+    const QFileInfo info(nom);
+    if (info.isDir() && !info.isSymLink()) continue;
+    // unlink: a link goes, never what it points at.
+    if (::unlink(QFile::encodeName(nom).constData()) != 0 && errno != ENOENT) restants.append(nom);
+  }
+  FFichiersASupprimer = restants;
+}
+
 IPtr<IResultat> TNetBaseTrans::EnregistrerUneCopieSous(const QString& nom, bool supprimer, bool avecUtilisateurs,
                                                        const QStringList& exceptions) {
   const auto erreur = [](const QString& message) { return IPtr<IResultat>(::Creer<TErreur>(message)); };
-  // The copy's main file, named as the base's with the main file's extension.
-  auto* copie = ::Creer<TNetFichierParametres>(static_cast<IBaseNetFichier*>(this), FClasses, nom,
-                                               FFichier->GetExtension());
-  const QString nomCopie = copie->GetNomComplet();
+  TNetBaseTrans* copie = CreerCopie();
   const auto liberer = qScopeGuard([&] { copie->Free(); });
-  if (Canonique(nomCopie) == Canonique(FFichier->GetNomComplet()))
-    return erreur(LoadResString(NetBaseTrans_RS_CopieMemeFichier));
-  if (supprimer && (!copie->Supprimer() || !FichiersAnnexesBase::Supprimer(nomCopie, {})))
-    return erreur(LoadResString(NetBaseTrans_RS_SuppressionAvantCopie));
-  for (int i = 0; i < FFichier->NombreNetDonnees(); ++i) copie->AjouterNetDonnee(FFichier->NetDonnee(i));
-  if (IPtr<IResultat> r = copie->CreerFichier(GOF_LectureEcriture)) return r;
+  copie->SetNom(nom);
+  const QString nomCopie = copie->NomBase();
+  if (Canonique(nomCopie) == Canonique(NomBase())) return erreur(LoadResString(NetBaseTrans_RS_CopieMemeFichier));
+  if (supprimer && !copie->SupprimerFichiers()) return erreur(LoadResString(NetBaseTrans_RS_SuppressionAvantCopie));
+  for (TNetFichier* fichier : copie->FFichiers)
+    if (IPtr<IResultat> r = fichier->CreerFichier(GOF_LectureEcriture)) return r;
   try {
-    if (IPtr<IResultat> r = copie->Ecrire()) return r;
+    for (TNetFichier* fichier : copie->FFichiers)
+      if (IPtr<IResultat> r = fichier->Ecrire()) return r;
   } catch (const EResultat& e) {
     return e.Resultat() ? e.Resultat() : erreur(e.Message());
   }
-  copie->Fermer();
+  for (TNetFichier* fichier : copie->FFichiers) fichier->Fermer();
   if (!FFichier->EstOuvert()) return {};
   return CopierFichiersAnnexes(nomCopie, avecUtilisateurs, exceptions);
 }
@@ -643,7 +776,7 @@ IPtr<IResultat> TNetBaseTrans::CopierFichiersAnnexes(const QString& nomCopie, bo
   const QString racine = Racine(base);
   const QString racineCopie = Racine(nomCopie);
   QStringList exclus = exceptions;
-  exclus.append(base);
+  for (TNetFichier* fichier : FFichiers) exclus.append(fichier->GetNomComplet());
   for (const QString& source : FichiersAnnexesBase::Lister(base, exclus, avecUtilisateurs)) {
     const QFileInfo info(source);
     // A link is never followed: what it points at is not the base's.
@@ -668,9 +801,9 @@ void TNetBaseTrans::TerminerTraitementReseau() {
   AnnulerTransactionsOuvertes();
   FTraitementReseau = false;
   if (FNotifiant) FNotifiant->TerminerTraitementReseau();
-  if (!FFichier->CommandesAjoutees()) return;
   try {
-    FFichier->FinaliserEcriture();
+    for (TNetFichier* fichier : FFichiers)
+      if (fichier->CommandesAjoutees()) fichier->FinaliserEcriture();
   } catch (const std::exception&) {
     Journaliser(LoadResString(NetBaseTrans_RS_FlushEnErreur), LoadResString(NetBaseTrans_RS_FermetureBase));
     if (FBaseXi) FBaseXi->Vider();
@@ -678,11 +811,16 @@ void TNetBaseTrans::TerminerTraitementReseau() {
   }
 }
 
-int TNetBaseTrans::NombreNetDonnees() { return FFichier->NombreNetDonnees(); }
+int TNetBaseTrans::NombreNetDonnees() {
+  int nombre = 0;
+  for (TNetFichier* fichier : FFichiers) nombre += fichier->NombreNetDonnees();
+  return nombre;
+}
 
 IDonneeNetFichier* TNetBaseTrans::NetDonneeParNom(const QString& nom) {
-  for (int i = 0; i < FFichier->NombreNetDonnees(); ++i)
-    if (IDonneeNetFichier* d = FFichier->NetDonnee(i); d->NomDonnee() == nom) return d;
+  for (TNetFichier* fichier : FFichiers)
+    for (int i = 0; i < fichier->NombreNetDonnees(); ++i)
+      if (IDonneeNetFichier* d = fichier->NetDonnee(i); d->NomDonnee() == nom) return d;
   return nullptr;
 }
 

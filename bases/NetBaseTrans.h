@@ -8,8 +8,14 @@
 // Commands: a transaction holds its commands by reference; a rollback, or the end of a
 // transaction whose commands nobody took, frees them (Free(), effective at the last release).
 //
-// Ownership: created owned (free-on-zero false) and ended with Free(); it owns its main file,
-// its notifier and its parameters object; the base of tables is not owned. Main thread only.
+// Files: the base holds an ordered list of files, the first being the main file (the base's
+// name, its parameters, "PARAMBASE" and the appended commands); a table declared with another
+// extension lives in the base's file of that extension, named as the base. A base opened in an
+// older version keeps the names of that version's files that the program's version no longer
+// uses, and deletes them once its next full image is saved.
+//
+// Ownership: created owned (free-on-zero false) and ended with Free(); it owns its files, its
+// notifier and its parameters object; the base of tables is not owned. Main thread only.
 
 #include <QString>
 #include <QList>
@@ -79,15 +85,17 @@ enum TypeEvenementNetBase : int {
 class TNetBaseTrans;
 class TNetXi;
 
-// Told of each attempt to open the files of a base in one mode: its success, or its failure
-// with the files that could not be opened and the mode tried next (none after the last).
-// (The user base keeps its own lock-failure handler, IGestionResultatVerrouillageFichier.)
-class IGestionModesOuverture : public virtual IInterface {
+// Told of each attempt to open the files of a base in one mode: a failure with the files that
+// could not be opened and whether another mode is tried next (TraiterEchecVerrouillage), a
+// success with the mode the files are now open in (ChangementEtatBase). A raise from the handler
+// ends the open with that exception.
+class IGestionResultatVerrouillageFichier : public virtual IInterface {
  public:
-  KR_INTERFACE("{5C1E7A3B-8D24-4F61-9B0E-2A7F3C9D6E14}");
-  virtual void OuvertureReussie(TNetBaseTrans* base, TypeModeOuvertureFichier mode) = 0;
-  virtual void OuvertureEchouee(TNetBaseTrans* base, TypeModeOuvertureFichier mode, const QStringList& fichiers,
-                                std::optional<TypeModeOuvertureFichier> modeSuivant) = 0;
+  KR_INTERFACE("{07A57DA9-114D-4937-9740-AE1461CDF69C}");
+  // `fichiers`: the files that could not be opened, the first one named in any message.
+  virtual void TraiterEchecVerrouillage(IInterface* base, TypeModeOuvertureFichier acces, const QStringList& fichiers,
+                                        bool reessayer) = 0;
+  virtual void ChangementEtatBase(IInterface* base, int etat) = 0;
 };
 
 // Fired on the application's events manager with the base's tables: before and after they are
@@ -162,6 +170,39 @@ class TNetBaseTrans : public TObjetInterfacable,
   KR_INTERFACES(TObjetInterfacable, IBaseNetFichier, IBaseTrans, INetBaseTrans, INetBaseParametres)
 
   [[nodiscard]] TNetFichierParametres* FichierPrincipal() const { return FFichier; }
+  // The base's files (owned), the main file first.
+  [[nodiscard]] const std::vector<TNetFichier*>& Fichiers() const { return FFichiers; }
+  // The base's file of that extension (the main file for an empty one); with `creer`, a file
+  // named as the base is added when none has it. Null otherwise.
+  TNetFichier* FichierDExtension(const QString& extension, bool creer);
+  // Every file takes `nom` with its own extension (the base's name is the main file's full
+  // name); evt_NomBaseChange when it changed.
+  void SetNom(const QString& nom);
+  // The full names of the files of an older version left to delete at the next full save
+  // (empty when none).
+  [[nodiscard]] const QStringList& FichiersASupprimer() const { return FFichiersASupprimer; }
+  // Deletes every file of the base, then, when all went, its side files: false when one stays.
+  bool SupprimerFichiers();
+  // A detached copy of the base (state 9): the same kind, formatter classes, application events
+  // manager, files (by extension) holding the same tables, identifier, versions and lock-result
+  // handler; its tables are not bound to it. Ended with Free().
+  [[nodiscard]] TNetBaseTrans* CreerCopie();
+
+  // Declares the network table of class T (a TNetXi descendant) for the Xi table under `nom`,
+  // stored in the base's file of `extension` (the main file when empty), when the current
+  // version is at least `version`: the table, owned by the base. Otherwise no persistent table
+  // is made, the Xi table gets the stand-by delegate (its creations still take the next ident)
+  // and the answer is null. A declaration made from outside DeclarerTables is remembered: it is
+  // made again each time the base's version changes (the pointers answered before are gone).
+  template <class T>
+  T* DeclarerTable(TXiClientServeur_* xi, const QList<uint8_t>& version, const QString& nom,
+                   const QString& extension) {
+    TDeclaration declaration{xi, version, nom, extension, [this, xi, version, nom]() -> TNetXi* {
+                               return ::Creer<T>(this, version, nom, xi, BaseXi());
+                             }};
+    if (!FRedeclaration) FDeclarations.push_back(declaration);
+    return static_cast<T*>(Instancier(declaration));
+  }
 
   // Creates a new base file under `nom` (with the main file's extension), saves the empty
   // base and leaves it loaded. On failure the base is closed and the exception passes.
@@ -181,15 +222,16 @@ class TNetBaseTrans : public TObjetInterfacable,
   // otherwise EExceptionAbandonLecture (ErreurInconnue). Any failure leaves the base closed,
   // in the program's version, and the file as it was.
   void Ouvrir(const QString& nom, const QList<TypeModeOuvertureFichier>& modes);
-  // Writes the full image of the main file (EExceptionEcritureFichier, "Erreur écriture base");
-  // with `cible`, the image goes into it as one stream value and the disk file is untouched.
-  // Unless state 17, the work session is told of the save.
+  // Writes the full image of every file (EExceptionEcritureFichier, "Erreur écriture base"),
+  // the files other than the main one opened or created first; then the files of an older
+  // version left to delete go. With `cible`, each image goes into it as one stream value, in
+  // file order, and the disk files are untouched. Unless state 17, the work session is told.
   void Enregistrer(IBinaryFormatter* cible = nullptr);
   // Reads every file of the base from one stream (as Enregistrer(cible) wrote it), state 11
   // for the time of the read; the base is left loaded. A failed read empties the base and
   // raises EExceptionLectureFichier.
   void LireDepuisFlux(IFormatter* formatter);
-  // Saves a copy of the base under `nom` (with the main file's extension): the image of every
+  // Saves a copy of the base under `nom` (each file with its extension): the image of every
   // file, then the side files of the base ("<stem>.<ext>" beside it, other than `exceptions`,
   // and with `avecUtilisateurs` the per-user folder) copied under the copy's stem. With
   // `supprimer`, the copy's files and side files are deleted first. Null, or the error; the
@@ -197,7 +239,8 @@ class TNetBaseTrans : public TObjetInterfacable,
   [[nodiscard]] IPtr<IResultat> EnregistrerUneCopieSous(const QString& nom, bool supprimer = true,
                                                         bool avecUtilisateurs = false,
                                                         const QStringList& exceptions = {});
-  // Rolls back any open transaction, closes the file and empties the tables.
+  // Rolls back any open transaction, closes the files and empties the tables (the files of an
+  // older version are kept).
   void Fermer();
   // The same, after saving the per-user parameters of (genre, ident) when asked and the base
   // has some (failures ignored).
@@ -261,8 +304,12 @@ class TNetBaseTrans : public TObjetInterfacable,
   // true: the open is tried again.
   using TGestionConversion = std::function<bool(TNetBaseTrans*)>;
   void SetGestionConversion(TGestionConversion gestion) { FGestionConversion = std::move(gestion); }
-  void SetGestionModesOuverture(IPtr<IGestionModesOuverture> gestion) {
-    FGestionModesOuverture = std::move(gestion);
+  // Told of each attempt to open the base's files.
+  void SetGestionnaireVerrouillage(IPtr<IGestionResultatVerrouillageFichier> gestionnaire) {
+    FGestionnaireVerrouillage = std::move(gestionnaire);
+  }
+  [[nodiscard]] const IPtr<IGestionResultatVerrouillageFichier>& GestionnaireVerrouillage() const {
+    return FGestionnaireVerrouillage;
   }
   [[nodiscard]] TypeModeOuvertureFichier ModeOuverture() const { return FModeOuverture; }
   [[nodiscard]] TBaseXi* BaseXi() const { return FBaseXi; }
@@ -318,8 +365,8 @@ class TNetBaseTrans : public TObjetInterfacable,
   void TerminerTraitementReseau();
 
   // The base's network tables (owned), in declaration order; AjouterTable attaches the table to
-  // the main file.
-  void AjouterTable(TNetXi* table);
+  // the base's file of that extension (the main file when empty).
+  void AjouterTable(TNetXi* table, const QString& extension = {});
   [[nodiscard]] const std::vector<TNetXi*>& Tables() const { return FTables; }
   // The network data object of that name (a table or "PARAMBASE"); null when none.
   [[nodiscard]] TCustomNetDonnee* TrouverTable(const QString& nom) const;
@@ -354,9 +401,16 @@ class TNetBaseTrans : public TObjetInterfacable,
   [[nodiscard]] int Modifications() const { return FModifications; }
 
  protected:
-  // Declares the tables for the current version: DeclarerTablesSpecifiques first.
-  virtual void DeclarerTables() { DeclarerTablesSpecifiques(); }
+  // Declares the tables for the current version: DeclarerTablesSpecifiques first, then the
+  // remembered declarations.
+  virtual void DeclarerTables();
   virtual void DeclarerTablesSpecifiques() {}
+  // The files a read cannot take (missing ones, when not saving): nothing here.
+  virtual void FichiersIllisibles(const std::vector<TNetFichier*>& /*fichiers*/) {}
+  // Deletes the files of an older version left to delete; those that stay are kept for the
+  // next save. A link is removed, never what it points at; a current file of the base or a
+  // folder is never deleted.
+  virtual void SupprimerFichiersListe();
   // The modes tried when an open gives none.
   [[nodiscard]] virtual QList<TypeModeOuvertureFichier> ModesOuvertureParDefaut() { return {GOF_LectureEcriture}; }
   // Hooks of an open: the side files of an older base converted (a raise fails the open),
@@ -393,8 +447,27 @@ class TNetBaseTrans : public TObjetInterfacable,
   std::unique_ptr<TListeProxiesServicesInvocables> FProxiesDistants;
   // One attempt of Ouvrir.
   void OuvrirUneFois(const QString& nom, const QList<TypeModeOuvertureFichier>& modes);
-  // Opens the files in the first mode that works (EExceptionNet with the last error otherwise).
-  void OuvrirFichiers(const QList<TypeModeOuvertureFichier>& modes);
+  // Options of OuvrirFichiers: leave the main file as it is, leave the files already open.
+  enum : int { OF_SansFichierParametres = 1, OF_SaufOuverts = 2 };
+  // Opens the files in the first mode that works (EExceptionNet with the last error otherwise):
+  // while creating (state 2 or 10) a missing file is created, while saving (state 14) a missing
+  // readable one; other missing files are handed to FichiersIllisibles. A failed attempt closes
+  // the files it opened and deletes those it created. The lock-result handler hears each
+  // attempt.
+  void OuvrirFichiers(const QList<TypeModeOuvertureFichier>& modes, int options = 0);
+  struct TDeclaration {
+    TXiClientServeur_* Xi;
+    QList<uint8_t> Version;
+    QString Nom;
+    QString Extension;
+    std::function<TNetXi*()> Fabrique;
+  };
+  TNetXi* Instancier(const TDeclaration& declaration);
+  [[nodiscard]] bool VersionSuffisante(const QList<uint8_t>& version) const;
+  std::vector<TDeclaration> FDeclarations;
+  bool FRedeclaration = false;
+  std::vector<TNetFichier*> FFichiers;
+  QStringList FFichiersASupprimer;
   IPtr<IResultat> CopierFichiersAnnexes(const QString& nomCopie, bool avecUtilisateurs, const QStringList& exceptions);
   TEvenementNetBase FSurEvenement;
   IPtr<TNetSessionDeTravail> FSession;
@@ -432,5 +505,5 @@ class TNetBaseTrans : public TObjetInterfacable,
   // The base as the personalisation sees it.
   [[nodiscard]] IInterface* CommeInterface() { return static_cast<IBaseTrans*>(this); }
   TGestionConversion FGestionConversion;
-  IPtr<IGestionModesOuverture> FGestionModesOuverture;
+  IPtr<IGestionResultatVerrouillageFichier> FGestionnaireVerrouillage;
 };

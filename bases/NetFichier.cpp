@@ -283,7 +283,14 @@ IPtr<IResultat> TNetFichier::LireDepuis(const QByteArray& contenu, QStringList& 
 
 // --- writing ---
 
-void TNetFichier::EcrireEntete(TNetDatabaseFormatter& formatter) { (void)formatter.EcrireEnteteFichier(); }
+void TNetFichier::EcrireEntete(TNetDatabaseFormatter& formatter) {
+  (void)formatter.EcrireEnteteFichier();
+  // The formatter writes the parameters block for the main file only, and every reader
+  // requires one: a further file of the base carries an empty block.
+  if (!Parametres() && (formatter.EcrireString(QString::fromUtf16(FormatFichierBase::BaliseParametres)) == -1 ||
+                        formatter.EcrireLongInt(0) == -1))
+    throw EExceptionEcritureFichier(Erreur(LoadResString(Formatter_RS_ErreurEcriture)));
+}
 
 void TNetFichier::EcrireDonnees(TNetDatabaseFormatter& formatter, IPtr<IResultat>& erreur,
                                 IProgression* progression) {

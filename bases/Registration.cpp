@@ -7,6 +7,7 @@
 #include "bases/proxies/ProxiesBaseCliente.h"
 #include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
 #include "bases/utilisateurs/RecuperationBaseUtilisateurs.h"
+#include "bases/utilisateurs/ServicesBaseUtilisateurs.h"
 
 void EnregistrerBases() {
   EnregistrerResultatsBase();
@@ -16,4 +17,5 @@ void EnregistrerBases() {
   EnregistrerOrdresBaseUtilisateurs();
   EnregistrerRecuperationBaseUtilisateurs();
   EnregistrerProxiesBases();
+  EnregistrerServicesBaseUtilisateurs();
 }

@@ -795,6 +795,9 @@ IPtr<ISerialisateurParametre> CreerRecord(const QString& prefixe, PTypeInfo info
     }
     entrees.push_back({QString::fromLatin1(champ.Nom), champ.Type, champ.Offset});
   }
+  // A record described without fields (enciphered logins and passwords) travels as its bytes:
+  // a record of no entries would carry none of them.
+  if (entrees.empty()) return TSerialisateurParametreRaw::Creer(static_cast<uint32_t>(info->Taille));
   for (size_t i = 0; i < entrees.size(); ++i)
     entrees[i].Taille = (i + 1 < entrees.size() ? entrees[i + 1].Decalage : info->Taille) - entrees[i].Decalage;
   auto* champs = Creer<TListeInfoParametresServiceInvocable>();

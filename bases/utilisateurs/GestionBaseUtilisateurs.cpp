@@ -7,6 +7,7 @@
 
 #include "bases/proxies/ProxiesBaseCliente.h"
 #include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
+#include "foundation/application/ApplicationCorvane.h"
 #include "foundation/application/ContexteApplication.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/io/KrPath.h"
@@ -23,6 +24,12 @@ QString NomSansDossier(const QString& nom) { return QFileInfo(nom).fileName(); }
 template <class F>
 std::unique_ptr<F, void (*)(F*)> FormatterSur(QIODevice* flux) {
   return {::Creer<F>(QStringConverter::Utf8, nullptr, false, flux, true), [](F* f) { f->Free(); }};
+}
+
+// The events manager of the registered application; null without one.
+TMulticastEventsManager* EvenementsApplication() {
+  return TApplicationCorvane::InstanceEnregistree() ? &TApplicationCorvane::InstanceApplication().GestionnaireEvenements()
+                                                    : nullptr;
 }
 
 IPtr<IInterlocuteur> InterlocuteurBaseUtilisateurs() {
@@ -137,6 +144,13 @@ void TInstanciateurBaseUTI::InstancierBase(bool temporaire, std::unique_ptr<TBas
                                            TNetBaseUtilisateurs*& netBase) {
   baseXi = TBaseXi::Creer<TBaseXiUtilisateurs>(temporaire, FGenreBase);
   netBase = ::Creer<TNetBaseUtilisateurs>(temporaire, baseXi.get());
+  // The live base tells the application when its tables are read and closed, and this
+  // instantiator when it is loaded, read and closed. A temporary base serves one merge and is
+  // freed without being closed: it is neither announced nor published.
+  if (!temporaire) {
+    netBase->SetEvenementsApplication(EvenementsApplication());
+    netBase->SetPersonnalisation(IPtr<IPersonnalisationNetBase>(this));
+  }
   try {
     PreparerBase(temporaire, *baseXi, *netBase);
     netBase->CreerNetTables();
@@ -310,6 +324,9 @@ void TGestionBaseUtilisateurs::FusionnerDepuisFlux(IBinaryFormatter* formatter) 
     tables.reset();
   });
   base->LireImage(formatter);
+  // The live tables are read anew from the image.
+  FNetBase->NotifierOuvertureTables(cNotifAvantOuverture);
+  const auto lues = qScopeGuard([&] { FNetBase->NotifierOuvertureTables(cNotifApresOuverture); });
   FBaseXi->MarquerNonSynchronises();
   FBaseXi->CopierDepuis(*tables);
   // The idents the image gave out are no longer free here.

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QScopeGuard>
 
 #include "bases/utilisateurs/FormatAncienBaseUtilisateurs.h"
 #include "objectmodel/Erreur.h"
@@ -596,6 +597,8 @@ void TNetBaseUtilisateurs::LireImage(IBinaryFormatter* formatter) {
   }
   QBuffer source(&image);
   source.open(QIODevice::ReadOnly);
+  NotifierOuvertureTables(cNotifAvantOuverture);
+  const auto lue = qScopeGuard([this] { NotifierOuvertureTables(cNotifApresOuverture); });
   if (FBaseXiUtilisateurs) FBaseXiUtilisateurs->Vider();
   const TContexteNetFichier contexte{FichierPrincipal()->GetNomComplet(), static_cast<IBaseNetFichier*>(this),
                                      static_cast<INetFichierParametres*>(FichierPrincipal())};
@@ -624,6 +627,11 @@ void TNetBaseUtilisateurs::LireImage(IBinaryFormatter* formatter) {
     if (FBaseXiUtilisateurs) FBaseXiUtilisateurs->Vider();
     throw EExceptionLectureFichier(agregat);
   }
+}
+
+void TNetBaseUtilisateurs::NotifierOuvertureTables(TypeOperationOuverture operation) {
+  if (EvenementsApplication() && FBaseXiUtilisateurs)
+    EvenementsApplication()->Event<TNotifOpenCloseBaseXi>().Invoke(FBaseXiUtilisateurs, operation);
 }
 
 TListeProxiesServicesInvocables* TNetBaseUtilisateurs::ListeProxiesServices() {
@@ -686,6 +694,13 @@ bool TNetBaseUtilisateurs::LireFormatAncien(TypeModeOuvertureFichier mode) {
 }
 
 void TNetBaseUtilisateurs::OuvrirFichierBase(const QString& nom, TypeModeOuvertureFichier mode) {
+  // What the files' opening does not tell the handler: a file held by another process (its
+  // version cannot be read), an old-format file that cannot be opened.
+  const auto signaler = [&](const EExceptionNet& e) {
+    const QString complet = FichierPrincipal()->GetNomComplet();
+    if (GestionnaireVerrouillage() && EstEchecAcces(e, complet))
+      GestionnaireVerrouillage()->TraiterEchecVerrouillage(static_cast<IBaseTrans*>(this), mode, {complet}, false);
+  };
   try {
     // The tables' stored forms follow the file's version while it is read, then the program's.
     FichierPrincipal()->SetNomFichier(nom, false);
@@ -698,24 +713,20 @@ void TNetBaseUtilisateurs::OuvrirFichierBase(const QString& nom, TypeModeOuvertu
       DefinirVersionLue(lue);
       CreerNetTables();
     }
-    Ouvrir(nom, mode);
-    CreerNetTables();
-    if (FBaseXiUtilisateurs) FBaseXiUtilisateurs->CreerArticlesInitiaux(std::nullopt, false);
+  } catch (const EExceptionVerrouillageFichier&) {
+    throw;
   } catch (const EExceptionNet& e) {
-    const QString complet = FichierPrincipal()->GetNomComplet();
-    if (FGestionnaireVerrouillage && EstEchecAcces(e, complet))
-      FGestionnaireVerrouillage->TraiterEchecVerrouillage(static_cast<IBaseNetFichier*>(this), mode, {complet}, false);
+    signaler(e);
     throw;
   }
-}
-
-void TNetBaseUtilisateurs::CreerFichierBase(const QString& nom, TypeModeOuvertureFichier mode) {
   try {
-    Creer(nom, mode);
+    Ouvrir(nom, mode);
+  } catch (const EExceptionVerrouillageFichier&) {
+    throw;
   } catch (const EExceptionNet& e) {
-    const QString complet = FichierPrincipal()->GetNomComplet();
-    if (FGestionnaireVerrouillage && EstEchecAcces(e, complet))
-      FGestionnaireVerrouillage->TraiterEchecVerrouillage(static_cast<IBaseNetFichier*>(this), mode, {complet}, false);
+    if (e.Message() == LoadResString(NetFichier_RS_FichierUtilise)) signaler(e);
     throw;
   }
+  CreerNetTables();
+  if (FBaseXiUtilisateurs) FBaseXiUtilisateurs->CreerArticlesInitiaux(std::nullopt, false);
 }

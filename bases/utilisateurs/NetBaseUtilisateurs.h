@@ -115,16 +115,6 @@ struct TypeNetTamiro {
   QString Details;
 };
 
-// What a persistent base asks when locking its file failed.
-class IGestionResultatVerrouillageFichier : public virtual IInterface {
- public:
-  KR_INTERFACE("{07A57DA9-114D-4937-9740-AE1461CDF69C}");
-  // `fichiers`: the files that could not be locked, the first one named in the message.
-  virtual void TraiterEchecVerrouillage(IInterface* base, TypeModeOuvertureFichier acces, const QStringList& fichiers,
-                                        bool reessayer) = 0;
-  virtual void ChangementEtatBase(IInterface* base, int etat) = 0;
-};
-
 class TNetBaseUtilisateurs;
 
 // A network table of the user base: one table block of the ".profils" file, and its part of
@@ -361,19 +351,18 @@ class TNetBaseUtilisateurs : public TNetBaseTrans {
   // first; the tables the image does not carry stay empty. Failures raise (EExceptionNet
   // descendants) and leave the tables empty.
   void LireImage(IBinaryFormatter* formatter);
+  // Tells the application's events manager (when the base has one) of the reading or closing
+  // of the tables (TNotifOpenCloseBaseXi). LireImage tells it before and after its read.
+  void NotifierOuvertureTables(TypeOperationOuverture operation);
 
   // Opens the existing file (TNetBaseTrans::Ouvrir, or the old sequential format's reader for
-  // a file without the current signature) or creates it (TNetBaseTrans::Creer); a
-  // file that cannot be opened or created is handed to the lock-failure handler, which
-  // raises its own message; without a handler the failure passes.
+  // a file without the current signature) or creates it (TNetBaseTrans::Creer). The base's
+  // lock-result handler (TNetBaseTrans::SetGestionnaireVerrouillage) hears each attempt to
+  // open the files, and also a file held by another process whose version cannot be read or
+  // an old-format file that cannot be opened; it may raise its own message. Without a handler
+  // the failure passes.
   void OuvrirFichierBase(const QString& nom, TypeModeOuvertureFichier mode);
-  void CreerFichierBase(const QString& nom, TypeModeOuvertureFichier mode);
-  void SetGestionnaireVerrouillage(const IPtr<IGestionResultatVerrouillageFichier>& gestionnaire) {
-    FGestionnaireVerrouillage = gestionnaire;
-  }
-  [[nodiscard]] const IPtr<IGestionResultatVerrouillageFichier>& GestionnaireVerrouillage() const {
-    return FGestionnaireVerrouillage;
-  }
+  void CreerFichierBase(const QString& nom, TypeModeOuvertureFichier mode) { Creer(nom, mode); }
 
   // The remote services of the base: built on first need by the factory (once; a failure
   // leaves the base without services); null without factory.
@@ -388,7 +377,6 @@ class TNetBaseUtilisateurs : public TNetBaseTrans {
   TFabriqueProxies FFabriqueProxies;
   std::unique_ptr<TListeProxiesServicesInvocables> FProxies;
   bool FProxiesDemandes = false;
-  IPtr<IGestionResultatVerrouillageFichier> FGestionnaireVerrouillage;
   bool FTemporaire;
   TBaseXiUtilisateurs* FBaseXiUtilisateurs;
   IPtr<IGestionnaireArticlesInitiaux> FGestionnaires[4];

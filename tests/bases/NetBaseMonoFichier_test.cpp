@@ -457,20 +457,23 @@ TEST_F(NetBaseMonoFichier, DesCommandesSurUneBaseAncienne) {
 }
 
 // The modes are tried in turn; the lock-result handler hears each attempt.
-class TGestionVerrouillageNotee : public TObjetInterfacable, public virtual IGestionModesOuverture {
+class TGestionVerrouillageNotee : public TObjetInterfacable, public virtual IGestionResultatVerrouillageFichier {
  public:
   TGestionVerrouillageNotee() : TObjetInterfacable(true) {}
-  KR_INTERFACES(TObjetInterfacable, IGestionModesOuverture)
+  KR_INTERFACES(TObjetInterfacable, IGestionResultatVerrouillageFichier)
   QStringList Notes;
-  void OuvertureReussie(TNetBaseTrans*, TypeModeOuvertureFichier mode) override {
-    Notes.append(QStringLiteral("ok %1").arg(mode));
+  IInterface* Base = nullptr;
+  void ChangementEtatBase(IInterface* base, int etat) override {
+    Base = base;
+    Notes.append(QStringLiteral("ok %1").arg(etat));
   }
-  void OuvertureEchouee(TNetBaseTrans*, TypeModeOuvertureFichier mode, const QStringList& fichiers,
-                        std::optional<TypeModeOuvertureFichier> suivant) override {
-    Notes.append(QStringLiteral("échec %1 %2 -> %3")
+  void TraiterEchecVerrouillage(IInterface* base, TypeModeOuvertureFichier mode, const QStringList& fichiers,
+                                bool reessayer) override {
+    Base = base;
+    Notes.append(QStringLiteral("échec %1 %2 %3")
                      .arg(mode)
                      .arg(QFileInfo(fichiers.value(0)).fileName())
-                     .arg(suivant ? QString::number(*suivant) : QStringLiteral("aucun")));
+                     .arg(reessayer ? QStringLiteral("réessai") : QStringLiteral("fin")));
   }
 };
 
@@ -482,7 +485,7 @@ TEST_F(NetBaseMonoFichier, LesModesDOuvertureEtLeGestionnaireDeVerrouillage) {
 
   TBaseEssai b(Nom());
   IPtr<TGestionVerrouillageNotee> gestion(::Creer<TGestionVerrouillageNotee>());
-  b.Base->SetGestionModesOuverture(gestion);
+  b.Base->SetGestionnaireVerrouillage(gestion);
   // Held exclusively: not even its version can be read.
   try {
     b.Base->Ouvrir(Nom(), QList{GOF_LectureEcriture, GOF_LectureSeule});
@@ -495,12 +498,13 @@ TEST_F(NetBaseMonoFichier, LesModesDOuvertureEtLeGestionnaireDeVerrouillage) {
   // Held for writing: no writing mode opens, the last failure with no next mode...
   tenue.Base->Ouvrir(Nom(), GOF_LectureEcriture);
   EXPECT_THROW(b.Base->Ouvrir(Nom(), QList{GOF_LectureEcriture, GOF_LectureEcritureExclusive}), EExceptionNet);
-  EXPECT_EQ(gestion->Notes, (QStringList{"échec 2 ecole.base -> 3", "échec 3 ecole.base -> aucun"}));
+  EXPECT_EQ(gestion->Notes, (QStringList{"échec 2 ecole.base réessai", "échec 3 ecole.base fin"}));
+  EXPECT_EQ(gestion->Base, static_cast<IBaseTrans*>(b.Base));
   EXPECT_FALSE(b.Base->EstChargee());
   // ... but reading only does.
   gestion->Notes.clear();
   b.Base->Ouvrir(Nom(), QList{GOF_LectureEcriture, GOF_LectureSeule});
-  EXPECT_EQ(gestion->Notes, (QStringList{"échec 2 ecole.base -> 1", "ok 1"}));
+  EXPECT_EQ(gestion->Notes, (QStringList{"échec 2 ecole.base réessai", "ok 1"}));
   EXPECT_EQ(b.Base->ModeOuverture(), GOF_LectureSeule);
   EXPECT_EQ(b.Contenu(), QStringList{"1:Ana:10"});
 

@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "objectmodel/BinaryFormatter.h"
+#include "objectmodel/Erreur.h"
 #include "objectmodel/NetException.h"
 #include "support/BaseFichierFausse.h"
+#include "support/BaseNetXiEssai.h"
 #include "support/InterlocuteurBouclage.h"
 #include "support/JournauxFaux.h"
 #include "support/ProcessusEnfant.h"
@@ -501,3 +506,261 @@ TEST(NotifiantReseau, LesBornesEtLAbsenceDInterlocuteur) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// A base of several files.
+
+namespace {
+
+// A table whose block cannot be written while `Echec` is set.
+class TNetXiFragile : public TNetXiMonoFichier {
+ public:
+  using TNetXiMonoFichier::TNetXiMonoFichier;
+  static inline bool Echec = false;
+
+ protected:
+  void EcrireEntete(IFormatter* formatter, IPtr<IResultat>& resultat) override {
+    if (Echec) {
+      resultat = IPtr<IResultat>(::Creer<TErreur>(QStringLiteral("disque plein")));
+      return;
+    }
+    TNetXiMonoFichier::EcrireEntete(formatter, resultat);
+  }
+};
+
+// "Essais" in the main file; "Autres" in the ".ann" file before 2.1 and in the main file since,
+// or in ".ann" in every version (`annexeCourante`).
+class TBaseAnnexe : public TNetBaseTrans {
+ public:
+  TBaseAnnexe(const QString& nom, TBaseXiEssai* xi, bool annexeCourante)
+      : TNetBaseTrans(0, IPtr<IListeNetFormatterClass>(::Creer<TListeGeneriqueEssai>()), nom, QStringLiteral(".base"),
+                      xi),
+        FXi(xi),
+        FAnnexeCourante(annexeCourante) {}
+
+ protected:
+  void DeclarerTablesSpecifiques() override {
+    DeclarerTable<TNetXiFragile>(FXi->Essais, {2, 0}, QStringLiteral("Essais"), QString());
+    const bool ancienne =
+        TypeVersion::Inferieur(TypeVersion::Tronquer(VersionCourante(), 2), TypeVersion::Creer({2, 1}));
+    DeclarerTable<TNetXiMonoFichier>(FXi->Autres, {2, 0}, QStringLiteral("Autres"),
+                                     FAnnexeCourante || ancienne ? QStringLiteral(".ann") : QString());
+  }
+
+ private:
+  TBaseXiEssai* FXi;
+  bool FAnnexeCourante;
+};
+
+struct TEssaiAnnexe {
+  TEssaiAnnexe(const QString& nom, const QList<uint8_t>& programme, bool annexeCourante = false)
+      : Xi(TBaseXi::Creer<TBaseXiEssai>()) {
+    Base = ::Creer<TBaseAnnexe>(nom, Xi.get(), annexeCourante);
+    Base->SetVersionProgramme(TypeVersion::Creer(programme, QStringLiteral("Essai")));
+  }
+  ~TEssaiAnnexe() { Base->Free(); }
+  TEssaiAnnexe(const TEssaiAnnexe&) = delete;
+  TEssaiAnnexe& operator=(const TEssaiAnnexe&) = delete;
+
+  static void Ajouter(XiType::TXiClientServeur<TFicheEssai>* table, const QString& nom) {
+    TFicheEssai f{0, nom, 1};
+    table->GetPersistance()->Creer(&f);
+  }
+  static QStringList Noms(XiType::TXiClientServeur<TFicheEssai>* table) {
+    QStringList r;
+    for (const uint32_t n : table->ListeNumerosParIdent()) r.append(table->LireArticleExistant(n).Nom);
+    return r;
+  }
+  [[nodiscard]] QStringList Contenu() const { return Noms(Xi->Essais) + QStringList{"|"} + Noms(Xi->Autres); }
+  [[nodiscard]] QStringList NomsFichiers() const {
+    QStringList r;
+    for (TNetFichier* f : Base->Fichiers()) r.append(QFileInfo(f->GetNomComplet()).fileName());
+    return r;
+  }
+
+  std::unique_ptr<TBaseXiEssai> Xi;
+  TBaseAnnexe* Base = nullptr;
+};
+
+class TGestionVerrouillageNotes : public TObjetInterfacable, public virtual IGestionResultatVerrouillageFichier {
+ public:
+  TGestionVerrouillageNotes() : TObjetInterfacable(true) {}
+  KR_INTERFACES(TObjetInterfacable, IGestionResultatVerrouillageFichier)
+  QStringList Notes;
+  void ChangementEtatBase(IInterface*, int etat) override { Notes.append(QStringLiteral("ok %1").arg(etat)); }
+  void TraiterEchecVerrouillage(IInterface*, TypeModeOuvertureFichier mode, const QStringList& fichiers,
+                                bool reessayer) override {
+    QStringList noms;
+    for (const QString& f : fichiers) noms.append(QFileInfo(f).fileName());
+    Notes.append(QStringLiteral("échec %1 %2%3").arg(mode).arg(noms.join(u',')).arg(reessayer ? " réessai" : ""));
+  }
+};
+
+const QList<uint8_t> KProgramme{2, 1, 0, 5};
+
+}  // namespace
+
+class NetBaseTransFichiers : public ::testing::Test {
+ protected:
+  QString Nom(const QString& fichier) const { return FDossier.filePath(fichier); }
+  QTemporaryDir FDossier;
+  TJournauxFauxInstalles FJournaux;
+};
+
+TEST_F(NetBaseTransFichiers, ChaqueTableVitDansLeFichierDeSonExtension) {
+  {
+    TEssaiAnnexe b(Nom("ecole.base"), KProgramme, true);
+    EXPECT_EQ(b.NomsFichiers(), (QStringList{"ecole.base", "ecole.ann"}));
+    b.Base->Creer(Nom("lycee.base"));
+    EXPECT_EQ(b.NomsFichiers(), (QStringList{"lycee.base", "lycee.ann"}));
+    EXPECT_TRUE(QFileInfo::exists(Nom("lycee.ann")));
+    TEssaiAnnexe::Ajouter(b.Xi->Essais, "Ana");
+    TEssaiAnnexe::Ajouter(b.Xi->Autres, "Zoé");
+    b.Base->Enregistrer();
+  }
+  {
+    TEssaiAnnexe b(Nom("lycee.base"), KProgramme, true);
+    b.Base->Ouvrir(Nom("lycee.base"));
+    EXPECT_EQ(b.Contenu(), (QStringList{"Ana", "|", "Zoé"}));
+    EXPECT_TRUE(b.Base->Fichiers()[1]->EstOuvert());
+
+    // Through one stream: one value per file, in file order.
+    QBuffer flux;
+    flux.open(QIODevice::ReadWrite);
+    TBinaryFormatter ecriture(&flux);
+    b.Base->Enregistrer(&ecriture);
+    TEssaiAnnexe c(Nom("memoire.base"), KProgramme, true);
+    flux.seek(0);
+    TBinaryFormatter lecture(&flux);
+    c.Base->LireDepuisFlux(&lecture);
+    EXPECT_EQ(c.Contenu(), (QStringList{"Ana", "|", "Zoé"}));
+
+    // A copy has every file.
+    EXPECT_FALSE(b.Base->EnregistrerUneCopieSous(Nom("copie.base")));
+    EXPECT_TRUE(QFileInfo::exists(Nom("copie.ann")));
+  }
+  {
+    TEssaiAnnexe b(Nom("copie.base"), KProgramme, true);
+    b.Base->Ouvrir(Nom("copie.base"));
+    EXPECT_EQ(b.Contenu(), (QStringList{"Ana", "|", "Zoé"}));
+    b.Base->Fermer();
+    EXPECT_TRUE(b.Base->SupprimerFichiers());
+    EXPECT_FALSE(QFileInfo::exists(Nom("copie.base")));
+    EXPECT_FALSE(QFileInfo::exists(Nom("copie.ann")));
+  }
+  // A side file gone: the open fails and the base stays closed.
+  ASSERT_TRUE(QFile::remove(Nom("lycee.ann")));
+  TEssaiAnnexe b(Nom("lycee.base"), KProgramme, true);
+  EXPECT_THROW(b.Base->Ouvrir(Nom("lycee.base")), EExceptionLectureFichier);
+  EXPECT_FALSE(b.Base->EstChargee());
+  EXPECT_FALSE(QFileInfo::exists(Nom("lycee.ann")));
+  // Saving makes it again.
+  b.Base->Creer(Nom("lycee.base"));
+  EXPECT_TRUE(QFileInfo::exists(Nom("lycee.ann")));
+}
+
+TEST_F(NetBaseTransFichiers, UnEssaiEnEchecSupprimeLesFichiersQuIlACrees) {
+  // Where the side file should go, a folder: it cannot be created.
+  ASSERT_TRUE(QDir().mkpath(Nom("ecole.ann")));
+  TEssaiAnnexe b(Nom("ecole.base"), KProgramme, true);
+  IPtr<TGestionVerrouillageNotes> gestion(::Creer<TGestionVerrouillageNotes>());
+  b.Base->SetGestionnaireVerrouillage(gestion);
+  EXPECT_THROW(b.Base->Creer(Nom("ecole.base")), EExceptionNet);
+  EXPECT_EQ(gestion->Notes, QStringList{"échec 2 ecole.ann"});
+  EXPECT_FALSE(QFileInfo::exists(Nom("ecole.base")));
+  EXPECT_FALSE(b.Base->EstChargee());
+
+  // The handler's raise is the open's.
+  struct TGestionQuiLeve : TGestionVerrouillageNotes {
+    void TraiterEchecVerrouillage(IInterface*, TypeModeOuvertureFichier, const QStringList&, bool) override {
+      throw EExceptionVerrouillageFichier(IPtr<IResultat>(::Creer<TErreur>(QStringLiteral("tenu"))));
+    }
+  };
+  b.Base->SetGestionnaireVerrouillage(IPtr<IGestionResultatVerrouillageFichier>(::Creer<TGestionQuiLeve>()));
+  try {
+    b.Base->Creer(Nom("ecole.base"));
+    ADD_FAILURE();
+  } catch (const EExceptionVerrouillageFichier& e) {
+    EXPECT_EQ(e.Message(), "tenu");
+  }
+  EXPECT_FALSE(QFileInfo::exists(Nom("ecole.base")));
+}
+
+TEST_F(NetBaseTransFichiers, LesFichiersDUneVersionAnciennePartentApresLEnregistrement) {
+  {
+    TEssaiAnnexe b(Nom("ecole.base"), {2, 0, 3, 1});
+    b.Base->Creer(Nom("ecole.base"));
+    TEssaiAnnexe::Ajouter(b.Xi->Essais, "Ana");
+    TEssaiAnnexe::Ajouter(b.Xi->Autres, "Zoé");
+    b.Base->Enregistrer();
+    EXPECT_EQ(b.NomsFichiers(), (QStringList{"ecole.base", "ecole.ann"}));
+  }
+  // Names near the old file's are not its.
+  for (const char* voisin : {"ecole.ann.bak", "Ecole.ann", "ecole.annexe"}) {
+    QFile f(Nom(voisin));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  {
+    TEssaiAnnexe b(Nom("ecole.base"), KProgramme);
+    b.Base->Ouvrir(Nom("ecole.base"));
+    EXPECT_EQ(b.Contenu(), (QStringList{"Ana", "|", "Zoé"}));
+    EXPECT_EQ(b.NomsFichiers(), QStringList{"ecole.base"});
+    EXPECT_EQ(b.Base->FichiersASupprimer(), QStringList{Nom("ecole.ann")});
+    // Closed unsaved: the file on disk is still the old version's, its side file with it.
+    b.Base->Fermer();
+    EXPECT_TRUE(b.Base->FichiersASupprimer().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(Nom("ecole.ann")));
+  }
+  // The old side file is a link now: the link goes, never what it points at.
+  const QString cible = Nom("ailleurs/garde.ann");
+  ASSERT_TRUE(QDir().mkpath(Nom("ailleurs")));
+  ASSERT_TRUE(QFile::rename(Nom("ecole.ann"), cible));
+  ASSERT_TRUE(QFile::link(cible, Nom("ecole.ann")));
+  {
+    TEssaiAnnexe b(Nom("ecole.base"), KProgramme);
+    b.Base->Ouvrir(Nom("ecole.base"));
+    EXPECT_EQ(b.Contenu(), (QStringList{"Ana", "|", "Zoé"}));
+    EXPECT_TRUE(QFileInfo(Nom("ecole.ann")).isSymLink());
+    // A save that fails leaves them: the file on disk is still the old version's.
+    TNetXiFragile::Echec = true;
+    EXPECT_THROW(b.Base->Enregistrer(), EExceptionEcritureFichier);
+    TNetXiFragile::Echec = false;
+    EXPECT_TRUE(QFileInfo(Nom("ecole.ann")).isSymLink());
+    EXPECT_EQ(b.Base->FichiersASupprimer(), QStringList{Nom("ecole.ann")});
+    b.Base->Enregistrer();
+    EXPECT_FALSE(QFileInfo(Nom("ecole.ann")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(Nom("ecole.ann")));
+    EXPECT_TRUE(QFileInfo::exists(cible));
+    EXPECT_TRUE(b.Base->FichiersASupprimer().isEmpty());
+    for (const char* voisin : {"ecole.ann.bak", "Ecole.ann", "ecole.annexe"}) EXPECT_TRUE(QFileInfo::exists(Nom(voisin)));
+  }
+  // Converted: every table in the main file.
+  TEssaiAnnexe b(Nom("ecole.base"), KProgramme);
+  b.Base->Ouvrir(Nom("ecole.base"));
+  EXPECT_EQ(b.Contenu(), (QStringList{"Ana", "|", "Zoé"}));
+  EXPECT_EQ(TypeVersion::EnChaine(b.Base->VersionOuverture()), "2.1.0.5");
+  EXPECT_TRUE(b.Base->FichiersASupprimer().isEmpty());
+}
+
+TEST_F(NetBaseTransFichiers, UnAbonnePresentAvantLOuvertureNEntendPasLaLecture) {
+  {
+    TEssaiAnnexe b(Nom("ecole.base"), KProgramme, true);
+    b.Base->Creer(Nom("ecole.base"));
+    TEssaiAnnexe::Ajouter(b.Xi->Autres, "Zoé");
+    b.Base->Enregistrer();
+  }
+  TEssaiAnnexe b(Nom("ecole.base"), KProgramme, true);
+  TPublisherBaseXi& publisher = b.Xi->Publisher();
+  publisher.TablesEcoutees().insert(nullptr, 1);
+  int avant = 0;
+  int apres = 0;
+  ASSERT_TRUE(publisher.AbonnerATout(
+      TypeCallbackNotification::Fonction(&avant, [&](TPublisher*, const QStringList&, void*) { ++avant; })));
+  b.Base->Ouvrir(Nom("ecole.base"));
+  EXPECT_EQ(avant, 0);
+  ASSERT_TRUE(publisher.AbonnerATout(
+      TypeCallbackNotification::Fonction(&apres, [&](TPublisher*, const QStringList&, void*) { ++apres; })));
+  TEssaiAnnexe::Ajouter(b.Xi->Autres, "Ana");
+  EXPECT_EQ(avant, 0);
+  EXPECT_GT(apres, 0);
+}

@@ -464,7 +464,11 @@ TEST_F(NetFichier, NomsCopiesEtTaille) {
   EXPECT_EQ(e->GetTexte(), "Le fichier " + Nom() + " n'existe pas");
   ASSERT_FALSE(f->CreerFichier(GOF_LectureEcriture));
   f->Ecrire();
-  EXPECT_EQ(f->Taille(), 276 + 44);  // a plain file: no parameters block
+  // A plain file: an empty parameters block (String "PARAM", Int32 0), which every reader
+  // requires; it reads back.
+  EXPECT_EQ(f->Taille(), 276 + 44 + 4 + 5 + 4);
+  QStringList noms;
+  EXPECT_FALSE(f->Lire(noms));
   EXPECT_FALSE(f->Copier(FDossier.filePath("copie.x"), 0, true));
   EXPECT_EQ(LireFichier(FDossier.filePath("copie.base")), LireFichier(Nom()));
   EXPECT_FALSE(f->Copier(FDossier.filePath("copie1.base"), 1, false));
@@ -473,7 +477,7 @@ TEST_F(NetFichier, NomsCopiesEtTaille) {
   flux.open(QIODevice::ReadWrite);
   TBinaryFormatter envoi(&flux);
   f->EnvoyerContenu(&envoi);
-  EXPECT_EQ(flux.data(), Entier(320) + LireFichier(Nom()));
+  EXPECT_EQ(flux.data(), Entier(333) + LireFichier(Nom()));
   f->Fermer();
   EXPECT_TRUE(f->Supprimer());
   EXPECT_FALSE(f->Existe());

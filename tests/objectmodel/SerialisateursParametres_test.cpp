@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "objectmodel/BinaryFormatter.h"
+#include "objectmodel/ChampsCryptes.h"
 #include "objectmodel/SerialisateursParametres.h"
 
 namespace {
@@ -173,6 +174,8 @@ TEST(SerialisateursParametres, Constructeur) {
       {TypeInfo<QString>(), "TSerialisateurParametreString", int32_t(sizeof(QString))},
       {TypeInfo<TypeGuidD4>(), "TSerialisateurParametreTableauTailleFixe", 8},
       {TypeInfo<TGUID>(), "TSerialisateurParametreRecord", 16},
+      // A record described without fields: all its bytes, not an empty record.
+      {TypeInfo<TypeLoginCrypte>(), "TSerialisateurParametreRaw", 68},
   };
   for (const auto& c : cas) {
     const IPtr<ISerialisateurParametre> s = CreerSerialisateur(QStringLiteral("P"), c.info);

@@ -8,6 +8,7 @@
 #include <QProcess>
 
 #include "communication/InterlocuteursReseau.h"
+#include "foundation/application/ApplicationCorvane.h"
 #include "communication/KrClient.h"
 #include "communication/GestionnaireInterlocuteurs.h"
 #include "support/BoucleEvenements.h"
@@ -53,6 +54,51 @@ TEST(GestionBaseUtilisateursRelais, EnregistrementBaseVideEtChargementDesProfils
   EXPECT_FALSE(GetRecuperationBaseUtilisateurs());
 }
 
+// The relay's user base tells the application's events manager when its tables are read: the
+// data server's profiles, then its whole base merged into the live tables.
+TEST(GestionBaseUtilisateursRelais, LaLectureDeLaBaseEstAnnonceeAuGestionnaireDeLApplication) {
+  TApplicationCorvane* application = Creer<TApplicationCorvane>();
+  application->EnregistrerInstance();
+  EnregistrerBaseUtilisateursRelais(QStringLiteral("VELIMAR"));
+  const IPtr<IGestionNetBaseUtilisateurs> gestion = GetGestionNetBaseUtilisateurs();
+  ASSERT_TRUE(gestion);
+  EXPECT_TRUE(Interroger<IInstanciateurBase>(gestion->NetBase()->Personnalisation()));
+  TBaseXiUtilisateurs* tables = gestion->BaseXi();
+  QStringList vus;
+  application->GestionnaireEvenements().Event<TNotifOpenCloseBaseXi>().Add(TNotifOpenCloseBaseXi::TEvent::Fonction(
+      &vus, [&](TBaseXi* lues, TypeOperationOuverture operation) {
+        EXPECT_EQ(lues, tables);
+        vus << QStringLiteral("%1:%2").arg(int(operation)).arg(tables->XiUtilisateur->NbArticles());
+      }));
+
+  IPtr<TGestionBaseUtilisateurs> serveur(
+      Creer<TGestionBaseUtilisateurs>(IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseUTITest>()), QString()));
+  serveur->CreerBase();
+  (void)RemplirBaseUtilisateursTest(*serveur->BaseXi());
+  for (const bool partiel : {true, false}) {
+    QBuffer flux;
+    flux.open(QIODevice::ReadWrite);
+    serveur->EcrireDansFlux(&flux, partiel);
+    gestion->LireDepuisFlux(&flux, partiel);
+  }
+  // (A base without a file hands out its whole image even when asked for the partial one.)
+  const QStringList attendus{QStringLiteral("%1:0").arg(int(cNotifAvantOuverture)),
+                             QStringLiteral("%1:3").arg(int(cNotifApresOuverture)),
+                             QStringLiteral("%1:3").arg(int(cNotifAvantOuverture)),
+                             QStringLiteral("%1:3").arg(int(cNotifApresOuverture))};
+  EXPECT_EQ(vus, attendus);
+  // Without a file the base is never loaded from one: nothing is published.
+  EXPECT_THROW((void)Interroger<IInstanciateurBase>(gestion->NetBase()->Personnalisation())->GetBasePubliee(),
+               Exception);
+
+  RetirerBaseUtilisateursRelais();
+  TIdentiteMethode identite;
+  identite.Objet = &vus;
+  application->GestionnaireEvenements().Event<TNotifOpenCloseBaseXi>().Remove(identite);
+  TApplicationCorvane::LibererInstance();
+  application->Free();
+}
+
 // The relay's registrations over 127.0.0.1: once the test data server (its own process) has
 // granted the login, the relay's base holds that server's supervisor and the user who logged
 // in, fetched by the command the client transport sends after its login.
@@ -95,6 +141,22 @@ TEST(GestionBaseUtilisateursRelais, LaBaseDuServeurDeDonneesArriveApresLeLogin) 
     logins.sort();
     EXPECT_TRUE(logins.contains(QStringLiteral("SPR"))) << logins.join(u',').toStdString();
     EXPECT_TRUE(logins.contains(QStringLiteral("MARIE"))) << logins.join(u',').toStdString();
+    EXPECT_FALSE(logins.contains(QStringLiteral("INV"))) << logins.join(u',').toStdString();
+
+    // Fetched anew from an empty base, the base lacks the single profile and the guest: the
+    // data server creates them at the relay's request, and the next fetch brings them.
+    const IPtr<IRecuperationBaseUtilisateurs> recuperation = GetRecuperationBaseUtilisateurs();
+    ASSERT_TRUE(recuperation->RecupererBaseUtilisateurs(true));
+    EXPECT_NE(GetGestionNetBaseUtilisateurs()->BaseXi()->XiProfilServeur->GetNumeroMonoProfil(), 0u);
+    EXPECT_NE(GetGestionNetBaseUtilisateurs()->BaseXi()->XiUtilisateur->NumeroInvite(), 0u);
+    ASSERT_TRUE(recuperation->RecupererBaseUtilisateurs(false));
+    TBaseXiUtilisateurs& copie = *GetGestionNetBaseUtilisateurs()->BaseXi();
+    TypeProfilServeur profil;
+    profil.Nom = QStringLiteral("MonoProfil");
+    EXPECT_NE(copie.XiProfilServeur->IndexNom()->ChercherNumero(profil), 0u);
+    const uint32_t invite = copie.XiUtilisateur->NumeroInvite();
+    ASSERT_NE(invite, 0u);
+    EXPECT_EQ(copie.XiUtilisateur->Enregistrement(invite).LoginUtilisateur.LireValeur(), "INV");
     interlocuteurs->ViderInterlocuteurs();
   }
   RetirerBaseUtilisateursRelais();

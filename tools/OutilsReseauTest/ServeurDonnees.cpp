@@ -1,6 +1,9 @@
 #include "tools/OutilsReseauTest/ServeurDonnees.h"
 
+#include "bases/proxies/GestionDonneesAnnexesBaseXi.h"
+#include "bases/proxies/ProxiesBaseCliente.h"
 #include "bases/utilisateurs/GestionBaseUtilisateurs.h"
+#include "bases/utilisateurs/ServicesBaseUtilisateurs.h"
 #include "bases/utilisateurs/GestionUtilisateurConnecte.h"
 #include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
 #include "bases/utilisateurs/I_GestionBaseUtilisateurs.h"
@@ -11,13 +14,113 @@
 #include "communication/I_GestionUtilisateurConnecte.h"
 #include "communication/I_ReplicationBaseUtilisateurs.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
+#include "foundation/text/KrFormat.h"
 #include "objectmodel/Interlocuteur.h"
+#include "objectmodel/ServiceGestionProxies.h"
 
 #include <cstring>
+
+KR_RESOURCESTRING(ServeurDonnees_RS_CreationRefusee_S, "La base utilisateurs refuse la création : %s");
 
 namespace {
 
 const QString kLoginInvite = QStringLiteral("INV");
+
+// The client type of the user base's services.
+constexpr uint32_t kTypeClientBaseUtilisateurs = 16;
+
+// The proxy service over one list: its proxies for the client type asked, with no annex-data
+// manager (a client reads none without a context of its own base to bind it to).
+class TServiceGestionProxiesServeur : public TObjetInterfacable, public virtual IServiceGestionProxies {
+ public:
+  // `liste` must outlive the service.
+  explicit TServiceGestionProxiesServeur(TListeProxiesServicesInvocables& liste)
+      : TObjetInterfacable(true), FListe(liste) {}
+  KR_INTERFACES(TObjetInterfacable, IServiceGestionProxies)
+  void RecupererProxies(uint32_t typeDeClient, TypeTableauProxies& proxies, IPtr<IGestionDonneesAnnexes>& gestion) override {
+    proxies = FListe.TableauProxies(typeDeClient);
+    gestion = nullptr;
+  }
+
+ private:
+  TListeProxiesServicesInvocables& FListe;
+};
+
+// Names the list of the user base's services.
+class TServiceProxiesBaseServeur : public TObjetInterfacable, public virtual IServiceProxiesBase {
+ public:
+  explicit TServiceProxiesBaseServeur(const TGUID& liste) : TObjetInterfacable(true), FListe(liste) {}
+  KR_INTERFACES(TObjetInterfacable, IServiceProxiesBase)
+  void IdentifiantListeProxies(TGUID& identifiant) override { identifiant = FListe; }
+
+ private:
+  TGUID FListe;
+};
+
+[[noreturn]] void RefuserCreation(const QString& quoi) {
+  throw Exception(Format(LoadResString(ServeurDonnees_RS_CreationRefusee_S), {quoi}));
+}
+
+// The creations of initial articles, in the server's base.
+class TServicesBaseServeur : public TObjetInterfacable,
+                             public virtual IServiceUTIProfilServeur,
+                             public virtual IServiceUTIUtilisateur,
+                             public virtual IServiceUTIAffectationUtilisateur {
+ public:
+  // `serveur` must outlive the services.
+  explicit TServicesBaseServeur(TServeurDonneesTest& serveur) : TObjetInterfacable(true), FServeur(serveur) {}
+  KR_INTERFACES(TObjetInterfacable, IServiceUTIProfilServeur, IServiceUTIUtilisateur, IServiceUTIAffectationUtilisateur)
+
+  void CreerProfilServeur(const QString& nom, const QString& port, uint32_t& numero) override {
+    TXiProfilServeur& table = *FServeur.Base().XiProfilServeur;
+    TypeProfilServeur profil;
+    table.InitialiserArticle(&profil);
+    profil.Ident = table.NouvelIdent();
+    profil.Nom = nom;
+    profil.PortTcpEcoute = port;
+    numero = table.CreerArticle(profil);
+    if (numero == 0) RefuserCreation(nom);
+  }
+  void CreerUtilisateur(const QString& nom, const TypeLoginCrypte& login, TypeGenreUtilisateur genre,
+                        uint32_t& numero) override {
+    numero = FServeur.AjouterUtilisateur(nom, login.LireValeur(), QString(), genre);
+    if (numero == 0) RefuserCreation(nom);
+    if (genre == GU_Invite) {
+      TXiUtilisateur& table = *FServeur.Base().XiUtilisateur;
+      table.SetNumeroInvite(numero);
+      table.AjouterArticleProtege(numero);
+    }
+  }
+  void CreerAffectationUtilisateur(uint32_t numeroProfil, uint32_t numeroUtilisateur, uint32_t numeroGroupe,
+                                   uint32_t& numero) override {
+    TBaseXiUtilisateurs& base = FServeur.Base();
+    TXiAffectationUtilisateur& table = *base.XiAffectationUtilisateur;
+    const QString quoi = QStringLiteral("%1/%2/%3").arg(numeroProfil).arg(numeroUtilisateur).arg(numeroGroupe);
+    if (!base.XiProfilServeur->ArticleExiste(numeroProfil) || !base.XiUtilisateur->ArticleExiste(numeroUtilisateur) ||
+        !base.XiGroupeUtilisateurs->ArticleExiste(numeroGroupe))
+      RefuserCreation(quoi);
+    TypeAffectationUtilisateur affectation;
+    table.InitialiserArticle(&affectation);
+    affectation.Ident = table.NouvelIdent();
+    affectation.NumeroProfilServeur = numeroProfil;
+    affectation.NumeroUtilisateur = numeroUtilisateur;
+    affectation.NumeroGroupeUtilisateurs = numeroGroupe;
+    numero = table.CreerArticle(affectation);
+    if (numero == 0) RefuserCreation(quoi);
+  }
+
+ private:
+  TServeurDonneesTest& FServeur;
+};
+
+// A serving proxy of the declared service over `implementation`, for the client types given.
+IPtr<IProxyServiceInvocable> ProxyServant(const TDeclarationServiceInvocable& declaration, IInterface* implementation,
+                                          uint32_t typesClient) {
+  IPtr<TProxyAutoServiceInvocable> proxy(Creer<TProxyAutoServiceInvocable>(declaration));
+  proxy->SetImplementation(IPtr<IInterface>(implementation));
+  proxy->SetTypesClient(typesClient);
+  return IPtr<IProxyServiceInvocable>(proxy.get());
+}
 
 // The data server's base carries the product's name: a copy checks it when it reads the stream.
 class TInstanciateurBaseServeurTest : public TInstanciateurBaseUTI {
@@ -85,6 +188,7 @@ TServeurDonneesTest::TServeurDonneesTest()
 }
 
 TServeurDonneesTest::~TServeurDonneesTest() {
+  if (FInterlocuteurServices) FInterlocuteurServices->RetirerListeProxies(FListeServicesBase.get());
   FServeur->Free();
   if (FPublie) {
     TSingletonDictionnaireExtensions::SupprimerExtension(IReplicationBaseUtilisateurs::IID);
@@ -161,7 +265,47 @@ void TServeurDonneesTest::Publier() {
     interlocuteurs->EnregistrerInterlocuteur(
         {IdentInterlocuteurBaseUtilisateurs},
         IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdentInterlocuteurBaseUtilisateurs)));
+  existant = nullptr;
+  if (interlocuteurs->ChercherInterlocuteur(IdentInterlocuteurBaseUtilisateurs, existant) && existant)
+    OffrirServicesBase(existant);
   FPublie = true;
+}
+
+void TServeurDonneesTest::OffrirServicesBase(const IPtr<IInterlocuteur>& interlocuteur) {
+  auto* recepteur = dynamic_cast<TInterlocuteur*>(interlocuteur.get());
+  if (!recepteur || FListeServicesBase) return;
+  // The default list: the proxy service over it, and the service that names the base's list.
+  if (!recepteur->ListeProxiesParDefaut())
+    recepteur->SetListeProxiesParDefaut(std::make_unique<TListeProxiesServicesInvocables>());
+  TListeProxiesServicesInvocables& defaut = *recepteur->ListeProxiesParDefaut();
+  FListeServicesBase = std::make_unique<TListeProxiesServicesInvocables>();
+  TListeProxiesServicesInvocables& liste = *FListeServicesBase;
+  if (!defaut.ProxyRecense(IServiceGestionProxies::IID))
+    defaut.SetProxy(IServiceGestionProxies::IID,
+                    ProxyServant(DeclarationServiceGestionProxies(),
+                                 static_cast<IServiceGestionProxies*>(Creer<TServiceGestionProxiesServeur>(defaut)), 0));
+  defaut.SetProxy(IServiceProxiesBase::IID,
+                  ProxyServant(DeclarationServiceProxiesBase(),
+                               static_cast<IServiceProxiesBase*>(
+                                   Creer<TServiceProxiesBaseServeur>(liste.IdentifiantReseau())),
+                               0xFFFFFFFF));
+  // The base's list: its calls in transactions of the base, its services for clients of type 16.
+  liste.SetGestionDonneesAnnexes(IPtr<IGestionDonneesAnnexes>(Creer<TGestionDonneesAnnexesBaseXi>(&Base())));
+  liste.SetProxy(IServiceGestionProxies::IID,
+                 ProxyServant(DeclarationServiceGestionProxies(),
+                              static_cast<IServiceGestionProxies*>(Creer<TServiceGestionProxiesServeur>(liste)), 0));
+  const IPtr<TServicesBaseServeur> services(Creer<TServicesBaseServeur>(*this));
+  liste.SetProxy(IServiceUTIProfilServeur::IID,
+                 ProxyServant(DeclarationServiceUTIProfilServeur(), static_cast<IServiceUTIProfilServeur*>(services.get()),
+                              kTypeClientBaseUtilisateurs));
+  liste.SetProxy(IServiceUTIUtilisateur::IID,
+                 ProxyServant(DeclarationServiceUTIUtilisateur(), static_cast<IServiceUTIUtilisateur*>(services.get()),
+                              kTypeClientBaseUtilisateurs));
+  liste.SetProxy(IServiceUTIAffectationUtilisateur::IID,
+                 ProxyServant(DeclarationServiceUTIAffectationUtilisateur(),
+                              static_cast<IServiceUTIAffectationUtilisateur*>(services.get()), kTypeClientBaseUtilisateurs));
+  recepteur->AjouterListeProxies(&liste);
+  FInterlocuteurServices = interlocuteur;
 }
 
 bool TServeurDonneesTest::Demarrer(const QString& adresse, const QString& portTcp, const QString& portUdp) {

@@ -11,6 +11,12 @@
 // The base is held by a user-base manager, which answers the fetch of the user base (the stream
 // a relay or a client reads after its login) once published.
 //
+// Once published it also serves, on the user base's interlocutor, the services that create the
+// initial articles of a client's base (profile, user, assignment): each creates the article in
+// this server's base and answers its number here; a creation the base refuses raises. They are
+// offered to clients of type 16 in the list that the base-proxies service of the interlocutor's
+// default list names, and each call runs in a transaction of this base.
+//
 // Ownership: owns the server endpoint and the manager of the base; the services it publishes in
 // the extension dictionary (Publier) are removed by its destruction. Main thread only.
 
@@ -24,6 +30,8 @@
 #include "bases/utilisateurs/I_GestionNetBaseUtilisateurs.h"
 #include "communication/KrServeur.h"
 #include "communication/ParametreSecuriteClientServeur.h"
+#include "objectmodel/IInterlocuteur.h"
+#include "objectmodel/ListeProxiesServicesInvocables.h"
 
 // The supervisor's login and name in the test data server's base.
 inline const QString LoginSuperviseurTest = QStringLiteral("SPR");
@@ -78,4 +86,9 @@ class TServeurDonneesTest {
   IPtr<TParametreSecuriteClientServeur> FSecurite;
   bool FPublie = false;
   bool FInvites = false;
+  // The proxy list of the user base's services, registered with the interlocutor of the user
+  // base (held to be withdrawn at the end).
+  void OffrirServicesBase(const IPtr<IInterlocuteur>& interlocuteur);
+  std::unique_ptr<TListeProxiesServicesInvocables> FListeServicesBase;
+  IPtr<IInterlocuteur> FInterlocuteurServices;
 };

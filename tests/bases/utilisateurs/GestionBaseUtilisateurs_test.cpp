@@ -202,6 +202,29 @@ TEST_F(GestionBaseUtilisateurs, UnFichierTenuParUnAutreEstEnCoursDUtilisation) {
   EXPECT_EQ(gMessages, QStringList{"Le fichier utilisateurs.profils est en cours d'utilisation."});
 }
 
+// The base's own opening of its file tells the manager's handler, which the base holds.
+TEST_F(GestionBaseUtilisateurs, LaBaseDitAuGestionnaireSesEchecsDOuverture) {
+  (void)FichierRempli(Chemin());
+  auto premier = Gestion(Chemin());
+  EXPECT_TRUE(Interroger<IGestionResultatVerrouillageFichier>(premier->NetBase()->GestionnaireVerrouillage().get()));
+  QString message;
+  ASSERT_TRUE(premier->OuvrirFichier(Chemin(), GOF_LectureEcriture, message));  // held for writing
+  auto second = Gestion(Chemin());
+  EXPECT_FALSE(second->Ouvrir(false));
+  EXPECT_EQ(gMessages, QStringList{"Le fichier utilisateurs.profils est en cours d'utilisation."});
+
+  // A file that cannot be created (its folder is a file).
+  gMessages.clear();
+  {
+    QFile f(Chemin(QStringLiteral("dossier")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  auto troisieme = Gestion(Chemin(QStringLiteral("dossier/utilisateurs.profils")));
+  EXPECT_FALSE(troisieme->Ouvrir(false));
+  EXPECT_EQ(gMessages,
+            QStringList{"Vous ne possédez pas les droits permettant d'écrire le fichier utilisateurs.profils"});
+}
+
 TEST_F(GestionBaseUtilisateurs, RemplacerPrendLeContenuDUnAutreFichier) {
   (void)FichierRempli(Chemin(QStringLiteral("autre.profils")));
   auto g = Gestion(Chemin());
@@ -379,6 +402,48 @@ TEST_F(GestionBaseUtilisateurs, UnFluxCoupeOuAbimeEstRefuseSansPlantage) {
   }
   Lire(*relais, octets, false);
   EXPECT_EQ(relais->BaseXi()->XiUtilisateur->NbArticles(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// The instantiator is the live base's personalisation: a base of kind 0 opened from its file is
+// published, and its close withdraws it; a temporary base is never published.
+TEST_F(GestionBaseUtilisateurs, LaBaseOuverteEstPublieeEtRetireeALaFermeture) {
+  const IPtr<TInstanciateurBaseUTI> instanciateur(Creer<TInstanciateurBaseUTITest>());
+  auto g = Gestion(Chemin(), instanciateur);
+  EXPECT_EQ(g->NetBase()->Personnalisation().get(), static_cast<IPersonnalisationNetBase*>(instanciateur.get()));
+  const auto publiee = [&]() -> IInterface* {
+    try {
+      return instanciateur->GetBasePubliee();
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message(), "Aucune base n'est publiée");
+      return nullptr;
+    }
+  };
+  EXPECT_EQ(publiee(), nullptr);
+  ASSERT_TRUE(g->Ouvrir(false));  // creates the file
+  IInterface* base = static_cast<IBaseTrans*>(g->NetBase());
+  EXPECT_EQ(publiee(), base);
+  // A merge reads the image into a temporary base: the publication stays the live base's.
+  const QByteArray image = Flux(*g, false);
+  EXPECT_NO_THROW(Lire(*g, image, false));
+  EXPECT_EQ(publiee(), base);
+  std::unique_ptr<TBaseXiUtilisateurs> tables;
+  TNetBaseUtilisateurs* temporaire = nullptr;
+  g->CreerBaseTemporaire(tables, temporaire);
+  EXPECT_FALSE(temporaire->Personnalisation());
+  EXPECT_FALSE(temporaire->EvenementsApplication());
+  temporaire->Free();
+  // Closed and reopened: withdrawn, then published again; freed: withdrawn.
+  g->LibererBase();
+  EXPECT_EQ(publiee(), nullptr);
+  g->CreerBase();
+  ASSERT_TRUE(g->Ouvrir(false));
+  EXPECT_EQ(publiee(), static_cast<IInterface*>(static_cast<IBaseTrans*>(g->NetBase())));
+  g->LibererBase();
+  EXPECT_EQ(publiee(), nullptr);
 }
 
 }  // namespace
