@@ -10,6 +10,13 @@
 // side), the same primitives called one after the other in the pipeline's order (BM_Sequence:
 // what remains of the ratio once the primitives share the processor as in the pipeline), and
 // the sizes from which libdeflate deflates faster than zlib (the threshold of TramesReseau.h).
+//
+// Every benchmark cycles over the same NombreCharges distinct payloads of its size, each with its
+// own compressed and ciphered forms made beforehand, as the relay never handles the same frame
+// twice: repeated on one input, a primitive runs with the processor's branch history trained on
+// that very stream (zlib's inflate of one 64 KiB stream again and again takes half the time it
+// takes over 8 distinct ones), a baseline the pipeline, where the other stages come between,
+// could never match.
 
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
@@ -35,15 +42,15 @@ namespace {
 const QString CleSession = QStringLiteral("cle de session du banc d'essai");
 
 // Text-like data: words drawn from a small vocabulary by a fixed generator, so it compresses
-// about as well as the serialised orders the relay carries.
-QByteArray Donnees(int64_t taille) {
+// about as well as the serialised orders the relay carries; each seed gives another text.
+QByteArray Donnees(int64_t taille, uint32_t graine) {
   static const char* const mots[] = {"eleve ",   "classe ",    "note ",    "2024 ",     "professeur ",
                                      "cours ",   "salle ",     "absence ", "devoir ",   "matiere ",
                                      "12.5 ",    "trimestre ", "groupe ",  "{",         "}",
                                      "\"nom\":", "\"id\":",    "47291 ",   "bulletin ", "periode "};
   QByteArray d;
   d.reserve(taille + 16);
-  uint32_t x = 12345;
+  uint32_t x = 12345u + graine * 2654435761u;
   while (d.size() < taille) {
     x = x * 1103515245u + 12345u;
     d += mots[(x >> 16) % 20];
@@ -51,6 +58,17 @@ QByteArray Donnees(int64_t taille) {
   d.truncate(taille);
   return d;
 }
+
+// The distinct payloads every benchmark cycles over, and the one after aIndice in the cycle.
+constexpr size_t NombreCharges = 8;
+
+std::vector<QByteArray> Charges(int64_t taille) {
+  std::vector<QByteArray> charges;
+  for (size_t i = 0; i < NombreCharges; ++i) charges.push_back(Donnees(taille, static_cast<uint32_t>(i)));
+  return charges;
+}
+
+size_t Suivant(size_t aIndice) { return aIndice + 1 == NombreCharges ? 0 : aIndice + 1; }
 
 class TTransportBanc : public TCommunicationIp {
  public:
@@ -67,13 +85,16 @@ class TTransportBanc : public TCommunicationIp {
 };
 
 void BM_Pipeline(benchmark::State& s) {
-  const QByteArray charge = Donnees(s.range(0));
+  const std::vector<QByteArray> charges = Charges(s.range(0));
+  size_t i = 0;
   TTransportBanc transport;
   TBufferDynamique* buffer = new TBufferDynamique();
   TypeInfosFluxDonnees flux;
   flux.PasserEnChiffre(CleSession);
   const sockaddr_in adresse{};
   for (auto _ : s) {
+    const QByteArray& charge = charges[i];
+    i = Suivant(i);
     const QByteArray trame = TCommunicationIp::ChiffrerTrame(
         ConstruireTrameClaire(ConstruireMessage(VersionMessage, CM_ENVOYER_OrdreReseau, {7, GE_Unique},
                                                 charge.constData(), static_cast<uint32_t>(charge.size()))),
@@ -81,43 +102,65 @@ void BM_Pipeline(benchmark::State& s) {
     (void)buffer->Put(trame.constData(), static_cast<int>(trame.size()));
     transport.TraiterBuffer(*buffer, adresse, QString(), flux.Reception());
   }
-  if (transport.Recus != charge.size() * static_cast<int64_t>(s.iterations())) s.SkipWithError("frames lost");
+  if (transport.Recus != s.range(0) * static_cast<int64_t>(s.iterations())) s.SkipWithError("frames lost");
   buffer->ReleaseRef();
-  s.SetBytesProcessed(static_cast<int64_t>(s.iterations()) * charge.size());
+  s.SetBytesProcessed(static_cast<int64_t>(s.iterations()) * s.range(0));
 }
 
-// The same data the pipeline gives each primitive.
+// The same data the pipeline gives each primitive, for each payload of the cycle.
 struct TDonneesPrimitives {
-  QByteArray Message;      // inner message
-  QByteArray Compresse;    // its zlib stream, as the pipeline makes it
-  QByteArray TrameClaire;  // the plain frame that is ciphered
+  std::vector<QByteArray> Messages;       // inner messages
+  std::vector<QByteArray> Compresses;     // their zlib streams, as the pipeline makes them
+  std::vector<QByteArray> TramesClaires;  // the plain frames that are ciphered
 };
 
 TDonneesPrimitives Preparer(int64_t taille) {
   TDonneesPrimitives d;
-  const QByteArray charge = Donnees(taille);
-  d.Message = ConstruireMessage(VersionMessage, CM_ENVOYER_OrdreReseau, {7, GE_Unique}, charge.constData(),
-                                static_cast<uint32_t>(charge.size()));
-  d.Compresse = CompresserZlib(d.Message.constData(), d.Message.size());
-  d.TrameClaire = ConstruireTrame(FormatTrameClair, d.Compresse);
+  for (const QByteArray& charge : Charges(taille)) {
+    d.Messages.push_back(ConstruireMessage(VersionMessage, CM_ENVOYER_OrdreReseau, {7, GE_Unique},
+                                           charge.constData(), static_cast<uint32_t>(charge.size())));
+    d.Compresses.push_back(CompresserZlib(d.Messages.back().constData(), d.Messages.back().size()));
+    d.TramesClaires.push_back(ConstruireTrame(FormatTrameClair, d.Compresses.back()));
+  }
   return d;
 }
 
+// A primitive's inputs, one per payload, handed out in turn.
+class TEntrees {
+ public:
+  explicit TEntrees(std::vector<QByteArray> aEntrees) : FEntrees(std::move(aEntrees)) {}
+  const QByteArray& Suivante() {
+    const QByteArray& e = FEntrees[FIndice];
+    FIndice = Suivant(FIndice);
+    return e;
+  }
+  [[nodiscard]] qsizetype TailleMax() const {
+    qsizetype n = 0;
+    for (const QByteArray& e : FEntrees) n = std::max(n, e.size());
+    return n;
+  }
+
+ private:
+  std::vector<QByteArray> FEntrees;
+  size_t FIndice = 0;
+};
+
 // Each primitive with its context and its buffers, made once, as the pipeline keeps its own;
-// Executer makes one call on the same input each time (false: the library failed).
+// Executer makes one call on the next input of the cycle (false: the library failed).
 // One zlib stream, reset for each call, deflating the message (at the default level) or
 // inflating its compressed form, in one call with room enough.
 class TZlib {
  public:
   TZlib(bool aDeflate, const TDonneesPrimitives& aDonnees)
-      : FDeflate(aDeflate), FEntree(aDeflate ? aDonnees.Message : aDonnees.Compresse) {
+      : FDeflate(aDeflate), FEntrees(aDeflate ? aDonnees.Messages : aDonnees.Compresses) {
     if (FDeflate) {
       deflateInit(&FZ, Z_DEFAULT_COMPRESSION);
-      FSortie = QByteArray(static_cast<qsizetype>(deflateBound(&FZ, static_cast<uLong>(FEntree.size()))),
-                           Qt::Uninitialized);
+      FSortie =
+          QByteArray(static_cast<qsizetype>(deflateBound(&FZ, static_cast<uLong>(FEntrees.TailleMax()))),
+                     Qt::Uninitialized);
     } else {
       inflateInit(&FZ);
-      FSortie = QByteArray(aDonnees.Message.size(), Qt::Uninitialized);
+      FSortie = QByteArray(TEntrees(aDonnees.Messages).TailleMax(), Qt::Uninitialized);
     }
   }
   ~TZlib() { FDeflate ? deflateEnd(&FZ) : inflateEnd(&FZ); }
@@ -125,8 +168,9 @@ class TZlib {
   TZlib& operator=(const TZlib&) = delete;
   bool Executer() {
     FDeflate ? deflateReset(&FZ) : inflateReset(&FZ);
-    FZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(FEntree.constData()));
-    FZ.avail_in = static_cast<uInt>(FEntree.size());
+    const QByteArray& entree = FEntrees.Suivante();
+    FZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entree.constData()));
+    FZ.avail_in = static_cast<uInt>(entree.size());
     FZ.next_out = reinterpret_cast<Bytef*>(FSortie.data());
     FZ.avail_out = static_cast<uInt>(FSortie.size());
     const bool fait = (FDeflate ? deflate(&FZ, Z_FINISH) : inflate(&FZ, Z_FINISH)) == Z_STREAM_END;
@@ -136,30 +180,34 @@ class TZlib {
 
  private:
   bool FDeflate;
-  QByteArray FEntree, FSortie;
+  TEntrees FEntrees;
+  QByteArray FSortie;
   z_stream FZ{};
 };
 
 class TDeflateLibdeflate {
  public:
-  explicit TDeflateLibdeflate(const QByteArray& aMessage)
-      : FMessage(aMessage), FCompresseur(libdeflate_alloc_compressor(6)) {
-    FSortie = QByteArray(
-        static_cast<qsizetype>(libdeflate_zlib_compress_bound(FCompresseur, static_cast<size_t>(FMessage.size()))),
-        Qt::Uninitialized);
+  explicit TDeflateLibdeflate(const TDonneesPrimitives& aDonnees)
+      : FMessages(aDonnees.Messages), FCompresseur(libdeflate_alloc_compressor(6)) {
+    FSortie = QByteArray(static_cast<qsizetype>(libdeflate_zlib_compress_bound(
+                             FCompresseur, static_cast<size_t>(FMessages.TailleMax()))),
+                         Qt::Uninitialized);
   }
   ~TDeflateLibdeflate() { libdeflate_free_compressor(FCompresseur); }
   TDeflateLibdeflate(const TDeflateLibdeflate&) = delete;
   TDeflateLibdeflate& operator=(const TDeflateLibdeflate&) = delete;
   bool Executer() {
-    const bool fait = libdeflate_zlib_compress(FCompresseur, FMessage.constData(), static_cast<size_t>(FMessage.size()),
-                                               FSortie.data(), static_cast<size_t>(FSortie.size())) != 0;
+    const QByteArray& message = FMessages.Suivante();
+    const bool fait =
+        libdeflate_zlib_compress(FCompresseur, message.constData(), static_cast<size_t>(message.size()),
+                                 FSortie.data(), static_cast<size_t>(FSortie.size())) != 0;
     benchmark::DoNotOptimize(FSortie.data());
     return fait;
   }
 
  private:
-  QByteArray FMessage, FSortie;
+  TEntrees FMessages;
+  QByteArray FSortie;
   libdeflate_compressor* FCompresseur;
 };
 
@@ -179,7 +227,8 @@ class TAes {
     int n1 = 0, n2 = 0;
     EVP_CipherInit_ex(FCtx, nullptr, nullptr, nullptr, Iv, -1);
     EVP_CipherUpdate(FCtx, reinterpret_cast<unsigned char*>(aSortie.data()), &n1,
-                     reinterpret_cast<const unsigned char*>(aEntree.constData()), static_cast<int>(aEntree.size()));
+                     reinterpret_cast<const unsigned char*>(aEntree.constData()),
+                     static_cast<int>(aEntree.size()));
     EVP_CipherFinal_ex(FCtx, reinterpret_cast<unsigned char*>(aSortie.data()) + n1, &n2);
     return n1 + n2;
   }
@@ -188,32 +237,42 @@ class TAes {
   EVP_CIPHER_CTX* FCtx;
 };
 
-// AES-128-CBC of the plain frame, or back from its cipher.
+// AES-128-CBC of the plain frames, or back from their ciphers.
+std::vector<QByteArray> EntreesAes(const TDonneesPrimitives& aDonnees, bool aChiffrer) {
+  if (aChiffrer) return aDonnees.TramesClaires;
+  std::vector<QByteArray> chiffres;
+  TAes aes(true);
+  for (const QByteArray& trame : aDonnees.TramesClaires) {
+    QByteArray chiffre(trame.size() + 32, Qt::Uninitialized);
+    chiffre.truncate(aes.Executer(trame, chiffre));
+    chiffres.push_back(chiffre);
+  }
+  return chiffres;
+}
+
 class TAesFrame {
  public:
   TAesFrame(const TDonneesPrimitives& aDonnees, bool aChiffrer)
-      : FAes(aChiffrer), FEntree(aDonnees.TrameClaire) {
-    if (!aChiffrer) {
-      QByteArray chiffre(FEntree.size() + 32, Qt::Uninitialized);
-      chiffre.truncate(TAes(true).Executer(FEntree, chiffre));
-      FEntree = chiffre;
-    }
-    FSortie = QByteArray(FEntree.size() + 32, Qt::Uninitialized);
-  }
+      : FAes(aChiffrer),
+        FEntrees(EntreesAes(aDonnees, aChiffrer)),
+        FSortie(FEntrees.TailleMax() + 32, Qt::Uninitialized) {}
   bool Executer() {
-    benchmark::DoNotOptimize(FAes.Executer(FEntree, FSortie));
+    benchmark::DoNotOptimize(FAes.Executer(FEntrees.Suivante(), FSortie));
     return true;
   }
 
  private:
   TAes FAes;
-  QByteArray FEntree, FSortie;
+  TEntrees FEntrees;
+  QByteArray FSortie;
 };
 
 class TMd5 {
  public:
   explicit TMd5(const TDonneesPrimitives& aDonnees)
-      : FTrame(aDonnees.TrameClaire), FMd5(EVP_MD_fetch(nullptr, "MD5", nullptr)), FCtx(EVP_MD_CTX_new()) {}
+      : FTrames(aDonnees.TramesClaires),
+        FMd5(EVP_MD_fetch(nullptr, "MD5", nullptr)),
+        FCtx(EVP_MD_CTX_new()) {}
   ~TMd5() {
     EVP_MD_CTX_free(FCtx);
     EVP_MD_free(FMd5);
@@ -223,14 +282,15 @@ class TMd5 {
   bool Executer() {
     unsigned int n = 0;
     EVP_DigestInit_ex2(FCtx, FMd5, nullptr);
-    EVP_DigestUpdate(FCtx, FTrame.constData(), static_cast<size_t>(FTrame.size()));
+    const QByteArray& trame = FTrames.Suivante();
+    EVP_DigestUpdate(FCtx, trame.constData(), static_cast<size_t>(trame.size()));
     EVP_DigestFinal_ex(FCtx, FEmpreinte, &n);
     benchmark::DoNotOptimize(FEmpreinte);
     return true;
   }
 
  private:
-  QByteArray FTrame;
+  TEntrees FTrames;
   EVP_MD* FMd5;
   EVP_MD_CTX* FCtx;
   unsigned char FEmpreinte[EVP_MAX_MD_SIZE];
@@ -248,7 +308,7 @@ void BM_DeflateZlib(benchmark::State& s) {
 }
 
 void BM_DeflateLibdeflate(benchmark::State& s) {
-  TDeflateLibdeflate p(Preparer(s.range(0)).Message);
+  TDeflateLibdeflate p(Preparer(s.range(0)));
   Mesurer(s, p);
 }
 
@@ -274,20 +334,22 @@ void BM_Md5(benchmark::State& s) {
 
 // The same primitives, the same objects on the same buffers, called one after the other in the
 // pipeline's order (the deflate the pipeline uses at that size, MD5 and encrypt, decrypt and
-// MD5, inflate). Its time against the sum of the primitives measured alone is what running
-// them together costs: a primitive repeated alone on one input keeps the processor's caches and
-// branch history to itself, which the others take from it in a pipeline.
+// MD5, inflate), each call of an iteration on the same payload of the cycle (every object steps
+// once per iteration, MD5 twice on its own pair of objects). Its time against the sum of the
+// primitives measured alone is what running them together costs: a primitive repeated alone
+// keeps the processor's caches and branch history to itself, which the others take from it in
+// a pipeline.
 void BM_Sequence(benchmark::State& s) {
   const auto d = Preparer(s.range(0));
-  const bool libdeflate = d.Message.size() >= SeuilCompressionLibdeflate;
+  const bool libdeflate = d.Messages.front().size() >= SeuilCompressionLibdeflate;
   TZlib zlib(true, d);
-  TDeflateLibdeflate ld(d.Message);
-  TMd5 md5(d);
+  TDeflateLibdeflate ld(d);
+  TMd5 md5Envoi(d), md5Reception(d);
   TAesFrame chiffrer(d, true), dechiffrer(d, false);
   TZlib inflate(false, d);
   for (auto _ : s) {
-    if (!(libdeflate ? ld.Executer() : zlib.Executer()) || !md5.Executer() || !chiffrer.Executer() ||
-        !dechiffrer.Executer() || !md5.Executer() || !inflate.Executer())
+    if (!(libdeflate ? ld.Executer() : zlib.Executer()) || !md5Envoi.Executer() || !chiffrer.Executer() ||
+        !dechiffrer.Executer() || !md5Reception.Executer() || !inflate.Executer())
       s.SkipWithError("primitive failed");
   }
 }
@@ -390,17 +452,20 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   TRapporteur r;
   benchmark::RunSpecifiedBenchmarks(&r);
-  std::printf("\nPipeline / sum of primitives (faster deflate + inflate + AES encrypt + AES decrypt + 2 x MD5):\n");
+  std::printf(
+      "\nPipeline / sum of primitives (faster deflate + inflate + AES encrypt + AES decrypt + 2 x MD5):\n");
   for (const int64_t taille : TaillesPipeline) {
     const double somme = r.SommePrimitives(taille);
     const double pipeline = r.T("BM_Pipeline", taille);
     if (somme > 0 && pipeline > 0)
       std::printf("  %8lld bytes: pipeline %12.0f ns (%8.1f MB/s), primitives %12.0f ns, ratio %.2f\n",
-                  static_cast<long long>(taille), pipeline, static_cast<double>(taille) * 1e3 / pipeline, somme,
-                  pipeline / somme);
+                  static_cast<long long>(taille), pipeline, static_cast<double>(taille) * 1e3 / pipeline,
+                  somme, pipeline / somme);
   }
-  std::printf("\nThe primitives called in sequence, in the pipeline's order: pipeline / sequence (the pipeline's own\n"
-              "work), sequence / sum of primitives (what the primitives cost each other when run together):\n");
+  std::printf(
+      "\nThe primitives called in sequence, in the pipeline's order: pipeline / sequence (the pipeline's "
+      "own\n"
+      "work), sequence / sum of primitives (what the primitives cost each other when run together):\n");
   for (const int64_t taille : TaillesPipeline) {
     const double somme = r.SommePrimitives(taille);
     const double sequence = r.T("BM_Sequence", taille), pipeline = r.T("BM_Pipeline", taille);
@@ -421,7 +486,8 @@ int main(int argc, char** argv) {
   }
   int64_t seuil = -1;  // the smallest size from which libdeflate stays faster
   for (auto it = rapports.rbegin(); it != rapports.rend() && it->second > 1.0; ++it) seuil = it->first;
-  if (seuil > 0) std::printf("  libdeflate faster from %lld bytes of payload on\n", static_cast<long long>(seuil));
+  if (seuil > 0)
+    std::printf("  libdeflate faster from %lld bytes of payload on\n", static_cast<long long>(seuil));
   benchmark::Shutdown();
   return 0;
 }
