@@ -11,11 +11,12 @@
 // what remains of the ratio once the primitives share the processor as in the pipeline), and
 // the sizes from which libdeflate deflates faster than zlib (the threshold of TramesReseau.h).
 //
-// Every benchmark cycles over the same NombreCharges distinct payloads of its size, each with its
-// own compressed and ciphered forms made beforehand, as the relay never handles the same frame
-// twice: repeated on one input, a primitive runs with the processor's branch history trained on
-// that very stream (zlib's inflate of one 64 KiB stream again and again takes half the time it
-// takes over 8 distinct ones), a baseline the pipeline, where the other stages come between,
+// Every benchmark of a size cycles over the same set of distinct payloads (see Charges), each
+// with its own compressed and ciphered forms made beforehand, as the relay never handles the
+// same frame twice: repeated on one input, or on a few small ones, a primitive runs with the
+// processor's branch history trained on those very streams (zlib's inflate of one 64 KiB stream
+// again and again takes half the time it takes over 8 distinct ones, of 8 streams of 4 KiB half
+// the time it takes over 64), a baseline the pipeline, where the other stages come between,
 // could never match.
 
 #include <benchmark/benchmark.h>
@@ -59,16 +60,21 @@ QByteArray Donnees(int64_t taille, uint32_t graine) {
   return d;
 }
 
-// The distinct payloads every benchmark cycles over, and the one after aIndice in the cycle.
-constexpr size_t NombreCharges = 8;
+// The distinct payloads every benchmark of a size cycles over: at least MinimumCharges, and
+// together at least VolumeCycle bytes, as the processor still learns 8 streams of 4 KiB by heart.
+constexpr size_t MinimumCharges = 8;
+constexpr int64_t VolumeCycle = int64_t{4} << 20;
 
 std::vector<QByteArray> Charges(int64_t taille) {
+  const auto nombre =
+      std::max(MinimumCharges, static_cast<size_t>(VolumeCycle / std::max<int64_t>(taille, 1)));
   std::vector<QByteArray> charges;
-  for (size_t i = 0; i < NombreCharges; ++i) charges.push_back(Donnees(taille, static_cast<uint32_t>(i)));
+  for (size_t i = 0; i < nombre; ++i) charges.push_back(Donnees(taille, static_cast<uint32_t>(i)));
   return charges;
 }
 
-size_t Suivant(size_t aIndice) { return aIndice + 1 == NombreCharges ? 0 : aIndice + 1; }
+// The index after aIndice in a cycle of aNombre.
+size_t Suivant(size_t aIndice, size_t aNombre) { return aIndice + 1 == aNombre ? 0 : aIndice + 1; }
 
 class TTransportBanc : public TCommunicationIp {
  public:
@@ -94,7 +100,7 @@ void BM_Pipeline(benchmark::State& s) {
   const sockaddr_in adresse{};
   for (auto _ : s) {
     const QByteArray& charge = charges[i];
-    i = Suivant(i);
+    i = Suivant(i, charges.size());
     const QByteArray trame = TCommunicationIp::ChiffrerTrame(
         ConstruireTrameClaire(ConstruireMessage(VersionMessage, CM_ENVOYER_OrdreReseau, {7, GE_Unique},
                                                 charge.constData(), static_cast<uint32_t>(charge.size()))),
@@ -131,7 +137,7 @@ class TEntrees {
   explicit TEntrees(std::vector<QByteArray> aEntrees) : FEntrees(std::move(aEntrees)) {}
   const QByteArray& Suivante() {
     const QByteArray& e = FEntrees[FIndice];
-    FIndice = Suivant(FIndice);
+    FIndice = Suivant(FIndice, FEntrees.size());
     return e;
   }
   [[nodiscard]] qsizetype TailleMax() const {
