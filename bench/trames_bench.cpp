@@ -7,8 +7,9 @@
 // by zlib (a reset stream) and by libdeflate (one compressor), zlib's inflate, AES-128-CBC both
 // ways and MD5. At the end it prints, per size, the pipeline's time over the sum of the
 // primitives' times (the faster deflate + inflate + encrypt + decrypt + two MD5, one on each
-// side), and the sizes from which libdeflate deflates faster than zlib (the threshold of
-// TramesReseau.h).
+// side), the same primitives called one after the other in the pipeline's order (BM_Sequence:
+// what remains of the ratio once the primitives share the processor as in the pipeline), and
+// the sizes from which libdeflate deflates faster than zlib (the threshold of TramesReseau.h).
 
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>
@@ -102,53 +103,65 @@ TDonneesPrimitives Preparer(int64_t taille) {
   return d;
 }
 
-void BM_DeflateZlib(benchmark::State& s) {
-  const QByteArray message = Preparer(s.range(0)).Message;
-  z_stream z{};
-  deflateInit(&z, Z_DEFAULT_COMPRESSION);
-  QByteArray sortie(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(message.size()))), Qt::Uninitialized);
-  for (auto _ : s) {
-    deflateReset(&z);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(message.constData()));
-    z.avail_in = static_cast<uInt>(message.size());
-    z.next_out = reinterpret_cast<Bytef*>(sortie.data());
-    z.avail_out = static_cast<uInt>(sortie.size());
-    if (deflate(&z, Z_FINISH) != Z_STREAM_END) s.SkipWithError("deflate");
-    benchmark::DoNotOptimize(sortie.data());
+// Each primitive with its context and its buffers, made once, as the pipeline keeps its own;
+// Executer makes one call on the same input each time (false: the library failed).
+// One zlib stream, reset for each call, deflating the message (at the default level) or
+// inflating its compressed form, in one call with room enough.
+class TZlib {
+ public:
+  TZlib(bool aDeflate, const TDonneesPrimitives& aDonnees)
+      : FDeflate(aDeflate), FEntree(aDeflate ? aDonnees.Message : aDonnees.Compresse) {
+    if (FDeflate) {
+      deflateInit(&FZ, Z_DEFAULT_COMPRESSION);
+      FSortie = QByteArray(static_cast<qsizetype>(deflateBound(&FZ, static_cast<uLong>(FEntree.size()))),
+                           Qt::Uninitialized);
+    } else {
+      inflateInit(&FZ);
+      FSortie = QByteArray(aDonnees.Message.size(), Qt::Uninitialized);
+    }
   }
-  deflateEnd(&z);
-}
+  ~TZlib() { FDeflate ? deflateEnd(&FZ) : inflateEnd(&FZ); }
+  TZlib(const TZlib&) = delete;
+  TZlib& operator=(const TZlib&) = delete;
+  bool Executer() {
+    FDeflate ? deflateReset(&FZ) : inflateReset(&FZ);
+    FZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(FEntree.constData()));
+    FZ.avail_in = static_cast<uInt>(FEntree.size());
+    FZ.next_out = reinterpret_cast<Bytef*>(FSortie.data());
+    FZ.avail_out = static_cast<uInt>(FSortie.size());
+    const bool fait = (FDeflate ? deflate(&FZ, Z_FINISH) : inflate(&FZ, Z_FINISH)) == Z_STREAM_END;
+    benchmark::DoNotOptimize(FSortie.data());
+    return fait;
+  }
 
-void BM_DeflateLibdeflate(benchmark::State& s) {
-  const QByteArray message = Preparer(s.range(0)).Message;
-  libdeflate_compressor* c = libdeflate_alloc_compressor(6);
-  QByteArray sortie(static_cast<qsizetype>(libdeflate_zlib_compress_bound(c, static_cast<size_t>(message.size()))),
-                    Qt::Uninitialized);
-  for (auto _ : s) {
-    if (libdeflate_zlib_compress(c, message.constData(), static_cast<size_t>(message.size()), sortie.data(),
-                                 static_cast<size_t>(sortie.size())) == 0)
-      s.SkipWithError("libdeflate");
-    benchmark::DoNotOptimize(sortie.data());
-  }
-  libdeflate_free_compressor(c);
-}
+ private:
+  bool FDeflate;
+  QByteArray FEntree, FSortie;
+  z_stream FZ{};
+};
 
-void BM_Inflate(benchmark::State& s) {
-  const auto d = Preparer(s.range(0));
-  z_stream z{};
-  inflateInit(&z);
-  QByteArray sortie(d.Message.size(), Qt::Uninitialized);
-  for (auto _ : s) {
-    inflateReset(&z);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(d.Compresse.constData()));
-    z.avail_in = static_cast<uInt>(d.Compresse.size());
-    z.next_out = reinterpret_cast<Bytef*>(sortie.data());
-    z.avail_out = static_cast<uInt>(sortie.size());
-    if (inflate(&z, Z_FINISH) != Z_STREAM_END) s.SkipWithError("inflate");
-    benchmark::DoNotOptimize(sortie.data());
+class TDeflateLibdeflate {
+ public:
+  explicit TDeflateLibdeflate(const QByteArray& aMessage)
+      : FMessage(aMessage), FCompresseur(libdeflate_alloc_compressor(6)) {
+    FSortie = QByteArray(
+        static_cast<qsizetype>(libdeflate_zlib_compress_bound(FCompresseur, static_cast<size_t>(FMessage.size()))),
+        Qt::Uninitialized);
   }
-  inflateEnd(&z);
-}
+  ~TDeflateLibdeflate() { libdeflate_free_compressor(FCompresseur); }
+  TDeflateLibdeflate(const TDeflateLibdeflate&) = delete;
+  TDeflateLibdeflate& operator=(const TDeflateLibdeflate&) = delete;
+  bool Executer() {
+    const bool fait = libdeflate_zlib_compress(FCompresseur, FMessage.constData(), static_cast<size_t>(FMessage.size()),
+                                               FSortie.data(), static_cast<size_t>(FSortie.size())) != 0;
+    benchmark::DoNotOptimize(FSortie.data());
+    return fait;
+  }
+
+ private:
+  QByteArray FMessage, FSortie;
+  libdeflate_compressor* FCompresseur;
+};
 
 const unsigned char CleAes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 const unsigned char Iv[16] = {};
@@ -175,36 +188,108 @@ class TAes {
   EVP_CIPHER_CTX* FCtx;
 };
 
+// AES-128-CBC of the plain frame, or back from its cipher.
+class TAesFrame {
+ public:
+  TAesFrame(const TDonneesPrimitives& aDonnees, bool aChiffrer)
+      : FAes(aChiffrer), FEntree(aDonnees.TrameClaire) {
+    if (!aChiffrer) {
+      QByteArray chiffre(FEntree.size() + 32, Qt::Uninitialized);
+      chiffre.truncate(TAes(true).Executer(FEntree, chiffre));
+      FEntree = chiffre;
+    }
+    FSortie = QByteArray(FEntree.size() + 32, Qt::Uninitialized);
+  }
+  bool Executer() {
+    benchmark::DoNotOptimize(FAes.Executer(FEntree, FSortie));
+    return true;
+  }
+
+ private:
+  TAes FAes;
+  QByteArray FEntree, FSortie;
+};
+
+class TMd5 {
+ public:
+  explicit TMd5(const TDonneesPrimitives& aDonnees)
+      : FTrame(aDonnees.TrameClaire), FMd5(EVP_MD_fetch(nullptr, "MD5", nullptr)), FCtx(EVP_MD_CTX_new()) {}
+  ~TMd5() {
+    EVP_MD_CTX_free(FCtx);
+    EVP_MD_free(FMd5);
+  }
+  TMd5(const TMd5&) = delete;
+  TMd5& operator=(const TMd5&) = delete;
+  bool Executer() {
+    unsigned int n = 0;
+    EVP_DigestInit_ex2(FCtx, FMd5, nullptr);
+    EVP_DigestUpdate(FCtx, FTrame.constData(), static_cast<size_t>(FTrame.size()));
+    EVP_DigestFinal_ex(FCtx, FEmpreinte, &n);
+    benchmark::DoNotOptimize(FEmpreinte);
+    return true;
+  }
+
+ private:
+  QByteArray FTrame;
+  EVP_MD* FMd5;
+  EVP_MD_CTX* FCtx;
+  unsigned char FEmpreinte[EVP_MAX_MD_SIZE];
+};
+
+template <typename T>
+void Mesurer(benchmark::State& s, T& aPrimitive) {
+  for (auto _ : s)
+    if (!aPrimitive.Executer()) s.SkipWithError("primitive failed");
+}
+
+void BM_DeflateZlib(benchmark::State& s) {
+  TZlib p(true, Preparer(s.range(0)));
+  Mesurer(s, p);
+}
+
+void BM_DeflateLibdeflate(benchmark::State& s) {
+  TDeflateLibdeflate p(Preparer(s.range(0)).Message);
+  Mesurer(s, p);
+}
+
+void BM_Inflate(benchmark::State& s) {
+  TZlib p(false, Preparer(s.range(0)));
+  Mesurer(s, p);
+}
+
 void BM_AesChiffrer(benchmark::State& s) {
-  const auto d = Preparer(s.range(0));
-  TAes aes(true);
-  QByteArray sortie(d.TrameClaire.size() + 32, Qt::Uninitialized);
-  for (auto _ : s) benchmark::DoNotOptimize(aes.Executer(d.TrameClaire, sortie));
+  TAesFrame p(Preparer(s.range(0)), true);
+  Mesurer(s, p);
 }
 
 void BM_AesDechiffrer(benchmark::State& s) {
-  const auto d = Preparer(s.range(0));
-  QByteArray chiffre(d.TrameClaire.size() + 32, Qt::Uninitialized);
-  chiffre.truncate(TAes(true).Executer(d.TrameClaire, chiffre));
-  TAes aes(false);
-  QByteArray sortie(chiffre.size() + 32, Qt::Uninitialized);
-  for (auto _ : s) benchmark::DoNotOptimize(aes.Executer(chiffre, sortie));
+  TAesFrame p(Preparer(s.range(0)), false);
+  Mesurer(s, p);
 }
 
 void BM_Md5(benchmark::State& s) {
+  TMd5 p(Preparer(s.range(0)));
+  Mesurer(s, p);
+}
+
+// The same primitives, the same objects on the same buffers, called one after the other in the
+// pipeline's order (the deflate the pipeline uses at that size, MD5 and encrypt, decrypt and
+// MD5, inflate). Its time against the sum of the primitives measured alone is what running
+// them together costs: a primitive repeated alone on one input keeps the processor's caches and
+// branch history to itself, which the others take from it in a pipeline.
+void BM_Sequence(benchmark::State& s) {
   const auto d = Preparer(s.range(0));
-  EVP_MD* md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  unsigned char empreinte[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
+  const bool libdeflate = d.Message.size() >= SeuilCompressionLibdeflate;
+  TZlib zlib(true, d);
+  TDeflateLibdeflate ld(d.Message);
+  TMd5 md5(d);
+  TAesFrame chiffrer(d, true), dechiffrer(d, false);
+  TZlib inflate(false, d);
   for (auto _ : s) {
-    EVP_DigestInit_ex2(ctx, md5, nullptr);
-    EVP_DigestUpdate(ctx, d.TrameClaire.constData(), static_cast<size_t>(d.TrameClaire.size()));
-    EVP_DigestFinal_ex(ctx, empreinte, &n);
-    benchmark::DoNotOptimize(empreinte);
+    if (!(libdeflate ? ld.Executer() : zlib.Executer()) || !md5.Executer() || !chiffrer.Executer() ||
+        !dechiffrer.Executer() || !md5.Executer() || !inflate.Executer())
+      s.SkipWithError("primitive failed");
   }
-  EVP_MD_CTX_free(ctx);
-  EVP_MD_free(md5);
 }
 
 constexpr int64_t TaillesPipeline[] = {64, 4096, 65536, 1048576};
@@ -233,6 +318,7 @@ BENCHMARK(BM_Inflate)->Apply(Tailles);
 BENCHMARK(BM_AesChiffrer)->Apply(Tailles);
 BENCHMARK(BM_AesDechiffrer)->Apply(Tailles);
 BENCHMARK(BM_Md5)->Apply(Tailles);
+BENCHMARK(BM_Sequence)->Apply(Tailles);
 
 // Console output, and the time per iteration of each benchmark kept by name: the fastest
 // repetition when the run repeats them (as a run without arguments does, see
@@ -255,6 +341,15 @@ class TRapporteur : public benchmark::ConsoleReporter {
     if (const auto it = Minimums.find(nom); it != Minimums.end()) return it->second;
     const auto it = Temps.find(nom);
     return it == Temps.end() ? 0.0 : it->second;
+  }
+  // The faster deflate + inflate + AES encrypt + AES decrypt + two MD5 (0 when one is missing).
+  [[nodiscard]] double SommePrimitives(int64_t aTaille) const {
+    const double zlib = T("BM_DeflateZlib", aTaille), libdeflate = T("BM_DeflateLibdeflate", aTaille);
+    const double deflate = zlib > 0 && libdeflate > 0 ? std::min(zlib, libdeflate) : zlib + libdeflate;
+    const double inflate = T("BM_Inflate", aTaille), chiffrer = T("BM_AesChiffrer", aTaille),
+                 dechiffrer = T("BM_AesDechiffrer", aTaille), md5 = T("BM_Md5", aTaille);
+    if (deflate <= 0 || inflate <= 0 || chiffrer <= 0 || dechiffrer <= 0 || md5 <= 0) return 0;
+    return deflate + inflate + chiffrer + dechiffrer + 2 * md5;
   }
   std::map<std::string, double> Temps, Minimums;
 };
@@ -297,15 +392,21 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&r);
   std::printf("\nPipeline / sum of primitives (faster deflate + inflate + AES encrypt + AES decrypt + 2 x MD5):\n");
   for (const int64_t taille : TaillesPipeline) {
-    const double zlib = r.T("BM_DeflateZlib", taille), libdeflate = r.T("BM_DeflateLibdeflate", taille);
-    const double deflate = zlib > 0 && libdeflate > 0 ? std::min(zlib, libdeflate) : zlib + libdeflate;
-    const double somme = deflate + r.T("BM_Inflate", taille) + r.T("BM_AesChiffrer", taille) +
-                         r.T("BM_AesDechiffrer", taille) + 2 * r.T("BM_Md5", taille);
+    const double somme = r.SommePrimitives(taille);
     const double pipeline = r.T("BM_Pipeline", taille);
     if (somme > 0 && pipeline > 0)
       std::printf("  %8lld bytes: pipeline %12.0f ns (%8.1f MB/s), primitives %12.0f ns, ratio %.2f\n",
                   static_cast<long long>(taille), pipeline, static_cast<double>(taille) * 1e3 / pipeline, somme,
                   pipeline / somme);
+  }
+  std::printf("\nThe primitives called in sequence, in the pipeline's order: pipeline / sequence (the pipeline's own\n"
+              "work), sequence / sum of primitives (what the primitives cost each other when run together):\n");
+  for (const int64_t taille : TaillesPipeline) {
+    const double somme = r.SommePrimitives(taille);
+    const double sequence = r.T("BM_Sequence", taille), pipeline = r.T("BM_Pipeline", taille);
+    if (sequence > 0 && pipeline > 0 && somme > 0)
+      std::printf("  %8lld bytes: sequence %12.0f ns, pipeline / sequence %.2f, sequence / primitives %.2f\n",
+                  static_cast<long long>(taille), sequence, pipeline / sequence, sequence / somme);
   }
   std::printf("\nDeflate, zlib / libdeflate (above 1: libdeflate faster):\n");
   std::map<int64_t, double> rapports;

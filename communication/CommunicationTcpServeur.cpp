@@ -678,6 +678,7 @@ bool TCommunicationTcpServeur::TraiterDemandeIdentConnexion(const TypeInfosEchan
   const int32_t ident = FIdentSuivant++;
   TypeClientIP client = TypeClientIP::Nouveau(ident, adresse, TypeDefinitionProtocole::TCP);
   client.IdentConnexionParent = aInfos.IdentConnexion;
+  client.IdentConnexionIntermediaire = identIntermediaire;
   client.IdentProfilServeur = parent.IdentProfilServeur;
   client.TimerInactivite->SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(
       this, [this](TMinuterie* m) { Inactivite(static_cast<int32_t>(m->Tag())); }));

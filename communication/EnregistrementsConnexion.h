@@ -100,6 +100,7 @@ struct TypeClientIP {
   int32_t IdentConnexion = 0;         // unique in the table, from the transport's counter (from 1)
   int32_t IdentConnexionParent = 0;   // itself when direct, else its intermediary's ident
   int32_t IdentConnexionServeur = 0;  // the ident the upstream server gave it
+  int32_t IdentConnexionIntermediaire = 0;  // behind an intermediary: its ident on the intermediary's side
   uint32_t IdentEtendu = 0;
   uint32_t IdentProfilServeur = 0;  // a child inherits its intermediary's
   TypeDefinitionProtocole Proto = TypeDefinitionProtocole::TCP;

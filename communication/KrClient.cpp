@@ -1,6 +1,7 @@
 #include "communication/KrClient.h"
 
-#include <QTimer>
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <cstring>
 #include <utility>
 
@@ -271,18 +272,20 @@ bool TKrClient::ReponseLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t a
   // The answer is read inside the socket's decoding, which reads nothing more until it returns:
   // a synchronous order sent from here would wait for an answer never read. The fetch of the
   // user base, the login state and the report run on the next turn of the event loop.
-  QTimer::singleShot(0, [this, vivant = Vivant(), aIdent, statut, resultat] {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [this, vivant = Vivant(), aIdent, statut, resultat] {
     if (!*vivant) return;
     // The user base comes from the data server through its own retrieval service; without one
     // registered nothing is fetched.
     if (resultat == LoginOk) (void)CommunicationTcpClient()->RecupererBaseUtilisateurs(false);
     // The connection may have gone while the fetch waited (the peer closed it, or the owner
-    // deactivated the client when the handshake took too long): the login is not reported.
-    if (!*vivant || !EstPropre(aIdent)) return;
+    // deactivated the client when the handshake took too long): the login is not reported. A
+    // deactivation keeps the connection's ident until the next activation: the connection
+    // itself must still be up.
+    if (!*vivant || !EstPropre(aIdent) || !ConnecteEnTcp()) return;
     if (const IPtr<IGestionUtilisateurConnecte> gestion = GetGestionUtilisateurConnecte())
       gestion->AffecterEtat(statut, FGenreUtilisateur, FIdentEtendu, FIdentUtilisateur);
     if (SurReponseLogin) SurReponseLogin(aIdent, FGenreUtilisateur, FIdentUtilisateur, FIdentEtendu, statut, resultat);
-  });
+  }, Qt::QueuedConnection);
   return true;
 }
 

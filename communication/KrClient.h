@@ -6,7 +6,7 @@
 // request. It reports the login result (SurReponseLogin), fetches the user base after a
 // successful login through the user base's own retrieval service (none registered: nothing
 // is fetched; the fetch runs on the next turn of the event loop, before the login is reported,
-// and a connection lost meanwhile ends its wait and drops the report), keeps the answers to its orders in sending order, and starts the handshake
+// and a connection lost or deactivated meanwhile ends its wait and drops the report), keeps the answers to its orders in sending order, and starts the handshake
 // again with a new challenge when the server asks for a reconnection.
 //
 // Presence: with ConnexionTcpAutomatique, the first host record of a present server that comes

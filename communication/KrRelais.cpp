@@ -79,6 +79,23 @@ void TKrServeurRelais::ConnexionServeur(TCommunicationTcp* aSender, int32_t aIde
   TKrServeur::ConnexionServeur(aSender, aIdent, aIdentServeur);
 }
 
+void TKrServeurRelais::CommunicationPrete(TCommunicationTcp* aSender, int32_t aIdentIntermediaire, int32_t aIdent) {
+  TCommunicationTcpServeur* tcp = CommunicationTcpServeur();
+  TCommunicationTcpClient* lien = LienActif();
+  uint32_t article = 0;
+  TypeClientIP client;
+  if (aSender == CommunicationTcp() && aIdentIntermediaire != 0 && lien && tcp &&
+      tcp->ChercherParIdent(aIdent, article, client) && !EstDirecte(client)) {
+    client.ConnexionPrete = false;
+    const sockaddr_in adresse = client.Adresse;
+    (void)tcp->TableClientsConnectes()->ModifierArticle(article, client);
+    client = {};
+    lien->EnvoyerDemandeIdentConnexion(aIdent, adresse);
+  }
+  client = {};
+  TKrServeur::CommunicationPrete(aSender, aIdentIntermediaire, aIdent);
+}
+
 void TKrServeurRelais::IdentConnexionEnfantRecue(int32_t aIdent, int32_t aIdentServeur) {
   TCommunicationTcpServeur* tcp = CommunicationTcpServeur();
   uint32_t article = 0;
@@ -360,9 +377,14 @@ bool TKrClientRelais::ReceptionHostServeur(TCommunicationIp* aSender, int32_t aI
 void TKrClientRelais::CommunicationPrete(TCommunicationTcp* aSender, int32_t aIdentIntermediaire, int32_t aIdent) {
   if (EstEnfant(aIdent) && EstTcpActif()) {
     if (TKrServeurRelais* serveur = ServeurRelais()) {
-      // The connection learns its ident only now that the data server accepted it.
-      if (const int32_t local = serveur->IdentLocalDe(aIdent))
-        serveur->CommunicationTcpServeur()->EnvoyerIdentConnexion({local, GE_Unique}, 0, local);
+      // The connection learns its ident only now that the data server accepted it; a connection
+      // behind a downstream relay learns it through that relay, under the relay's ident for it.
+      if (const int32_t local = serveur->IdentLocalDe(aIdent)) {
+        TypeClientIP client;
+        const int32_t intermediaire = serveur->LireClient(local, client) ? client.IdentConnexionIntermediaire : 0;
+        client = {};
+        serveur->CommunicationTcpServeur()->EnvoyerIdentConnexion({local, GE_Unique}, intermediaire, local);
+      }
     }
   }
   TKrClient::CommunicationPrete(aSender, aIdentIntermediaire, aIdent);

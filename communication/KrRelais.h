@@ -49,6 +49,10 @@ class TKrServeurRelais : public TKrServeur {
 
  protected:
   void ConnexionServeur(TCommunicationTcp* aSender, int32_t aIdent, int32_t aIdentServeur) override;
+  // A connection a downstream relay announced is announced in turn to the data server; it
+  // learns its ident once the data server accepted it, as a connection of this relay's own
+  // socket does.
+  void CommunicationPrete(TCommunicationTcp* aSender, int32_t aIdentIntermediaire, int32_t aIdent) override;
   void DeconnexionApplicatifRecue(TCommunicationTcp* aSender, int32_t aIdent, uint8_t aCause, double aParam) override;
   void ReceptionHostClient(TCommunicationIp* aSender, int32_t aIdent, const TypeEnvoiHostClient& aHost) override;
   void ReceptionOrdreReseauTcp(const TReceptionOrdreReseau& aReception) override;

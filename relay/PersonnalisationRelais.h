@@ -29,7 +29,9 @@
 // back to 5 s after a login); state 1 also waits for the end of a suspension. A data server
 // that stays silent in states 3, 4 or 8 for the handshake delay (setting
 // "ConnexionServeurDonnees/DelaiNegociation" in seconds, 120 by default) gets the client
-// deactivated: the machine goes back to state 0.
+// deactivated: the machine goes back to state 0. The fetch of the user base waits in state 8
+// too, so a data server that grants the login and never answers the fetch is given up the same
+// way (the deactivation ends the fetch's wait, and the login is not reported).
 //
 // Main thread only. Frees itself when its last reference goes; the windows and the client
 // module are plain references that the application replaces by null before they go.

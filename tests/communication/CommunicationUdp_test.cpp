@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QUdpSocket>
 #include <cstring>
 #include <functional>
 #include <vector>
 
 #include "communication/EnregistrementsReseau.h"
+#include "support/BoucleEvenements.h"
 #include "support/HorlogeManuelle.h"
 #include "support/ProcessusEnfant.h"
 
@@ -19,18 +18,7 @@ namespace {
 const QString Boucle = QStringLiteral("127.0.0.1");
 const QByteArray NomAppli = QByteArrayLiteral("VELIMAR");
 
-// Runs the event loop until the condition holds; the cap only bounds a broken test.
-bool Attendre(const std::function<bool()>& condition) {
-  QElapsedTimer ecoule;
-  ecoule.start();
-  while (!condition()) {
-    if (ecoule.elapsed() > 20000) return false;
-    QTimer reveil;  // wakes the wait when nothing arrives
-    reveil.start(10);
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
+bool Attendre(const std::function<bool()>& condition) { return TournerJusqua(condition); }
 
 QByteArray Trame(uint32_t ordre, const QByteArray& charge = {}) {
   return ConstruireTrameClaire(ConstruireMessage(VersionMessage, ordre, {0, GE_Unique}, charge.constData(),

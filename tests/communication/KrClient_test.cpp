@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <vector>
 
 #include "communication/CommunicationTcpServeur.h"
@@ -26,9 +28,11 @@ class TRecuperationFactice : public TObjetInterfacable, public virtual IRecupera
   KR_INTERFACES(TObjetInterfacable, IRecuperationBaseUtilisateurs)
   bool RecupererBaseUtilisateurs(bool aRecreer) override {
     Appels.push_back(aRecreer);
-    return true;
+    if (Pendant) Pendant();
+    return !Pendant;
   }
   std::vector<bool> Appels;
+  std::function<void()> Pendant;  // runs while the fetch "waits"
 };
 
 TCompteLogin Compte(const QString& aLogin, const QString& aMotDePasse, uint32_t aIdent) {
@@ -137,5 +141,33 @@ TEST(ClientLogin, UnLoginReussiRecupereLaBaseUtilisateursSansLaRecreer) {
     EXPECT_EQ(resultat, cas.Resultat);
     EXPECT_EQ(recuperation->Appels, cas.Appels);
   }
+  TSingletonDictionnaireExtensions::SupprimerExtension(IRecuperationBaseUtilisateurs::IID);
+}
+
+// The owner gives up on a fetch that waits too long and deactivates the client: the connection
+// keeps its ident until the next activation, yet the login must not be reported.
+TEST(ClientLogin, UnLoginDontLaRecuperationEstAbandonneeNEstPasSignale) {
+  TEnvironnementExtremites environnement;
+  const IPtr<TRecuperationFactice> recuperation(Creer<TRecuperationFactice>());
+  TSingletonDictionnaireExtensions::AjouterExtension(IRecuperationBaseUtilisateurs::IID,
+                                                     IPtr<IRecuperationBaseUtilisateurs>(recuperation.get()));
+  TPossede<TKrServeur> serveur = CreerServeurBouclage();
+  serveur->ComptesLogin = [] { return std::vector<TCompteLogin>{Compte(QStringLiteral("marie"), QStringLiteral("s3cret"), 11)}; };
+  TPossede<TKrClient> client(Creer<TKrClient>());
+  ASSERT_TRUE(ConnecterClient(*client, *serveur));
+  recuperation->Pendant = [&] { client->Desactiver(MDA_Silencieux, 0, true); };
+  bool signale = false;
+  client->SurReponseLogin = [&](int32_t, uint8_t, uint32_t, uint32_t, TypeStatutConnection, TypeResultatReponseLogin) {
+    signale = true;
+  };
+  const TypeLoginCrypte vide = TypeLoginCrypte::De(QString());
+  client->DemanderIdentification(client->IdentConnexion(), ML_ModeAdministratif, TypeLoginCrypte::De(QStringLiteral("marie")),
+                                 TypeMotDePasseCrypte::De(QStringLiteral("s3cret")), vide,
+                                 TypeMotDePasseCrypte::De(QString()));
+  // The report would follow the fetch in the same call.
+  ASSERT_TRUE(TournerJusqua([&] { return !recuperation->Appels.empty(); }));
+  EXPECT_FALSE(signale);
+  EXPECT_EQ(recuperation->Appels, std::vector<bool>{false});
+  EXPECT_FALSE(client->ConnecteEnTcp());
   TSingletonDictionnaireExtensions::SupprimerExtension(IRecuperationBaseUtilisateurs::IID);
 }

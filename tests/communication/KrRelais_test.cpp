@@ -21,49 +21,9 @@
 #include "objectmodel/Interlocuteur.h"
 #include "objectmodel/ReceptionOrdres.h"
 #include "support/BoucleEvenements.h"
+#include "support/OrdreEchoTest.h"
 
 namespace {
-
-QStringList Executees;
-// The answers read by the client whose answer is being handled.
-QStringList* ReponsesDuClient = nullptr;
-
-// An order that comes back with its text prefixed by the process that ran it.
-class TOrdreEchoRelais : public TOrdreReseau {
-  KR_SERIALIZABLE(TOrdreEchoRelais, TOrdreReseau)
-
- public:
-  using TOrdreReseau::TOrdreReseau;
-  TOrdreEchoRelais(const QString& texte, IInterlocuteur* interlocuteur) : TOrdreReseau(interlocuteur), Texte(texte) {}
-  void SerialiserRequete(IFormatter* f, TClasseFormat format) override {
-    TOrdreReseau::SerialiserRequete(f, format);
-    f->EcrireString(Texte);
-  }
-  void DeserialiserRequete(IFormatter* f, TClasseFormat format) override {
-    TOrdreReseau::DeserialiserRequete(f, format);
-    f->LireString(Texte);
-  }
-  void SerialiserReponse(IFormatter* f, TClasseFormat format) override {
-    TOrdreReseau::SerialiserReponse(f, format);
-    f->EcrireString(Texte);
-  }
-  void DeserialiserReponse(IFormatter* f, TClasseFormat format) override {
-    TOrdreReseau::DeserialiserReponse(f, format);
-    f->LireString(Texte);
-  }
-  QString Texte;
-  IPtr<IResultat> TraiterReponse() override {
-    if (ReponsesDuClient) ReponsesDuClient->append(Texte);
-    return TOrdreReseau::TraiterReponse();
-  }
-
- protected:
-  IPtr<IResultat> Traiter() override {
-    Executees.append(Texte);
-    Texte = QStringLiteral("écho:") + Texte;
-    return {};
-  }
-};
 
 template <class T>
 struct TLibere {
@@ -138,9 +98,9 @@ class TClientDistant : public TKrClient {
   }
   void ReceptionReponseOrdreReseauTcp(const TypeInfosEchange& aInfos, const TypeChaineCourte128& aNom,
                                       const uint8_t* aDonnees, uint32_t aTaille) override {
-    ReponsesDuClient = &Reponses;
+    TOrdreEchoTest::ReponsesRecues = &Reponses;
     TKrClient::ReceptionReponseOrdreReseauTcp(aInfos, aNom, aDonnees, aTaille);
-    ReponsesDuClient = nullptr;
+    TOrdreEchoTest::ReponsesRecues = nullptr;
   }
   bool ReponseDemandeModeExclusif(int32_t, const uint8_t* aDonnees, uint32_t aTaille) override {
     Exclusif.append(QStringLiteral("dem:") + Octets(aDonnees, aTaille));
@@ -180,10 +140,10 @@ QString CleClaire(const QByteArray& aReponse) {
 
 class TransfertRelais : public ::testing::Test {
  public:
-  static void SetUpTestSuite() { TOrdreEchoRelais::DeclarerMetaInfoClasse(); }
+  static void SetUpTestSuite() { TOrdreEchoTest::DeclarerMetaInfoClasse(); }
   void SetUp() override {
     ASSERT_TRUE(FDossier.isValid());
-    Executees.clear();
+    TOrdreEchoTest::Executees.clear();
     TracesCommunication::DefinirEmplacement(FDossier.path(), QStringLiteral("RelaisVELIMAR"));
     TCommunicationIp::DefinirPause([](int) {});
     FGestionnaire = IPtr<IGestionnaireInterlocuteurs>(Creer<TGestionnaireInterlocuteurs>());
@@ -295,7 +255,7 @@ class TransfertRelais : public ::testing::Test {
     return TournerJusqua([&] { return Vus[i]->Reponses > avant; });
   }
   QString Echo(size_t i, const QString& texte) {
-    TPossede<TOrdreEchoRelais> ordre(Creer<TOrdreEchoRelais>(texte, Interlocuteur.get()));
+    TPossede<TOrdreEchoTest> ordre(Creer<TOrdreEchoTest>(texte, Interlocuteur.get()));
     ordre->SetReponseAttendue(true);
     IPtr<IResultat> resultat;
     try {
@@ -360,7 +320,7 @@ TEST_F(TransfertRelais, UnClientSeLogueAuTraversDuRelaisPuisSonEchoRevient) {
   EXPECT_EQ(CleClaire(Clients[c]->ReponsesAuthentification[0]).size(), 60);
 
   EXPECT_EQ(Echo(c, QStringLiteral("bonjour")), QStringLiteral("écho:bonjour"));
-  EXPECT_EQ(Executees, QStringList{QStringLiteral("bonjour")});
+  EXPECT_EQ(TOrdreEchoTest::Executees, QStringList{QStringLiteral("bonjour")});
 }
 
 TEST_F(TransfertRelais, UnMauvaisMotDePasseNeLivreJamaisLaCleEtEstCompteDansLaListeNoire) {
@@ -380,7 +340,7 @@ TEST_F(TransfertRelais, UnMauvaisMotDePasseNeLivreJamaisLaCleEtEstCompteDansLaLi
   // A failed authentication weighs enough to black-list the address in the relay's list.
   EXPECT_FALSE(ServeurRelais->BlackListe().AutoriserEvenement(ip, QString(), delai));
   EXPECT_EQ(Echo(c, QStringLiteral("refusé")).left(10), QStringLiteral("exception:"));
-  EXPECT_TRUE(Executees.isEmpty());
+  EXPECT_TRUE(TOrdreEchoTest::Executees.isEmpty());
 }
 
 TEST_F(TransfertRelais, DeuxClientsNeVoientJamaisLesReponsesDeLAutre) {
@@ -389,10 +349,10 @@ TEST_F(TransfertRelais, DeuxClientsNeVoientJamaisLesReponsesDeLAutre) {
   ASSERT_TRUE(Loguer(a, QStringLiteral("marie"), QStringLiteral("s3cret")));
   ASSERT_TRUE(Loguer(b, QStringLiteral("paul"), QStringLiteral("autre")));
   // Interleaved asynchronous orders: each answer goes back to its own sender, in order.
-  std::vector<TPossede<TOrdreEchoRelais>> ordres;
+  std::vector<TPossede<TOrdreEchoTest>> ordres;
   for (int i = 0; i < 20; ++i) {
     const size_t c = i % 2 == 0 ? a : b;
-    ordres.emplace_back(Creer<TOrdreEchoRelais>(QStringLiteral("%1-%2").arg(c).arg(i), Interlocuteur.get()));
+    ordres.emplace_back(Creer<TOrdreEchoTest>(QStringLiteral("%1-%2").arg(c).arg(i), Interlocuteur.get()));
     ordres.back()->SetReponseAttendue(true);
     IPtr<IResultat> resultat;
     Clients[c]->EnvoyerOrdreReseauAsynchrone(ModeEnvoiTcp, {Clients[c]->IdentConnexion(), GE_Unique},
@@ -405,7 +365,7 @@ TEST_F(TransfertRelais, DeuxClientsNeVoientJamaisLesReponsesDeLAutre) {
   for (int i = 0; i < 20; ++i) attendus[i % 2].append(QStringLiteral("écho:%1-%2").arg(i % 2 == 0 ? a : b).arg(i));
   EXPECT_EQ(Clients[a]->Reponses, attendus[0]);
   EXPECT_EQ(Clients[b]->Reponses, attendus[1]);
-  EXPECT_EQ(Executees.size(), 20);
+  EXPECT_EQ(TOrdreEchoTest::Executees.size(), 20);
 }
 
 TEST_F(TransfertRelais, UnEnTeteAuNomDeLAutreClientEstRejeteEtCompte) {
@@ -416,19 +376,19 @@ TEST_F(TransfertRelais, UnEnTeteAuNomDeLAutreClientEstRejeteEtCompte) {
   QStringList rapports;
   ServeurRelais->CommunicationTcp()->SurMauvaisFormatEchangeDonnees = [&](const sockaddr_in&, const QString&,
                                                                           const QString& r) { rapports << r; };
-  TPossede<TOrdreEchoRelais> ordre(Creer<TOrdreEchoRelais>(QStringLiteral("usurpé"), Interlocuteur.get()));
+  TPossede<TOrdreEchoTest> ordre(Creer<TOrdreEchoTest>(QStringLiteral("usurpé"), Interlocuteur.get()));
   ordre->SetReponseAttendue(true);
   const QByteArray requete = ReceptionOrdres::EcrireRequete(ordre.get());
   // A sends a carrier whose header names B.
   Clients[a]->CommunicationTcp()->EnvoyerOrdreReseau({Clients[b]->IdentConnexion(), GE_Unique},
-                                                     TypeChaineCourte128::De(QStringLiteral("TOrdreEchoRelais")), 0,
+                                                     TypeChaineCourte128::De(QStringLiteral("TOrdreEchoTest")), 0,
                                                      IdInterlocuteur, requete.constData(),
                                                      static_cast<uint32_t>(requete.size()));
   ASSERT_TRUE(TournerJusqua([&] { return !rapports.isEmpty(); }));
   EXPECT_TRUE(rapports[0].contains(QString::number(Clients[b]->IdentConnexion()))) << rapports[0].toStdString();
   TDateTime delai = 0;
   EXPECT_FALSE(ServeurRelais->BlackListe().AutoriserEvenement(QStringLiteral("127.0.0.1"), QString(), delai));
-  EXPECT_TRUE(Executees.isEmpty());
+  EXPECT_TRUE(TOrdreEchoTest::Executees.isEmpty());
   EXPECT_EQ(Clients[b]->NombreOrdresEnAttente(), 0u);
   ServeurRelais->CommunicationTcp()->SurMauvaisFormatEchangeDonnees = {};
 }
@@ -439,7 +399,7 @@ TEST_F(TransfertRelais, SansLienVersLeServeurDeDonneesLOrdreEstReponduParUneExce
   ServeurRelais->ClientServeurLie = nullptr;
   const QString reponse = Echo(c, QStringLiteral("perdu"));
   EXPECT_TRUE(reponse.contains(LoadResString(KrServeur_RS_RetransmissionImpossible))) << reponse.toStdString();
-  EXPECT_TRUE(Executees.isEmpty());
+  EXPECT_TRUE(TOrdreEchoTest::Executees.isEmpty());
   ServeurRelais->ClientServeurLie = ClientRelais.get();
 }
 
@@ -485,26 +445,26 @@ TEST_F(TransfertRelais, LesEnvoisDuServeurDeDonneesAtteignentLesBonsClients) {
   ASSERT_TRUE(Loguer(a, QStringLiteral("marie"), QStringLiteral("s3cret")));
   ASSERT_TRUE(Loguer(b, QStringLiteral("paul"), QStringLiteral("autre")));
   const int32_t identA = EnregistrementRelais(a).IdentConnexionServeur;
-  TPossede<TOrdreEchoRelais> ordre(Creer<TOrdreEchoRelais>(QStringLiteral("poussé"), Interlocuteur.get()));
+  TPossede<TOrdreEchoTest> ordre(Creer<TOrdreEchoTest>(QStringLiteral("poussé"), Interlocuteur.get()));
   const auto pousser = [&](const TypeInfosEchange& aVers, const QString& aTexte) {
     ordre->Texte = aTexte;
     const QByteArray octets = ReceptionOrdres::EcrireRequete(ordre.get());
-    Donnees->CommunicationTcp()->EnvoyerOrdreReseau(aVers, TypeChaineCourte128::De(QStringLiteral("TOrdreEchoRelais")),
+    Donnees->CommunicationTcp()->EnvoyerOrdreReseau(aVers, TypeChaineCourte128::De(QStringLiteral("TOrdreEchoTest")),
                                                     0, IdInterlocuteur, octets.constData(),
                                                     static_cast<uint32_t>(octets.size()));
   };
   // To one client: only that one runs it (the relay only passes it on).
   pousser({identA, GE_Unique}, QStringLiteral("pour A"));
-  ASSERT_TRUE(TournerJusqua([&] { return Executees.size() == 1; }));
+  ASSERT_TRUE(TournerJusqua([&] { return TOrdreEchoTest::Executees.size() == 1; }));
   EXPECT_EQ(Clients[a]->GenresRecus, QList<int>{GE_Unique});
   EXPECT_TRUE(Clients[b]->GenresRecus.isEmpty());
   // To every logged-in connection: the relay runs it for itself and passes it to both.
   pousser({0, GE_TousLogues}, QStringLiteral("pour tous"));
-  ASSERT_TRUE(TournerJusqua([&] { return Executees.size() == 4; }));
+  ASSERT_TRUE(TournerJusqua([&] { return TOrdreEchoTest::Executees.size() == 4; }));
   EXPECT_EQ(Clients[a]->GenresRecus, (QList<int>{GE_Unique, GE_TousLogues}));
   EXPECT_EQ(Clients[b]->GenresRecus, QList<int>{GE_TousLogues});
-  EXPECT_EQ(Executees.count(QStringLiteral("pour A")), 1);
-  EXPECT_EQ(Executees.count(QStringLiteral("pour tous")), 3);
+  EXPECT_EQ(TOrdreEchoTest::Executees.count(QStringLiteral("pour A")), 1);
+  EXPECT_EQ(TOrdreEchoTest::Executees.count(QStringLiteral("pour tous")), 3);
 
   // A text message and the answer to a user order, for A only.
   Donnees->EnvoyerMessageTexte(identA, QStringLiteral("bonjour A"));

@@ -20,44 +20,10 @@
 #include "objectmodel/Erreur.h"
 #include "objectmodel/Interlocuteur.h"
 #include "support/BoucleEvenements.h"
+#include "support/OrdreEchoTest.h"
 #include "support/ExtremitesReseau.h"
 
 namespace {
-
-QStringList Executees;
-
-// An order that comes back with its text prefixed by the server.
-class TOrdreEchoTest : public TOrdreReseau {
-  KR_SERIALIZABLE(TOrdreEchoTest, TOrdreReseau)
-
- public:
-  using TOrdreReseau::TOrdreReseau;
-  TOrdreEchoTest(const QString& texte, IInterlocuteur* interlocuteur) : TOrdreReseau(interlocuteur), Texte(texte) {}
-  void SerialiserRequete(IFormatter* f, TClasseFormat format) override {
-    TOrdreReseau::SerialiserRequete(f, format);
-    f->EcrireString(Texte);
-  }
-  void DeserialiserRequete(IFormatter* f, TClasseFormat format) override {
-    TOrdreReseau::DeserialiserRequete(f, format);
-    f->LireString(Texte);
-  }
-  void SerialiserReponse(IFormatter* f, TClasseFormat format) override {
-    TOrdreReseau::SerialiserReponse(f, format);
-    f->EcrireString(Texte);
-  }
-  void DeserialiserReponse(IFormatter* f, TClasseFormat format) override {
-    TOrdreReseau::DeserialiserReponse(f, format);
-    f->LireString(Texte);
-  }
-  QString Texte;
-
- protected:
-  IPtr<IResultat> Traiter() override {
-    Executees.append(Texte);
-    Texte = QStringLiteral("écho:") + Texte;
-    return {};
-  }
-};
 
 constexpr uint32_t ProfilServeur = 7;
 
@@ -137,7 +103,7 @@ class ExtremitesServeurClient : public ::testing::Test {
  public:
   static void SetUpTestSuite() { TOrdreEchoTest::DeclarerMetaInfoClasse(); }
   void SetUp() override {
-    Executees.clear();
+    TOrdreEchoTest::Executees.clear();
     Serveur = CreerServeurBouclage(ProfilServeur);
     Serveur->ComptesLogin = [] {
       std::vector<TCompteLogin> comptes(2);
@@ -215,7 +181,7 @@ class ExtremitesServeurClient : public ::testing::Test {
 TEST_F(ExtremitesServeurClient, UnLoginReussiPasseLesDeuxCotesEnTramesChiffrees) {
   const size_t c = Connecter();
   EXPECT_EQ(Echo(c, QStringLiteral("avant")).left(10), QStringLiteral("exception:"));  // not logged in: refused
-  EXPECT_TRUE(Executees.isEmpty());
+  EXPECT_TRUE(TOrdreEchoTest::Executees.isEmpty());
 
   ASSERT_TRUE(Loguer(c, QStringLiteral("Marie"), QStringLiteral("s3cret")));  // login case ignored
   EXPECT_EQ(Vus[c]->Resultat, LoginOk);
@@ -233,7 +199,7 @@ TEST_F(ExtremitesServeurClient, UnLoginReussiPasseLesDeuxCotesEnTramesChiffrees)
 
   // Ciphered both ways: the order runs and its answer comes back.
   EXPECT_EQ(Echo(c, QStringLiteral("bonjour")), QStringLiteral("écho:bonjour"));
-  EXPECT_EQ(Executees, QStringList{QStringLiteral("bonjour")});
+  EXPECT_EQ(TOrdreEchoTest::Executees, QStringList{QStringLiteral("bonjour")});
 }
 
 TEST_F(ExtremitesServeurClient, MauvaisMotDePasseEtLoginInconnuSontRefuses) {

@@ -17,20 +17,17 @@
 #include "communication/KrClient.h"
 #include "communication/TramesReseau.h"
 #include "objectmodel/Interlocuteur.h"
+#include "communication/CommunicationTcpServeur.h"
+#include "communication/XiConnexions.h"
+#include "support/ExtremitesReseau.h"
 #include "tools/OutilsReseauTest/OrdreEcho.h"
+#include "tools/OutilsReseauTest/ServeurDonnees.h"
 
 namespace {
 
 const QString Login = QStringLiteral("Élève");
 const QString MotDePasse = QStringLiteral("mot de passe 1");
 constexpr uint32_t ProfilDonnees = 7;
-
-template <class T>
-struct TLibere {
-  void operator()(T* o) const { o->Free(); }
-};
-template <class T>
-using TPossede = std::unique_ptr<T, TLibere<T>>;
 
 // A program run by a test, its standard output kept as it comes.
 class TProgramme {
@@ -295,4 +292,91 @@ TEST_F(RelaisE2E, UnClientPartiAvantLAcceptationEstAnnonceAvecLaRaison1QuandElle
   EXPECT_EQ(Donnees.Attendre(QStringLiteral("Deconnexion: \\d+ (\\d+)")), QStringLiteral("1"));
   // The others are served as before.
   EXPECT_EQ(Echo(present, QStringLiteral("toujours")), QStringLiteral("toujours"));
+}
+
+// A chain of two relays: the second test relay logs in to the first as to a data server, and a
+// client of the second, announced by the first to the data server in its turn, logs in to the
+// data server through both; its echo comes back, and its departure reaches the data server.
+TEST_F(RelaisE2E, UnClientSeLogueAuTraversDeDeuxRelaisEtSonEchoRevient) {
+  TProgramme second;
+  second.Demarrer(QStringLiteral(VELIMAR_RELAIS_TEST),
+                  {QStringLiteral("--port-donnees"), PortRelais, QStringLiteral("--login"), Login,
+                   QStringLiteral("--mot-de-passe"), FFichierMotDePasse},
+                  FDossier.path());
+  const QString portSecond = second.Attendre(QStringLiteral("PortTcp: (\\d+)"));
+  ASSERT_FALSE(portSecond.isEmpty()) << second.Erreurs().toStdString();
+  const QString premier = PortRelais;
+  PortRelais = portSecond;
+  TClientDistant* c = Connecter();
+  PortRelais = premier;
+  ASSERT_EQ(Loguer(c, MotDePasse), LoginOk) << second.Erreurs().toStdString();
+  EXPECT_EQ(Echo(c, QStringLiteral("par deux relais")), QStringLiteral("par deux relais"));
+  EXPECT_EQ(Echo(c, QStringLiteral("encore")), QStringLiteral("encore"));
+  // Its departure reaches the data server through both relays.
+  c->Desactiver(MDA_Aucun, TransportTcp, true);
+  EXPECT_EQ(Donnees.Attendre(QStringLiteral("Deconnexion: \\d+ (\\d+)")), QStringLiteral("1"));
+  Clients.clear();
+  second.Arreter();
+}
+
+namespace {
+
+// The idents of the connections a server endpoint holds, in table order.
+QList<int32_t> Connexions(TKrServeur& aServeur) {
+  QList<int32_t> idents;
+  TXiClientConnecte* table = aServeur.CommunicationTcpServeur()->TableClientsConnectes();
+  for (const uint32_t numero : table->ListeNumeros()) idents << table->Enregistrement(numero).IdentConnexion;
+  return idents;
+}
+
+}  // namespace
+
+// The test data server in this process, the test relay as a process: when a remote client of
+// the relay leaves, the relay's departure notice for it makes the data server drop that
+// client's record, as the relay drops the record of a connection behind it; the relay's own
+// record stays.
+TEST(RelaisE2EServeurLocal, LAvisDeDepartDUnClientDuRelaisRetireSonEnregistrementDuServeurDeDonnees) {
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  const QString fichierMotDePasse = dossier.filePath(QStringLiteral("mdp"));
+  QFile fichier(fichierMotDePasse);
+  ASSERT_TRUE(fichier.open(QIODevice::WriteOnly));
+  fichier.write((MotDePasse + QStringLiteral("\n")).toUtf8());
+  fichier.close();
+  TEnvironnementExtremites environnement;
+  TServeurDonneesTest donnees;
+  donnees.Peupler(Login, MotDePasse);
+  QList<int32_t> departs;
+  donnees.Serveur().DeconnexionApplicatif = [&](TKrClientServeur*, int32_t aIdent, uint8_t, double) { departs << aIdent; };
+  ASSERT_TRUE(donnees.Demarrer(QStringLiteral("127.0.0.1"), QStringLiteral("0")));
+  TProgramme relais;
+  relais.Demarrer(QStringLiteral(VELIMAR_RELAIS_TEST),
+                  {QStringLiteral("--port-donnees"), QString::number(donnees.PortTcp()), QStringLiteral("--login"), Login,
+                   QStringLiteral("--mot-de-passe"), fichierMotDePasse},
+                  dossier.path());
+  const QString portRelais = relais.Attendre(QStringLiteral("PortTcp: (\\d+)"));
+  ASSERT_FALSE(portRelais.isEmpty()) << relais.Erreurs().toStdString();
+  const QList<int32_t> avant = Connexions(donnees.Serveur());
+  ASSERT_EQ(avant.size(), 1) << "the relay's link";
+
+  TPossede<TKrClient> client(Creer<TKrClient>());
+  client->DefinirAdresseIpServeur(QStringLiteral("127.0.0.1"));
+  client->DefinirPortTcpServeur(portRelais);
+  TypeResultatReponseLogin resultat = ConnexionRefusee;
+  ASSERT_TRUE(client->Activer(TransportTcp));
+  ASSERT_TRUE(TournerJusqua([&] { return client->IdentConnexion() != 0; }, 15000));
+  ASSERT_TRUE(LoguerClient(*client, Login, MotDePasse, resultat));
+  ASSERT_EQ(resultat, LoginOk);
+  const QList<int32_t> pendant = Connexions(donnees.Serveur());
+  ASSERT_EQ(pendant.size(), 2);
+  const int32_t enfant = pendant.contains(avant[0]) ? pendant[pendant[0] == avant[0] ? 1 : 0] : 0;
+  ASSERT_NE(enfant, 0);
+
+  client->Desactiver(MDA_Aucun, TransportTcp, true);
+  ASSERT_TRUE(TournerJusqua([&] { return departs.contains(enfant); }, 15000));
+  EXPECT_EQ(Connexions(donnees.Serveur()), avant);
+  TypeClientIP enregistrement;
+  EXPECT_FALSE(donnees.Serveur().LireClient(enfant, enregistrement));
+  client.reset();
+  relais.Arreter();
 }

@@ -5,7 +5,8 @@
 // application's own (TApplicationBibliotheque::HandleMessage), else QCoreApplication::exec.
 
 #include <QCoreApplication>
-#include <QTimer>
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <cstdio>
 
 #include "foundation/application/ApplicationBibliotheque.h"
@@ -16,10 +17,10 @@ int main(int argc, char** argv) {
   TServiceNTCorvane service(QCoreApplication::arguments());
   if (!service.EstLance()) return 2;
   service.Demarrer();
-  QTimer::singleShot(0, [] {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [] {
     std::fputs("PRET\n", stdout);
     std::fflush(stdout);
-  });
+  }, Qt::QueuedConnection);
   int r = 0;
   if (QCoreApplication::arguments().contains(QStringLiteral("boucle"))) {
     TApplicationBibliotheque& application = TApplicationBibliotheque::Instance();

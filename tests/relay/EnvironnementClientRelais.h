@@ -146,9 +146,22 @@ class TPersonnalisationTest : public TPersonnalisationRelaisVel {
 };
 
 // The data server grants a guest's request as a logged-in status (the server endpoint grants
-// only the logged-in statuses asked for).
+// only the logged-in statuses asked for). With `OrdreAvale` set, an order of that class name is
+// received and never answered (counted in `OrdresAvales`), as by a data server gone silent.
 class TServeurDonneesTest : public TKrServeur {
+ public:
+  QString OrdreAvale;
+  int OrdresAvales = 0;
+
  protected:
+  void ReceptionOrdreReseauTcp(const TReceptionOrdreReseau& aReception) override {
+    if (!OrdreAvale.isEmpty() && aReception.NomClasse.VersString().compare(OrdreAvale, Qt::CaseInsensitive) == 0) {
+      ++OrdresAvales;
+      return;
+    }
+    TKrServeur::ReceptionOrdreReseauTcp(aReception);
+  }
+
   bool DemandeLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override {
     TypeDemandeLogin demande;
     if (aTaille != sizeof demande) return TKrServeur::DemandeLogin(aIdent, aDonnees, aTaille);
@@ -287,7 +300,7 @@ class EnvironnementClientRelais : public ::testing::Test {
   IPtr<TServeurTemoin> ServeurLocal;
   IPtr<TPublicationTest> Publication;
   std::unique_ptr<TModuleClientRelais, TLibere<TModuleClientRelais>> Module;
-  std::unique_ptr<TKrServeur, TLibere<TKrServeur>> Donnees;
+  std::unique_ptr<TServeurDonneesTest, TLibere<TServeurDonneesTest>> Donnees;
   TEcranPrincipalTest Principal;
   TEcranClientTest EcranClient;
 

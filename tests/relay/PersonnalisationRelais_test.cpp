@@ -7,7 +7,12 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
 #include "communication/CryptageInternet.h"
+#include "communication/GestionnaireInterlocuteurs.h"
+#include "communication/InterlocuteursReseau.h"
+#include "foundation/application/ApplicationBibliotheque.h"
+#include "relay/GestionBaseUtilisateursRelais.h"
 #include "foundation/application/CmdLine.h"
 #include "bases/utilisateurs/BaseXiUtilisateurs.h"
 #include "support/BaseUtilisateursFactice.h"
@@ -190,6 +195,64 @@ TEST_F(PersonnalisationRelais, ASilentDataServerIsGivenUpAfterTheHandshakeDelay)
   EXPECT_FALSE(Module->Client().EstTcpActif());
   ASSERT_FALSE(Journaux->Entrees.empty());
   EXPECT_EQ(Journaux->Entrees.back().Titre, "Serveur de données muet");
+}
+
+// A data server that grants the login and then never answers the fetch of the user base: the
+// fetch waits in state 8, where the handshake delay runs; when it ends the client is
+// deactivated, the wait ends, no login is reported, and the machine starts again.
+TEST_F(PersonnalisationRelais, ASilentFetchOfTheUserBaseIsGivenUpAfterTheHandshakeDelay) {
+  const IPtr<IGestionnaireInterlocuteurs> interlocuteurs(::Creer<TGestionnaireInterlocuteurs>());
+  Ajouter<IGestionnaireInterlocuteurs>({IGestionnaireInterlocuteurs::IID}, interlocuteurs);
+  interlocuteurs->EnregistrerInterlocuteur(
+      {IdentInterlocuteurBaseUtilisateurs},
+      CreerInterlocuteurServeur(IdentInterlocuteurBaseUtilisateurs, {IPtr<ICommuniquantReseau>(&Module->Client())}, 0,
+                                nullptr));
+  EnregistrerBaseUtilisateursRelais(QStringLiteral("VELIMAR"));
+  DemarrerServeurDonnees();
+  Donnees->OrdreAvale = QStringLiteral("TCommandeRecupererBaseUtilisateurs");
+
+  // The fetch waits in a nested loop: its idle turns are where the test moves the clock on.
+  TApplicationBibliotheque& application = TApplicationBibliotheque::Instance();
+  application.Reinitialiser();
+  QList<int> etatsPendantAttente;
+  bool avance = false;
+  application.OnIdle = [&](bool& termine) {
+    termine = false;
+    if (Donnees->OrdresAvales == 0 || avance) return;
+    avance = true;
+    etatsPendantAttente << Personnalisation->GetEtat();
+    Horloge->Avancer(Personnalisation->DelaiNegociation() - 1);
+    etatsPendantAttente << Personnalisation->GetEtat();
+    Horloge->Avancer(1);
+  };
+  Personnalisation->SetEtat(2);
+  ASSERT_TRUE(TournerJusqua([&] {
+    if (!avance) (void)Tour();
+    return avance && Personnalisation->GetEtat() == 0;
+  })) << Personnalisation->GetEtat();
+  EXPECT_EQ(Donnees->OrdresAvales, 1);
+  EXPECT_EQ(etatsPendantAttente, (QList<int>{8, 8})) << "no login was reported while the fetch waited";
+  EXPECT_FALSE(Module->Client().EstTcpActif());
+  EXPECT_EQ(Publication->Activations, 0);
+  ASSERT_FALSE(Journaux->Entrees.empty());
+  EXPECT_EQ(Journaux->Entrees.back().Titre, "Serveur de données muet");
+
+  // It starts again: the connection screens, then, the user connecting again to a data server
+  // that answers, the relay is in service.
+  EXPECT_TRUE(Tour());
+  EXPECT_EQ(Personnalisation->GetEtat(), 1);
+  EXPECT_TRUE(EcranClient.Visible);
+  Donnees->OrdreAvale.clear();
+  Personnalisation->SetEtat(2);
+  ASSERT_TRUE(AvancerJusqua(11)) << Personnalisation->GetEtat();
+  EXPECT_EQ(Donnees->OrdresAvales, 1);
+  EXPECT_EQ(Publication->Activations, 1);
+
+  application.Reinitialiser();
+  application.OnIdle = nullptr;
+  Module->Client().Desactiver(MDA_Silencieux, 0, true);
+  interlocuteurs->ViderInterlocuteurs();
+  RetirerBaseUtilisateursRelais();
 }
 
 TEST_F(PersonnalisationRelais, AnOpenBoxHoldsEveryStateButTheFirst) {

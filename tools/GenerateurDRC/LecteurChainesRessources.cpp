@@ -137,7 +137,9 @@ class TLecteur {
     Avancer();  // the quote
     const std::size_t parenthese = s.find('(', i);
     if (parenthese == std::string::npos) Erreur("littéral brut non fermé", debut);
-    const std::string fin = ")" + s.substr(i, parenthese - i) + "\"";
+    // Built by appends: GCC 12 at -O3 takes `")" + substr` for an overlapping copy (-Wrestrict).
+    std::string fin(1, ')');
+    fin.append(s, i, parenthese - i).push_back('"');
     const std::size_t f = s.find(fin, parenthese);
     if (f == std::string::npos) Erreur("littéral brut non fermé", debut);
     while (i < f + fin.size()) Avancer();

@@ -78,7 +78,8 @@ int main(int argc, char** argv) {
     return aCode;
   };
 
-  // The link: connected, then logged in.
+  // The link: connected, then logged in, as a relay (the kind its host record gives).
+  client->DefinirGenreApplication(GP_Relais);
   const QString adresse = options.value(QStringLiteral("adresse"));
   client->DefinirAdresseIpServeur(adresse);
   client->DefinirPortTcpServeur(options.value(QStringLiteral("port-donnees")));

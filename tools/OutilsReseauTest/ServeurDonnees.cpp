@@ -134,13 +134,27 @@ class TInstanciateurBaseServeurTest : public TInstanciateurBaseUTI {
 };
 
 // The server endpoint of the test data server: a guest's login request is granted as
-// consultation when guests are accepted, and each login granted is told to its owner.
+// consultation when guests are accepted, and each login granted is told to its owner. The
+// departure notice of a connection behind an intermediary (a relay's remote client that left)
+// drops its record, as a relay's server endpoint does for its own children; the notice of a
+// direct connection is followed by its close.
 class TKrServeurDonneesTest : public TKrServeur {
  public:
   bool Invites = false;
   std::function<void(int32_t aIdent)> SurLoginAccorde;
 
  protected:
+  void DeconnexionApplicatifRecue(TCommunicationTcp* aSender, int32_t aIdent, uint8_t aCause, double aParam) override {
+    TCommunicationTcpServeur* tcp = CommunicationTcpServeur();
+    uint32_t article = 0;
+    TypeClientIP client;
+    if (tcp && tcp->ChercherParIdent(aIdent, article, client) && client.IdentConnexionParent != client.IdentConnexion) {
+      client = {};
+      tcp->ClientNumeroDeconnecte(article, true);
+    }
+    TKrServeur::DeconnexionApplicatifRecue(aSender, aIdent, aCause, aParam);
+  }
+
   bool DemandeLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override {
     TypeDemandeLogin demande;
     if (!Invites || aTaille != sizeof demande) return Accorder(aIdent, aDonnees, aTaille);
@@ -196,6 +210,8 @@ TServeurDonneesTest::~TServeurDonneesTest() {
     TSingletonDictionnaireExtensions::SupprimerExtension(IGestionNetBaseUtilisateurs::IID);
     TSingletonDictionnaireExtensions::SupprimerExtension(IGestionBaseUtilisateurs::IID);
   }
+  // A manager Publier had to create goes with this server.
+  if (FGestionnaireInterlocuteursCree) TSingletonDictionnaireExtensions::SupprimerExtension(IGestionnaireInterlocuteurs::IID);
 }
 
 uint32_t TServeurDonneesTest::AjouterUtilisateur(const QString& nom, const QString& login,
@@ -259,6 +275,7 @@ void TServeurDonneesTest::Publier() {
   if (!interlocuteurs) {
     interlocuteurs = IPtr<IGestionnaireInterlocuteurs>(Creer<TGestionnaireInterlocuteurs>());
     TSingletonDictionnaireExtensions::AjouterExtension(IGestionnaireInterlocuteurs::IID, interlocuteurs);
+    FGestionnaireInterlocuteursCree = true;
   }
   IPtr<IInterlocuteur> existant;
   if (!interlocuteurs->ChercherInterlocuteur(IdentInterlocuteurBaseUtilisateurs, existant) || !existant)

@@ -86,6 +86,7 @@ class TServeurDonneesTest {
   IPtr<TParametreSecuriteClientServeur> FSecurite;
   bool FPublie = false;
   bool FInvites = false;
+  bool FGestionnaireInterlocuteursCree = false;  // by Publier, when none was registered
   // The proxy list of the user base's services, registered with the interlocutor of the user
   // base (held to be withdrawn at the end).
   void OffrirServicesBase(const IPtr<IInterlocuteur>& interlocuteur);

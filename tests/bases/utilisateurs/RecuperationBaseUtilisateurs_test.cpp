@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include "communication/InterlocuteursReseau.h"
 #include "communication/KrClient.h"
+#include "support/BaseUtilisateursFactice.h"
 #include "support/ExtremitesReseau.h"
 #include "support/InstanciateurBaseUTITest.h"
 #include "support/InterlocuteurBouclage.h"
@@ -101,44 +105,83 @@ TEST_F(RecuperationBaseUtilisateurs, LeFournisseurDuTransportClient) {
 
 }  // namespace
 
+namespace {
+
+// The fetch command sent by a client endpoint to the user base's interlocutor of its server;
+// its stream read into a new copy (with the flag given); the copy's user logins, sorted, and
+// its profile names.
+struct TCopieRecuperee {
+  QString Logins;
+  QString Profils;
+};
+
+TCopieRecuperee RecupererPar(TKrClient& client, bool partiel) {
+  auto* commande = Creer<TCommandeRecupererBaseUtilisateurs>();
+  commande->SetInterlocuteur(CreerInterlocuteurServeur(IdentInterlocuteurBaseUtilisateurs,
+                                                       {IPtr<ICommuniquantReseau>(&client)}, 0, nullptr));
+  commande->SetReponseAttendueParDefaut(true);
+  commande->Partiel = partiel;
+  const IPtr<IResultat> resultat = commande->Executer(&TComportementSynchrone::Classe());
+  EXPECT_FALSE(resultat && resultat->EstErreur()) << (resultat ? resultat->GetTexte() : QString()).toStdString();
+  const IPtr<IResultat> traite = commande->ResultatTraiter();
+  EXPECT_FALSE(traite && traite->EstErreur()) << (traite ? traite->GetTexte() : QString()).toStdString();
+
+  const IPtr<TGestionBaseUtilisateurs> copie(
+      Creer<TGestionBaseUtilisateurs>(IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseUTITest>()), QString()));
+  copie->CreerBase();
+  copie->LireDepuisFlux(&commande->Flux(), partiel);
+  commande->Free();
+  QStringList logins;
+  TXiUtilisateur& utilisateurs = *copie->BaseXi()->XiUtilisateur;
+  for (const uint32_t numero : utilisateurs.ListeNumeros())
+    logins << utilisateurs.Enregistrement(numero).LoginUtilisateur.LireValeur();
+  logins.sort();
+  QStringList profils;
+  TXiProfilServeur& tableProfils = *copie->BaseXi()->XiProfilServeur;
+  for (const uint32_t numero : tableProfils.ListeNumeros()) profils << tableProfils.Enregistrement(numero).Nom;
+  profils.sort();
+  return {logins.join(u','), profils.join(u',')};
+}
+
+}  // namespace
+
 // Over 127.0.0.1: a client logged in to the test data server sends the fetch command to the
-// user base's interlocutor there; the server's manager answers the stream, which gives a copy
-// holding the server's supervisor and the user who logged in.
+// user base's interlocutor there; the server's manager answers the stream. The whole base
+// gives a copy holding the server's supervisor and the user who logged in. The partial image
+// of a base kept in a file carries its parameters and its server profiles only: the copy has
+// the profile and no user; a base without a file has nothing to cut, and gives its whole image.
 TEST(RecuperationBaseUtilisateursReseau, UnClientLogueRecupereLaBaseDuServeurDeDonnees) {
-  TEnvironnementExtremites environnement;
-  TCommandeRecupererBaseUtilisateurs::DeclarerMetaInfoClasse();
-  TServeurDonneesTest serveur;
-  serveur.Peupler(QStringLiteral("marie"), QStringLiteral("SECRET12"));
-  serveur.Publier();
-  ASSERT_TRUE(serveur.Demarrer(QStringLiteral("127.0.0.1"), QStringLiteral("0")));
-  TPossede<TKrClient> client(Creer<TKrClient>());
-  ASSERT_TRUE(ConnecterClient(*client, serveur.Serveur()));
-  TypeResultatReponseLogin login = ConnexionRefusee;
-  ASSERT_TRUE(LoguerClient(*client, QStringLiteral("marie"), QStringLiteral("SECRET12"), login));
-  ASSERT_EQ(login, LoginOk);
-
-  // The whole base, as the client transport asks it after its login.
-  {
-    const bool partiel = false;
-    auto* commande = Creer<TCommandeRecupererBaseUtilisateurs>();
-    commande->SetInterlocuteur(CreerInterlocuteurServeur(IdentInterlocuteurBaseUtilisateurs,
-                                                         {IPtr<ICommuniquantReseau>(client.get())}, 0, nullptr));
-    commande->SetReponseAttendueParDefaut(true);
-    commande->Partiel = partiel;
-    const IPtr<IResultat> resultat = commande->Executer(&TComportementSynchrone::Classe());
-    EXPECT_FALSE(resultat && resultat->EstErreur()) << (resultat ? resultat->GetTexte() : QString()).toStdString();
-    const IPtr<IResultat> traite = commande->ResultatTraiter();
-    EXPECT_FALSE(traite && traite->EstErreur()) << (traite ? traite->GetTexte() : QString()).toStdString();
-
-    const IPtr<TGestionBaseUtilisateurs> copie(Creer<TGestionBaseUtilisateurs>(
-        IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseUTITest>()), QString()));
-    copie->CreerBase();
-    copie->LireDepuisFlux(&commande->Flux(), partiel);
-    commande->Free();
-    QStringList logins;
-    TXiUtilisateur& table = *copie->BaseXi()->XiUtilisateur;
-    for (const uint32_t numero : table.ListeNumeros()) logins << table.Enregistrement(numero).LoginUtilisateur.LireValeur();
-    logins.sort();
-    EXPECT_EQ(logins.join(u',').toStdString(), "MARIE,SPR");
+  QTemporaryDir dossier;
+  ASSERT_TRUE(dossier.isValid());
+  struct TCas {
+    bool Fichier;
+    bool Partiel;
+    const char* Logins;
+  };
+  for (const TCas& cas : {TCas{false, false, "MARIE,SPR"}, TCas{false, true, "MARIE,SPR"},
+                          TCas{true, false, "MARIE,SPR"}, TCas{true, true, ""}}) {
+    SCOPED_TRACE(testing::Message() << "fichier " << cas.Fichier << " partiel " << cas.Partiel);
+    TEnvironnementExtremites environnement;
+    TServeurDonneesTest serveur;
+    serveur.Peupler(QStringLiteral("marie"), QStringLiteral("SECRET12"));
+    ASSERT_NE(CreerProfilTest(serveur.Base(), QStringLiteral("Lycée"), QStringLiteral("49500")), 0u);
+    if (cas.Fichier) {
+      const QString nom = dossier.filePath(QStringLiteral("profils-%1.profils").arg(cas.Partiel));
+      serveur.Gestion()->SetNomFichier(nom);
+      ASSERT_TRUE(serveur.Gestion()->Ouvrir(true));
+      ASSERT_TRUE(QFileInfo::exists(nom)) << QDir(dossier.path()).entryList().join(u',').toStdString();
+    }
+    serveur.Publier();
+    ASSERT_TRUE(serveur.Demarrer(QStringLiteral("127.0.0.1"), QStringLiteral("0")));
+    TPossede<TKrClient> client(Creer<TKrClient>());
+    ASSERT_TRUE(ConnecterClient(*client, serveur.Serveur()));
+    TypeResultatReponseLogin login = ConnexionRefusee;
+    ASSERT_TRUE(LoguerClient(*client, QStringLiteral("marie"), QStringLiteral("SECRET12"), login));
+    ASSERT_EQ(login, LoginOk);
+    const TCopieRecuperee copie = RecupererPar(*client, cas.Partiel);
+    EXPECT_EQ(copie.Logins.toStdString(), cas.Logins);
+    EXPECT_EQ(copie.Profils, QStringLiteral("Lycée"));
+    // The server's base is what it was.
+    EXPECT_EQ(serveur.Base().XiUtilisateur->NbArticles(), 2u);
   }
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -99,6 +101,10 @@ TEST(ReplicationBaseUtilisateurs, LesChangementsDuServeurDeDonneesAtteignentLaCo
   TSingletonDictionnaireExtensions::AjouterExtension(
       IReplicationBaseUtilisateurs::IID,
       IPtr<IReplicationBaseUtilisateurs>(Creer<TReplicationBaseUtilisateurs>(&serveur.Base())));
+  // Removed even when an assertion ends the test early: left behind, it would refer to this
+  // server's base once gone and make the next server's publication fail.
+  const auto retirer =
+      qScopeGuard([] { TSingletonDictionnaireExtensions::SupprimerExtension(IReplicationBaseUtilisateurs::IID); });
   ASSERT_TRUE(serveur.Demarrer(QStringLiteral("127.0.0.1"), QStringLiteral("0")));
   std::vector<std::pair<TypeGenreModif, uint32_t>> changementsServeur;
   serveur.Serveur().SurChangementUtilisateurs = [&](TypeGenreModif o, uint32_t i) {
@@ -153,5 +159,4 @@ TEST(ReplicationBaseUtilisateurs, LesChangementsDuServeurDeDonneesAtteignentLaCo
   EXPECT_EQ(compte(GM_Modification), 3);
   EXPECT_EQ(compte(GM_Suppression), 2);
   client.reset();
-  TSingletonDictionnaireExtensions::SupprimerExtension(IReplicationBaseUtilisateurs::IID);
 }

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QPointer>
-#include <QTimer>
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <vector>
 
 #include "foundation/kernel/KrExceptions.h"
+#include "foundation/time/Minuterie.h"
 
 namespace {
 
@@ -35,10 +37,13 @@ TEST_F(ApplicationBibliotheque, IdleNotDoneRunsAgainWithoutAnyEvent) {
 TEST_F(ApplicationBibliotheque, WaitingTurnWakesForATimerAndTerminate) {
   auto& a = TApplicationBibliotheque::Instance();
   bool declenche = false;
-  QTimer::singleShot(0, [&] {
+  // A timer of the program's clock, due at once: the waiting turn wakes for it.
+  TMinuterie minuterie;
+  minuterie.SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(&minuterie, [&](TMinuterie*) {
     declenche = true;
     a.Terminate();
-  });
+  }));
+  minuterie.Demarrer(0, false);
   int tours = 0;
   while (!a.Terminated() && tours < 1000) {
     a.HandleMessage();
@@ -106,14 +111,14 @@ TEST_F(ApplicationBibliotheque, DeferredDeletionRunsOutsideEventDelivery) {
   a.OnIdle = [](bool& done) { done = false; };  // the nested turns never wait
   QPointer<QObject> dansLeGestionnaire;
   bool vivantPendantLeGestionnaire = false;
-  QTimer::singleShot(0, [&] {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [&] {
     dansLeGestionnaire = new QObject();
     dansLeGestionnaire->deleteLater();
     a.HandleMessage();  // a synchronous wait pumping a turn
     a.HandleMessage();
     vivantPendantLeGestionnaire = !dansLeGestionnaire.isNull();
     a.Terminate();
-  });
+  }, Qt::QueuedConnection);
   while (!a.Terminated()) a.HandleMessage();
   a.HandleMessage();
   EXPECT_TRUE(vivantPendantLeGestionnaire);

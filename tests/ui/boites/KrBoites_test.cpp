@@ -5,7 +5,8 @@
 
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
+#include <QCoreApplication>
+#include <QMetaObject>
 
 #include "InformationApplicationFausse.h"
 #include "ReponsesBoites.h"
@@ -234,8 +235,8 @@ TEST(KrMessages, FileInformationApresConfirmation) {
     ordre << QStringLiteral("confirmation");
     QPointer<TKrCustomBoiteDeDialogue> c(&confirmation);
     // Two information boxes asked from inside the confirmation's loop: they wait for it.
-    QTimer::singleShot(0, [&ordre, &infoVueAvant, c]() {
-      QTimer::singleShot(0, [&ordre, &infoVueAvant, c]() {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&ordre, &infoVueAvant, c]() {
+      QMetaObject::invokeMethod(QCoreApplication::instance(), [&ordre, &infoVueAvant, c]() {
         QuandModale([&ordre, &infoVueAvant, c](TKrCustomBoiteDeDialogue& b) {
           if (&b == c.data()) infoVueAvant = true;
           // The confirmation is still the modal box: answer it now.
@@ -251,10 +252,10 @@ TEST(KrMessages, FileInformationApresConfirmation) {
         });
         AfficherMessage(true, QStringLiteral("deux"), QString(), GB_Information, BM_Ok);
         ordre << QStringLiteral("retour deux");
-      });
+      }, Qt::QueuedConnection);
       AfficherMessage(true, QStringLiteral("un"), QString(), GB_Information, BM_Ok);
       ordre << QStringLiteral("retour un");
-    });
+    }, Qt::QueuedConnection);
   });
   EXPECT_EQ(AfficherMessage(true, QStringLiteral("c"), QString(), GB_Confirmation, BM_Oui | BM_Non), 7);
   EXPECT_TRUE(enCours);
@@ -362,7 +363,7 @@ TEST(KrBoitesAvecDelai, BoiteEnAttenteFermeeSeulementUneFoisMontree) {
   bool fermeeApresIntervalle = false;
   QuandModale([&](TKrCustomBoiteDeDialogue& confirmation) {
     QPointer<TKrCustomBoiteDeDialogue> c(&confirmation);
-    QTimer::singleShot(0, [&, c]() {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&, c]() {
       QuandModale([&, c](TKrCustomBoiteDeDialogue& b) {
         // Still the confirmation: the delayed box waits, hidden, and its ticks do not close it.
         EXPECT_EQ(&b, c.data());
@@ -377,7 +378,7 @@ TEST(KrBoitesAvecDelai, BoiteEnAttenteFermeeSeulementUneFoisMontree) {
         });
       });
       AfficherMessageAvecDelai(QStringLiteral("retardée"), QString(), 1000, GB_Information, BM_Ok);
-    });
+    }, Qt::QueuedConnection);
   });
   AfficherMessage(true, QStringLiteral("c"), QString(), GB_Confirmation, BM_Oui | BM_Non);
   EXPECT_FALSE(fermeePendantAttente);

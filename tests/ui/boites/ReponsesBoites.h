@@ -5,7 +5,8 @@
 
 #include <QApplication>
 #include <QTest>
-#include <QTimer>
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <functional>
 
 #include "ui/boites/KrBoiteDeDialogue.h"
@@ -13,9 +14,9 @@
 
 using TAction = std::function<void(TKrCustomBoiteDeDialogue&)>;
 
-// Runs the action on the modal box once one is shown (from a timer inside its loop).
+// Runs the action on the modal box once one is shown (from a call queued inside its loop).
 inline void QuandModale(TAction AAction, int AEssais = 20000) {
-  QTimer::singleShot(0, [AAction, AEssais]() {
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [AAction, AEssais]() {
     auto* boite = dynamic_cast<TKrCustomBoiteDeDialogue*>(QApplication::activeModalWidget());
     if (boite == nullptr || !boite->isVisible()) {
       if (AEssais > 0)
@@ -25,7 +26,7 @@ inline void QuandModale(TAction AAction, int AEssais = 20000) {
       return;
     }
     AAction(*boite);
-  });
+  }, Qt::QueuedConnection);
 }
 
 inline void Echap(TKrCustomBoiteDeDialogue& ABoite) { QTest::keyClick(&ABoite, Qt::Key_Escape); }
