@@ -362,7 +362,7 @@ void BM_Sequence(benchmark::State& s) {
 
 constexpr int64_t TaillesPipeline[] = {64, 4096, 65536, 1048576};
 // The payload sizes around the threshold where libdeflate overtakes zlib.
-constexpr int64_t TaillesSeuil[] = {1024, 2048, 6144, 8192, 12288, 16384, 32768};
+constexpr int64_t TaillesSeuil[] = {128, 256, 512, 1024, 2048, 6144, 8192, 12288, 16384, 32768};
 
 // The fastest repetition: what the machine's other loads disturbed least.
 double Minimum(const std::vector<double>& aTemps) {

@@ -28,7 +28,7 @@ KR_DECLARER_EXCEPTION(ETrameMalformee, Exception);
 // zlib stream, whichever is faster at that size (measured by bench/trames_bench: libdeflate
 // sets up more per call, then runs two to three times faster). Both write zlib streams at
 // level 6, which any zlib decoder reads.
-inline constexpr qsizetype SeuilCompressionLibdeflate = 8192;
+inline constexpr qsizetype SeuilCompressionLibdeflate = 128;
 
 // One zlib stream, deflate at the default level (6), in one call: below
 // SeuilCompressionLibdeflate by the thread's zlib stream, from there on by libdeflate.
