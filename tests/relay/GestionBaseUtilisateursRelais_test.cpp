@@ -105,7 +105,8 @@ TEST(GestionBaseUtilisateursRelais, LaLectureDeLaBaseEstAnnonceeAuGestionnaireDe
 
 // The relay's registrations over 127.0.0.1: once the test data server (its own process) has
 // granted the login, the relay's base holds that server's supervisor and the user who logged
-// in, fetched by the command the client transport sends after its login.
+// in, fetched by the commands the client transport sends after its login (the profiles, then
+// the whole base), and is offered through the data server's interlocutor.
 TEST(GestionBaseUtilisateursRelais, LaBaseDuServeurDeDonneesArriveApresLeLogin) {
   QProcess serveur;
   serveur.start(QStringLiteral(VELIMAR_SERVEUR_DONNEES),
@@ -153,32 +154,26 @@ TEST(GestionBaseUtilisateursRelais, LaBaseDuServeurDeDonneesArriveApresLeLogin) 
       return acces && acces->BaseXi() == tables && utilisateurs &&
              utilisateurs->XiClientServeur() == static_cast<TXiClientServeur_*>(tables->XiUtilisateur);
     };
-    // Reported once the fetch is over.
-    TXiUtilisateur& table = *GetGestionNetBaseUtilisateurs()->BaseXi()->XiUtilisateur;
-    QStringList logins;
-    for (const uint32_t numero : table.ListeNumeros()) logins << table.Enregistrement(numero).LoginUtilisateur.LireValeur();
-    logins.sort();
-    EXPECT_TRUE(logins.contains(QStringLiteral("SPR"))) << logins.join(u',').toStdString();
-    EXPECT_TRUE(logins.contains(QStringLiteral("MARIE"))) << logins.join(u',').toStdString();
-    EXPECT_FALSE(logins.contains(QStringLiteral("INV"))) << logins.join(u',').toStdString();
-
-    // Fetched anew from an empty base, the base lacks the single profile and the guest: the
-    // data server creates them at the relay's request, and the next fetch brings them. The
-    // profiles read publish the base; the whole base merged keeps it published.
-    const IPtr<IRecuperationBaseUtilisateurs> recuperation = GetRecuperationBaseUtilisateurs();
-    ASSERT_TRUE(recuperation->RecupererBaseUtilisateurs(true));
-    EXPECT_TRUE(publiee());
-    EXPECT_NE(GetGestionNetBaseUtilisateurs()->BaseXi()->XiProfilServeur->GetNumeroMonoProfil(), 0u);
-    EXPECT_NE(GetGestionNetBaseUtilisateurs()->BaseXi()->XiUtilisateur->NumeroInvite(), 0u);
-    ASSERT_TRUE(recuperation->RecupererBaseUtilisateurs(false));
+    // Reported once the fetch is over: the profiles read into a base made anew, which lacked
+    // the single profile and the guest (the data server created them at the relay's request),
+    // then the whole base merged, which brought them. The profiles read published the base;
+    // the merge kept it published.
     EXPECT_TRUE(publiee());
     TBaseXiUtilisateurs& copie = *GetGestionNetBaseUtilisateurs()->BaseXi();
+    QStringList logins;
+    for (const uint32_t numero : copie.XiUtilisateur->ListeNumeros())
+      logins << copie.XiUtilisateur->Enregistrement(numero).LoginUtilisateur.LireValeur();
+    logins.sort();
+    EXPECT_EQ(logins, (QStringList{QStringLiteral("INV"), QStringLiteral("MARIE"), QStringLiteral("SPR")}));
     TypeProfilServeur profil;
     profil.Nom = QStringLiteral("MonoProfil");
     EXPECT_NE(copie.XiProfilServeur->IndexNom()->ChercherNumero(profil), 0u);
+    EXPECT_NE(copie.XiProfilServeur->GetNumeroMonoProfil(), 0u);
     const uint32_t invite = copie.XiUtilisateur->NumeroInvite();
     ASSERT_NE(invite, 0u);
     EXPECT_EQ(copie.XiUtilisateur->Enregistrement(invite).LoginUtilisateur.LireValeur(), "INV");
+
+    const IPtr<IRecuperationBaseUtilisateurs> recuperation = GetRecuperationBaseUtilisateurs();
 
     // A base freed is withdrawn, a new one is not published before it is read, and the next
     // fetch publishes the new base in place of the one it frees.
@@ -192,6 +187,8 @@ TEST(GestionBaseUtilisateursRelais, LaBaseDuServeurDeDonneesArriveApresLeLogin) 
     ASSERT_TRUE(recuperation->RecupererBaseUtilisateurs(true));
     EXPECT_TRUE(publiee());
     EXPECT_NE(interlocuteur->GetGestionDonneesAnnexes(), premiere);
+    ASSERT_TRUE(recuperation->RecupererBaseUtilisateurs(false));
+    EXPECT_TRUE(publiee());
     // The manager of a base that is gone reaches no base any more.
     EXPECT_FALSE(Interroger<IAccesBaseXi>(
                      Interroger<IContexteSerialisation>(premiere)->Objet(NomContexteBaseXi))
