@@ -110,7 +110,13 @@ TInterlocuteurServeur::~TInterlocuteurServeur() {
     identite.Objet = this;
     FEvenements->Event<TEvenementCommunicationClient>().Remove(identite);
   }
+  OublierInvocateurListeParDefaut();
   FCommuniquants.clear();
+}
+
+void TInterlocuteurServeur::OublierInvocateurListeParDefaut() {
+  if (const IPtr<TNetInvocateurService> invocateur = std::exchange(FInvocateurListeParDefaut, nullptr))
+    invocateur->OublierInterlocuteur();
 }
 
 IPtr<ICommuniquantReseau> TInterlocuteurServeur::Communiquant() {
@@ -129,6 +135,7 @@ void TInterlocuteurServeur::ChangementCommunication(ICommuniquantReseau* aClient
     FIdentConnexion = aIdentConnexion;
   } else if (aEvenement == ECC_DeconnexionTCP) {
     SetListeProxiesParDefaut(nullptr);
+    OublierInvocateurListeParDefaut();
     FIdentConnexion = 0;
   }
 }
@@ -136,16 +143,19 @@ void TInterlocuteurServeur::ChangementCommunication(ICommuniquantReseau* aClient
 TListeProxiesServicesInvocables* TInterlocuteurServeur::ListeProxiesParDefaut() {
   if (TListeProxiesServicesInvocables* liste = TInterlocuteurReseau::ListeProxiesParDefaut()) return liste;
   if (!Communiquant()) return nullptr;
+  const IPtr<TNetInvocateurService> invocateur =
+      CreerInvocateurServiceProprietaire(static_cast<IInterlocuteur*>(this), TGUID{}, TypeDeClientChargementProxies);
+  invocateur->SetOptions(static_cast<int32_t>(FTypeDeClient));
   try {
     auto liste = std::make_unique<TListeProxiesServicesInvocables>();
-    const IPtr<IInvocateurService> invocateur = CreerInvocateurServiceReseau(
-        IPtr<IInterlocuteur>(static_cast<IInterlocuteur*>(this)), TGUID{}, TypeDeClientChargementProxies);
-    invocateur->SetOptions(static_cast<int32_t>(FTypeDeClient));
-    ChargerProxiesDistants(*liste, invocateur);
+    ChargerProxiesDistants(*liste, IPtr<IInvocateurService>(invocateur));
     SetListeProxiesParDefaut(std::move(liste));
   } catch (const std::exception&) {
+    invocateur->OublierInterlocuteur();
     return nullptr;  // not reported: the caller finds no list
   }
+  OublierInvocateurListeParDefaut();
+  FInvocateurListeParDefaut = invocateur;
   return TInterlocuteurReseau::ListeProxiesParDefaut();
 }
 

@@ -11,7 +11,10 @@
 //   - TInterlocuteurServeur: the server behind one or more client endpoints (the first whose
 //     TCP transport is active carries the orders), synchronous by default; it follows the
 //     client endpoints' TEvenementCommunicationClient for its connection ident, and loads the
-//     server's default proxy list on first demand (dropped when the connection goes down).
+//     server's default proxy list on first demand (dropped when the connection goes down). The
+//     invoker of that list holds the interlocutor uncounted (the interlocutor owns the list):
+//     it is forgotten when the list is dropped and when the interlocutor goes, after which a
+//     call through a proxy kept from the list raises instead of reaching a freed interlocutor.
 //
 // Interlocutors free themselves with their last reference. Main thread only.
 
@@ -23,6 +26,7 @@
 #include "foundation/kernel/ResourceStrings.h"
 #include "objectmodel/ComportementsCS.h"
 #include "objectmodel/Interlocuteur.h"
+#include "objectmodel/OrdreInvocationService.h"
 #include "objectmodel/ParametresServiceInvocable.h"
 
 KR_RESOURCESTRING(InterlocuteursReseau_RS_ConnexionClose, "Tentative d'envoi sur connexion close");
@@ -135,7 +139,10 @@ class TInterlocuteurServeur : public TInterlocuteurReseau, public virtual IInter
   TypeInfosEchange Destinataire(int32_t) override { return {FIdentConnexion, GE_Unique}; }
 
  private:
+  void OublierInvocateurListeParDefaut();
+
   std::vector<IPtr<ICommuniquantReseau>> FCommuniquants;
+  IPtr<TNetInvocateurService> FInvocateurListeParDefaut;  // the invoker of the list loaded here
   int32_t FIdentConnexion = 0;
   uint32_t FTypeDeClient;
   TMulticastEventsManager* FEvenements;

@@ -4,7 +4,9 @@
 // incoming calls (InvoquerViaProxy); on the calling side it holds the proxies of a peer's
 // services (ChargerProxiesDistants, ServiceGestionProxies.h).
 //
-// A plain object, not reference counted: its owner frees it. Main thread only.
+// A plain object, not reference counted: its owner frees it, often through this class while it
+// is a derived list holding references of its own (an invoker), hence the virtual destructor.
+// Main thread only.
 
 #include <utility>
 #include <vector>
@@ -18,7 +20,7 @@ class TListeProxiesServicesInvocables {
   // Under a new GUID from the GUID factory.
   TListeProxiesServicesInvocables();
   explicit TListeProxiesServicesInvocables(const TGUID& identifiantReseau);
-  ~TListeProxiesServicesInvocables();
+  virtual ~TListeProxiesServicesInvocables();
   TListeProxiesServicesInvocables(const TListeProxiesServicesInvocables&) = delete;
   TListeProxiesServicesInvocables& operator=(const TListeProxiesServicesInvocables&) = delete;
 

@@ -69,14 +69,28 @@ TNetInvocateurService::TNetInvocateurService(const IPtr<IInterlocuteur>& interlo
                                              uint32_t typeDeClient)
     : TObjetInterfacable(true), FInterlocuteur(interlocuteur), FListeCible(listeCible), FTypeDeClient(typeDeClient) {}
 
+TNetInvocateurService::TNetInvocateurService(IInterlocuteur* proprietaire, const TGUID& listeCible,
+                                             uint32_t typeDeClient)
+    : TObjetInterfacable(true), FProprietaire(proprietaire), FListeCible(listeCible), FTypeDeClient(typeDeClient) {}
+
 TNetInvocateurService::~TNetInvocateurService() {
   MarquerDestruction();
   FGestionEnvoi = nullptr;
   FInterlocuteur = nullptr;
 }
 
+IPtr<IInterlocuteur> TNetInvocateurService::Interlocuteur() const {
+  return FInterlocuteur ? FInterlocuteur : IPtr<IInterlocuteur>(FProprietaire);
+}
+
+void TNetInvocateurService::OublierInterlocuteur() {
+  FProprietaire = nullptr;
+  FInterlocuteur = nullptr;
+}
+
 IPtr<IGestionDonneesAnnexes> TNetInvocateurService::GetGestionDonneesAnnexes() {
-  return FInterlocuteur ? FInterlocuteur->GetGestionDonneesAnnexes() : IPtr<IGestionDonneesAnnexes>();
+  const IPtr<IInterlocuteur> interlocuteur = Interlocuteur();
+  return interlocuteur ? interlocuteur->GetGestionDonneesAnnexes() : IPtr<IGestionDonneesAnnexes>();
 }
 
 void TNetInvocateurService::Invoquer(const TGUID& service, int32_t indice, const QByteArray& parametres,
@@ -84,7 +98,9 @@ void TNetInvocateurService::Invoquer(const TGUID& service, int32_t indice, const
   struct TFree {
     void operator()(TOrdreInvocationService* o) const { o->Free(); }
   };
-  std::unique_ptr<TOrdreInvocationService, TFree> ordre(Creer<TOrdreInvocationService>(FInterlocuteur.get()));
+  const IPtr<IInterlocuteur> interlocuteur = Interlocuteur();
+  if (!interlocuteur) throw EInvalidOperation(LoadResString(OrdreInvocation_RS_SansInterlocuteur));
+  std::unique_ptr<TOrdreInvocationService, TFree> ordre(Creer<TOrdreInvocationService>(interlocuteur.get()));
   ordre->IdentifiantListe = FListeCible;
   ordre->Service = service;
   ordre->IndiceMethode = indice;
@@ -100,6 +116,11 @@ void TNetInvocateurService::Invoquer(const TGUID& service, int32_t indice, const
 IPtr<IInvocateurService> CreerInvocateurServiceReseau(const IPtr<IInterlocuteur>& interlocuteur,
                                                       const TGUID& listeCible, uint32_t typeDeClient) {
   return IPtr<IInvocateurService>(Creer<TNetInvocateurService>(interlocuteur, listeCible, typeDeClient));
+}
+
+IPtr<TNetInvocateurService> CreerInvocateurServiceProprietaire(IInterlocuteur* proprietaire, const TGUID& listeCible,
+                                                               uint32_t typeDeClient) {
+  return IPtr<TNetInvocateurService>(Creer<TNetInvocateurService>(proprietaire, listeCible, typeDeClient));
 }
 
 void EnregistrerOrdreInvocationService() { TOrdreInvocationService::DeclarerMetaInfoClasse(); }

@@ -52,12 +52,18 @@ class TNetInvocateurService : public TObjetInterfacable, public virtual IInvocat
   // `listeCible`: the network identifier of the list that serves the calls at the peer (null:
   // the peer interlocutor's default list).
   TNetInvocateurService(const IPtr<IInterlocuteur>& interlocuteur, const TGUID& listeCible, uint32_t typeDeClient);
+  // The invoker of a list its interlocutor owns (its default list): the interlocutor holds the
+  // invoker through that list's proxies, so the invoker holds the interlocutor uncounted (a
+  // counted reference would keep both alive for ever). The interlocutor calls
+  // OublierInterlocuteur before it goes.
+  TNetInvocateurService(IInterlocuteur* proprietaire, const TGUID& listeCible, uint32_t typeDeClient);
   ~TNetInvocateurService() override;
   KR_INTERFACES(TObjetInterfacable, IInvocateurService)
 
   // Sends a TOrdreInvocationService synchronously, with the special authorisations the
   // invoker's options OR `options`; the response bytes of the answer. An exception raised at
   // the peer is raised here again; an error result of the sending is raised as EResultat.
+  // Without an interlocutor (forgotten), raises OrdreInvocation_RS_SansInterlocuteur.
   void Invoquer(const TGUID& service, int32_t indice, const QByteArray& parametres, int32_t options,
                 QByteArray& reponse) override;
   uint32_t GetTypeDeClient() override { return FTypeDeClient; }
@@ -66,9 +72,16 @@ class TNetInvocateurService : public TObjetInterfacable, public virtual IInvocat
   IPtr<IGestionDonneesAnnexes> GetGestionDonneesAnnexes() override;
   IPtr<IGestionDonneesAnnexes> GetGestionDonneesAnnexesEnvoi() override { return FGestionEnvoi; }
   void SetGestionDonneesAnnexesEnvoi(const IPtr<IGestionDonneesAnnexes>& gestion) override { FGestionEnvoi = gestion; }
+  // Drops the link to the interlocutor: the calls that follow raise, the annex-data manager is
+  // none.
+  void OublierInterlocuteur();
 
  private:
+  // The interlocutor, counted for the time of the use; null once forgotten.
+  [[nodiscard]] IPtr<IInterlocuteur> Interlocuteur() const;
+
   IPtr<IInterlocuteur> FInterlocuteur;
+  IInterlocuteur* FProprietaire = nullptr;  // uncounted
   TGUID FListeCible;
   uint32_t FTypeDeClient;
   int32_t FOptions = 0;
@@ -77,6 +90,10 @@ class TNetInvocateurService : public TObjetInterfacable, public virtual IInvocat
 
 [[nodiscard]] IPtr<IInvocateurService> CreerInvocateurServiceReseau(const IPtr<IInterlocuteur>& interlocuteur,
                                                                   const TGUID& listeCible, uint32_t typeDeClient);
+// The invoker of a list `proprietaire` owns (the uncounted form above).
+[[nodiscard]] IPtr<TNetInvocateurService> CreerInvocateurServiceProprietaire(IInterlocuteur* proprietaire,
+                                                                           const TGUID& listeCible,
+                                                                           uint32_t typeDeClient);
 
 // Declares the order's class.
 void EnregistrerOrdreInvocationService();

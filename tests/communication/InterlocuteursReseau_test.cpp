@@ -5,11 +5,15 @@
 #include <memory>
 
 #include "objectmodel/Erreur.h"
+#include "objectmodel/OrdreInvocationService.h"
 #include "objectmodel/OrdreReseau.h"
+#include "objectmodel/ProxyGeneriqueServiceInvocable.h"
+#include "support/ProxiesFactices.h"
 
 namespace {
 
-// An endpoint that records what it is asked to send.
+// An endpoint that records what it is asked to send; a service call sent synchronously is
+// answered by the list `Servie` when one is given.
 class TCommuniquantFactice : public TObjetInterfacable, public virtual ICommuniquantReseau {
  public:
   TCommuniquantFactice() : TObjetInterfacable(true) {}
@@ -24,10 +28,14 @@ class TCommuniquantFactice : public TObjetInterfacable, public virtual ICommuniq
   std::vector<TEnvoi> Envois;
   bool Udp = false, Tcp = true, Exclusif = false;
   IPtr<IResultat> Reponse;
+  TListeProxiesServicesInvocables* Servie = nullptr;
 
-  void EnvoyerOrdreReseauSynchrone(uint8_t aMode, const TypeInfosEchange& aDestinataire, TOrdreReseau*,
+  void EnvoyerOrdreReseauSynchrone(uint8_t aMode, const TypeInfosEchange& aDestinataire, TOrdreReseau* aOrdre,
                                    int32_t aAutorisations, IPtr<IResultat>& aResultat) override {
     Envois.push_back({true, aMode, aDestinataire, aAutorisations});
+    if (auto* appel = dynamic_cast<TOrdreInvocationService*>(aOrdre); appel && Servie)
+      Servie->InvoquerViaProxy(appel->Service, appel->IndiceMethode, nullptr, appel->OctetsParametres,
+                               appel->OctetsAnnexes, appel->OctetsReponse);
     aResultat = Reponse;
   }
   void EnvoyerOrdreReseauAsynchrone(uint8_t aMode, const TypeInfosEchange& aDestinataire, TOrdreReseau*,
@@ -152,4 +160,44 @@ TEST(InterlocuteursReseau, LaListeDeProxiesNEstChargeeQuAvecUneExtremiteActiveEt
   EXPECT_TRUE(extremite->Envois[0].Synchrone);
   // The invoker's options (the client type) go with the call.
   EXPECT_EQ(extremite->Envois[0].Autorisations & 0x10, 0x10);
+}
+
+// The interlocutor owns the default list it loaded, whose proxies hold the list's invoker: let
+// go, it goes all the same (and lets go of its endpoint), and a proxy kept from that list then
+// raises instead of reaching it.
+TEST(InterlocuteursReseau, LInterlocuteurQuiAChargeSaListeDeProxiesPartAvecSaDerniereReference) {
+  TListeProxiesServicesInvocables servie;
+  IPtr<TProxyAutoServiceInvocable> proxy(Creer<TProxyAutoServiceInvocable>(DeclarationServiceGestionProxies()));
+  proxy->SetImplementation(
+      IPtr<IInterface>(static_cast<IServiceGestionProxies*>(Creer<TServiceGestionProxiesTest>(servie, nullptr))));
+  proxy->SetTypesClient(0xFFFFFFFF);
+  servie.SetProxy(IServiceGestionProxies::IID, IPtr<IProxyServiceInvocable>(proxy.get()));
+  const IPtr<TCommuniquantFactice> extremite(Creer<TCommuniquantFactice>());
+  extremite->Servie = &servie;
+  const int32_t avant = extremite->CompteurReferences();
+
+  IPtr<IServiceGestionProxies> garde;
+  TypeTableauProxies proxies;
+  IPtr<IGestionDonneesAnnexes> gestion;
+  {
+    const IPtr<IInterlocuteur> serveur =
+        CreerInterlocuteurServeur(8, {IPtr<ICommuniquantReseau>(extremite)}, 0x10, nullptr);
+    TListeProxiesServicesInvocables* liste = serveur->ListeProxiesParDefaut();
+    ASSERT_NE(liste, nullptr);
+    ASSERT_TRUE(liste->ProxyRecense(IServiceGestionProxies::IID));
+    garde = Interroger<IServiceGestionProxies>(liste->GetService(IServiceGestionProxies::IID));
+    ASSERT_TRUE(garde);
+    garde->RecupererProxies(0xFFFFFFFF, proxies, gestion);
+    EXPECT_EQ(proxies.size(), 1u);
+    EXPECT_GT(extremite->CompteurReferences(), avant);
+  }
+  EXPECT_EQ(extremite->CompteurReferences(), avant);
+  const auto envois = extremite->Envois.size();
+  try {
+    garde->RecupererProxies(0xFFFFFFFF, proxies, gestion);
+    FAIL();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("L'ordre d'invocation de service n'a pas d'interlocuteur."));
+  }
+  EXPECT_EQ(extremite->Envois.size(), envois);
 }

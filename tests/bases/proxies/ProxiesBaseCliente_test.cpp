@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "bases/proxies/GestionDonneesAnnexesBaseXi.h"
 #include "objectmodel/MetaInfo.h"
 #include "objectmodel/OrdreInvocationService.h"
@@ -194,6 +196,18 @@ TEST_F(ProxiesBaseCliente, TypeDeClientEtAutorisationsDeLaBase) {
     EXPECT_EQ(liste.ProxyRecense(IServiceBaseTest::IID), c.Service) << c.TypeDeClient << "/" << c.TypeDeBase;
     EXPECT_EQ(liste.Invocateur()->GetOptions(), c.Autorisations) << c.TypeDeClient << "/" << c.TypeDeBase;
   }
+}
+
+// A base owns its list as a plain proxy list: freed that way, the list still lets go of its
+// invoker, and with it of the interlocutor the invoker holds.
+TEST_F(ProxiesBaseCliente, LaListeLibereeCommeListeDeProxiesRelacheSonInvocateur) {
+  (void)Client->ListeProxiesParDefaut();
+  const int32_t avant = Client->CompteurReferences();
+  std::unique_ptr<TListeProxiesServicesInvocables> liste =
+      std::make_unique<TProxiesServicesDistantsClientUTI>(IPtr<IInterlocuteur>(Client.get()));
+  ASSERT_GT(Client->CompteurReferences(), avant);
+  liste.reset();
+  EXPECT_EQ(Client->CompteurReferences(), avant);
 }
 
 TEST_F(ProxiesBaseCliente, SansServiceDesProxiesDeBase) {
