@@ -45,8 +45,6 @@ class TGestionDonneesAnnexesBaseXi : public TObjetSerialisable, public virtual I
   void Deserialiser(IFormatter* formatter, TClasseFormat format) override;
 
   [[nodiscard]] TBaseXi* Base() const;
-  // The context it was created over; null otherwise.
-  [[nodiscard]] const IPtr<IContexteSerialisation>& Contexte() const { return FContexte; }
 
  private:
   TBaseXi* FBase = nullptr;

@@ -357,9 +357,8 @@ class TNetBaseUtilisateurs : public TNetBaseTrans {
   void EcrireImage(IBinaryFormatter* formatter);
   // Reads an image written by the two operations above into the tables, which are emptied
   // first; the tables the image does not carry stay empty. The read is a read from a stream
-  // (state 11: the tables read only look their initial articles up); once it succeeded the
-  // personalisation is told the data were read (the live base is published). Failures raise
-  // (EExceptionNet descendants) and leave the tables empty.
+  // (state 11); once it succeeded the personalisation is told the data were read (the live
+  // base is published). Failures raise (EExceptionNet descendants) and leave the tables empty.
   void LireImage(IBinaryFormatter* formatter);
   // Tells the application's events manager (when the base has one) of the reading or closing
   // of the tables (TNotifOpenCloseBaseXi). LireImage tells it before and after its read.
