@@ -1,5 +1,6 @@
 #include "bases/InstanciateurBase.h"
 
+#include "bases/proxies/GestionDonneesAnnexesBaseXi.h"
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/text/TexteAnsi.h"
 
@@ -21,6 +22,14 @@ void TCustomInstanciateurBase::PublierBase(IInterface* base) {
     }
   }
   FBasePubliee = base;
+}
+
+IPtr<IGestionDonneesAnnexes> TCustomInstanciateurBase::CreerGestionDonneesAnnexes(IInterface* base) {
+  const IPtr<IBaseNetFichier> netBase = Interroger<IBaseNetFichier>(base);
+  if (!netBase) return {};
+  IPtr<IContexteSerialisation> contexte = netBase->ContexteSerialisation();
+  if (!contexte) return {};
+  return IPtr<IGestionDonneesAnnexes>(::Creer<TGestionDonneesAnnexesBaseXi>(std::move(contexte)));
 }
 
 void TCustomInstanciateurBase::DonneesLues(IInterface* base, int genreBase) {

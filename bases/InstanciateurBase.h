@@ -67,9 +67,10 @@ class TCustomInstanciateurBase : public TObjetInterfacable,
   [[nodiscard]] virtual IInterlocuteur* GetInterlocuteurServices() = 0;
   // The base's list of service proxies (must outlive its publication); null when none.
   [[nodiscard]] virtual TListeProxiesServicesInvocables* ListeProxiesBase(IInterface* /*base*/) { return nullptr; }
-  // A new serialisation context for the base, the interlocutor's annex-data manager while the
-  // base is published; null when none.
-  [[nodiscard]] virtual IPtr<IGestionDonneesAnnexes> CreerGestionDonneesAnnexes(IInterface* /*base*/) { return {}; }
+  // The interlocutor's annex-data manager while the base is published: a manager over the
+  // base's serialisation context (TGestionDonneesAnnexesBaseXi), through which a call's bytes
+  // find the base's tables by name; null for a base without context.
+  [[nodiscard]] virtual IPtr<IGestionDonneesAnnexes> CreerGestionDonneesAnnexes(IInterface* base);
 
  private:
   bool FEnregistrerProxies;

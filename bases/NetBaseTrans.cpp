@@ -40,8 +40,11 @@ TContexteSerialisationNetBase::TContexteSerialisationNetBase(TNetBaseTrans* base
 }
 
 IInterface* TContexteSerialisationNetBase::Objet(const QString& nom) {
-  if (FBase)
+  if (FBase) {
     if (TCustomNetDonnee* donnee = FBase->TrouverTable(nom)) return static_cast<INetEnvoiPartiel*>(donnee);
+    // A base whose files hold network data of their own (the user base's tables).
+    if (IDonneeNetFichier* donnee = FBase->NetDonneeParNom(nom)) return donnee;
+  }
   return TContexteSerialisation::Objet(nom);
 }
 

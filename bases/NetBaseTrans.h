@@ -107,7 +107,7 @@ using TEvenementNetBase = TMulticastEvent<TNetBaseTrans*, TypeEvenementNetBase>;
 
 // The serialisation context of a base: the base under "NetBase", its base of tables under
 // "BaseXi" (this context answers IAccesBaseXi), and, before any registered object, the base's
-// network data objects by name (its tables, "PARAMBASE").
+// network data objects by name (its tables, "PARAMBASE", then the data its files hold).
 class TContexteSerialisationNetBase : public TContexteSerialisation, public virtual IAccesBaseXi {
  public:
   // `base` must outlive the context's use (the base holds the context).
@@ -426,6 +426,9 @@ class TNetBaseTrans : public TObjetInterfacable,
   virtual void MemoriserOuverture();
   // Detaches the tables from the file and frees them.
   void OublierTables();
+  // Tells the personalisation (when there is one) that the base's data were read: a base of
+  // kind 0 is published.
+  void AnnoncerDonneesLues();
 
   // Per-user parameters: none here.
   [[nodiscard]] virtual bool AParametresUtilisateur() { return false; }
@@ -501,7 +504,6 @@ class TNetBaseTrans : public TObjetInterfacable,
   // The personalisation was told the data were read (and may have published the base): a
   // close, even of an open that failed afterwards, tells it the base is gone.
   bool FDonneesAnnoncees = false;
-  void AnnoncerDonneesLues();
   // The base as the personalisation sees it.
   [[nodiscard]] IInterface* CommeInterface() { return static_cast<IBaseTrans*>(this); }
   TGestionConversion FGestionConversion;

@@ -275,8 +275,12 @@ bool TKrClient::ReponseLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t a
   QMetaObject::invokeMethod(QCoreApplication::instance(), [this, vivant = Vivant(), aIdent, statut, resultat] {
     if (!*vivant) return;
     // The user base comes from the data server through its own retrieval service; without one
-    // registered nothing is fetched.
-    if (resultat == LoginOk) (void)CommunicationTcpClient()->RecupererBaseUtilisateurs(false);
+    // registered nothing is fetched. The server serves no order before the login: its profiles
+    // come first now, into a base made anew (read, that base is published), then its whole base
+    // is merged into it.
+    if (resultat == LoginOk && CommunicationTcpClient()->RecupererBaseUtilisateurs(true) && *vivant &&
+        EstPropre(aIdent) && ConnecteEnTcp())
+      (void)CommunicationTcpClient()->RecupererBaseUtilisateurs(false);
     // The connection may have gone while the fetch waited (the peer closed it, or the owner
     // deactivated the client when the handshake took too long): the login is not reported. A
     // deactivation keeps the connection's ident until the next activation: the connection

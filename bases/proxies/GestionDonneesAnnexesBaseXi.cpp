@@ -8,13 +8,30 @@ TGestionDonneesAnnexesBaseXi::TGestionDonneesAnnexesBaseXi(bool) : TObjetSeriali
 
 TGestionDonneesAnnexesBaseXi::TGestionDonneesAnnexesBaseXi(TBaseXi* base) : TObjetSerialisable(true), FBase(base) {}
 
+TGestionDonneesAnnexesBaseXi::TGestionDonneesAnnexesBaseXi(IPtr<IContexteSerialisation> contexte)
+    : TObjetSerialisable(true), FContexte(std::move(contexte)) {}
+
+bool TGestionDonneesAnnexesBaseXi::ObtenirInterface(const TGUID& iid, void** obj) {
+  if (TObjetSerialisable::ObtenirInterface(iid, obj) || ChercherInterfaces<IGestionDonneesAnnexes>(this, iid, obj))
+    return true;
+  return FContexte && iid == IContexteSerialisation::IID && FContexte->QueryInterface(iid, obj) == S_OK_;
+}
+
+TBaseXi* TGestionDonneesAnnexesBaseXi::Base() const {
+  if (!FContexte) return FBase;
+  // Asked each time: the context no longer reaches a base that is gone.
+  const IPtr<IAccesBaseXi> acces = Interroger<IAccesBaseXi>(FContexte->Objet(NomContexteBaseXi));
+  return acces ? acces->BaseXi() : nullptr;
+}
+
 const QByteArray& TGestionDonneesAnnexesBaseXi::DonneesSimulation() {
   static const QByteArray donnees("SIMULATION", 10);
   return donnees;
 }
 
 void TGestionDonneesAnnexesBaseXi::EcrireDonneesAnnexes(QByteArray& donnees) {
-  donnees = FBase && FBase->EnSimulation() ? DonneesSimulation() : QByteArray();
+  TBaseXi* base = Base();
+  donnees = base && base->EnSimulation() ? DonneesSimulation() : QByteArray();
 }
 
 void TGestionDonneesAnnexesBaseXi::DebutAppel(const QByteArray& donnees, IPtr<IInterface>& contexte) {
@@ -23,9 +40,10 @@ void TGestionDonneesAnnexesBaseXi::DebutAppel(const QByteArray& donnees, IPtr<II
     simulation = true;
   else if (!donnees.isEmpty())
     throw Exception(LoadResString(GestionDonneesAnnexes_RS_FormatInconnu));
-  if (!FBase) throw EInvalidOperation(Format(LoadResString(ContexteBaseXi_RS_ObjetInconnu_S), {NomContexteBaseXi}));
+  TBaseXi* base = Base();
+  if (!base) throw EInvalidOperation(Format(LoadResString(ContexteBaseXi_RS_ObjetInconnu_S), {NomContexteBaseXi}));
   IPtr<ITransactionBase> transaction;
-  FBase->SetSimulation(simulation, transaction);
+  base->SetSimulation(simulation, transaction);
   contexte = IPtr<IInterface>(transaction.get());
 }
 

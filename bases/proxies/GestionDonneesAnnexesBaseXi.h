@@ -7,12 +7,16 @@
 // before anything is opened.
 //
 // Created by reading (the proxy retrieval's answer): it binds to the base named "BaseXi" in
-// the formatter's context. Always frees itself with its last reference. The base must outlive
-// it. Main thread only.
+// the formatter's context. Created over a persistent base's serialisation context (the
+// interlocutor's manager while that base is published): its base is the context's, and it
+// answers IContexteSerialisation with that context, so that a call's bytes find the base's
+// tables by name. Always frees itself with its last reference. The base must outlive it (a
+// context forgotten by its base leaves it without base). Main thread only.
 
 #include <QByteArray>
 
 #include "foundation/kernel/ResourceStrings.h"
+#include "objectmodel/IContexteSerialisation.h"
 #include "objectmodel/IGestionDonneesAnnexes.h"
 #include "objectmodel/ObjetSerialisable.h"
 
@@ -26,7 +30,8 @@ class TGestionDonneesAnnexesBaseXi : public TObjetSerialisable, public virtual I
   // The free-on-zero flag is ignored: always true.
   explicit TGestionDonneesAnnexesBaseXi(bool libererSurZero = true);
   explicit TGestionDonneesAnnexesBaseXi(TBaseXi* base);
-  KR_INTERFACES(TObjetSerialisable, IGestionDonneesAnnexes)
+  explicit TGestionDonneesAnnexesBaseXi(IPtr<IContexteSerialisation> contexte);
+  bool ObtenirInterface(const TGUID& iid, void** obj) override;
 
   // The annex data of a call made while the base is in simulation.
   static const QByteArray& DonneesSimulation();
@@ -39,8 +44,9 @@ class TGestionDonneesAnnexesBaseXi : public TObjetSerialisable, public virtual I
   // No content of its own; reading binds it to the context's base.
   void Deserialiser(IFormatter* formatter, TClasseFormat format) override;
 
-  [[nodiscard]] TBaseXi* Base() const { return FBase; }
+  [[nodiscard]] TBaseXi* Base() const;
 
  private:
   TBaseXi* FBase = nullptr;
+  IPtr<IContexteSerialisation> FContexte;
 };

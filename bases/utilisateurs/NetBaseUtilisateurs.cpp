@@ -126,6 +126,24 @@ void TNetXiBaseUtilisateursType<T, TNet>::EcrireArticle(IFormatter* formatter, u
 }
 
 template <class T, class TNet>
+void TNetXiBaseUtilisateursType<T, TNet>::EcrireEnregistrement(const void* enregistrement, IFormatter* formatter) {
+  TNet net{};
+  IPtr<IResultat> conversion;
+  SerialiserArticle(*static_cast<const T*>(enregistrement), net, conversion);
+  if (conversion) throw EResultat(conversion);
+  EcrireNet(formatter, net);
+}
+
+template <class T, class TNet>
+void TNetXiBaseUtilisateursType<T, TNet>::LireEnregistrement(IFormatter* formatter, void* enregistrement) {
+  TNet net{};
+  LireNet(formatter, net);
+  IPtr<IResultat> conversion;
+  DeserialiserArticle(net, *static_cast<T*>(enregistrement), conversion);
+  if (conversion) throw EResultat(conversion);
+}
+
+template <class T, class TNet>
 void TNetXiBaseUtilisateursType<T, TNet>::LireArticle(IFormatter* formatter, IPtr<IResultat>& erreur) {
   TXiBaseUtilisateurs<T>* table = TableType();
   uint32_t canari = 0;
@@ -604,6 +622,8 @@ void TNetBaseUtilisateurs::LireImage(IBinaryFormatter* formatter) {
                                      static_cast<INetFichierParametres*>(FichierPrincipal())};
   IPtr<TNetFormatterBaseUtilisateurs> lecteur(::Creer<TNetFormatterBaseUtilisateurs>(&source, &contexte));
   lecteur->Free();
+  InclureEtat(EtatLectureFlux);
+  const auto finLecture = qScopeGuard([this] { ExclureEtat(EtatLectureFlux); });
   InclureEtat(EtatLectureDonnees);
   IPtr<IResultat> agregat;
   try {
@@ -627,6 +647,8 @@ void TNetBaseUtilisateurs::LireImage(IBinaryFormatter* formatter) {
     if (FBaseXiUtilisateurs) FBaseXiUtilisateurs->Vider();
     throw EExceptionLectureFichier(agregat);
   }
+  // Read from a stream as such (not as a file): the live base is published.
+  if (!Etat(EtatFluxCommeFichier)) AnnoncerDonneesLues();
 }
 
 void TNetBaseUtilisateurs::NotifierOuvertureTables(TypeOperationOuverture operation) {

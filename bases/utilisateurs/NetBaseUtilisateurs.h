@@ -118,12 +118,15 @@ struct TypeNetTamiro {
 class TNetBaseUtilisateurs;
 
 // A network table of the user base: one table block of the ".profils" file, and its part of
-// the state block.
-class TNetXiBaseUtilisateurs : public TObjetInterfacable, public virtual IDonneeNetFichier {
+// the state block. As INetXi (found by name in the base's serialisation context), one article
+// in its stored form for the calls of the base's services.
+class TNetXiBaseUtilisateurs : public TObjetInterfacable, public virtual IDonneeNetFichier, public virtual INetXi {
  public:
   // `table` and `base` must outlive the network table.
   TNetXiBaseUtilisateurs(TBaseXiUtilisateurs* base, TXiClientServeur_* table, QString nom);
-  KR_INTERFACES(TObjetInterfacable, IDonneeNetFichier)
+  KR_INTERFACES(TObjetInterfacable, IDonneeNetFichier, INetXi)
+
+  TXiClientServeur_* XiClientServeur() override { return FTable; }
 
   QString NomDonnee() override { return FNom; }
   QString NomClasseDonnee() override { return NomClasse(); }
@@ -182,6 +185,11 @@ class TNetXiBaseUtilisateursType : public TNetXiBaseUtilisateurs {
   virtual void SerialiserArticle(const T& enregistrement, TNet& net, IPtr<IResultat>& erreur) = 0;
   virtual void EcrireNet(IFormatter* formatter, const TNet& net) = 0;
   virtual void LireNet(IFormatter* formatter, TNet& net) = 0;
+
+  // The record T in its stored form, and back; a conversion that gives a result raises it
+  // (EResultat).
+  void EcrireEnregistrement(const void* enregistrement, IFormatter* formatter) override;
+  void LireEnregistrement(IFormatter* formatter, void* enregistrement) override;
 
  protected:
   void EcrireArticle(IFormatter* formatter, uint32_t numero, IPtr<IResultat>& erreur) override;
@@ -348,8 +356,9 @@ class TNetBaseUtilisateurs : public TNetBaseTrans {
   // The whole base in memory as one stream value.
   void EcrireImage(IBinaryFormatter* formatter);
   // Reads an image written by the two operations above into the tables, which are emptied
-  // first; the tables the image does not carry stay empty. Failures raise (EExceptionNet
-  // descendants) and leave the tables empty.
+  // first; the tables the image does not carry stay empty. The read is a read from a stream
+  // (state 11); once it succeeded the personalisation is told the data were read (the live
+  // base is published). Failures raise (EExceptionNet descendants) and leave the tables empty.
   void LireImage(IBinaryFormatter* formatter);
   // Tells the application's events manager (when the base has one) of the reading or closing
   // of the tables (TNotifOpenCloseBaseXi). LireImage tells it before and after its read.

@@ -118,7 +118,9 @@ TEST(ClientPresence, LaPremiereReponseDePresenceConnecteLeClientEnTcpEtArreteUdp
   serveur->SurReceptionHostClient = {};
 }
 
-TEST(ClientLogin, UnLoginReussiRecupereLaBaseUtilisateursSansLaRecreer) {
+// A granted login fetches the data server's profiles into a base made anew, then its whole
+// user base merged into it; a refused one fetches nothing.
+TEST(ClientLogin, UnLoginReussiRecupereLesProfilsPuisToutLaBaseUtilisateurs) {
   TEnvironnementExtremites environnement;
   const IPtr<TRecuperationFactice> recuperation(Creer<TRecuperationFactice>());
   TSingletonDictionnaireExtensions::AjouterExtension(IRecuperationBaseUtilisateurs::IID,
@@ -131,7 +133,7 @@ TEST(ClientLogin, UnLoginReussiRecupereLaBaseUtilisateursSansLaRecreer) {
     std::vector<bool> Appels;
   };
   for (const TCas& cas : {TCas{QStringLiteral("faux"), MotDePasseIncorrect, {}},
-                          TCas{QStringLiteral("s3cret"), LoginOk, {false}}}) {
+                          TCas{QStringLiteral("s3cret"), LoginOk, {true, false}}}) {
     recuperation->Appels.clear();
     serveur->BlackListe().EffacerBlacklist();
     TPossede<TKrClient> client(Creer<TKrClient>());
@@ -167,7 +169,8 @@ TEST(ClientLogin, UnLoginDontLaRecuperationEstAbandonneeNEstPasSignale) {
   // The report would follow the fetch in the same call.
   ASSERT_TRUE(TournerJusqua([&] { return !recuperation->Appels.empty(); }));
   EXPECT_FALSE(signale);
-  EXPECT_EQ(recuperation->Appels, std::vector<bool>{false});
+  // Nothing is fetched after an abandoned fetch.
+  EXPECT_EQ(recuperation->Appels, std::vector<bool>{true});
   EXPECT_FALSE(client->ConnecteEnTcp());
   TSingletonDictionnaireExtensions::SupprimerExtension(IRecuperationBaseUtilisateurs::IID);
 }

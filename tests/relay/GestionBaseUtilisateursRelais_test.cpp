@@ -14,6 +14,7 @@
 #include "support/BoucleEvenements.h"
 #include "support/ExtremitesReseau.h"
 
+#include "bases/proxies/ContexteBaseXi.h"
 #include "bases/utilisateurs/RecuperationBaseUtilisateurs.h"
 #include "support/InstanciateurBaseUTITest.h"
 
@@ -87,9 +88,12 @@ TEST(GestionBaseUtilisateursRelais, LaLectureDeLaBaseEstAnnonceeAuGestionnaireDe
                              QStringLiteral("%1:3").arg(int(cNotifAvantOuverture)),
                              QStringLiteral("%1:3").arg(int(cNotifApresOuverture))};
   EXPECT_EQ(vus, attendus);
-  // Without a file the base is never loaded from one: nothing is published.
-  EXPECT_THROW((void)Interroger<IInstanciateurBase>(gestion->NetBase()->Personnalisation())->GetBasePubliee(),
-               Exception);
+  // The profiles read from the data server's stream publish the live base.
+  const IPtr<IInstanciateurBase> instanciateur = Interroger<IInstanciateurBase>(gestion->NetBase()->Personnalisation());
+  EXPECT_EQ(instanciateur->GetBasePubliee(),
+            static_cast<IInterface*>(static_cast<IBaseTrans*>(gestion->NetBase())));
+  gestion->LibererBase();
+  EXPECT_THROW((void)instanciateur->GetBasePubliee(), Exception);
 
   RetirerBaseUtilisateursRelais();
   TIdentiteMethode identite;
@@ -101,7 +105,8 @@ TEST(GestionBaseUtilisateursRelais, LaLectureDeLaBaseEstAnnonceeAuGestionnaireDe
 
 // The relay's registrations over 127.0.0.1: once the test data server (its own process) has
 // granted the login, the relay's base holds that server's supervisor and the user who logged
-// in, fetched by the command the client transport sends after its login.
+// in, fetched by the commands the client transport sends after its login (the profiles, then
+// the whole base), and is offered through the data server's interlocutor.
 TEST(GestionBaseUtilisateursRelais, LaBaseDuServeurDeDonneesArriveApresLeLogin) {
   QProcess serveur;
   serveur.start(QStringLiteral(VELIMAR_SERVEUR_DONNEES),
@@ -134,29 +139,60 @@ TEST(GestionBaseUtilisateursRelais, LaBaseDuServeurDeDonneesArriveApresLeLogin) 
     TypeResultatReponseLogin resultat = ConnexionRefusee;
     ASSERT_TRUE(LoguerClient(*client, QStringLiteral("marie"), QStringLiteral("SECRET12"), resultat));
     ASSERT_EQ(resultat, LoginOk);
-    // Reported once the fetch is over.
-    TXiUtilisateur& table = *GetGestionNetBaseUtilisateurs()->BaseXi()->XiUtilisateur;
-    QStringList logins;
-    for (const uint32_t numero : table.ListeNumeros()) logins << table.Enregistrement(numero).LoginUtilisateur.LireValeur();
-    logins.sort();
-    EXPECT_TRUE(logins.contains(QStringLiteral("SPR"))) << logins.join(u',').toStdString();
-    EXPECT_TRUE(logins.contains(QStringLiteral("MARIE"))) << logins.join(u',').toStdString();
-    EXPECT_FALSE(logins.contains(QStringLiteral("INV"))) << logins.join(u',').toStdString();
-
-    // Fetched anew from an empty base, the base lacks the single profile and the guest: the
-    // data server creates them at the relay's request, and the next fetch brings them.
-    const IPtr<IRecuperationBaseUtilisateurs> recuperation = GetRecuperationBaseUtilisateurs();
-    ASSERT_TRUE(recuperation->RecupererBaseUtilisateurs(true));
-    EXPECT_NE(GetGestionNetBaseUtilisateurs()->BaseXi()->XiProfilServeur->GetNumeroMonoProfil(), 0u);
-    EXPECT_NE(GetGestionNetBaseUtilisateurs()->BaseXi()->XiUtilisateur->NumeroInvite(), 0u);
-    ASSERT_TRUE(recuperation->RecupererBaseUtilisateurs(false));
+    IPtr<IInterlocuteur> interlocuteur;
+    interlocuteurs->ChercherInterlocuteur(IdentInterlocuteurBaseUtilisateurs, interlocuteur);
+    ASSERT_TRUE(interlocuteur);
+    // While the base is published, the calls through the data server's interlocutor find its
+    // base of tables and its tables by name.
+    const auto publiee = [&] {
+      const IPtr<IContexteSerialisation> contexte =
+          Interroger<IContexteSerialisation>(interlocuteur->GetGestionDonneesAnnexes());
+      if (!contexte) return false;
+      const IPtr<IAccesBaseXi> acces = Interroger<IAccesBaseXi>(contexte->Objet(NomContexteBaseXi));
+      TBaseXiUtilisateurs* tables = GetGestionNetBaseUtilisateurs()->BaseXi();
+      const IPtr<INetXi> utilisateurs = Interroger<INetXi>(contexte->Objet(QStringLiteral("Utilisateur")));
+      return acces && acces->BaseXi() == tables && utilisateurs &&
+             utilisateurs->XiClientServeur() == static_cast<TXiClientServeur_*>(tables->XiUtilisateur);
+    };
+    // Reported once the fetch is over: the profiles read into a base made anew, which lacked
+    // the single profile and the guest (the data server created them at the relay's request),
+    // then the whole base merged, which brought them. The profiles read published the base;
+    // the merge kept it published.
+    EXPECT_TRUE(publiee());
     TBaseXiUtilisateurs& copie = *GetGestionNetBaseUtilisateurs()->BaseXi();
+    QStringList logins;
+    for (const uint32_t numero : copie.XiUtilisateur->ListeNumeros())
+      logins << copie.XiUtilisateur->Enregistrement(numero).LoginUtilisateur.LireValeur();
+    logins.sort();
+    EXPECT_EQ(logins, (QStringList{QStringLiteral("INV"), QStringLiteral("MARIE"), QStringLiteral("SPR")}));
     TypeProfilServeur profil;
     profil.Nom = QStringLiteral("MonoProfil");
     EXPECT_NE(copie.XiProfilServeur->IndexNom()->ChercherNumero(profil), 0u);
+    EXPECT_NE(copie.XiProfilServeur->GetNumeroMonoProfil(), 0u);
     const uint32_t invite = copie.XiUtilisateur->NumeroInvite();
     ASSERT_NE(invite, 0u);
     EXPECT_EQ(copie.XiUtilisateur->Enregistrement(invite).LoginUtilisateur.LireValeur(), "INV");
+
+    const IPtr<IRecuperationBaseUtilisateurs> recuperation = GetRecuperationBaseUtilisateurs();
+
+    // A base freed is withdrawn, a new one is not published before it is read, and the next
+    // fetch publishes the new base in place of the one it frees.
+    GetGestionNetBaseUtilisateurs()->LibererBase();
+    EXPECT_FALSE(interlocuteur->GetGestionDonneesAnnexes());
+    GetGestionNetBaseUtilisateurs()->CreerBase();
+    EXPECT_FALSE(interlocuteur->GetGestionDonneesAnnexes());
+    ASSERT_TRUE(recuperation->RecupererBaseUtilisateurs(true));
+    EXPECT_TRUE(publiee());
+    const IPtr<IGestionDonneesAnnexes> premiere = interlocuteur->GetGestionDonneesAnnexes();
+    ASSERT_TRUE(recuperation->RecupererBaseUtilisateurs(true));
+    EXPECT_TRUE(publiee());
+    EXPECT_NE(interlocuteur->GetGestionDonneesAnnexes(), premiere);
+    ASSERT_TRUE(recuperation->RecupererBaseUtilisateurs(false));
+    EXPECT_TRUE(publiee());
+    // The manager of a base that is gone reaches no base any more.
+    EXPECT_FALSE(Interroger<IAccesBaseXi>(
+                     Interroger<IContexteSerialisation>(premiere)->Objet(NomContexteBaseXi))
+                     ->BaseXi());
     interlocuteurs->ViderInterlocuteurs();
   }
   RetirerBaseUtilisateursRelais();

@@ -182,6 +182,8 @@ TEST(ConnexionAdministrateurServeur, LeSuperviseurDuServeurDeDonneesSeulEstAccep
     const uint32_t spr = utilisateurs.ChercherParLogin(TypeLoginCrypte::De(QStringLiteral("SPR")));
     ASSERT_NE(spr, 0u);
     EXPECT_NE(utilisateurs.ChercherParLogin(TypeLoginCrypte::De(LoginRelais)), 0u);
+    // (Every login in this process fetches the copy anew: its tables are not kept, its idents are.)
+    const uint32_t identSpr = utilisateurs.IdentDeNumero(spr);
 
     // The data server's own check of the typed credentials.
     TPossede<TKrClient> administrateur(Creer<TKrClient>());
@@ -195,7 +197,7 @@ TEST(ConnexionAdministrateurServeur, LeSuperviseurDuServeurDeDonneesSeulEstAccep
     MotDePasseSaisi = c.Saisi;
     connecte->Reinitialiser();
     EXPECT_EQ(admin->ConnecterAdministrateur(), c.Accepte);
-    EXPECT_EQ(connecte->GetIdentUtilisateur(), c.Accepte ? utilisateurs.IdentDeNumero(spr) : 0u);
+    EXPECT_EQ(connecte->GetIdentUtilisateur(), c.Accepte ? identSpr : 0u);
     EXPECT_EQ(connecte->EstSuperUtilisateur(), c.Accepte);
     EXPECT_EQ(admin->ConnecterAdministrateur(), c.Accepte);
     QStringList securite;

@@ -7,12 +7,19 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include "bases/proxies/ContexteBaseXi.h"
+#include "bases/proxies/GestionDonneesAnnexesBaseXi.h"
+#include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
+#include "foundation/kernel/DictionnaireExtensions.h"
+#include "objectmodel/BinaryFormatter.h"
 #include "objectmodel/NetException.h"
 #include "support/InstanciateurBaseUTITest.h"
+#include "support/InterlocuteurBouclage.h"
 
 namespace {
 
@@ -444,6 +451,103 @@ TEST_F(GestionBaseUtilisateurs, LaBaseOuverteEstPublieeEtRetireeALaFermeture) {
   EXPECT_EQ(publiee(), static_cast<IInterface*>(static_cast<IBaseTrans*>(g->NetBase())));
   g->LibererBase();
   EXPECT_EQ(publiee(), nullptr);
+}
+
+// A client's base of the test product (the data server's services are not offered here).
+class TInstanciateurBaseUTIClientTest : public TInstanciateurBaseUTIClient {
+ public:
+  TInstanciateurBaseUTIClientTest() : TInstanciateurBaseUTIClient(2) {}
+
+ protected:
+  void PreparerBase(bool temporaire, TBaseXiUtilisateurs& baseXi, TNetBaseUtilisateurs& netBase) override {
+    TInstanciateurBaseUTIClient::PreparerBase(temporaire, baseXi, netBase);
+    baseXi.XiProfilServeur->SetCopierMonoProfil(true);
+    netBase.AffecterVersion(QStringLiteral("VELIMAR"), 0);
+    InstallerGestionnairesMonoProfil(baseXi, netBase);
+  }
+};
+
+// A client's live base read from a stream is offered through the data server's interlocutor
+// (8): its annex-data manager is the base's serialisation context, where the calls find the
+// base of tables and its tables by name. Merged images (temporary bases) publish nothing.
+TEST_F(GestionBaseUtilisateurs, LaBaseDUnClientLueDUnFluxEstPublieeAupresDeSonInterlocuteur) {
+  const IPtr<TGestionnaireInterlocuteursTest> interlocuteurs(Creer<TGestionnaireInterlocuteursTest>());
+  const IPtr<IInterlocuteur> interlocuteur(Creer<TInterlocuteurSimple>(IdentInterlocuteurBaseUtilisateurs));
+  interlocuteurs->EnregistrerInterlocuteur({IdentInterlocuteurBaseUtilisateurs}, interlocuteur);
+  TSingletonDictionnaireExtensions::AjouterExtension(IGestionnaireInterlocuteurs::IID, interlocuteurs);
+  const auto retrait =
+      qScopeGuard([] { TSingletonDictionnaireExtensions::SupprimerExtension(IGestionnaireInterlocuteurs::IID); });
+
+  auto serveur = Gestion(QString());
+  (void)RemplirBaseUtilisateursTest(*serveur->BaseXi());
+  const IPtr<TInstanciateurBaseUTI> instanciateur(Creer<TInstanciateurBaseUTIClientTest>());
+  auto g = Gestion(QString(), instanciateur);
+  const auto contexte = [&] {
+    return Interroger<IContexteSerialisation>(interlocuteur->GetGestionDonneesAnnexes());
+  };
+
+  Lire(*g, Flux(*serveur, false), false);
+  EXPECT_FALSE(interlocuteur->GetGestionDonneesAnnexes());
+  EXPECT_THROW((void)instanciateur->GetBasePubliee(), Exception);
+
+  Lire(*g, Flux(*serveur, true), true);
+  EXPECT_EQ(instanciateur->GetBasePubliee(), static_cast<IInterface*>(static_cast<IBaseTrans*>(g->NetBase())));
+  ASSERT_TRUE(contexte());
+  TBaseXiUtilisateurs& b = *g->BaseXi();
+  EXPECT_EQ(Interroger<IAccesBaseXi>(contexte()->Objet(NomContexteBaseXi))->BaseXi(), &b);
+  QByteArray annexes("x");
+  interlocuteur->GetGestionDonneesAnnexes()->EcrireDonneesAnnexes(annexes);
+  EXPECT_TRUE(annexes.isEmpty());
+  // A user travels in the stored form of the base's table, its account by ident.
+  const IPtr<INetXi> utilisateurs = Interroger<INetXi>(contexte()->Objet(QStringLiteral("Utilisateur")));
+  ASSERT_TRUE(utilisateurs);
+  EXPECT_EQ(utilisateurs->XiClientServeur(), static_cast<TXiClientServeur_*>(b.XiUtilisateur));
+  const uint32_t prof = Utilisateur(b, QStringLiteral("Prof"));
+  ASSERT_NE(prof, 0u);
+  QByteArray octets;
+  {
+    QBuffer flux(&octets);
+    flux.open(QIODevice::WriteOnly);
+    TBinaryFormatter f(&flux);
+    utilisateurs->EcrireEnregistrement(&b.XiUtilisateur->Enregistrement(prof), &f);
+  }
+  TypeUtilisateur relu;
+  {
+    QBuffer flux(&octets);
+    flux.open(QIODevice::ReadOnly);
+    TBinaryFormatter f(&flux);
+    utilisateurs->LireEnregistrement(&f, &relu);
+  }
+  EXPECT_EQ(relu.NomUtilisateur, "Prof");
+  EXPECT_EQ(relu.NumeroTamiro, b.XiUtilisateur->Enregistrement(prof).NumeroTamiro);
+  EXPECT_NE(relu.NumeroTamiro, 0u);
+  // An article whose reference designates nothing does not travel.
+  TypeUtilisateur orphelin = b.XiUtilisateur->Enregistrement(prof);
+  orphelin.NumeroTamiro = 999;
+  QBuffer poubelle;
+  poubelle.open(QIODevice::WriteOnly);
+  TBinaryFormatter f(&poubelle);
+  EXPECT_THROW(utilisateurs->EcrireEnregistrement(&orphelin, &f), EResultat);
+
+  // Read again: still the same base. Merged: still published.
+  const IPtr<IGestionDonneesAnnexes> gestion = interlocuteur->GetGestionDonneesAnnexes();
+  EXPECT_NO_THROW(Lire(*g, Flux(*serveur, true), true));
+  EXPECT_NO_THROW(Lire(*g, Flux(*serveur, false), false));
+  EXPECT_EQ(interlocuteur->GetGestionDonneesAnnexes(), gestion);
+
+  // Freed: withdrawn, and the manager left reaches no base; the next base read is published.
+  g->LibererBase();
+  EXPECT_FALSE(interlocuteur->GetGestionDonneesAnnexes());
+  EXPECT_FALSE(Interroger<IAccesBaseXi>(Interroger<IContexteSerialisation>(gestion)->Objet(NomContexteBaseXi))->BaseXi());
+  IPtr<IInterface> transaction;
+  EXPECT_THROW(gestion->DebutAppel({}, transaction), Exception);
+  g->CreerBase();
+  EXPECT_FALSE(interlocuteur->GetGestionDonneesAnnexes());
+  EXPECT_NO_THROW(Lire(*g, Flux(*serveur, true), true));
+  ASSERT_TRUE(contexte());
+  EXPECT_EQ(Interroger<IAccesBaseXi>(contexte()->Objet(NomContexteBaseXi))->BaseXi(), g->BaseXi());
+  g->LibererBase();
+  EXPECT_FALSE(interlocuteur->GetGestionDonneesAnnexes());
 }
 
 }  // namespace
