@@ -273,19 +273,19 @@ bool TKrClient::ReponseLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t a
   // a synchronous order sent from here would wait for an answer never read. The fetch of the
   // user base, the login state and the report run on the next turn of the event loop.
   QMetaObject::invokeMethod(QCoreApplication::instance(), [this, vivant = Vivant(), aIdent, statut, resultat] {
+    // The connection may go while a fetch waits (the peer closed it, or the owner deactivated
+    // the client when the handshake took too long). A deactivation keeps the connection's ident
+    // until the next activation: the connection itself must still be up.
+    const auto present = [&] { return *vivant && EstPropre(aIdent) && ConnecteEnTcp(); };
     if (!*vivant) return;
     // The user base comes from the data server through its own retrieval service; without one
     // registered nothing is fetched. The server serves no order before the login: its profiles
     // come first now, into a base made anew (read, that base is published), then its whole base
     // is merged into it.
-    if (resultat == LoginOk && CommunicationTcpClient()->RecupererBaseUtilisateurs(true) && *vivant &&
-        EstPropre(aIdent) && ConnecteEnTcp())
+    if (resultat == LoginOk && CommunicationTcpClient()->RecupererBaseUtilisateurs(true) && present())
       (void)CommunicationTcpClient()->RecupererBaseUtilisateurs(false);
-    // The connection may have gone while the fetch waited (the peer closed it, or the owner
-    // deactivated the client when the handshake took too long): the login is not reported. A
-    // deactivation keeps the connection's ident until the next activation: the connection
-    // itself must still be up.
-    if (!*vivant || !EstPropre(aIdent) || !ConnecteEnTcp()) return;
+    // A connection gone meanwhile: the login is not reported.
+    if (!present()) return;
     if (const IPtr<IGestionUtilisateurConnecte> gestion = GetGestionUtilisateurConnecte())
       gestion->AffecterEtat(statut, FGenreUtilisateur, FIdentEtendu, FIdentUtilisateur);
     if (SurReponseLogin) SurReponseLogin(aIdent, FGenreUtilisateur, FIdentUtilisateur, FIdentEtendu, statut, resultat);
