@@ -39,6 +39,7 @@
 #include "objectmodel/Interlocuteur.h"
 #include "objectmodel/Registration.h"
 #include "tools/OutilsReseauTest/OrdreEcho.h"
+#include "tools/OutilsReseauTest/OutilsProcessus.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "communication/XiConnexions.h"
 #include "support/ExtremitesReseau.h"
 #include "tools/OutilsReseauTest/OrdreEcho.h"
+#include "tools/OutilsReseauTest/OutilsProcessus.h"
 #include "tools/OutilsReseauTest/ServeurDonnees.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "objectmodel/Interlocuteur.h"
 #include "objectmodel/Registration.h"
 #include "tools/OutilsReseauTest/OrdreEcho.h"
+#include "tools/OutilsReseauTest/OutilsProcessus.h"
 
 KR_RESOURCESTRING(ClientTest_RS_Arguments, "Arguments incomplets : --port-tcp, --login et --mot-de-passe");
 KR_RESOURCESTRING(ClientTest_RS_ConnexionImpossible, "Connexion impossible");

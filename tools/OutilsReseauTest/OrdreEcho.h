@@ -1,10 +1,8 @@
 #pragma once
-// What the test data server and the test client share: the echo order, the interlocutor it is
-// addressed to, the reading of a password from a file or standard input, and the turning of the
-// event loop until a condition holds.
+// The echo order that the test data server, the test relay and the test client exchange, and
+// the interlocutor it is addressed to.
 
 #include <QString>
-#include <functional>
 
 #include "objectmodel/OrdreReseau.h"
 
@@ -30,12 +28,3 @@ class TOrdreEcho : public TOrdreReseau {
 
 // Registers the echo order and an interlocutor manager holding the echo interlocutor.
 void PreparerEcho();
-// The first line of the file, or of standard input for "-" (an empty line is an empty
-// password); false when it cannot be read or holds no line.
-bool LireMotDePasse(const QString& aSource, QString& aMotDePasse);
-// Turns the event loop until the condition holds; false after `aLimiteMs` without it.
-bool TournerJusqua(const std::function<bool()>& aCondition, int aLimiteMs = 30000);
-
-// Turns the event loop a few times so sockets and objects whose deletion was queued are freed
-// before the program ends.
-void LaisserFinirSuppressions();

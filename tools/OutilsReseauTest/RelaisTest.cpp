@@ -26,6 +26,7 @@
 #include "foundation/net/KrIPAddress.h"
 #include "objectmodel/Registration.h"
 #include "tools/OutilsReseauTest/OrdreEcho.h"
+#include "tools/OutilsReseauTest/OutilsProcessus.h"
 
 KR_RESOURCESTRING(RelaisTest_RS_Arguments, "Arguments incomplets : --port-donnees, --login et --mot-de-passe");
 KR_RESOURCESTRING(RelaisTest_RS_LienImpossible, "Connexion au serveur de données impossible");

@@ -29,6 +29,7 @@
 #include "foundation/text/KrFormat.h"
 #include "objectmodel/Registration.h"
 #include "tools/OutilsReseauTest/OrdreEcho.h"
+#include "tools/OutilsReseauTest/OutilsProcessus.h"
 #include "tools/OutilsReseauTest/ServeurDonnees.h"
 
 KR_RESOURCESTRING(ServeurDonneesTest_RS_MotDePasseIllisible, "Mot de passe illisible : %s");
