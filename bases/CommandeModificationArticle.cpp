@@ -2,11 +2,11 @@
 
 #include <QBuffer>
 
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/MetaInfo.h"
-#include "objectmodel/NetException.h"
-#include "objectmodel/Parametres.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/meta/MetaInfo.h"
+#include "objectmodel/tables/NetException.h"
+#include "objectmodel/values/Parametres.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 
 #include "bases/NetXi.h"
 #include "foundation/kernel/ResourceStrings.h"
-#include "objectmodel/CommandeModification.h"
-#include "objectmodel/DictionnaireParametres.h"
-#include "objectmodel/FSFichierCommandes.h"
+#include "objectmodel/tables/CommandeModification.h"
+#include "objectmodel/values/DictionnaireParametres.h"
+#include "objectmodel/tables/FSFichierCommandes.h"
 
 KR_RESOURCESTRING(CommandeModificationArticle_RS_CibleNonTable, "La cible de la commande n'est pas une table");
 KR_RESOURCESTRING(CommandeModificationArticle_RS_ArticleIllisible, "Article de la commande illisible");

@@ -1,6 +1,6 @@
 #include "bases/DonneeNetFichier.h"
 
-#include "objectmodel/NetException.h"
+#include "objectmodel/tables/NetException.h"
 
 IPtr<IResultat> TDonneeNetFichier::EcrireDonnee(IFormatter* formatter) {
   try {

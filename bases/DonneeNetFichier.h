@@ -6,7 +6,7 @@
 
 #include "bases/INetFichier.h"
 #include "foundation/kernel/ObjetInterfacable.h"
-#include "objectmodel/NetDonnee.h"
+#include "objectmodel/tables/NetDonnee.h"
 
 class TDonneeNetFichier : public TObjetInterfacable, public virtual IDonneeNetFichier {
  public:

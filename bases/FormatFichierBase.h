@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "foundation/kernel/EntierLE.h"
-#include "objectmodel/ChainesCourtes.h"
+#include "objectmodel/values/ChainesCourtes.h"
 
 namespace FormatFichierBase {
 

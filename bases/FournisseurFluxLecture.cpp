@@ -2,8 +2,8 @@
 
 #include "bases/NetFichier.h"
 #include "foundation/text/KrFormat.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/NetException.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/tables/NetException.h"
 
 namespace {
 [[noreturn]] void Lever(const QString& format, const QString& nom) {

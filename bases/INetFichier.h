@@ -11,7 +11,7 @@
 #include "foundation/kernel/IResultat.h"
 #include "foundation/kernel/Interfaces.h"
 #include "foundation/kernel/Version.h"
-#include "objectmodel/IContexteSerialisation.h"
+#include "objectmodel/serialisation/IContexteSerialisation.h"
 
 class IFormatter;
 

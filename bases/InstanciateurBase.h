@@ -13,8 +13,8 @@
 #include "bases/NetFichier.h"
 #include "foundation/kernel/ObjetInterfacable.h"
 #include "foundation/kernel/ResourceStrings.h"
-#include "objectmodel/IInterlocuteur.h"
-#include "objectmodel/ListeProxiesServicesInvocables.h"
+#include "objectmodel/orders/IInterlocuteur.h"
+#include "objectmodel/orders/ListeProxiesServicesInvocables.h"
 
 KR_RESOURCESTRING(InstanciateurBase_RS_AucuneBasePubliee, "Aucune base n'est publiée");
 KR_RESOURCESTRING(InstanciateurBase_RS_DeuxBases, "Impossible de publier deux bases");

@@ -18,10 +18,10 @@
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/registry/Registre.h"
 #include "foundation/text/KrFormat.h"
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/ComportementsCS.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/NetException.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/orders/ComportementsCS.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/tables/NetException.h"
 
 namespace {
 

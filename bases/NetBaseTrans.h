@@ -33,12 +33,12 @@
 #include "bases/NotifiantReseau.h"
 #include "bases/ParametresBase.h"
 #include "bases/proxies/ContexteBaseXi.h"
-#include "objectmodel/ContexteSerialisation.h"
+#include "objectmodel/serialisation/ContexteSerialisation.h"
 #include "foundation/kernel/ResourceStrings.h"
-#include "objectmodel/BaseXi.h"
-#include "objectmodel/DictionnaireConvertisseurs.h"
-#include "objectmodel/ModeOuvertureFichier.h"
-#include "objectmodel/PublisherStd.h"
+#include "objectmodel/tables/BaseXi.h"
+#include "objectmodel/serialisation/DictionnaireConvertisseurs.h"
+#include "objectmodel/tables/ModeOuvertureFichier.h"
+#include "objectmodel/tables/PublisherStd.h"
 
 KR_RESOURCESTRING(NetBaseTrans_RS_OubliFinTransaction, "GestionOubliFinTransaction");
 KR_RESOURCESTRING(NetBaseTrans_RS_EcritureCommande, "EExceptionEcritureCommande");

@@ -7,10 +7,10 @@
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/text/KrFormat.h"
-#include "objectmodel/CommandeModification.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/FSFichierCommandes.h"
-#include "objectmodel/NetException.h"
+#include "objectmodel/tables/CommandeModification.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/tables/FSFichierCommandes.h"
+#include "objectmodel/tables/NetException.h"
 
 namespace {
 

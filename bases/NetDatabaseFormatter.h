@@ -25,8 +25,8 @@
 #include "bases/FormatFichierBase.h"
 #include "bases/INetFichier.h"
 #include "foundation/kernel/ResourceStrings.h"
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/NetFormatter.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/serialisation/NetFormatter.h"
 
 KR_RESOURCESTRING(NetDatabaseFormatter_RS_ErreurChargement_S, "LireEnteteFichier %s : Erreur chargement");
 KR_RESOURCESTRING(NetDatabaseFormatter_RS_NombreTablesLues,

@@ -8,9 +8,9 @@
 
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/text/KrFormat.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/NetDonnee.h"
-#include "objectmodel/NetException.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/tables/NetDonnee.h"
+#include "objectmodel/tables/NetException.h"
 #include "platform/FichierPartage.h"
 
 namespace {

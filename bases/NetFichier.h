@@ -28,9 +28,9 @@
 #include "foundation/kernel/ObjetInterfacable.h"
 #include "foundation/kernel/Progression.h"
 #include "foundation/kernel/ResourceStrings.h"
-#include "objectmodel/FichierReseau.h"
-#include "objectmodel/ModeOuvertureFichier.h"
-#include "objectmodel/NetFormatter.h"
+#include "objectmodel/tables/FichierReseau.h"
+#include "objectmodel/tables/ModeOuvertureFichier.h"
+#include "objectmodel/serialisation/NetFormatter.h"
 
 KR_RESOURCESTRING(NetFichier_RS_CreationImpossible_S, "Impossible de créer le fichier %s");
 KR_RESOURCESTRING(NetFichier_RS_FichierAbsent_S, "Le fichier %s n'existe pas");

@@ -5,9 +5,9 @@
 #include "bases/NetBaseTrans.h"
 #include "bases/ResultatsBase.h"
 #include "foundation/text/KrFormat.h"
-#include "objectmodel/BaseXi.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/NetException.h"
+#include "objectmodel/tables/BaseXi.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/tables/NetException.h"
 
 namespace {
 

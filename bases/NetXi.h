@@ -29,8 +29,8 @@
 #include "bases/proxies/ContexteBaseXi.h"
 #include "foundation/kernel/EnsembleCardinal.h"
 #include "foundation/kernel/ResourceStrings.h"
-#include "objectmodel/NetTable.h"
-#include "objectmodel/XiClientServeur.h"
+#include "objectmodel/tables/NetTable.h"
+#include "objectmodel/tables/XiClientServeur.h"
 
 KR_RESOURCESTRING(NetXi_RS_ErreurEcritureEntete_S, "%s : Erreur écriture entête");
 KR_RESOURCESTRING(NetXi_RS_ErreurLectureEntete_S, "%s : Erreur lecture entête");

@@ -2,8 +2,8 @@
 
 #include "foundation/time/Horloge.h"
 #include "foundation/trace/Trace.h"
-#include "objectmodel/ComportementsCS.h"
-#include "objectmodel/IGestionnaireInterlocuteurs.h"
+#include "objectmodel/orders/ComportementsCS.h"
+#include "objectmodel/orders/IGestionnaireInterlocuteurs.h"
 
 void LibererCommandes(TListeCommandes& commandes) {
   const TListeCommandes liste = std::exchange(commandes, {});

@@ -10,8 +10,8 @@
 #include <deque>
 
 #include "foundation/kernel/ResourceStrings.h"
-#include "objectmodel/CommandeModification.h"
-#include "objectmodel/IInterlocuteur.h"
+#include "objectmodel/tables/CommandeModification.h"
+#include "objectmodel/orders/IInterlocuteur.h"
 
 KR_RESOURCESTRING(NotifiantReseau_RS_TempsNotification_DD,
                   "Temps passé à notifier les clients de %d modifications : %d ms");

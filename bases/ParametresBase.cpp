@@ -2,9 +2,9 @@
 
 #include "bases/CommandeModificationArticle.h"
 #include "foundation/text/ComparaisonTexte.h"
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/NetException.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/tables/NetException.h"
 
 TNetParametresBase::TNetParametresBase(QString nom, INetBaseParametres* base, IProprietaireParametresBase* proprietaire)
     : FNom(std::move(nom)), FBase(base), FProprietaire(proprietaire) {}

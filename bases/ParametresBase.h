@@ -15,9 +15,9 @@
 
 #include "foundation/kernel/ObjetInterfacable.h"
 #include "foundation/kernel/ResourceStrings.h"
-#include "objectmodel/DictionnaireParametres.h"
-#include "objectmodel/ITransactionBase.h"
-#include "objectmodel/NetDonnee.h"
+#include "objectmodel/values/DictionnaireParametres.h"
+#include "objectmodel/tables/ITransactionBase.h"
+#include "objectmodel/tables/NetDonnee.h"
 
 KR_RESOURCESTRING(ParametresBase_RS_NomIncorrect, "Nom de paramètres de base incorrect (décalage ?)");
 KR_RESOURCESTRING(ParametresBase_RS_CommandeInattendue, "Commande de modification de paramètres attendue");

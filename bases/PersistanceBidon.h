@@ -4,7 +4,7 @@
 // table's next ident.
 
 #include "foundation/kernel/ObjetInterfacable.h"
-#include "objectmodel/XiClientServeur.h"
+#include "objectmodel/tables/XiClientServeur.h"
 
 class TPersistanceBidonPourIdentsAuto : public TObjetInterfacable, public virtual IPersistanceXi {
  public:

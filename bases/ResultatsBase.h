@@ -9,7 +9,7 @@
 #include <QString>
 
 #include "foundation/kernel/ResourceStrings.h"
-#include "objectmodel/Erreur.h"
+#include "objectmodel/values/Erreur.h"
 
 KR_RESOURCESTRING(ResultatsBase_RS_ArticleInexistant, "Article Inexistant");
 KR_RESOURCESTRING(ResultatsBase_RS_CreationImpossible, "Cet article existe déjà");

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "communication/BlackListageClientServeur.h"
+#include "communication/security/BlackListageClientServeur.h"
 
 namespace {
 

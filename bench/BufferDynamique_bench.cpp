@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 
-#include "communication/BufferDynamique.h"
+#include "communication/frames/BufferDynamique.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "communication/CommunicationTcpServeur.h"
+#include "communication/transport/CommunicationTcpServeur.h"
 #include "communication/Registration.h"
 #include "foundation/Registration.h"
 #include "foundation/kernel/ObjetInterfacable.h"

@@ -32,11 +32,11 @@
 #include <memory>
 #include <vector>
 
-#include "communication/KrClient.h"
+#include "communication/endpoints/KrClient.h"
 #include "communication/Registration.h"
-#include "communication/TraceSimple.h"
+#include "communication/transport/TraceSimple.h"
 #include "foundation/Registration.h"
-#include "objectmodel/Interlocuteur.h"
+#include "objectmodel/orders/Interlocuteur.h"
 #include "objectmodel/Registration.h"
 #include "tools/OutilsReseauTest/OrdreEcho.h"
 #include "tools/OutilsReseauTest/OutilsProcessus.h"

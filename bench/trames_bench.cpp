@@ -33,10 +33,10 @@
 #include <string_view>
 #include <vector>
 
-#include "communication/BufferDynamique.h"
-#include "communication/CommunicationIp.h"
-#include "communication/FluxDonnees.h"
-#include "communication/TramesReseau.h"
+#include "communication/frames/BufferDynamique.h"
+#include "communication/transport/CommunicationIp.h"
+#include "communication/frames/FluxDonnees.h"
+#include "communication/frames/TramesReseau.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "foundation/Registration.h"
 #include "objectmodel/Registration.h"
-#include "objectmodel/XiType.h"
+#include "objectmodel/tables/XiType.h"
 
 namespace {
 struct TArticleBench {

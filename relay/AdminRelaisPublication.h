@@ -4,7 +4,7 @@
 // connection parameters, read and change its activation and ports. Created freeing itself at
 // reference count zero; registered by the application object. Main thread only.
 
-#include "communication/I_Serveur.h"
+#include "communication/endpoints/I_Serveur.h"
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/kernel/ObjetInterfacable.h"
 #include "foundation/kernel/ResourceStrings.h"

@@ -9,7 +9,7 @@
 #include <QString>
 #include <memory>
 
-#include "communication/ApplicationCommuneCorvane.h"
+#include "communication/endpoints/ApplicationCommuneCorvane.h"
 #include "relay/ModuleClientRelais.h"
 
 class IEcranPrincipalRelais;

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "communication/I_Serveur.h"
+#include "communication/endpoints/I_Serveur.h"
 #include "foundation/kernel/Progression.h"
 #include "relay/I_InfosServeurDonnee.h"
 #include "relay/I_ServicesRelais.h"

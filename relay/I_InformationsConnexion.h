@@ -8,7 +8,7 @@
 
 #include "foundation/kernel/DictionnaireExtensions.h"
 #include "foundation/kernel/Version.h"
-#include "objectmodel/ChampsCryptes.h"
+#include "objectmodel/values/ChampsCryptes.h"
 
 class IInformationsConnexion : public virtual IInterface {
  public:

@@ -3,7 +3,7 @@
 // once at start-up, saved at shut-down and when the administrator saves the connection page.
 // Registered by the application object.
 
-#include "communication/I_ParametresConnexionServeur.h"
+#include "communication/endpoints/I_ParametresConnexionServeur.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
 
 class IStockageParametresConnexionServeur : public virtual IInterface {

@@ -1,8 +1,8 @@
 #include "relay/ModuleClientRelais.h"
 
-#include "communication/ApplicationCommuneCorvane.h"
-#include "communication/I_Serveur.h"
-#include "communication/KrServeur.h"
+#include "communication/endpoints/ApplicationCommuneCorvane.h"
+#include "communication/endpoints/I_Serveur.h"
+#include "communication/endpoints/KrServeur.h"
 #include "foundation/application/ApplicationCorvane.h"
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/text/KrFormat.h"

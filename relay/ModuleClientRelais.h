@@ -20,7 +20,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "communication/KrRelais.h"
+#include "communication/endpoints/KrRelais.h"
 #include "foundation/kernel/MulticastEvent.h"
 #include "foundation/kernel/ObjetInterfacable.h"
 #include "foundation/kernel/Progression.h"

@@ -2,9 +2,9 @@
 
 #include <QHostAddress>
 
-#include "communication/CommunicationTcp.h"
-#include "communication/ParametreSecuriteClientServeur.h"
-#include "communication/SocketTcp.h"
+#include "communication/transport/CommunicationTcp.h"
+#include "communication/security/ParametreSecuriteClientServeur.h"
+#include "communication/transport/SocketTcp.h"
 #include "foundation/application/ApplicationCorvane.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/journal/I_JournalEvenements.h"

@@ -18,7 +18,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "communication/KrRelais.h"
+#include "communication/endpoints/KrRelais.h"
 #include "foundation/settings/I_PersistanceParametresApplicatif.h"
 #include "relay/I_InfosServeurDonnee.h"
 

@@ -7,8 +7,8 @@
 
 #include "bases/utilisateurs/BaseXiUtilisateurs.h"
 #include "bases/utilisateurs/I_GestionBaseUtilisateurs.h"
-#include "communication/CryptageInternet.h"
-#include "communication/KrClient.h"
+#include "communication/frames/CryptageInternet.h"
+#include "communication/endpoints/KrClient.h"
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/application/ApplicationCorvane.h"
 #include "foundation/crypto/EffacementMemoire.h"

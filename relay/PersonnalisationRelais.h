@@ -44,7 +44,7 @@
 #include "foundation/kernel/ObjetInterfacable.h"
 #include "foundation/kernel/ResourceStrings.h"
 #include "foundation/time/Minuterie.h"
-#include "objectmodel/ChampsCryptes.h"
+#include "objectmodel/values/ChampsCryptes.h"
 #include "relay/I_ServicesRelais.h"
 
 KR_RESOURCESTRING(PersonnalisationRelais_RS_VersionClient_S, "Version du client : %s");

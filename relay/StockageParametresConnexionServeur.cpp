@@ -2,8 +2,8 @@
 
 #include <QDomElement>
 
-#include "communication/EnregistrementsConnexion.h"
-#include "communication/XiConnexions.h"
+#include "communication/security/EnregistrementsConnexion.h"
+#include "communication/security/XiConnexions.h"
 #include "foundation/text/TexteUtf16.h"
 #include "foundation/xml/XMLUtils.h"
 

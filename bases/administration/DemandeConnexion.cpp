@@ -6,7 +6,7 @@
 
 #include "bases/utilisateurs/BaseXiUtilisateurs.h"
 #include "bases/utilisateurs/I_GestionBaseUtilisateurs.h"
-#include "communication/I_GestionUtilisateurConnecte.h"
+#include "communication/endpoints/I_GestionUtilisateurConnecte.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/crypto/EffacementMemoire.h"
 #include "foundation/text/KrFormat.h"

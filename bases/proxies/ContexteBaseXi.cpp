@@ -1,8 +1,8 @@
 #include "bases/proxies/ContexteBaseXi.h"
 
 #include "foundation/text/KrFormat.h"
-#include "objectmodel/ErreurTranstypage.h"
-#include "objectmodel/XiClientServeur.h"
+#include "objectmodel/meta/ErreurTranstypage.h"
+#include "objectmodel/tables/XiClientServeur.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "foundation/kernel/Interfaces.h"
 #include "foundation/kernel/ResourceStrings.h"
-#include "objectmodel/Formatter.h"
+#include "objectmodel/serialisation/Formatter.h"
 
 KR_RESOURCESTRING(ContexteBaseXi_RS_ObjetInconnu_S, "Le contexte de sérialisation ne connaît pas l'objet \"%s\".");
 

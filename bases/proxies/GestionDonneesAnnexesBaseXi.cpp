@@ -1,7 +1,7 @@
 #include "bases/proxies/GestionDonneesAnnexesBaseXi.h"
 
 #include "bases/proxies/ContexteBaseXi.h"
-#include "objectmodel/BaseXi.h"
+#include "objectmodel/tables/BaseXi.h"
 #include "foundation/text/KrFormat.h"
 
 TGestionDonneesAnnexesBaseXi::TGestionDonneesAnnexesBaseXi(bool) : TObjetSerialisable(true) {}

@@ -16,9 +16,9 @@
 #include <QByteArray>
 
 #include "foundation/kernel/ResourceStrings.h"
-#include "objectmodel/IContexteSerialisation.h"
-#include "objectmodel/IGestionDonneesAnnexes.h"
-#include "objectmodel/ObjetSerialisable.h"
+#include "objectmodel/serialisation/IContexteSerialisation.h"
+#include "objectmodel/orders/IGestionDonneesAnnexes.h"
+#include "objectmodel/serialisation/ObjetSerialisable.h"
 
 KR_RESOURCESTRING(GestionDonneesAnnexes_RS_FormatInconnu, "Le serveur a reçu des données dans un format inconnu");
 

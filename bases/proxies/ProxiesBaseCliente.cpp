@@ -3,9 +3,9 @@
 #include "bases/proxies/GestionDonneesAnnexesBaseXi.h"
 #include "bases/proxies/SerialisateursArticles.h"
 #include "foundation/text/KrFormat.h"
-#include "objectmodel/IInterlocuteur.h"
-#include "objectmodel/OrdreInvocationService.h"
-#include "objectmodel/ServiceGestionProxies.h"
+#include "objectmodel/orders/IInterlocuteur.h"
+#include "objectmodel/orders/OrdreInvocationService.h"
+#include "objectmodel/orders/ServiceGestionProxies.h"
 
 namespace {
 

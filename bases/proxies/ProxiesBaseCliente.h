@@ -8,8 +8,8 @@
 //
 // A plain object owned by its base. Main thread only.
 
-#include "objectmodel/ListeProxiesServicesInvocables.h"
-#include "objectmodel/ProxyGeneriqueServiceInvocable.h"
+#include "objectmodel/orders/ListeProxiesServicesInvocables.h"
+#include "objectmodel/orders/ProxyGeneriqueServiceInvocable.h"
 
 class IInterlocuteur;
 

@@ -4,7 +4,7 @@
 
 #include "bases/proxies/ContexteBaseXi.h"
 #include "foundation/text/KrFormat.h"
-#include "objectmodel/XiClientServeur.h"
+#include "objectmodel/tables/XiClientServeur.h"
 
 // --- TSerialisateurParametreCardinal ---
 

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "objectmodel/SerialisateursParametres.h"
+#include "objectmodel/serialisation/SerialisateursParametres.h"
 
 KR_RESOURCESTRING(SerialisateursArticles_RS_SansTable, "Le sérialiseur d'articles n'est lié à aucune table.");
 KR_RESOURCESTRING(SerialisateursArticles_RS_GenreInconnu_S, "Le paramètre de genre \"%s\" est introuvable.");

@@ -24,8 +24,8 @@
 
 #include "bases/utilisateurs/TypesBaseUtilisateurs.h"
 #include "foundation/kernel/EnsembleCardinal.h"
-#include "objectmodel/BaseXi.h"
-#include "objectmodel/XiType.h"
+#include "objectmodel/tables/BaseXi.h"
+#include "objectmodel/tables/XiType.h"
 
 // What the tables of the user base share: the merge operations and the default reset.
 template <class T>

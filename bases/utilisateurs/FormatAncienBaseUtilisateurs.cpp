@@ -5,9 +5,9 @@
 #include <functional>
 
 #include "bases/FormatFichierBase.h"
-#include "objectmodel/ChainesCourtes.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/NetException.h"
+#include "objectmodel/values/ChainesCourtes.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/tables/NetException.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "foundation/application/ContexteApplication.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/io/KrPath.h"
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/IGestionnaireInterlocuteurs.h"
-#include "objectmodel/NetException.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/orders/IGestionnaireInterlocuteurs.h"
+#include "objectmodel/tables/NetException.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "bases/utilisateurs/I_GestionNetBaseUtilisateurs.h"
 #include "bases/utilisateurs/NetBaseUtilisateurs.h"
 #include "foundation/kernel/ResourceStrings.h"
-#include "objectmodel/ArticlesInitiaux.h"
+#include "objectmodel/tables/ArticlesInitiaux.h"
 
 KR_RESOURCESTRING(GestionBaseUtilisateurs_RS_LectureImpossible_S, "Lecture de la base utilisateurs %s impossible");
 KR_RESOURCESTRING(GestionBaseUtilisateurs_RS_ErreurRelecture, "Erreur relecture fichier profils suite à remplacement");

@@ -3,7 +3,7 @@
 // given to the constructor owns (IGestionUtilisateurConnecte, communication/).
 
 #include "bases/utilisateurs/I_GestionBaseUtilisateurs.h"
-#include "communication/I_GestionUtilisateurConnecte.h"
+#include "communication/endpoints/I_GestionUtilisateurConnecte.h"
 #include "foundation/kernel/ObjetInterfacable.h"
 
 class TXiUtilisateur;

@@ -5,8 +5,8 @@
 #include <QScopeGuard>
 
 #include "bases/utilisateurs/FormatAncienBaseUtilisateurs.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/NetException.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/tables/NetException.h"
 
 namespace {
 

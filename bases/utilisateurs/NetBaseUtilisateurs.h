@@ -39,7 +39,7 @@
 #include "bases/NetBaseTrans.h"
 #include "bases/utilisateurs/BaseXiUtilisateurs.h"
 #include "foundation/kernel/ResourceStrings.h"
-#include "objectmodel/ListeProxiesServicesInvocables.h"
+#include "objectmodel/orders/ListeProxiesServicesInvocables.h"
 #include <functional>
 #include <memory>
 

@@ -2,10 +2,10 @@
 
 #include "bases/utilisateurs/BaseXiUtilisateurs.h"
 #include "bases/utilisateurs/I_GestionBaseUtilisateurs.h"
-#include "communication/I_Serveur.h"
-#include "communication/OrdresReservesServeurDonnees.h"
+#include "communication/endpoints/I_Serveur.h"
+#include "communication/endpoints/OrdresReservesServeurDonnees.h"
 #include "foundation/text/KrFormat.h"
-#include "objectmodel/IGestionnaireInterlocuteurs.h"
+#include "objectmodel/orders/IGestionnaireInterlocuteurs.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include <cstdint>
 
 #include "bases/utilisateurs/TypesBaseUtilisateurs.h"
-#include "communication/GlobalesNotificationBaseUtilisateurs.h"
-#include "objectmodel/OrdreReseau.h"
+#include "communication/endpoints/GlobalesNotificationBaseUtilisateurs.h"
+#include "objectmodel/orders/OrdreReseau.h"
 
 class TBaseXiUtilisateurs;
 class TXiClientServeur_;

@@ -1,8 +1,8 @@
 #include "bases/utilisateurs/RecuperationBaseUtilisateurs.h"
 
 #include "bases/utilisateurs/I_GestionNetBaseUtilisateurs.h"
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/Erreur.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/values/Erreur.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
-#include "communication/I_RecuperationBaseUtilisateurs.h"
+#include "communication/endpoints/I_RecuperationBaseUtilisateurs.h"
 #include "foundation/kernel/ResourceStrings.h"
 
 KR_RESOURCESTRING(RecuperationBaseUtilisateurs_RS_BaseAbsente, "Aucune base utilisateurs n'est disponible");

@@ -4,7 +4,7 @@
 // kind that replicates its changes (GenreBaseUtilisateursRepliquee). The base must outlive this
 // object. Main thread only.
 
-#include "communication/I_ReplicationBaseUtilisateurs.h"
+#include "communication/endpoints/I_ReplicationBaseUtilisateurs.h"
 #include "foundation/kernel/ObjetInterfacable.h"
 
 class TBaseXiUtilisateurs;

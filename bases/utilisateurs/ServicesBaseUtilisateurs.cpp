@@ -2,7 +2,7 @@
 
 #include "bases/utilisateurs/GestionBaseUtilisateurs.h"
 #include "foundation/text/KrFormat.h"
-#include "objectmodel/ProxyGeneriqueServiceInvocable.h"
+#include "objectmodel/orders/ProxyGeneriqueServiceInvocable.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 
 #include "foundation/kernel/ResourceStrings.h"
 #include "foundation/time/KrDateTime.h"
-#include "objectmodel/ChampsCryptes.h"
-#include "objectmodel/TypeInfo.h"
+#include "objectmodel/values/ChampsCryptes.h"
+#include "objectmodel/meta/TypeInfo.h"
 
 enum TypeGenreUtilisateur : uint8_t {
   GU_SuperUtilisateur = 0,

@@ -7,7 +7,7 @@
 // TApplicationCorvane holds the run sequence, the message loop, the idle hook, the service
 // side and the per-user data folder; TApplicationDBCorvane subscribes to the program-wide
 // service and verification events. The product line's common layer derives from it
-// (communication/ApplicationCommuneCorvane.h), and the product from that.
+// (communication/endpoints/ApplicationCommuneCorvane.h), and the product from that.
 //
 // Ownership: created with free-on-zero false; the entry point keeps it for the program's life
 // and ends it with Free() after LibererInstance(). Main thread only.

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/kernel/KrExceptions.h"
-#include "objectmodel/Interlocuteur.h"
-#include "objectmodel/ListeProxiesServicesInvocables.h"
+#include "objectmodel/orders/Interlocuteur.h"
+#include "objectmodel/orders/ListeProxiesServicesInvocables.h"
 
 namespace {
 

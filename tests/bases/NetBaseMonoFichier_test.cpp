@@ -12,9 +12,9 @@
 #include <QTemporaryDir>
 
 #include "bases/CommandeModificationArticle.h"
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/NetException.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/tables/NetException.h"
 #include "support/BaseNetXiEssai.h"
 #include "foundation/registry/Registre.h"
 #include "support/JournauxFaux.h"

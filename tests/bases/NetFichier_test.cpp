@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <deque>
 
-#include "objectmodel/NetException.h"
+#include "objectmodel/tables/NetException.h"
 #include "platform/FichierPartage.h"
 #include "support/BaseFichierFausse.h"
 #include "support/FichiersTest.h"

@@ -12,9 +12,9 @@
 #include "bases/CommandeModificationArticle.h"
 #include "bases/FormatFichierBase.h"
 #include "bases/NetBaseMonoFichier.h"
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/NetException.h"
-#include "objectmodel/XiType.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/tables/NetException.h"
+#include "objectmodel/tables/XiType.h"
 #include "support/BaseNetXiEssai.h"
 #include "support/JournauxFaux.h"
 

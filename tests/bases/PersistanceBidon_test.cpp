@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "objectmodel/XiType.h"
+#include "objectmodel/tables/XiType.h"
 
 namespace {
 struct TFicheBidon {

@@ -4,7 +4,7 @@
 
 #include <QBuffer>
 
-#include "objectmodel/BinaryFormatter.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "communication/ApplicationCommuneCorvane.h"
+#include "communication/endpoints/ApplicationCommuneCorvane.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "communication/GestionnaireInterlocuteurs.h"
+#include "communication/endpoints/GestionnaireInterlocuteurs.h"
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/application/CmdLine.h"
 #include "foundation/kernel/KrExceptions.h"

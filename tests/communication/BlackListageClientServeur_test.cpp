@@ -1,4 +1,4 @@
-#include "communication/BlackListageClientServeur.h"
+#include "communication/security/BlackListageClientServeur.h"
 
 #include <gtest/gtest.h>
 

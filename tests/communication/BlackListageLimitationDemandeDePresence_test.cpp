@@ -1,4 +1,4 @@
-#include "communication/BlackListageLimitationDemandeDePresence.h"
+#include "communication/security/BlackListageLimitationDemandeDePresence.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "communication/BufferDynamique.h"
+#include "communication/frames/BufferDynamique.h"
 
 #include <gtest/gtest.h>
 

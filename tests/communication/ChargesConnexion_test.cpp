@@ -1,6 +1,6 @@
-#include "communication/ChargesConnexion.h"
+#include "communication/security/ChargesConnexion.h"
 
-#include "communication/CommunicationTcp.h"
+#include "communication/transport/CommunicationTcp.h"
 #include "support/ClesConnexion.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "communication/Chiffreurs.h"
+#include "communication/frames/Chiffreurs.h"
 
 #include <gtest/gtest.h>
 

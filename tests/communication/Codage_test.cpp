@@ -1,4 +1,4 @@
-#include "communication/Codage.h"
+#include "communication/frames/Codage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "communication/CommunicationIp.h"
+#include "communication/transport/CommunicationIp.h"
 
 #include <gtest/gtest.h>
 

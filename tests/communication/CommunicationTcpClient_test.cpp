@@ -1,4 +1,4 @@
-#include "communication/CommunicationTcpClient.h"
+#include "communication/transport/CommunicationTcpClient.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <memory>
 #include <set>
 
-#include "communication/Chiffreurs.h"
-#include "communication/I_RecuperationBaseUtilisateurs.h"
+#include "communication/frames/Chiffreurs.h"
+#include "communication/endpoints/I_RecuperationBaseUtilisateurs.h"
 #include "foundation/kernel/ObjetInterfacable.h"
-#include "communication/TramesReseau.h"
+#include "communication/frames/TramesReseau.h"
 #include "foundation/crypto/CryptographieMS.h"
 #include "support/BoucleEvenements.h"
 #include "support/CaptureMessages.h"

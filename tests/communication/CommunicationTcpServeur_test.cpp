@@ -1,4 +1,4 @@
-#include "communication/CommunicationTcpServeur.h"
+#include "communication/transport/CommunicationTcpServeur.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -12,11 +12,11 @@
 #include <functional>
 #include <memory>
 
-#include "communication/BlackListageClientServeur.h"
-#include "communication/TramesReseau.h"
+#include "communication/security/BlackListageClientServeur.h"
+#include "communication/frames/TramesReseau.h"
 #include "foundation/crypto/CryptographieMS.h"
-#include "objectmodel/OrdreReseau.h"
-#include "objectmodel/ReceptionOrdres.h"
+#include "objectmodel/orders/OrdreReseau.h"
+#include "objectmodel/orders/ReceptionOrdres.h"
 #include "support/BoucleEvenements.h"
 #include "support/HorlogeManuelle.h"
 #include "support/JournauxFaux.h"

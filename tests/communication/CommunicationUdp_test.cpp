@@ -1,4 +1,4 @@
-#include "communication/CommunicationUdp.h"
+#include "communication/transport/CommunicationUdp.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "communication/EnregistrementsReseau.h"
+#include "communication/transport/EnregistrementsReseau.h"
 #include "support/BoucleEvenements.h"
 #include "support/HorlogeManuelle.h"
 #include "support/ProcessusEnfant.h"

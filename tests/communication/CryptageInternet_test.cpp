@@ -1,4 +1,4 @@
-#include "communication/CryptageInternet.h"
+#include "communication/frames/CryptageInternet.h"
 
 #include <gtest/gtest.h>
 

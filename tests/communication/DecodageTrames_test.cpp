@@ -10,11 +10,11 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
-#include "communication/BufferDynamique.h"
-#include "communication/Chiffreurs.h"
-#include "communication/CommunicationIp.h"
-#include "communication/EnregistrementsReseau.h"
-#include "communication/TraceSimple.h"
+#include "communication/frames/BufferDynamique.h"
+#include "communication/frames/Chiffreurs.h"
+#include "communication/transport/CommunicationIp.h"
+#include "communication/transport/EnregistrementsReseau.h"
+#include "communication/transport/TraceSimple.h"
 #include "support/FauxBlackListage.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "communication/EnregistrementsConnexion.h"
+#include "communication/security/EnregistrementsConnexion.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "communication/EnregistrementsReseau.h"
+#include "communication/transport/EnregistrementsReseau.h"
 
 #include <gtest/gtest.h>
 
 #include <QtEndian>
 #include <vector>
 
-#include "communication/CommunicationIp.h"
+#include "communication/transport/CommunicationIp.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/net/Type_CommIp.h"
 

@@ -8,7 +8,7 @@
 #include <QtEndian>
 #include <cstddef>
 
-#include "communication/EnregistrementsReseau.h"
+#include "communication/transport/EnregistrementsReseau.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "communication/GestionnaireInterlocuteurs.h"
+#include "communication/endpoints/GestionnaireInterlocuteurs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "communication/InterlocuteursReseau.h"
+#include "communication/endpoints/InterlocuteursReseau.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "objectmodel/Erreur.h"
-#include "objectmodel/OrdreInvocationService.h"
-#include "objectmodel/OrdreReseau.h"
-#include "objectmodel/ProxyGeneriqueServiceInvocable.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/orders/OrdreInvocationService.h"
+#include "objectmodel/orders/OrdreReseau.h"
+#include "objectmodel/orders/ProxyGeneriqueServiceInvocable.h"
 #include "support/ProxiesFactices.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "communication/KrClientServeur.h"
+#include "communication/endpoints/KrClientServeur.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@
 #include <memory>
 #include <vector>
 
-#include "communication/CommunicationTcpClient.h"
-#include "communication/CommunicationTcpServeur.h"
-#include "communication/GestionnaireInterlocuteurs.h"
-#include "communication/InterlocuteursReseau.h"
+#include "communication/transport/CommunicationTcpClient.h"
+#include "communication/transport/CommunicationTcpServeur.h"
+#include "communication/endpoints/GestionnaireInterlocuteurs.h"
+#include "communication/endpoints/InterlocuteursReseau.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/Interlocuteur.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/orders/Interlocuteur.h"
 #include "support/BoucleEvenements.h"
 #include "support/ExtremitesReseau.h"
 #include "support/HorlogeManuelle.h"

@@ -1,7 +1,7 @@
 // The client endpoint's own behaviour against a server endpoint over 127.0.0.1: the automatic
 // TCP connection after a presence answer, the host record it sends, and the fetch of the user
 // base after a login.
-#include "communication/KrClient.h"
+#include "communication/endpoints/KrClient.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 
 #include <vector>
 
-#include "communication/CommunicationTcpServeur.h"
-#include "communication/I_RecuperationBaseUtilisateurs.h"
-#include "communication/KrServeur.h"
-#include "communication/XiConnexions.h"
+#include "communication/transport/CommunicationTcpServeur.h"
+#include "communication/endpoints/I_RecuperationBaseUtilisateurs.h"
+#include "communication/endpoints/KrServeur.h"
+#include "communication/security/XiConnexions.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
 #include "foundation/net/Type_CommIp.h"
 #include "support/BoucleEvenements.h"

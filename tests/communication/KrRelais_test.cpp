@@ -2,7 +2,7 @@
 // 127.0.0.1: the road of one client (acceptance, ident, handshake, login, orders), the session
 // key never reaching a client in clear, the profile the relay asks for, two clients kept
 // apart, a forged ident, and the two sides torn down together.
-#include "communication/KrRelais.h"
+#include "communication/endpoints/KrRelais.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@
 #include <memory>
 #include <vector>
 
-#include "communication/ChargesConnexion.h"
-#include "communication/CommunicationTcpClient.h"
-#include "communication/CommunicationTcpServeur.h"
-#include "communication/GestionnaireInterlocuteurs.h"
-#include "communication/TraceSimple.h"
-#include "communication/XiConnexions.h"
+#include "communication/security/ChargesConnexion.h"
+#include "communication/transport/CommunicationTcpClient.h"
+#include "communication/transport/CommunicationTcpServeur.h"
+#include "communication/endpoints/GestionnaireInterlocuteurs.h"
+#include "communication/transport/TraceSimple.h"
+#include "communication/security/XiConnexions.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
-#include "objectmodel/Interlocuteur.h"
-#include "objectmodel/ReceptionOrdres.h"
+#include "objectmodel/orders/Interlocuteur.h"
+#include "objectmodel/orders/ReceptionOrdres.h"
 #include "support/BoucleEvenements.h"
 #include "support/OrdreEchoTest.h"
 

@@ -1,6 +1,6 @@
 // The server endpoint and the client endpoint talking over 127.0.0.1: login and ciphered
 // frames, refusals, reconnection, version check, census, message routing, login cancel.
-#include "communication/KrServeur.h"
+#include "communication/endpoints/KrServeur.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +8,17 @@
 #include <memory>
 #include <vector>
 
-#include "communication/CommunicationTcpClient.h"
-#include "communication/CommunicationTcpServeur.h"
-#include "communication/GestionnaireInterlocuteurs.h"
-#include "communication/I_ReplicationBaseUtilisateurs.h"
-#include "communication/KrClient.h"
-#include "communication/TraceSimple.h"
-#include "communication/XiConnexions.h"
+#include "communication/transport/CommunicationTcpClient.h"
+#include "communication/transport/CommunicationTcpServeur.h"
+#include "communication/endpoints/GestionnaireInterlocuteurs.h"
+#include "communication/endpoints/I_ReplicationBaseUtilisateurs.h"
+#include "communication/endpoints/KrClient.h"
+#include "communication/transport/TraceSimple.h"
+#include "communication/security/XiConnexions.h"
 #include "foundation/application/ApplicationCorvane.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/Interlocuteur.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/orders/Interlocuteur.h"
 #include "support/BoucleEvenements.h"
 #include "support/OrdreEchoTest.h"
 #include "support/ExtremitesReseau.h"

@@ -1,4 +1,4 @@
-#include "communication/ParametreSecuriteClientServeur.h"
+#include "communication/security/ParametreSecuriteClientServeur.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

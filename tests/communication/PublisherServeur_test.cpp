@@ -1,4 +1,4 @@
-#include "communication/PublisherServeur.h"
+#include "communication/endpoints/PublisherServeur.h"
 
 #include <gtest/gtest.h>
 

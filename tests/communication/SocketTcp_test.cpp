@@ -1,4 +1,4 @@
-#include "communication/SocketTcp.h"
+#include "communication/transport/SocketTcp.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <QTcpSocket>
 #include <memory>
 
-#include "communication/BufferDynamique.h"
+#include "communication/frames/BufferDynamique.h"
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/kernel/KrExceptions.h"
 #include "support/BoucleEvenements.h"

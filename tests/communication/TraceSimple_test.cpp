@@ -1,4 +1,4 @@
-#include "communication/TraceSimple.h"
+#include "communication/transport/TraceSimple.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "communication/TramesReseau.h"
+#include "communication/frames/TramesReseau.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <QtEndian>
 
-#include "communication/XiOrdreReseau.h"
+#include "communication/endpoints/XiOrdreReseau.h"
 
 namespace {
 

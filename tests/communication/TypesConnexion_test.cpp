@@ -1,4 +1,4 @@
-#include "communication/TypesConnexion.h"
+#include "communication/transport/TypesConnexion.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "communication/XiConnexions.h"
+#include "communication/security/XiConnexions.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

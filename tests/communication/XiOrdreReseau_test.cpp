@@ -1,10 +1,10 @@
-#include "communication/XiOrdreReseau.h"
+#include "communication/endpoints/XiOrdreReseau.h"
 
 #include <gtest/gtest.h>
 
 #include <new>
 
-#include "communication/CommunicationIp.h"
+#include "communication/transport/CommunicationIp.h"
 
 namespace {
 

@@ -25,8 +25,8 @@
 #include <csignal>
 #include <cstring>
 
-#include "communication/CryptageInternet.h"
-#include "communication/KrClient.h"
+#include "communication/frames/CryptageInternet.h"
+#include "communication/endpoints/KrClient.h"
 #include "support/BoucleEvenements.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "communication/ChargesConnexion.h"
-#include "communication/CommunicationTcpClient.h"
-#include "communication/KrClient.h"
-#include "communication/TramesReseau.h"
-#include "objectmodel/Interlocuteur.h"
-#include "communication/CommunicationTcpServeur.h"
-#include "communication/XiConnexions.h"
+#include "communication/security/ChargesConnexion.h"
+#include "communication/transport/CommunicationTcpClient.h"
+#include "communication/endpoints/KrClient.h"
+#include "communication/frames/TramesReseau.h"
+#include "objectmodel/orders/Interlocuteur.h"
+#include "communication/transport/CommunicationTcpServeur.h"
+#include "communication/security/XiConnexions.h"
 #include "support/ExtremitesReseau.h"
 #include "tools/OutilsReseauTest/OrdreEcho.h"
 #include "tools/OutilsReseauTest/OutilsProcessus.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "objectmodel/BinaryFormatter.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
 
 inline std::unique_ptr<TBinaryFormatter> FormatterFuzz(bool avecTaille, QIODevice* flux) {
   if (avecTaille)

@@ -2,9 +2,9 @@
 // A serialisable object with a property of every kind (TParametreDomaine declared first), read by
 // parametres_types_fuzz and written into its seeds by fuzz_corpus.
 
-#include "objectmodel/ArrayOfString.h"
-#include "objectmodel/ParametresCalendrier.h"
-#include "objectmodel/Serializable.h"
+#include "objectmodel/values/ArrayOfString.h"
+#include "objectmodel/values/ParametresCalendrier.h"
+#include "objectmodel/serialisation/Serializable.h"
 
 class TObjetParametresFuzz : public TSerializable {
   KR_SERIALIZABLE(TObjetParametresFuzz, TSerializable, ProprieteDe<QString>("Texte", 0),

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "FuzzCommun.h"
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/ObjetSerialisable.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/serialisation/ObjetSerialisable.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "FuzzCommun.h"
-#include "communication/Chiffreurs.h"
+#include "communication/frames/Chiffreurs.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "FuzzCommun.h"
-#include "communication/ChargesConnexion.h"
+#include "communication/security/ChargesConnexion.h"
 #include "support/ClesConnexion.h"
 
 namespace {

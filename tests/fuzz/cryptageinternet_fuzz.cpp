@@ -1,7 +1,7 @@
 // The Internet text cipher's readers: the first byte chooses the form, the rest is the text
 // (UTF-8). Any damage is refused with one of the program's exceptions, never read past.
 #include "FuzzCommun.h"
-#include "communication/CryptageInternet.h"
+#include "communication/frames/CryptageInternet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
   if (taille == 0) return 0;

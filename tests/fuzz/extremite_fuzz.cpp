@@ -25,14 +25,14 @@
 #include <memory>
 
 #include "FuzzCommun.h"
-#include "communication/BufferDynamique.h"
-#include "communication/ChargesConnexion.h"
-#include "communication/CommunicationTcpClient.h"
-#include "communication/GestionnaireInterlocuteurs.h"
-#include "communication/KrClientServeur.h"
+#include "communication/frames/BufferDynamique.h"
+#include "communication/security/ChargesConnexion.h"
+#include "communication/transport/CommunicationTcpClient.h"
+#include "communication/endpoints/GestionnaireInterlocuteurs.h"
+#include "communication/endpoints/KrClientServeur.h"
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
-#include "objectmodel/Interlocuteur.h"
+#include "objectmodel/orders/Interlocuteur.h"
 #include "support/ClesConnexion.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Host-record conversion (every length, the older forms included) and the records' texts.
 #include "FuzzCommun.h"
 #include "foundation/kernel/KrExceptions.h"
-#include "communication/EnregistrementsReseau.h"
+#include "communication/transport/EnregistrementsReseau.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
   if (taille > 4096) return 0;

@@ -11,8 +11,8 @@
 
 #include "FormatterFuzz.h"
 #include "FuzzCommun.h"
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/SerialisateursParametres.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/serialisation/SerialisateursParametres.h"
 
 namespace {
 

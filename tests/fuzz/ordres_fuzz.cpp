@@ -9,9 +9,9 @@
 #include <cstdlib>
 
 #include "FuzzCommun.h"
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/OrdreReseau.h"
-#include "objectmodel/ReceptionOrdres.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/orders/OrdreReseau.h"
+#include "objectmodel/orders/ReceptionOrdres.h"
 #include "support/InterlocuteurBouclage.h"
 
 namespace {

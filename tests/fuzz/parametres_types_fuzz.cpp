@@ -13,9 +13,9 @@
 
 #include "FuzzCommun.h"
 #include "foundation/trace/Trace.h"
-#include "objectmodel/BinaryFormatter.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
 #include "ObjetParametresFuzz.h"
-#include "objectmodel/Serializable.h"
+#include "objectmodel/serialisation/Serializable.h"
 
 namespace {
 

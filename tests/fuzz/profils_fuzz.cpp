@@ -12,8 +12,8 @@
 #include "BaseUtilisateursFuzz.h"
 #include "FuzzCommun.h"
 #include "bases/utilisateurs/FormatAncienBaseUtilisateurs.h"
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/NetException.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/tables/NetException.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "FuzzCommun.h"
 #include "foundation/kernel/IResultat.h"
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/Resultat.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/values/Resultat.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "FuzzCommun.h"
-#include "communication/ParametreSecuriteClientServeur.h"
+#include "communication/security/ParametreSecuriteClientServeur.h"
 #include "foundation/kernel/KrExceptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {

@@ -12,7 +12,7 @@
 #include "FuzzCommun.h"
 #include "bases/CommandeModificationArticle.h"
 #include "foundation/kernel/KrExceptions.h"
-#include "objectmodel/BinaryFormatter.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
 #include "support/BaseNetXiEssai.h"
 
 namespace {

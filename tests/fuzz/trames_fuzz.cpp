@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "FuzzCommun.h"
-#include "communication/BufferDynamique.h"
-#include "communication/CommunicationIp.h"
-#include "communication/EnregistrementsReseau.h"
+#include "communication/frames/BufferDynamique.h"
+#include "communication/transport/CommunicationIp.h"
+#include "communication/transport/EnregistrementsReseau.h"
 
 namespace {
 

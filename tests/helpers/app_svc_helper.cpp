@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "communication/ApplicationCommuneCorvane.h"
+#include "communication/endpoints/ApplicationCommuneCorvane.h"
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "support/Registrations.h"
 

@@ -1,4 +1,4 @@
-#include "objectmodel/AllocateurParBloc.h"
+#include "objectmodel/values/AllocateurParBloc.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <QBuffer>
 
 #include "foundation/trace/Trace.h"
-#include "objectmodel/ArrayOfString.h"
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/Parametres.h"
+#include "objectmodel/values/ArrayOfString.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/values/Parametres.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,9 +1,9 @@
-#include "objectmodel/ArticlesNetTable.h"
+#include "objectmodel/tables/ArticlesNetTable.h"
 
 #include <gtest/gtest.h>
 
-#include "objectmodel/Erreur.h"
-#include "objectmodel/SerialisateursParametres.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/serialisation/SerialisateursParametres.h"
 
 namespace {
 

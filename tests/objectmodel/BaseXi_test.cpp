@@ -1,14 +1,14 @@
-#include "objectmodel/BaseXi.h"
+#include "objectmodel/tables/BaseXi.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 
 #include "foundation/trace/Trace.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/MetaInfo.h"
-#include "objectmodel/NetException.h"
-#include "objectmodel/XiType.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/meta/MetaInfo.h"
+#include "objectmodel/tables/NetException.h"
+#include "objectmodel/tables/XiType.h"
 
 namespace {
 struct TFicheClasse {

@@ -7,8 +7,8 @@
 #include <functional>
 #include <limits>
 
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/ObjetSerialisable.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/serialisation/ObjetSerialisable.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "objectmodel/Calendrier.h"
+#include "objectmodel/values/Calendrier.h"
 
 #include <gtest/gtest.h>
 

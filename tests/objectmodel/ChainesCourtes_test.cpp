@@ -1,12 +1,12 @@
-#include "objectmodel/ChainesCourtes.h"
+#include "objectmodel/values/ChainesCourtes.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 
 #include "foundation/kernel/KrExceptions.h"
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/RegistresTypes.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/meta/RegistresTypes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "objectmodel/ChampsCryptes.h"
+#include "objectmodel/values/ChampsCryptes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include "foundation/crypto/Cryptage.h"
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/text/TexteAnsi.h"
-#include "objectmodel/InfosChamps.h"
-#include "objectmodel/RegistresTypes.h"
+#include "objectmodel/meta/InfosChamps.h"
+#include "objectmodel/meta/RegistresTypes.h"
 
 struct TArticleUtilisateurEssai {
   TypeLoginCrypte Login;

@@ -1,8 +1,8 @@
-#include "objectmodel/CollectionTransactionnelle.h"
+#include "objectmodel/tables/CollectionTransactionnelle.h"
 
 #include <gtest/gtest.h>
 
-#include "objectmodel/ListesValeurs.h"
+#include "objectmodel/values/ListesValeurs.h"
 
 namespace {
 std::vector<uint32_t> V(const TCollection_Transactionnelle<uint32_t>& c) { return c.Items(); }

@@ -4,9 +4,9 @@
 
 #include <QBuffer>
 
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/ContexteSerialisation.h"
-#include "objectmodel/ModesSerialisation.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/serialisation/ContexteSerialisation.h"
+#include "objectmodel/serialisation/ModesSerialisation.h"
 
 namespace {
 

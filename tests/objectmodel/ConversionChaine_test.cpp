@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "foundation/kernel/KrExceptions.h"
-#include "objectmodel/ConversionChaine.h"
+#include "objectmodel/serialisation/ConversionChaine.h"
 
 using namespace Qt::Literals::StringLiterals;
 using C = TMethodesConversionChaine;

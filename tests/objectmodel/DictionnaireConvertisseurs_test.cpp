@@ -1,4 +1,4 @@
-#include "objectmodel/DictionnaireConvertisseurs.h"
+#include "objectmodel/serialisation/DictionnaireConvertisseurs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "objectmodel/Domaine.h"
+#include "objectmodel/values/Domaine.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <cstring>
 
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/MethodesDomaine.h"
-#include "objectmodel/RegistresTypes.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/values/MethodesDomaine.h"
+#include "objectmodel/meta/RegistresTypes.h"
 
 namespace {
 

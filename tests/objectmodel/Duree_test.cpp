@@ -1,4 +1,4 @@
-#include "objectmodel/Duree.h"
+#include "objectmodel/values/Duree.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "foundation/kernel/KrExceptions.h"
-#include "objectmodel/Comparateurs.h"
-#include "objectmodel/FormateurDuree.h"
-#include "objectmodel/RegistresTypes.h"
+#include "objectmodel/values/Comparateurs.h"
+#include "objectmodel/values/FormateurDuree.h"
+#include "objectmodel/meta/RegistresTypes.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QBuffer>
 
 #include "foundation/kernel/IResultat.h"
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/ObjetSerialisable.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/serialisation/ObjetSerialisable.h"
 
 namespace {
 

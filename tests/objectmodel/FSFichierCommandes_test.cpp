@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/FSFichierCommandes.h"
-#include "objectmodel/MetaInfo.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/tables/FSFichierCommandes.h"
+#include "objectmodel/meta/MetaInfo.h"
 
 namespace {
 

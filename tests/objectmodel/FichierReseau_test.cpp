@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/FichierReseau.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/tables/FichierReseau.h"
 #include "platform/FichierPartage.h"
 #include "support/FichiersTest.h"
 #include "support/ProcessusEnfant.h"

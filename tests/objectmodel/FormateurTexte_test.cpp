@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "foundation/time/KrDateTime.h"
-#include "objectmodel/FormateurTexte.h"
+#include "objectmodel/serialisation/FormateurTexte.h"
 #include "foundation/kernel/KrExceptions.h"
 
 namespace {

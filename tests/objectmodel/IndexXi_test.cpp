@@ -1,11 +1,11 @@
-#include "objectmodel/IndexXi.h"
+#include "objectmodel/tables/IndexXi.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "objectmodel/MergeSort.h"
-#include "objectmodel/XiType.h"
+#include "objectmodel/values/MergeSort.h"
+#include "objectmodel/tables/XiType.h"
 
 namespace {
 struct TConnexionXi {

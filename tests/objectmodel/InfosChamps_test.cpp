@@ -1,4 +1,4 @@
-#include "objectmodel/InfosChamps.h"
+#include "objectmodel/meta/InfosChamps.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/Serialiseurs.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/serialisation/Serialiseurs.h"
 
 namespace {
 enum class TCouleur : uint8_t { Rouge, Vert };

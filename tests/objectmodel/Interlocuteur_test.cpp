@@ -1,9 +1,9 @@
 // The interlocutor base: its proxy lists by network identifier and its default list.
-#include "objectmodel/Interlocuteur.h"
+#include "objectmodel/orders/Interlocuteur.h"
 
 #include <gtest/gtest.h>
 
-#include "objectmodel/ComportementsCS.h"
+#include "objectmodel/orders/ComportementsCS.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "objectmodel/KrIPEndPoint.h"
+#include "objectmodel/values/KrIPEndPoint.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <cstring>
 
-#include "objectmodel/BinaryFormatter.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Proxy lists: registration by service GUID, client-type masks, and the serving entry point
 // with its annex-data manager around every call.
-#include "objectmodel/ListeProxiesServicesInvocables.h"
+#include "objectmodel/orders/ListeProxiesServicesInvocables.h"
 
 #include <gtest/gtest.h>
 

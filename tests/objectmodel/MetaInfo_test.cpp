@@ -1,7 +1,7 @@
 // The class meta-information registry: by name without regard to case, by GUID, by class.
 #include <gtest/gtest.h>
 
-#include "objectmodel/MetaInfo.h"
+#include "objectmodel/meta/MetaInfo.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "objectmodel/MethodesDomaine.h"
+#include "objectmodel/values/MethodesDomaine.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "objectmodel/Calendrier.h"
+#include "objectmodel/values/Calendrier.h"
 #include "support/LocaleTest.h"
 
 namespace {

@@ -1,19 +1,19 @@
-#include "objectmodel/NetDonnee.h"
+#include "objectmodel/tables/NetDonnee.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QTemporaryDir>
 
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/CommandeModification.h"
-#include "objectmodel/ContexteSerialisation.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/ErreurTranstypage.h"
-#include "objectmodel/FichierReseau.h"
-#include "objectmodel/ModesSerialisation.h"
-#include "objectmodel/NetException.h"
-#include "objectmodel/NetFormatter.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/tables/CommandeModification.h"
+#include "objectmodel/serialisation/ContexteSerialisation.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/meta/ErreurTranstypage.h"
+#include "objectmodel/tables/FichierReseau.h"
+#include "objectmodel/serialisation/ModesSerialisation.h"
+#include "objectmodel/tables/NetException.h"
+#include "objectmodel/serialisation/NetFormatter.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "objectmodel/NetTable.h"
+#include "objectmodel/tables/NetTable.h"
 
 #include <gtest/gtest.h>
 
-#include "objectmodel/SerialisateursParametres.h"
+#include "objectmodel/serialisation/SerialisateursParametres.h"
 
 namespace {
 

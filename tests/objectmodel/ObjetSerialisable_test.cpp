@@ -4,8 +4,8 @@
 
 #include <QBuffer>
 
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/ObjetSerialisable.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/serialisation/ObjetSerialisable.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The invocation order on the wire and the network invoker, carried through the loop-back
 // interlocutor (request written, read on the receiving side, executed, answer read back).
-#include "objectmodel/OrdreInvocationService.h"
+#include "objectmodel/orders/OrdreInvocationService.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <QBuffer>
 #include <functional>
 
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/Interlocuteur.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/orders/Interlocuteur.h"
 #include "support/InterlocuteurBouclage.h"
 #include "support/ProxiesFactices.h"
 

@@ -1,13 +1,13 @@
-#include "objectmodel/OrdreReseau.h"
+#include "objectmodel/orders/OrdreReseau.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/IArretServeurNecessaire.h"
-#include "objectmodel/ReceptionOrdres.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/orders/IArretServeurNecessaire.h"
+#include "objectmodel/orders/ReceptionOrdres.h"
 #include "support/InterlocuteurBouclage.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <functional>
 
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/SerialisateursParametres.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/serialisation/SerialisateursParametres.h"
 
 namespace {
 

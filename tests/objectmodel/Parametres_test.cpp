@@ -8,14 +8,14 @@
 #include <functional>
 #include <limits>
 
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/DictionnaireParametres.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/NetException.h"
-#include "objectmodel/Parametres.h"
-#include "objectmodel/ParametresCalendrier.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/values/DictionnaireParametres.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/tables/NetException.h"
+#include "objectmodel/values/Parametres.h"
+#include "objectmodel/values/ParametresCalendrier.h"
 #include "foundation/trace/Trace.h"
-#include "objectmodel/FormateurDuree.h"
+#include "objectmodel/values/FormateurDuree.h"
 
 namespace {
 

@@ -2,15 +2,15 @@
 // received, and whole calls over the loop-back interlocutor: a client fetches the server's
 // proxies (ChargerProxiesDistants), then calls a service through its facade; the server's
 // proxy rebuilds the frame and calls the implementation.
-#include "objectmodel/ProxyGeneriqueServiceInvocable.h"
+#include "objectmodel/orders/ProxyGeneriqueServiceInvocable.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/OrdreInvocationService.h"
-#include "objectmodel/ServiceGestionProxies.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/orders/OrdreInvocationService.h"
+#include "objectmodel/orders/ServiceGestionProxies.h"
 #include "support/InterlocuteurBouclage.h"
 #include "support/ProxiesFactices.h"
 

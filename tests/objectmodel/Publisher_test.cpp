@@ -1,8 +1,8 @@
-#include "objectmodel/Publisher.h"
+#include "objectmodel/tables/Publisher.h"
 
 #include <gtest/gtest.h>
 
-#include "objectmodel/PublisherStd.h"
+#include "objectmodel/tables/PublisherStd.h"
 
 namespace {
 // A subscriber that writes down what it receives.

@@ -3,8 +3,8 @@
 
 #include <QBuffer>
 
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/Erreur.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/values/Erreur.h"
 
 namespace {
 

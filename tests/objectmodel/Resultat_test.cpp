@@ -1,8 +1,8 @@
-#include "objectmodel/Resultat.h"
+#include "objectmodel/values/Resultat.h"
 
 #include <gtest/gtest.h>
 
-#include "objectmodel/Erreur.h"
+#include "objectmodel/values/Erreur.h"
 
 namespace {
 

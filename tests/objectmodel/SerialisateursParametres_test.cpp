@@ -8,9 +8,9 @@
 #include <QBuffer>
 #include <functional>
 
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/ChampsCryptes.h"
-#include "objectmodel/SerialisateursParametres.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/values/ChampsCryptes.h"
+#include "objectmodel/serialisation/SerialisateursParametres.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <QBuffer>
 
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/ModesSerialisation.h"
-#include "objectmodel/ParametresCalendrier.h"
-#include "objectmodel/Serializable.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/serialisation/ModesSerialisation.h"
+#include "objectmodel/values/ParametresCalendrier.h"
+#include "objectmodel/serialisation/Serializable.h"
 #include "foundation/trace/Trace.h"
 
 namespace {

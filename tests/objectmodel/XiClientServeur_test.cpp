@@ -1,8 +1,8 @@
-#include "objectmodel/XiClientServeur.h"
+#include "objectmodel/tables/XiClientServeur.h"
 
 #include <gtest/gtest.h>
 
-#include "objectmodel/XiType.h"
+#include "objectmodel/tables/XiType.h"
 
 namespace {
 struct TFicheB {

@@ -1,10 +1,10 @@
-#include "objectmodel/XiCourant.h"
+#include "objectmodel/tables/XiCourant.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "objectmodel/XiType.h"
+#include "objectmodel/tables/XiType.h"
 
 namespace {
 struct TFicheCourant {

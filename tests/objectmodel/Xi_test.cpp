@@ -1,4 +1,4 @@
-#include "objectmodel/XiType.h"
+#include "objectmodel/tables/XiType.h"
 
 #include <gtest/gtest.h>
 

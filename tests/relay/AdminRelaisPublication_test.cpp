@@ -12,9 +12,9 @@
 #include <string>
 #include <memory>
 
-#include "communication/CommunicationTcpServeur.h"
-#include "communication/KrClient.h"
-#include "communication/TraceSimple.h"
+#include "communication/transport/CommunicationTcpServeur.h"
+#include "communication/endpoints/KrClient.h"
+#include "communication/transport/TraceSimple.h"
 #include "foundation/settings/PersistanceParametresApplicatif.h"
 #include "relay/ModuleServeurRelais.h"
 #include "relay/StockageParametresConnexionServeur.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "bases/administration/VerificationMDP.h"
-#include "communication/CommunicationTcpServeur.h"
-#include "communication/KrServeur.h"
-#include "communication/TraceSimple.h"
+#include "communication/transport/CommunicationTcpServeur.h"
+#include "communication/endpoints/KrServeur.h"
+#include "communication/transport/TraceSimple.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
 #include "foundation/kernel/KrExceptions.h"

@@ -7,10 +7,10 @@
 #include <QBuffer>
 #include <QProcess>
 
-#include "communication/InterlocuteursReseau.h"
+#include "communication/endpoints/InterlocuteursReseau.h"
 #include "foundation/application/ApplicationCorvane.h"
-#include "communication/KrClient.h"
-#include "communication/GestionnaireInterlocuteurs.h"
+#include "communication/endpoints/KrClient.h"
+#include "communication/endpoints/GestionnaireInterlocuteurs.h"
 #include "support/BoucleEvenements.h"
 #include "support/ExtremitesReseau.h"
 

@@ -4,7 +4,7 @@
 
 #include "relay/ModuleClientRelais.h"
 
-#include "communication/CommunicationTcpClient.h"
+#include "communication/transport/CommunicationTcpClient.h"
 #include "tests/relay/EnvironnementClientRelais.h"
 
 namespace relaistest {

@@ -16,13 +16,13 @@
 #include <tuple>
 #include <vector>
 
-#include "communication/CommunicationTcpServeur.h"
-#include "communication/EnregistrementsConnexion.h"
-#include "communication/KrClient.h"
-#include "communication/ParametreSecuriteClientServeur.h"
-#include "communication/SocketTcp.h"
-#include "communication/TraceSimple.h"
-#include "communication/XiConnexions.h"
+#include "communication/transport/CommunicationTcpServeur.h"
+#include "communication/security/EnregistrementsConnexion.h"
+#include "communication/endpoints/KrClient.h"
+#include "communication/security/ParametreSecuriteClientServeur.h"
+#include "communication/transport/SocketTcp.h"
+#include "communication/transport/TraceSimple.h"
+#include "communication/security/XiConnexions.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/settings/PersistanceParametresApplicatif.h"
 #include "relay/InformationApplication.h"

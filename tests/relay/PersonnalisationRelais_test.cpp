@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 
 #include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
-#include "communication/CryptageInternet.h"
-#include "communication/GestionnaireInterlocuteurs.h"
-#include "communication/InterlocuteursReseau.h"
+#include "communication/frames/CryptageInternet.h"
+#include "communication/endpoints/GestionnaireInterlocuteurs.h"
+#include "communication/endpoints/InterlocuteursReseau.h"
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "relay/GestionBaseUtilisateursRelais.h"
 #include "foundation/application/CmdLine.h"

@@ -4,13 +4,13 @@
 
 #include <cstddef>
 
-#include "communication/EnregistrementsReseau.h"
+#include "communication/transport/EnregistrementsReseau.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/kernel/MulticastEvent.h"
 #include "foundation/kernel/Version.h"
 #include "foundation/registry/Registre.h"
-#include "objectmodel/ChampsCryptes.h"
+#include "objectmodel/values/ChampsCryptes.h"
 #include "relay/InformationApplication.h"
 #include "support/RegistreTemporaire.h"
 

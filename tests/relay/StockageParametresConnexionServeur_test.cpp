@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "communication/EnregistrementsConnexion.h"
-#include "communication/XiConnexions.h"
+#include "communication/security/EnregistrementsConnexion.h"
+#include "communication/security/XiConnexions.h"
 #include "foundation/settings/PersistanceParametresApplicatif.h"
 #include "foundation/xml/DocumentXML.h"
 

@@ -14,10 +14,10 @@
 #include "bases/INetFichier.h"
 #include "bases/NetDatabaseFormatter.h"
 #include "foundation/kernel/ObjetInterfacable.h"
-#include "objectmodel/CommandeModification.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/Formatter.h"
-#include "objectmodel/ObjetSerialisable.h"
+#include "objectmodel/tables/CommandeModification.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/serialisation/Formatter.h"
+#include "objectmodel/serialisation/ObjetSerialisable.h"
 
 class TTableFausse : public TObjetInterfacable, public virtual IDonneeNetFichier {
  public:

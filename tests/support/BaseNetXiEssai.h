@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "bases/NetBaseMonoFichier.h"
-#include "objectmodel/XiType.h"
+#include "objectmodel/tables/XiType.h"
 
 struct TFicheEssai {
   uint32_t ident = 0;

@@ -2,8 +2,8 @@
 // The logins and passwords of one test user, and the identification and authentication keys
 // both sides of a connection build from them.
 
-#include "communication/Chiffreurs.h"
-#include "objectmodel/ChampsCryptes.h"
+#include "communication/frames/Chiffreurs.h"
+#include "objectmodel/values/ChampsCryptes.h"
 
 struct TClesConnexion {
   TypeLoginCrypte Login = TypeLoginCrypte::De(QStringLiteral("DUPONT"));

@@ -10,8 +10,8 @@
 #include "bases/proxies/ContexteBaseXi.h"
 #include "bases/utilisateurs/BaseXiUtilisateurs.h"
 #include "foundation/kernel/ObjetInterfacable.h"
-#include "objectmodel/ContexteSerialisation.h"
-#include "objectmodel/ITransactionBase.h"
+#include "objectmodel/serialisation/ContexteSerialisation.h"
+#include "objectmodel/tables/ITransactionBase.h"
 
 class TTransactionBaseXiFactice : public TObjetInterfacable, public virtual ITransactionBase {
  public:

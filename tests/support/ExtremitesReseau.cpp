@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "communication/CommunicationTcpServeur.h"
-#include "communication/GestionnaireInterlocuteurs.h"
-#include "communication/TraceSimple.h"
+#include "communication/transport/CommunicationTcpServeur.h"
+#include "communication/endpoints/GestionnaireInterlocuteurs.h"
+#include "communication/transport/TraceSimple.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
-#include "objectmodel/Interlocuteur.h"
+#include "objectmodel/orders/Interlocuteur.h"
 #include "support/BoucleEvenements.h"
 
 TEnvironnementExtremites::TEnvironnementExtremites() {

@@ -8,9 +8,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "communication/KrClient.h"
-#include "communication/KrServeur.h"
-#include "objectmodel/IGestionnaireInterlocuteurs.h"
+#include "communication/endpoints/KrClient.h"
+#include "communication/endpoints/KrServeur.h"
+#include "objectmodel/orders/IGestionnaireInterlocuteurs.h"
 
 // Frees an endpoint (or any owned interfaced object) with Free.
 template <class T>

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "communication/CommunicationIp.h"
+#include "communication/transport/CommunicationIp.h"
 
 class TFauxBlackListage : public IBlackListageEvenements {
  public:

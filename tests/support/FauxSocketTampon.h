@@ -6,7 +6,7 @@
 #include <QList>
 #include <cstring>
 
-#include "communication/SocketTampon.h"
+#include "communication/transport/SocketTampon.h"
 
 class TFauxSocketTampon : public ISocketTampon {
  public:

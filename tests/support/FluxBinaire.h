@@ -4,7 +4,7 @@
 #include <QBuffer>
 #include <functional>
 
-#include "objectmodel/BinaryFormatter.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
 
 // The bytes `ecrire` writes.
 inline QByteArray EcrireBinaire(const std::function<void(IFormatter*)>& ecrire) {

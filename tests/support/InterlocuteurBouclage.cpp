@@ -1,7 +1,7 @@
 #include "support/InterlocuteurBouclage.h"
 
 #include "foundation/kernel/KrExceptions.h"
-#include "objectmodel/ReceptionOrdres.h"
+#include "objectmodel/orders/ReceptionOrdres.h"
 
 void TGestionnaireInterlocuteursTest::EnregistrerInterlocuteur(const QList<int32_t>& ids,
                                                                const IPtr<IInterlocuteur>& interlocuteur) {

@@ -11,9 +11,9 @@
 #include <QList>
 
 #include "foundation/kernel/ObjetInterfacable.h"
-#include "objectmodel/ComportementsCS.h"
-#include "objectmodel/IGestionnaireInterlocuteurs.h"
-#include "objectmodel/Interlocuteur.h"
+#include "objectmodel/orders/ComportementsCS.h"
+#include "objectmodel/orders/IGestionnaireInterlocuteurs.h"
+#include "objectmodel/orders/Interlocuteur.h"
 
 // The common interlocutor, as the receiving side's stand-in for a connection.
 class TInterlocuteurSimple : public TInterlocuteur {

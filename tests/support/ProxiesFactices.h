@@ -4,8 +4,8 @@
 
 #include <QStringList>
 
-#include "objectmodel/ProxyServiceInvocable.h"
-#include "objectmodel/ServiceGestionProxies.h"
+#include "objectmodel/orders/ProxyServiceInvocable.h"
+#include "objectmodel/orders/ServiceGestionProxies.h"
 
 // A serving proxy whose call answers its parameter bytes followed by the method index, or
 // raises Exception("échec de l'appel") when the bytes are "leve".

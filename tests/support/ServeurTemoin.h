@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "communication/I_Serveur.h"
+#include "communication/endpoints/I_Serveur.h"
 #include "foundation/kernel/ObjetInterfacable.h"
 
 class TServeurTemoin : public TObjetInterfacable, public virtual IServeur {

@@ -10,11 +10,11 @@
 #include <QElapsedTimer>
 #include <cstdio>
 
-#include "communication/KrClient.h"
+#include "communication/endpoints/KrClient.h"
 #include "communication/Registration.h"
 #include "foundation/Registration.h"
 #include "foundation/kernel/ResourceStrings.h"
-#include "objectmodel/Interlocuteur.h"
+#include "objectmodel/orders/Interlocuteur.h"
 #include "objectmodel/Registration.h"
 #include "tools/OutilsReseauTest/OrdreEcho.h"
 #include "tools/OutilsReseauTest/OutilsProcessus.h"

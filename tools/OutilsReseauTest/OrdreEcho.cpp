@@ -1,8 +1,8 @@
 #include "tools/OutilsReseauTest/OrdreEcho.h"
 
-#include "communication/GestionnaireInterlocuteurs.h"
+#include "communication/endpoints/GestionnaireInterlocuteurs.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
-#include "objectmodel/Interlocuteur.h"
+#include "objectmodel/orders/Interlocuteur.h"
 
 void TOrdreEcho::SerialiserRequete(IFormatter* f, TClasseFormat format) {
   TOrdreReseau::SerialiserRequete(f, format);

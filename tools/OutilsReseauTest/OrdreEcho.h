@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "objectmodel/OrdreReseau.h"
+#include "objectmodel/orders/OrdreReseau.h"
 
 // The interlocutor id the echo order is addressed to on the server.
 inline constexpr int32_t IdInterlocuteurEcho = 77;

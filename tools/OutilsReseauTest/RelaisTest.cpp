@@ -18,8 +18,8 @@
 #include <QCoreApplication>
 #include <cstdio>
 
-#include "communication/CommunicationTcpServeur.h"
-#include "communication/KrRelais.h"
+#include "communication/transport/CommunicationTcpServeur.h"
+#include "communication/endpoints/KrRelais.h"
 #include "communication/Registration.h"
 #include "foundation/Registration.h"
 #include "foundation/kernel/ResourceStrings.h"

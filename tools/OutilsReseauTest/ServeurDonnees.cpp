@@ -8,15 +8,15 @@
 #include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
 #include "bases/utilisateurs/I_GestionBaseUtilisateurs.h"
 #include "bases/utilisateurs/ReplicationBaseUtilisateurs.h"
-#include "communication/ChargesConnexion.h"
-#include "communication/GestionnaireInterlocuteurs.h"
-#include "communication/CommunicationTcpServeur.h"
-#include "communication/I_GestionUtilisateurConnecte.h"
-#include "communication/I_ReplicationBaseUtilisateurs.h"
+#include "communication/security/ChargesConnexion.h"
+#include "communication/endpoints/GestionnaireInterlocuteurs.h"
+#include "communication/transport/CommunicationTcpServeur.h"
+#include "communication/endpoints/I_GestionUtilisateurConnecte.h"
+#include "communication/endpoints/I_ReplicationBaseUtilisateurs.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
 #include "foundation/text/KrFormat.h"
-#include "objectmodel/Interlocuteur.h"
-#include "objectmodel/ServiceGestionProxies.h"
+#include "objectmodel/orders/Interlocuteur.h"
+#include "objectmodel/orders/ServiceGestionProxies.h"
 
 #include <cstring>
 

@@ -28,10 +28,10 @@
 
 #include "bases/utilisateurs/BaseXiUtilisateurs.h"
 #include "bases/utilisateurs/I_GestionNetBaseUtilisateurs.h"
-#include "communication/KrServeur.h"
-#include "communication/ParametreSecuriteClientServeur.h"
-#include "objectmodel/IInterlocuteur.h"
-#include "objectmodel/ListeProxiesServicesInvocables.h"
+#include "communication/endpoints/KrServeur.h"
+#include "communication/security/ParametreSecuriteClientServeur.h"
+#include "objectmodel/orders/IInterlocuteur.h"
+#include "objectmodel/orders/ListeProxiesServicesInvocables.h"
 
 // The supervisor's login and name in the test data server's base.
 inline const QString LoginSuperviseurTest = QStringLiteral("SPR");

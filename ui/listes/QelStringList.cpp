@@ -5,7 +5,7 @@
 
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/text/KrFormat.h"
-#include "objectmodel/Xi.h"
+#include "objectmodel/tables/Xi.h"
 
 namespace {
 

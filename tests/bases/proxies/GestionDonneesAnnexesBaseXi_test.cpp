@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "objectmodel/ErreurTranstypage.h"
-#include "objectmodel/ListeProxiesServicesInvocables.h"
+#include "objectmodel/meta/ErreurTranstypage.h"
+#include "objectmodel/orders/ListeProxiesServicesInvocables.h"
 #include "support/BaseUtilisateursFactice.h"
 #include "support/ContexteBaseXiFactice.h"
 #include "support/FluxBinaire.h"

@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "bases/proxies/GestionDonneesAnnexesBaseXi.h"
-#include "objectmodel/MetaInfo.h"
-#include "objectmodel/OrdreInvocationService.h"
-#include "objectmodel/ServiceGestionProxies.h"
+#include "objectmodel/meta/MetaInfo.h"
+#include "objectmodel/orders/OrdreInvocationService.h"
+#include "objectmodel/orders/ServiceGestionProxies.h"
 #include "support/BaseUtilisateursFactice.h"
 #include "support/ContexteBaseXiFactice.h"
 #include "support/InterlocuteurBouclage.h"

@@ -8,7 +8,7 @@
 
 #include <QtEndian>
 
-#include "objectmodel/ErreurTranstypage.h"
+#include "objectmodel/meta/ErreurTranstypage.h"
 #include "support/BaseUtilisateursFactice.h"
 #include "support/ContexteBaseXiFactice.h"
 #include "support/FluxBinaire.h"

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include "objectmodel/NetException.h"
+#include "objectmodel/tables/NetException.h"
 #include "support/InstanciateurBaseUTITest.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/NetException.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/tables/NetException.h"
 #include "support/InstanciateurBaseUTITest.h"
 #include "support/InterlocuteurBouclage.h"
 

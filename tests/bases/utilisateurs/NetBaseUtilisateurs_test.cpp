@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/NetException.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/tables/NetException.h"
 #include "support/InstanciateurBaseUTITest.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <QBuffer>
 #include <QtEndian>
 
-#include "communication/I_Serveur.h"
-#include "communication/OrdresReservesServeurDonnees.h"
-#include "objectmodel/BinaryFormatter.h"
-#include "objectmodel/ReceptionOrdres.h"
+#include "communication/endpoints/I_Serveur.h"
+#include "communication/endpoints/OrdresReservesServeurDonnees.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/orders/ReceptionOrdres.h"
 #include "support/BaseUtilisateursFactice.h"
 #include "support/InterlocuteurBouclage.h"
 #include "support/ServeurTemoin.h"

@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include "communication/InterlocuteursReseau.h"
-#include "communication/KrClient.h"
+#include "communication/endpoints/InterlocuteursReseau.h"
+#include "communication/endpoints/KrClient.h"
 #include "support/BaseUtilisateursFactice.h"
 #include "support/ExtremitesReseau.h"
 #include "support/InstanciateurBaseUTITest.h"

@@ -14,7 +14,7 @@
 #include "bases/utilisateurs/BaseXiUtilisateurs.h"
 #include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
-#include "objectmodel/Interlocuteur.h"
+#include "objectmodel/orders/Interlocuteur.h"
 #include "support/BaseUtilisateursFactice.h"
 #include "support/BoucleEvenements.h"
 #include "support/ExtremitesReseau.h"

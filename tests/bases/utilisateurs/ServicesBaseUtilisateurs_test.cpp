@@ -9,8 +9,8 @@
 
 #include "bases/proxies/ProxiesBaseCliente.h"
 #include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
-#include "communication/InterlocuteursReseau.h"
-#include "objectmodel/ProxyGeneriqueServiceInvocable.h"
+#include "communication/endpoints/InterlocuteursReseau.h"
+#include "objectmodel/orders/ProxyGeneriqueServiceInvocable.h"
 #include "support/ExtremitesReseau.h"
 #include "support/InstanciateurBaseUTITest.h"
 #include "tools/OutilsReseauTest/ServeurDonnees.h"

@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "foundation/application/KrMessagesAvecDelai.h"
-#include "objectmodel/Xi.h"
+#include "objectmodel/tables/Xi.h"
 #include "support/ui/Captures.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/application/TexteLong.h"
-#include "objectmodel/Erreur.h"
-#include "objectmodel/Resultat.h"
+#include "objectmodel/values/Erreur.h"
+#include "objectmodel/values/Resultat.h"
 #include "support/ui/Captures.h"
 #include "ui/controls/KrbsSkinButton.h"
 #include "ui/controls/KrbsSkinCtrls.h"

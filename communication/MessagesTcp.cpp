@@ -1,7 +1,0 @@
-#include "communication/MessagesTcp.h"
-
-#include "foundation/application/KrMessagesAvecDelai.h"
-
-void AfficherErreurReseauAvecDelai(const QString& aTexte) {
-  AfficherMessageAvecDelai(aTexte, QString(), 5000, GB_Information, BM_Ok);
-}

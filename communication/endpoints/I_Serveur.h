@@ -1,0 +1,46 @@
+#pragma once
+// The server endpoint's interface, as the orders below the endpoints call it back. The server
+// endpoint publishes its implementation in the extension dictionary.
+
+#include <QString>
+#include <cstdint>
+
+#include "communication/endpoints/I_ParametresConnexionServeur.h"
+#include "foundation/kernel/DictionnaireExtensions.h"
+
+// The census of a server's logged-in connections by kind of process.
+struct TypeRecensementConnexions {
+  uint32_t NbServeurs = 0;
+  uint32_t NbServeursHttp = 0;
+  uint32_t NbServicesWeb = 0;
+  uint32_t NbRelais = 0;
+  uint32_t NbUtilisateurs = 0;
+};
+
+class IServeur : public virtual IParametresConnexionServeur {
+ public:
+  KR_INTERFACE("{4BB83311-72B8-4400-A065-56720087C40D}");
+  // A connection loaded a base (`etat` non-zero, the base's name) or unloaded it (0, empty name).
+  virtual void ModifierChargementBase(uint32_t identConnexion, uint8_t etat, const QString& nomBase) = 0;
+  // Either transport is active.
+  [[nodiscard]] virtual bool EstActif() = 0;
+  // The logged-in connections (status below 3) of the server's own profile, by kind.
+  [[nodiscard]] virtual TypeRecensementConnexions CompterConnexionsProfil() = 0;
+  [[nodiscard]] virtual uint32_t GetIdentProfilServeur() = 0;
+  virtual void SetIdentProfilServeur(uint32_t ident) = 0;
+  [[nodiscard]] virtual bool GetActivationTCP() = 0;
+  virtual void SetActivationTCP(bool valeur) = 0;
+  // Opens the transports asked for (GetActivationUDP, GetActivationTCP); true when one is active.
+  virtual bool Activer() = 0;
+  // Closes the transports (1 UDP, 2 TCP, 0 both) with the reason their peers receive.
+  virtual void Desactiver(uint8_t raison, uint8_t transports, bool force) = 0;
+  // Sends CM_DECONNEXION with the reason (none for 0) and closes a direct connection.
+  virtual void DeconnecterClient(int32_t identConnexion, uint8_t raison) = 0;
+  // Whether some connection of that user (kind 0) is logged in.
+  [[nodiscard]] virtual bool UtilisateurConnecte(uint32_t identUtilisateur) = 0;
+  // The listening ports back to the first values given.
+  virtual void RestaurerPortsServeur() = 0;
+};
+
+// The registered server endpoint; null when none is.
+[[nodiscard]] inline IPtr<IServeur> GetServeur() { return GetExtensionAs<IServeur>(); }

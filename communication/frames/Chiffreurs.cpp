@@ -1,0 +1,485 @@
+#include "communication/frames/Chiffreurs.h"
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+
+#include <pthread.h>
+
+#include <QtEndian>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/crypto/ConstantesProtocole.h"
+#include "foundation/crypto/CryptographieMS.h"
+#include "foundation/crypto/EffacementMemoire.h"
+#include "foundation/text/KrFormat.h"
+
+namespace {
+
+QString MessageChiffrement(uint32_t code) {
+  if (code == 0) return LoadResString(Chiffrement_RS_Echec);
+  char texte[256] = {};
+  ERR_error_string_n(code, texte, sizeof texte);
+  return Format(LoadResString(Chiffrement_RS_EchecOperation_XS), {code, QString::fromUtf8(texte)});
+}
+
+// Raises with the library's oldest pending error, and empties its queue.
+[[noreturn]] void LeverErreurBibliotheque() {
+  const auto code = static_cast<uint32_t>(ERR_get_error());
+  ERR_clear_error();
+  throw EExceptionChiffrement(code);
+}
+
+// The MD5 of the text's UTF-8 bytes.
+TypeCleAES128 CleDepuisTexte(const QString& texte) {
+  QByteArray utf8 = texte.toUtf8();
+  const TypeCleAES128 cle = CalculerMD5Tampon(utf8);
+  EffacerMemoire(utf8.data(), static_cast<size_t>(utf8.size()));
+  return cle;
+}
+
+// The key of a key text that is wiped at once.
+TypeCleAES128 CleDepuisTexteEphemere(QString texte) {
+  const TypeCleAES128 cle = CleDepuisTexte(texte);
+  EffacerTexte(texte);
+  return cle;
+}
+
+// The login key of two fields; their texts are wiped as soon as the key is made.
+TypeCleAES128 CleLogin(const TypeLoginCrypte& login, const TypeLoginCrypte& loginEtendu) {
+  QString l = login.LireValeur(), le = loginEtendu.LireValeur();
+  const TypeCleAES128 cle = CleDepuisTexteEphemere(TChiffreurClientServeur::TexteCleLogin(l, le));
+  EffacerTexte(l);
+  EffacerTexte(le);
+  return cle;
+}
+
+// The login-and-password key of four fields, likewise.
+TypeCleAES128 CleLoginMotDePasse(const TypeLoginCrypte& login, const TypeMotDePasseCrypte& motDePasse,
+                                 const TypeLoginCrypte& loginEtendu, const TypeMotDePasseCrypte& motDePasseEtendu) {
+  QString l = login.LireValeur(), m = motDePasse.LireValeur(), le = loginEtendu.LireValeur(),
+          me = motDePasseEtendu.LireValeur();
+  const TypeCleAES128 cle =
+      CleDepuisTexteEphemere(TChiffreurClientServeur::TexteCleLoginMotDePasse(l, m, le, me));
+  for (QString* t : {&l, &m, &le, &me}) EffacerTexte(*t);
+  return cle;
+}
+
+// A work area wiped when it goes. It borrows the thread's reusable area when that one is free
+// and the size is within its ceiling (a frame is deciphered without an allocation), and has
+// an area of its own otherwise (nested use, very large blocks).
+class TZoneSensible {
+ public:
+  explicit TZoneSensible(size_t taille) : FTaille(taille) {
+    TReserve& r = Reserve();
+    if (!r.Occupee && taille <= PlafondReserve) {
+      if (r.Octets.size() < taille) r.Octets.resize(taille);
+      r.Occupee = true;
+      FReserve = &r;
+      FDonnees = r.Octets.data();
+    } else {
+      FPropres.resize(taille);
+      FDonnees = FPropres.data();
+    }
+  }
+  ~TZoneSensible() {
+    EffacerMemoire(FDonnees, FTaille);
+    if (FReserve) FReserve->Occupee = false;
+  }
+  TZoneSensible(const TZoneSensible&) = delete;
+  TZoneSensible& operator=(const TZoneSensible&) = delete;
+  unsigned char* data() { return FDonnees; }
+
+ private:
+  // Each user wipes what it used, so the area never holds clear data between two uses.
+  struct TReserve {
+    std::vector<unsigned char> Octets;
+    bool Occupee = false;
+  };
+  static constexpr size_t PlafondReserve = 2 * 1024 * 1024;
+  static TReserve& Reserve() {
+    thread_local TReserve reserve;
+    return reserve;
+  }
+
+  size_t FTaille;
+  TReserve* FReserve = nullptr;
+  std::vector<unsigned char> FPropres;
+  unsigned char* FDonnees = nullptr;
+};
+
+// Bumped in a forked child, so that no pool of random bytes drawn before the fork is used on
+// both sides of it.
+std::atomic<uint32_t> GenerationProcessus{0};
+
+// The IVs' random bytes, drawn from the generator 256 IVs at a time: one call to the
+// generator costs about as much as ciphering a small frame whole, and a large draw hardly more.
+class TReserveVecteurs {
+ public:
+  TReserveVecteurs() {
+    static const int inscription =
+        pthread_atfork(nullptr, nullptr, [] { GenerationProcessus.fetch_add(1, std::memory_order_relaxed); });
+    (void)inscription;
+  }
+  ~TReserveVecteurs() { EffacerMemoire(FOctets, sizeof FOctets); }
+  TReserveVecteurs(const TReserveVecteurs&) = delete;
+  TReserveVecteurs& operator=(const TReserveVecteurs&) = delete;
+
+  void Tirer(TypeVecteurInitialisation& vecteur) {
+    const uint32_t generation = GenerationProcessus.load(std::memory_order_relaxed);
+    if (FPosition + vecteur.size() > sizeof FOctets || generation != FGeneration) {
+      TSingletonCryptographieMS::GenererAleas(FOctets, sizeof FOctets);
+      FPosition = 0;
+      FGeneration = generation;
+    }
+    std::memcpy(vecteur.data(), FOctets + FPosition, vecteur.size());
+    FPosition += vecteur.size();
+  }
+
+ private:
+  unsigned char FOctets[4096];
+  size_t FPosition = sizeof FOctets;
+  uint32_t FGeneration = 0;
+};
+
+// The session ciphers of the thread, keyed by the stored key text.
+class TTableChiffreursSession {
+ public:
+  TTableChiffreursSession() = default;
+  TTableChiffreursSession(const TTableChiffreursSession&) = delete;
+  TTableChiffreursSession& operator=(const TTableChiffreursSession&) = delete;
+  ~TTableChiffreursSession() { Vider(); }
+
+  TChiffreurClientServeur& Chiffreur(const TypeChaineCourte60& cle) {
+    // The frames of one connection come in runs: the last key answers without a lookup.
+    if (FDerniere && std::memcmp(FDerniere->Cle.data(), &cle, sizeof cle) == 0) return *FDerniere->Chiffreur;
+    TEntree entree;
+    // The stored length and the characters within it: equal texts give equal keys (a length
+    // beyond the capacity keeps every byte, and the cipher's creation refuses it below).
+    const uint16_t longueur = cle.FLongueur;
+    const size_t utiles = longueur <= TypeChaineCourte60::Capacite ? 2 + 2 * size_t{longueur} : sizeof cle;
+    std::memcpy(entree.Cle.data(), &cle, utiles);
+    const size_t empreinte =
+        std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(entree.Cle.data()), utiles));
+    const auto [debut, fin] = FEntrees.equal_range(empreinte);
+    for (auto it = debut; it != fin; ++it)
+      if (it->second.Cle == entree.Cle) {
+        FDerniere = &it->second;
+        return *FDerniere->Chiffreur;
+      }
+    if (FEntrees.size() >= TChiffreurClientServeur::NombreMaxSessionsParThread) Vider();
+    entree.Chiffreur = std::make_unique<TChiffreurClientServeur>(cle.VersString());
+    FDerniere = &FEntrees.emplace(empreinte, std::move(entree))->second;
+    return *FDerniere->Chiffreur;
+  }
+
+ private:
+  struct TEntree {
+    std::array<uint8_t, sizeof(TypeChaineCourte60)> Cle{};
+    std::unique_ptr<TChiffreurClientServeur> Chiffreur;
+    TEntree() = default;
+    TEntree(TEntree&&) = default;
+    ~TEntree() { EffacerMemoire(Cle.data(), Cle.size()); }
+  };
+
+  void Vider() {  // the ciphers wipe their keys, the entries their texts
+    FDerniere = nullptr;
+    FEntrees.clear();
+  }
+
+  std::unordered_multimap<size_t, TEntree> FEntrees;
+  TEntree* FDerniere = nullptr;  // in FEntrees (its nodes stay put)
+};
+
+}  // namespace
+
+void TChiffreurAES128::TLibererContexte::operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
+
+EExceptionChiffrement::EExceptionChiffrement(uint32_t code)
+    : Exception(MessageChiffrement(code)), FCode(code) {}
+
+// ---------------------------------------------------------------------------------------------
+// TChiffreurAES128
+
+TChiffreurAES128::TChiffreurAES128(const TypeCleAES128& cle, uint32_t mode) : FCle(cle), FMode(mode) {}
+
+TChiffreurAES128::TChiffreurAES128(const QString& texteCle, uint32_t mode)
+    : FCle(CleDepuisTexte(texteCle)), FMode(mode) {}
+
+TChiffreurAES128::TChiffreurAES128(uint32_t mode) : FMode(mode) {
+  TSingletonCryptographieMS::GenererAleas(FCle.data(), FCle.size());
+}
+
+TChiffreurAES128::~TChiffreurAES128() {  // the contexts wipe their key schedules when freed
+  EffacerMemoire(FCle.data(), FCle.size());
+  EffacerMemoire(FChainage.data(), FChainage.size());
+}
+
+void TChiffreurAES128::DefinirVecteurInitialisation(const TypeVecteurInitialisation& vecteur) {
+  FVecteur = vecteur;
+  FChainage = vecteur;
+}
+
+void TChiffreurAES128::GenererVecteurInitialisation(TypeVecteurInitialisation& vecteur) {
+  thread_local TReserveVecteurs reserve;
+  reserve.Tirer(vecteur);
+}
+
+EVP_CIPHER_CTX* TChiffreurAES128::Contexte(TSens sens) {
+  auto& contexte = FContextes[sens == TSens::Chiffrer ? 0 : 1];
+  const int chiffrer = sens == TSens::Chiffrer ? 1 : 0;
+  const unsigned char* iv = FMode == ModeChiffrementECB ? nullptr : FChainage.data();
+  if (!contexte) {
+    // The key schedule is made here once; later operations only set the IV.
+    FRemplissages[sens == TSens::Chiffrer ? 0 : 1] = -1;
+    contexte.reset(EVP_CIPHER_CTX_new());
+    if (!contexte) LeverErreurBibliotheque();
+    const EVP_CIPHER* algorithme = FMode == ModeChiffrementECB ? EVP_aes_128_ecb() : EVP_aes_128_cbc();
+    if (EVP_CipherInit_ex(contexte.get(), algorithme, nullptr, FCle.data(), iv, chiffrer) != 1)
+      LeverErreurBibliotheque();
+  } else if (EVP_CipherInit_ex(contexte.get(), nullptr, nullptr, nullptr, iv, chiffrer) != 1) {
+    LeverErreurBibliotheque();
+  }
+  return contexte.get();
+}
+
+bool TChiffreurAES128::Executer(TSens sens, bool final, const unsigned char* entree, int n,
+                                unsigned char* sortie, int& ecrit) {
+  EVP_CIPHER_CTX* ctx = Contexte(sens);
+  // The padding setting survives a new IV; it is changed only when the kind of piece changes.
+  int8_t& remplissage = FRemplissages[sens == TSens::Chiffrer ? 0 : 1];
+  if (remplissage != (final ? 1 : 0)) {
+    if (EVP_CIPHER_CTX_set_padding(ctx, final ? 1 : 0) != 1) LeverErreurBibliotheque();
+    remplissage = final ? 1 : 0;
+  }
+  // The next chaining state: the last ciphered block, read before an in-place pass changes it.
+  TypeVecteurInitialisation suite = FVecteur;
+  if (!final && n >= 16 && sens == TSens::Dechiffrer) std::memcpy(suite.data(), entree + n - 16, 16);
+  int partiel = 0, fin = 0;
+  if (EVP_CipherUpdate(ctx, sortie, &partiel, entree, n) != 1) LeverErreurBibliotheque();
+  if (EVP_CipherFinal_ex(ctx, sortie + partiel, &fin) != 1) {
+    if (sens == TSens::Dechiffrer && final) {
+      ERR_clear_error();  // bad padding: a wrong key or altered data
+      FChainage = FVecteur;
+      return false;
+    }
+    LeverErreurBibliotheque();
+  }
+  ecrit = partiel + fin;
+  if (!final && n >= 16 && sens == TSens::Chiffrer) std::memcpy(suite.data(), sortie + ecrit - 16, 16);
+  // A final piece starts the chaining again from the IV; whole blocks continue it.
+  if (FMode != ModeChiffrementECB) {
+    if (final)
+      FChainage = FVecteur;
+    else if (n >= 16)
+      FChainage = suite;
+  }
+  return true;
+}
+
+void TChiffreurAES128::Chiffrer(const void* clair, int n, int64_t longueurAttendue, void* sortie) {
+  if (n < 0 || longueurAttendue != TailleAvecPadding(n) || longueurAttendue > INT_MAX)
+    throw EExceptionChiffrement(0);
+  // A padded final piece comes out at exactly its padded length, so the cipher writes into
+  // `sortie` itself.
+  int ecrit = 0;
+  Executer(TSens::Chiffrer, true, static_cast<const unsigned char*>(clair), n, static_cast<unsigned char*>(sortie),
+           ecrit);
+  if (ecrit != longueurAttendue) throw EExceptionChiffrement(0);
+}
+
+QByteArray TChiffreurAES128::Chiffrer(const QByteArray& clair) {
+  if (clair.size() > INT_MAX - 16) throw EExceptionChiffrement(0);
+  const int n = static_cast<int>(clair.size());
+  QByteArray r(static_cast<qsizetype>(TailleAvecPadding(n)), Qt::Uninitialized);
+  Chiffrer(clair.constData(), n, r.size(), r.data());
+  return r;
+}
+
+QByteArray TChiffreurAES128::Chiffrer(const QString& texte) {
+  QByteArray utf8 = texte.toUtf8();
+  QByteArray r = Chiffrer(utf8);
+  EffacerMemoire(utf8.data(), static_cast<size_t>(utf8.size()));
+  return r;
+}
+
+bool TChiffreurAES128::TryDechiffrer(const void* chiffre, void* sortie, int& longueurClaire, int longueur) {
+  longueurClaire = 0;
+  if (longueur <= 0 || longueur % 16 != 0 || longueur > INT_MAX - 16) return false;
+  TZoneSensible travail(static_cast<size_t>(longueur) + 16);
+  int ecrit = 0;
+  if (!TryDechiffrerDans(static_cast<const unsigned char*>(chiffre), longueur, travail.data(), ecrit)) return false;
+  std::memcpy(sortie, travail.data(), static_cast<size_t>(ecrit));
+  longueurClaire = ecrit;
+  return true;
+}
+
+bool TChiffreurAES128::TryDechiffrerDans(const unsigned char* chiffre, int longueur, unsigned char* travail,
+                                         int& longueurClaire) {
+  longueurClaire = 0;
+  if (longueur <= 0 || longueur % 16 != 0 || longueur > INT_MAX - 16) return false;
+  return Executer(TSens::Dechiffrer, true, chiffre, longueur, travail, longueurClaire);
+}
+
+bool TChiffreurAES128::TryDechiffrer(const QByteArray& chiffre, QByteArray& clair) {
+  if (chiffre.size() > INT_MAX - 16) return false;
+  QByteArray r(chiffre.size(), Qt::Uninitialized);
+  int n = 0;
+  if (!TryDechiffrer(chiffre.constData(), r.data(), n, static_cast<int>(chiffre.size()))) {
+    EffacerMemoire(r.data(), static_cast<size_t>(r.size()));
+    return false;
+  }
+  r.truncate(n);
+  clair = r;
+  return true;
+}
+
+int TChiffreurAES128::Dechiffrer(const void* chiffre, void* sortie, int longueur) {
+  int n = 0;
+  if (!TryDechiffrer(chiffre, sortie, n, longueur)) throw EExceptionChiffrement(0);
+  return n;
+}
+
+QByteArray TChiffreurAES128::Dechiffrer(const QByteArray& chiffre) {
+  QByteArray r;
+  if (!TryDechiffrer(chiffre, r)) throw EExceptionChiffrement(0);
+  return r;
+}
+
+void TChiffreurAES128::BlocsEntiers(TSens sens, void* donnees, int n) {
+  if (n < 0 || n % 16 != 0 || n > INT_MAX - 16) throw EExceptionChiffrement(0);
+  if (n == 0) return;
+  TZoneSensible travail(static_cast<size_t>(n) + 16);
+  int ecrit = 0;
+  Executer(sens, false, static_cast<const unsigned char*>(donnees), n, travail.data(), ecrit);
+  if (ecrit != n) throw EExceptionChiffrement(0);
+  std::memcpy(donnees, travail.data(), static_cast<size_t>(n));
+}
+
+void TChiffreurAES128::ChiffrerPaddingMaison(void* donnees, int n) {
+  BlocsEntiers(TSens::Chiffrer, donnees, n);
+}
+
+void TChiffreurAES128::DechiffrerPaddingMaison(void* donnees, int n) {
+  BlocsEntiers(TSens::Dechiffrer, donnees, n);
+}
+
+// ---------------------------------------------------------------------------------------------
+// TChiffreurClientServeur
+
+TChiffreurClientServeur::TChiffreurClientServeur(const QString& texteCle)
+    : FChiffreur(texteCle, ModeChiffrementCBC) {}
+
+TChiffreurClientServeur::TChiffreurClientServeur(const TypeLoginCrypte& login, const TypeLoginCrypte& loginEtendu)
+    : FChiffreur(CleLogin(login, loginEtendu), ModeChiffrementCBC) {}
+
+TChiffreurClientServeur::TChiffreurClientServeur(const TypeLoginCrypte& login, const TypeMotDePasseCrypte& motDePasse,
+                                                 const TypeLoginCrypte& loginEtendu,
+                                                 const TypeMotDePasseCrypte& motDePasseEtendu)
+    : FChiffreur(CleLoginMotDePasse(login, motDePasse, loginEtendu, motDePasseEtendu), ModeChiffrementCBC) {}
+
+QString TChiffreurClientServeur::TexteCleLogin(const QString& login, const QString& loginEtendu) {
+  const TConstantesProtocole& c = ConstantesProtocole();
+  return c.CleMarqueur + login + c.CleSeparateur + loginEtendu + c.CleMarqueur;
+}
+
+QString TChiffreurClientServeur::TexteCleLoginMotDePasse(const QString& login, const QString& motDePasse,
+                                                         const QString& loginEtendu,
+                                                         const QString& motDePasseEtendu) {
+  const TConstantesProtocole& c = ConstantesProtocole();
+  return c.CleMarqueur + login + c.CleSeparateurMotDePasse + motDePasse + c.CleSeparateur + loginEtendu +
+         c.CleSeparateurMotDePasse + motDePasseEtendu + c.CleMarqueur;
+}
+
+int TChiffreurClientServeur::TailleApresDechiffrement(const void* bloc, int64_t longueur) {
+  if (longueur < TailleEntete) throw EExceptionChiffrement(0);
+  const auto* p = static_cast<const unsigned char*>(bloc);
+  const int32_t total = qFromLittleEndian<int32_t>(p + 32);
+  const int32_t clair = qFromLittleEndian<int32_t>(p + 36);
+  // A negative clear length is refused: (-1 | 15) + 1 + 40 would pass for a 40-byte block.
+  if (clair < 0 || total != longueur || TailleApresChiffrement(clair) != longueur)
+    throw EExceptionChiffrement(0);
+  return clair;
+}
+
+void TChiffreurClientServeur::Chiffrer(const void* clair, int n, int64_t longueurAttendue, void* sortie) {
+  if (n < 0 || longueurAttendue != TailleApresChiffrement(n) || longueurAttendue > INT32_MAX)
+    throw EExceptionChiffrement(0);
+  TypeVecteurInitialisation iv;
+  if (FGenerateurVecteur)
+    FGenerateurVecteur(iv);
+  else
+    TChiffreurAES128::GenererVecteurInitialisation(iv);
+  auto* p = static_cast<unsigned char*>(sortie);
+  const TypeDigestMD5 digest = CalculerMD5Tampon(clair, n);
+  std::memcpy(p, iv.data(), 16);
+  std::memcpy(p + 16, digest.data(), 16);
+  qToLittleEndian<int32_t>(static_cast<int32_t>(longueurAttendue), p + 32);
+  qToLittleEndian<int32_t>(n, p + 36);
+  FChiffreur.DefinirVecteurInitialisation(iv);
+  FChiffreur.Chiffrer(clair, n, TChiffreurAES128::TailleAvecPadding(n), p + TailleEntete);
+}
+
+QByteArray TChiffreurClientServeur::Chiffrer(const QByteArray& clair) {
+  if (clair.size() > INT32_MAX - 64) throw EExceptionChiffrement(0);
+  const int n = static_cast<int>(clair.size());
+  QByteArray r(static_cast<qsizetype>(TailleApresChiffrement(n)), Qt::Uninitialized);
+  Chiffrer(clair.constData(), n, r.size(), r.data());
+  return r;
+}
+
+bool TChiffreurClientServeur::TryDechiffrer(const void* bloc, int longueur, int longueurClaireAttendue,
+                                            void* sortie) {
+  if (TailleApresDechiffrement(bloc, longueur) != longueurClaireAttendue) throw EExceptionChiffrement(0);
+  // `sortie` receives only data whose MD5 matched.
+  return TryDechiffrer(bloc, longueur, [sortie](const char* clair, int n) {
+    std::memcpy(sortie, clair, static_cast<size_t>(n));
+  });
+}
+
+bool TChiffreurClientServeur::TryDechiffrer(const void* bloc, int longueur,
+                                            const std::function<void(const char*, int)>& lecteur) {
+  const int attendu = TailleApresDechiffrement(bloc, longueur);
+  const auto* p = static_cast<const unsigned char*>(bloc);
+  TypeVecteurInitialisation iv;
+  std::memcpy(iv.data(), p, 16);
+  FChiffreur.DefinirVecteurInitialisation(iv);
+  const int chiffre = longueur - TailleEntete;
+  TZoneSensible travail(static_cast<size_t>(chiffre) + 16);
+  int n = 0;
+  if (!FChiffreur.TryDechiffrerDans(p + TailleEntete, chiffre, travail.data(), n) || n != attendu) return false;
+  const TypeDigestMD5 digest = CalculerMD5Tampon(travail.data(), n);
+  if (!MemoireEgaleTempsConstant(digest.data(), p + 16, 16)) return false;
+  lecteur(reinterpret_cast<const char*>(travail.data()), n);
+  return true;
+}
+
+bool TChiffreurClientServeur::TryDechiffrer(const QByteArray& bloc, QByteArray& clair) {
+  if (bloc.size() > INT32_MAX) throw EExceptionChiffrement(0);
+  const int n = TailleApresDechiffrement(bloc);
+  QByteArray r(n, Qt::Uninitialized);
+  if (!TryDechiffrer(bloc.constData(), static_cast<int>(bloc.size()), n, r.data())) return false;
+  clair = r;
+  return true;
+}
+
+void TChiffreurClientServeur::Dechiffrer(const void* bloc, int longueur, int longueurClaireAttendue,
+                                         void* sortie) {
+  if (!TryDechiffrer(bloc, longueur, longueurClaireAttendue, sortie)) throw EExceptionChiffrement(0);
+}
+
+QByteArray TChiffreurClientServeur::Dechiffrer(const QByteArray& bloc) {
+  QByteArray r;
+  if (!TryDechiffrer(bloc, r)) throw EExceptionChiffrement(0);
+  return r;
+}
+
+TChiffreurClientServeur& ChiffreurSession(const TypeChaineCourte60& cle) {
+  thread_local TTableChiffreursSession table;
+  return table.Chiffreur(cle);
+}

@@ -1,0 +1,326 @@
+#include "communication/frames/TramesReseau.h"
+
+#include <libdeflate.h>
+#include <zlib.h>
+
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+
+#include "communication/endpoints/XiOrdreReseau.h"
+#include "foundation/text/KrFormat.h"
+
+namespace {
+
+// One deflate and one inflate stream per thread, reset for each use: creating a stream
+// allocates and clears a few hundred kilobytes, which would cost more than compressing a
+// small frame.
+class TFluxZlib {
+ public:
+  TFluxZlib() = default;
+  TFluxZlib(const TFluxZlib&) = delete;
+  TFluxZlib& operator=(const TFluxZlib&) = delete;
+  ~TFluxZlib() {
+    if (FDeflate) deflateEnd(&FCompression);
+    if (FInflate) inflateEnd(&FDecompression);
+  }
+  z_stream& Compression() {
+    if (!FDeflate) {
+      if (deflateInit(&FCompression, Z_DEFAULT_COMPRESSION) != Z_OK)
+        throw EOutOfMemory(QStringLiteral("zlib"));
+      FDeflate = true;
+    } else if (deflateReset(&FCompression) != Z_OK) {
+      throw EOutOfMemory(QStringLiteral("zlib"));
+    }
+    return FCompression;
+  }
+  z_stream& Decompression() {
+    if (!FInflate) {
+      if (inflateInit(&FDecompression) != Z_OK) throw EOutOfMemory(QStringLiteral("zlib"));
+      FInflate = true;
+    } else if (inflateReset(&FDecompression) != Z_OK) {
+      throw EOutOfMemory(QStringLiteral("zlib"));
+    }
+    return FDecompression;
+  }
+
+ private:
+  z_stream FCompression{};
+  z_stream FDecompression{};
+  bool FDeflate = false;
+  bool FInflate = false;
+};
+
+TFluxZlib& FluxZlib() {
+  thread_local TFluxZlib flux;
+  return flux;
+}
+
+// The thread's libdeflate compressor at level 6 (made at first use: it allocates about as much
+// as a zlib stream).
+class TCompresseurLibdeflate {
+ public:
+  TCompresseurLibdeflate() = default;
+  TCompresseurLibdeflate(const TCompresseurLibdeflate&) = delete;
+  TCompresseurLibdeflate& operator=(const TCompresseurLibdeflate&) = delete;
+  ~TCompresseurLibdeflate() {
+    if (FCompresseur) libdeflate_free_compressor(FCompresseur);
+  }
+  libdeflate_compressor* Compresseur() {
+    if (!FCompresseur) {
+      FCompresseur = libdeflate_alloc_compressor(6);
+      if (!FCompresseur) throw EOutOfMemory(QStringLiteral("libdeflate"));
+    }
+    return FCompresseur;
+  }
+
+ private:
+  libdeflate_compressor* FCompresseur = nullptr;
+};
+
+libdeflate_compressor* CompresseurLibdeflate() {
+  thread_local TCompresseurLibdeflate compresseur;
+  return compresseur.Compresseur();
+}
+
+// Compresses into `aSortie` after `aPrefixe` bytes left for the caller (a frame header), and
+// sizes it to what was written.
+void CompresserApres(const char* aDonnees, qsizetype aTaille, qsizetype aPrefixe, QByteArray& aSortie) {
+  if (aTaille >= SeuilCompressionLibdeflate) {
+    libdeflate_compressor* c = CompresseurLibdeflate();
+    const size_t borne = libdeflate_zlib_compress_bound(c, static_cast<size_t>(aTaille));
+    aSortie.resize(aPrefixe + static_cast<qsizetype>(borne));
+    const size_t n = libdeflate_zlib_compress(c, aDonnees, static_cast<size_t>(aTaille), aSortie.data() + aPrefixe, borne);
+    if (n == 0) throw ETrameMalformee(LoadResString(TramesReseau_RS_DecompressionImpossible));  // within the bound: never
+    aSortie.truncate(aPrefixe + static_cast<qsizetype>(n));
+    return;
+  }
+  z_stream& z = FluxZlib().Compression();
+  const uLong borne = deflateBound(&z, static_cast<uLong>(aTaille));
+  aSortie.resize(aPrefixe + static_cast<qsizetype>(borne));
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aDonnees));
+  z.avail_in = static_cast<uInt>(aTaille);
+  z.next_out = reinterpret_cast<Bytef*>(aSortie.data() + aPrefixe);
+  z.avail_out = static_cast<uInt>(borne);
+  const int r = deflate(&z, Z_FINISH);  // the bound guarantees it finishes in one call
+  if (r != Z_STREAM_END) throw ETrameMalformee(LoadResString(TramesReseau_RS_DecompressionImpossible));
+  aSortie.truncate(aPrefixe + static_cast<qsizetype>(z.total_out));
+}
+
+// The thread's block for the payloads it inflates, handed on shared: a payload nobody kept
+// leaves the block to the next frame, which then inflates without an allocation; a payload
+// still held (a handler kept it, or a nested decoding runs while the outer message lives)
+// keeps its bytes, and the next frame takes a new block. Blocks above the ceiling are not kept.
+QByteArray& BlocParametres(qsizetype aCapacite) {
+  constexpr qsizetype PlafondConserve = 4 * 1024 * 1024;
+  thread_local QByteArray bloc;
+  if (!bloc.isDetached() || bloc.capacity() < aCapacite || bloc.capacity() > std::max(aCapacite, PlafondConserve))
+    bloc = QByteArray(aCapacite, Qt::Uninitialized);
+  else
+    bloc.resize(aCapacite);
+  return bloc;
+}
+
+[[noreturn]] void DecompressionImpossible() {
+  throw ETrameMalformee(LoadResString(TramesReseau_RS_DecompressionImpossible));
+}
+
+// One zlib stream read in steps, over the thread's inflate stream (no other use of it may
+// come between the steps).
+class TLecteurZlib {
+ public:
+  TLecteurZlib(const char* aDonnees, qsizetype aTaille) : FZ(FluxZlib().Decompression()) {
+    FZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aDonnees));
+    FZ.avail_in = static_cast<uInt>(aTaille);  // a frame body: at most TailleMaxTrame
+  }
+  TLecteurZlib(const TLecteurZlib&) = delete;
+  TLecteurZlib& operator=(const TLecteurZlib&) = delete;
+
+  // Inflates up to `aTaille` bytes into `aSortie`; fewer only when the stream ended. Raises
+  // ETrameMalformee on damaged data or a stream cut short.
+  qsizetype Lire(void* aSortie, qsizetype aTaille) {
+    qsizetype produit = 0;
+    while (produit < aTaille && !FFini) {
+      const qsizetype place = std::min<qsizetype>(aTaille - produit, 1 << 30);
+      FZ.next_out = static_cast<Bytef*>(aSortie) + produit;
+      FZ.avail_out = static_cast<uInt>(place);
+      const int r = inflate(&FZ, Z_NO_FLUSH);
+      produit += place - static_cast<qsizetype>(FZ.avail_out);
+      if (r == Z_STREAM_END) {
+        FFini = true;
+      } else if (r == Z_MEM_ERROR) {
+        throw EOutOfMemory(QStringLiteral("zlib"));
+      } else if (r != Z_OK || (FZ.avail_out != 0 && FZ.avail_in == 0)) {
+        DecompressionImpossible();  // damaged, or every byte used without the stream's end
+      }
+    }
+    return produit;
+  }
+  [[nodiscard]] bool Fini() const { return FFini; }
+  // Reads the stream to its end, which may produce at most `aSurplusMax` more bytes (thrown
+  // away), and must leave no byte after it.
+  void Terminer(qsizetype aSurplusMax) {
+    qsizetype surplus = 0;
+    char tampon[16384];
+    while (!FFini && surplus <= aSurplusMax) surplus += Lire(tampon, sizeof tampon);
+    if (surplus > aSurplusMax || FZ.avail_in != 0) DecompressionImpossible();
+  }
+
+ private:
+  z_stream& FZ;
+  bool FFini = false;
+};
+
+// The largest payload the receiver inflates for an order.
+uint32_t TailleMaxParametre(const TXiOrdreReseau* aTable, uint32_t aOrdreId) {
+  if (!aTable) return TailleMaxTrame;
+  if (aOrdreId == 0) return 0;
+  const TypeOrdreReseau* ordre = aTable->ChercherOrdre(aOrdreId);
+  return ordre ? ordre->TailleMax : 0;
+}
+
+[[noreturn]] void MessageMalforme(qsizetype aInflate, uint32_t aAnnonce) {
+  throw ETrameMalformee(Format(LoadResString(TramesReseau_RS_MessageMalforme_DD),
+                               {static_cast<qlonglong>(aInflate), static_cast<qlonglong>(aAnnonce)}));
+}
+
+}  // namespace
+
+QByteArray CompresserZlib(const char* aDonnees, qsizetype aTaille) {
+  QByteArray sortie;
+  CompresserApres(aDonnees, aTaille, 0, sortie);
+  return sortie;
+}
+
+bool DecompresserZlib(const char* aDonnees, qsizetype aTaille, qsizetype aLimite, QByteArray& aSortie) {
+  aSortie.clear();
+  z_stream& z = FluxZlib().Decompression();
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aDonnees));
+  z.avail_in = static_cast<uInt>(aTaille);
+  // Grows with what really comes out, never beyond the limit plus one byte (which shows the excess).
+  qsizetype capacite = std::min<qsizetype>(aLimite + 1, std::max<qsizetype>(4096, aTaille * 4));
+  aSortie.resize(capacite);
+  qsizetype produit = 0;
+  int r = Z_OK;
+  for (;;) {
+    if (produit == capacite) {
+      if (capacite > aLimite) break;  // one byte past the limit: too large
+      capacite = std::min<qsizetype>(aLimite + 1, capacite * 2);
+      aSortie.resize(capacite);
+    }
+    const qsizetype place = std::min<qsizetype>(capacite - produit, 1 << 30);
+    z.next_out = reinterpret_cast<Bytef*>(aSortie.data() + produit);
+    z.avail_out = static_cast<uInt>(place);
+    r = inflate(&z, Z_NO_FLUSH);
+    produit += place - static_cast<qsizetype>(z.avail_out);
+    if (r == Z_STREAM_END) break;
+    if (r == Z_MEM_ERROR) throw EOutOfMemory(QStringLiteral("zlib"));
+    if (r != Z_OK && r != Z_BUF_ERROR) break;                // corrupt data
+    if (r == Z_BUF_ERROR && z.avail_out != 0) break;         // input exhausted: truncated stream
+    if (r == Z_OK && z.avail_in == 0 && z.avail_out != 0) {  // all input used, no end yet
+      r = Z_BUF_ERROR;
+      break;
+    }
+  }
+  if (r != Z_STREAM_END || produit > aLimite || z.avail_in != 0) {
+    aSortie.clear();
+    return false;
+  }
+  aSortie.truncate(produit);
+  return true;
+}
+
+QByteArray ConstruireMessage(uint8_t aVersion, uint32_t aOrdreId, const TypeInfosEchange& aInfos,
+                             const void* aDonnees, uint32_t aTaille) {
+  QByteArray m(TailleEnteteMessage + static_cast<qsizetype>(aTaille), Qt::Uninitialized);
+  auto* o = reinterpret_cast<uchar*>(m.data());
+  o[0] = aVersion;
+  o[1] = 0;
+  qToLittleEndian<uint32_t>(aOrdreId, o + 2);
+  qToLittleEndian<int32_t>(aInfos.IdentConnexion, o + 6);
+  o[10] = aInfos.Genre;
+  qToLittleEndian<uint32_t>(aTaille, o + 11);
+  if (aTaille) std::memcpy(o + TailleEnteteMessage, aDonnees, aTaille);
+  return m;
+}
+
+void EcrireEnteteTrame(uint8_t aFormat, QByteArray& aTrame) {
+  const qsizetype corps = aTrame.size() - TailleEnteteTrame;
+  if (corps < 0 || static_cast<quint64>(corps) > TailleMaxTrame)
+    throw ETrameMalformee(LoadResString(TramesReseau_RS_TailleErronee));
+  auto* o = reinterpret_cast<uchar*>(aTrame.data());
+  o[0] = VersionTrame;
+  o[1] = aFormat;
+  qToLittleEndian<int32_t>(static_cast<int32_t>(corps), o + 2);
+}
+
+QByteArray ConstruireTrame(uint8_t aFormat, const QByteArray& aCorps) {
+  if (static_cast<quint64>(aCorps.size()) > TailleMaxTrame)
+    throw ETrameMalformee(LoadResString(TramesReseau_RS_TailleErronee));
+  QByteArray t(TailleEnteteTrame + aCorps.size(), Qt::Uninitialized);
+  std::memcpy(t.data() + TailleEnteteTrame, aCorps.constData(), static_cast<size_t>(aCorps.size()));
+  EcrireEnteteTrame(aFormat, t);
+  return t;
+}
+
+QByteArray ConstruireTrameClaire(const QByteArray& aMessage) {
+  QByteArray t;  // compressed behind the room for its header
+  CompresserApres(aMessage.constData(), aMessage.size(), TailleEnteteTrame, t);
+  EcrireEnteteTrame(FormatTrameClair, t);
+  return t;
+}
+
+TypeMessageRecu LireCorpsClair(const char* aCorps, qsizetype aTaille, const TXiOrdreReseau* aTable) {
+  TLecteurZlib lecteur(aCorps, aTaille);
+  uchar entete[TailleEnteteMessage];
+  const qsizetype lus = lecteur.Lire(entete, TailleEnteteMessage);
+  if (lus < TailleEnteteMessage) {
+    lecteur.Terminer(0);
+    MessageMalforme(lus, 0);
+  }
+  TypeMessageRecu m;
+  m.OrdreId = qFromLittleEndian<uint32_t>(entete + 2);
+  m.Infos.IdentConnexion = qFromLittleEndian<int32_t>(entete + 6);
+  m.Infos.Genre = static_cast<TypeGenreEchange>(entete[10]);
+  m.TailleParametre = qFromLittleEndian<uint32_t>(entete + 11);
+  const uint32_t maximum = TailleMaxParametre(aTable, m.OrdreId);
+  const qsizetype l = m.TailleParametre;
+  if (l > maximum) return m;  // left in the stream: too long for its order
+  if (l == 0) {
+    lecteur.Terminer(maximum);
+    return m;
+  }
+  // Grows with what really comes out: the announced length is the peer's word.
+  qsizetype capacite = std::min<qsizetype>(l, std::max<qsizetype>(4096, aTaille * 8));
+  QByteArray& parametre = BlocParametres(capacite);
+  qsizetype produit = 0;
+  while (produit < l) {
+    if (produit == capacite) {
+      capacite = std::min<qsizetype>(l, capacite * 2);
+      parametre.resize(capacite);
+    }
+    produit += lecteur.Lire(parametre.data() + produit, capacite - produit);
+    if (lecteur.Fini()) break;
+  }
+  if (produit < l) {
+    lecteur.Terminer(0);
+    MessageMalforme(TailleEnteteMessage + produit, m.TailleParametre);
+  }
+  lecteur.Terminer(maximum - l);
+  m.Parametre = parametre;  // shared with the thread's block
+  return m;
+}
+
+TypeMessageRecu LireTrameDechiffree(const char* aTrame, qsizetype aTaille, const TXiOrdreReseau* aTable) {
+  const qsizetype n = aTaille;
+  const int32_t annonce =
+      n >= TailleEnteteTrame ? qFromLittleEndian<int32_t>(reinterpret_cast<const uchar*>(aTrame) + 2) : -1;
+  if (n < TailleEnteteTrame || annonce < 0 || annonce != n - TailleEnteteTrame)
+    throw ETrameMalformee(Format(LoadResString(TramesReseau_RS_TrameDechiffreeMalformee_DD),
+                                 {static_cast<qlonglong>(n), annonce}));
+  return LireCorpsClair(aTrame + TailleEnteteTrame, n - TailleEnteteTrame, aTable);
+}
+
+TypeMessageRecu LireTrameDechiffree(const QByteArray& aTrame, const TXiOrdreReseau* aTable) {
+  return LireTrameDechiffree(aTrame.constData(), aTrame.size(), aTable);
+}

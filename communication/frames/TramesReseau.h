@@ -1,0 +1,87 @@
+#pragma once
+// Building and reading the frames and inner messages of the protocol.
+//
+// Frame: version (1), format (1 plain, 2 ciphered), signed 32-bit body length N (0 to
+// TailleMaxTrame), body. A plain frame's body is the inner message compressed as one zlib
+// stream. Inner message: version, 0, order id, addressee ident and kind, payload length L,
+// payload. Integers little-endian.
+
+#include <QByteArray>
+#include <cstdint>
+
+#include "communication/frames/ProtocoleTrames.h"
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/kernel/ResourceStrings.h"
+
+KR_RESOURCESTRING(TramesReseau_RS_TailleErronee, "Taille erronée !");
+KR_RESOURCESTRING(TramesReseau_RS_DecompressionImpossible,
+                  "Décompression impossible (données corrompues, tronquées ou trop volumineuses)");
+KR_RESOURCESTRING(TramesReseau_RS_MessageMalforme_DD,
+                  "Message malformé (%d octets décompressés, %d octets de paramètre annoncés)");
+KR_RESOURCESTRING(TramesReseau_RS_TrameDechiffreeMalformee_DD,
+                  "Trame déchiffrée malformée (%d octets, longueur annoncée %d)");
+
+// A received frame or message that cannot be read.
+KR_DECLARER_EXCEPTION(ETrameMalformee, Exception);
+
+// Inputs from this size up are deflated by libdeflate in one call, smaller ones by the thread's
+// zlib stream, whichever is faster at that size (measured by bench/trames_bench: libdeflate
+// sets up more per call, then runs two to three times faster). Both write zlib streams at
+// level 6, which any zlib decoder reads.
+inline constexpr qsizetype SeuilCompressionLibdeflate = 128;
+
+// One zlib stream, deflate at the default level (6), in one call: below
+// SeuilCompressionLibdeflate by the thread's zlib stream, from there on by libdeflate.
+[[nodiscard]] QByteArray CompresserZlib(const char* aDonnees, qsizetype aTaille);
+// Inflates one zlib stream into `aSortie`, never past `aLimite` bytes; false (and `aSortie`
+// emptied) when the stream is malformed, truncated, followed by other bytes or would inflate
+// past the limit.
+[[nodiscard]] bool DecompresserZlib(const char* aDonnees, qsizetype aTaille, qsizetype aLimite,
+                                    QByteArray& aSortie);
+
+// The inner message: 15-byte header and the payload.
+[[nodiscard]] QByteArray ConstruireMessage(uint8_t aVersion, uint32_t aOrdreId,
+                                           const TypeInfosEchange& aInfos, const void* aDonnees,
+                                           uint32_t aTaille);
+// A frame header followed by the body.
+[[nodiscard]] QByteArray ConstruireTrame(uint8_t aFormat, const QByteArray& aCorps);
+// Writes the header of a frame whose body already follows the room left for the header in
+// `aTrame`; raises ETrameMalformee when the body is longer than TailleMaxTrame.
+void EcrireEnteteTrame(uint8_t aFormat, QByteArray& aTrame);
+// The plain frame of an inner message (compressed body).
+[[nodiscard]] QByteArray ConstruireTrameClaire(const QByteArray& aMessage);
+
+class TXiOrdreReseau;
+
+// A message read from a frame: order id 0 and no payload for a keep-alive, and for a frame
+// consumed and dropped (a ciphered frame that cannot be deciphered). TailleParametre is the
+// payload length the message announces; Parametre holds that payload when it was inflated,
+// which is when the length is within the order's maximum (see LireCorpsClair), and is empty
+// otherwise. The payload is inflated into a block the thread reuses for the next frame once
+// no message holds it any more (the block is shared, so a message kept keeps its bytes).
+struct TypeMessageRecu {
+  uint32_t OrdreId = 0;
+  TypeInfosEchange Infos;
+  uint32_t TailleParametre = 0;
+  QByteArray Parametre;
+};
+
+// Inflates a plain frame's body and reads the message; raises ETrameMalformee when the stream
+// is damaged, cut short or followed by other bytes, or the message is shorter than its header
+// or than the payload it announces.
+//
+// The 15-byte header is inflated first and the order looked up in `aTable`: the payload is
+// inflated (into the thread's payload block, see TypeMessageRecu) only when its announced length is
+// within the order's maximum, and inflation never goes past 15 bytes plus that maximum; an
+// unknown order, or order id 0, has maximum 0. So a peer cannot make the receiver inflate
+// more than the order it names may carry: a payload too long for its order is left in the
+// stream, for the dispatch to report its length. Without table, every order may carry up to
+// the frame limit (reading back frames this program wrote).
+[[nodiscard]] TypeMessageRecu LireCorpsClair(const char* aCorps, qsizetype aTaille,
+                                             const TXiOrdreReseau* aTable = nullptr);
+// Reads a deciphered plain frame (its own 6-byte header, whose length must match what was
+// deciphered, then the compressed body, read as by LireCorpsClair); raises ETrameMalformee.
+[[nodiscard]] TypeMessageRecu LireTrameDechiffree(const QByteArray& aTrame,
+                                                  const TXiOrdreReseau* aTable = nullptr);
+[[nodiscard]] TypeMessageRecu LireTrameDechiffree(const char* aTrame, qsizetype aTaille,
+                                                  const TXiOrdreReseau* aTable = nullptr);

@@ -1,0 +1,22 @@
+#pragma once
+// What the TCP server transport asks of the black list: scoring events, whether an address
+// (and a machine) may go on, and whether an address may run a kind of application. The black
+// list of the server endpoint (BlackListageClientServeur.h) answers it.
+
+#include <QString>
+
+#include "communication/transport/CommunicationIp.h"
+#include "foundation/time/KrDateTime.h"
+
+class IBlackListageServeur : public IBlackListageEvenements {
+ public:
+  // Whether the address (and the machine, when an identity is given) may go on;
+  // `aDelaiSortie`: the delay before a refused entry leaves the list.
+  [[nodiscard]] virtual bool AutoriserEvenement(const QString& aIp, const QString& aIdentifiantMachine,
+                                                TDateTime& aDelaiSortie) = 0;
+  [[nodiscard]] virtual bool EstUneIPServeurAutorise(const QString& aIp) = 0;
+  [[nodiscard]] virtual bool EstUneIPServeurHttpAutorise(const QString& aIp) = 0;
+  [[nodiscard]] virtual bool EstUneIPRelaisAutorise(const QString& aIp) = 0;
+  [[nodiscard]] virtual bool EstUneIPServiceWebAutorise(const QString& aIp) = 0;
+  [[nodiscard]] virtual bool EstUneIPClientAutorise(const QString& aIp) = 0;
+};

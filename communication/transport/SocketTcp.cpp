@@ -1,0 +1,285 @@
+#include "communication/transport/SocketTcp.h"
+
+#include <netdb.h>
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <array>
+
+#include "foundation/application/ApplicationBibliotheque.h"
+
+namespace {
+
+// The Winsock numbers of the errors, as the transports store them.
+int32_t CodeErreur(QAbstractSocket::SocketError aErreur) {
+  switch (aErreur) {
+    case QAbstractSocket::ConnectionRefusedError: return 10061;
+    case QAbstractSocket::RemoteHostClosedError: return 10054;
+    case QAbstractSocket::HostNotFoundError: return 11001;
+    case QAbstractSocket::SocketAccessError: return 10013;
+    case QAbstractSocket::SocketResourceError: return 10055;
+    case QAbstractSocket::SocketTimeoutError: return 10060;
+    case QAbstractSocket::NetworkError: return 10050;
+    case QAbstractSocket::AddressInUseError: return 10048;
+    case QAbstractSocket::SocketAddressNotAvailableError: return 10049;
+    case QAbstractSocket::UnsupportedSocketOperationError: return 10045;
+    default: return 10004;
+  }
+}
+
+// Frees a Qt object once the notification running now has returned. A queued call rather
+// than deleteLater: the program's loop turns with processEvents, which leaves deferred
+// deletions of the outer level waiting.
+void LibererPlusTard(QObject* aObjet) {
+  if (QCoreApplication::instance()) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [aObjet] { delete aObjet; }, Qt::QueuedConnection);
+  } else {
+    delete aObjet;
+  }
+}
+
+// An exception never crosses Qt's event dispatch: it goes to the application's handler.
+template <class F>
+void Proteger(F&& aAppel) {
+  try {
+    aAppel();
+  } catch (...) {
+    if (TApplicationBibliotheque::Existe()) TApplicationBibliotheque::Instance().TraiterException(std::current_exception());
+  }
+}
+
+// Calls a copy of a handler: the handler may replace or free the one it runs from.
+void Appeler(const std::function<void()>& aGestionnaire) {
+  const std::function<void()> copie = aGestionnaire;
+  if (copie) Proteger(copie);
+}
+
+// A timer that cuts the connection of a closing socket once DelaiFermeture has passed.
+std::shared_ptr<TMinuterie> CouperApres(QTcpSocket* aSocket) {
+  auto minuterie = std::make_shared<TMinuterie>();
+  minuterie->SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(aSocket, [aSocket](TMinuterie*) {
+    if (aSocket->state() != QAbstractSocket::UnconnectedState) aSocket->abort();
+  }));
+  minuterie->Demarrer(TSocketTcp::DelaiFermeture, false);
+  return minuterie;
+}
+
+}  // namespace
+
+namespace {
+// Frames are written whole, so the tail of a frame leaves at once instead of waiting for the
+// peer's acknowledgement of what went before (which the peer may delay).
+void SansDelai(QTcpSocket* aSocket) { aSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1); }
+}  // namespace
+
+TSocketTcp::TSocketTcp() : FSocket(new QTcpSocket()) { Brancher(); }
+
+TSocketTcp::TSocketTcp(QTcpSocket* aSocket) : FSocket(aSocket) {
+  FSocket->setParent(nullptr);
+  SansDelai(FSocket);
+  Brancher();
+}
+
+TSocketTcp::~TSocketTcp() {
+  *FVivant = false;
+  FSocket->disconnect();
+  // A socket still closing or waiting for its deletion when the program ends goes with the
+  // application object.
+  if (QCoreApplication* application = QCoreApplication::instance()) FSocket->setParent(application);
+  if (FSocket->state() != QAbstractSocket::UnconnectedState) FSocket->disconnectFromHost();
+  // A socket that still sends keeps going until its bytes left, or until the close is cut;
+  // it then frees itself.
+  if (FSocket->state() == QAbstractSocket::ClosingState) {
+    QTcpSocket* socket = FSocket;
+    std::shared_ptr<TMinuterie> fermeture = FFermeture ? FFermeture : CouperApres(socket);
+    QObject::connect(socket, &QAbstractSocket::disconnected, socket, [socket, fermeture] {
+      fermeture->Arreter();
+      LibererPlusTard(socket);
+    });
+  } else {
+    LibererPlusTard(FSocket);
+  }
+}
+
+void TSocketTcp::Brancher() {
+  QObject::connect(FSocket, &QIODevice::readyRead, FSocket, [this] { Lecture(); });
+  QObject::connect(FSocket, &QIODevice::bytesWritten, FSocket, [this](qint64) { OctetsEcrits(); });
+  QObject::connect(FSocket, &QAbstractSocket::connected, FSocket, [this] {
+    SansDelai(FSocket);
+    FConnexionEnCours = false;
+    Appeler(SurConnexion);
+  });
+  QObject::connect(FSocket, &QAbstractSocket::disconnected, FSocket, [this] {
+    if (FDeconnexionSignalee) return;
+    FDeconnexionSignalee = true;
+    Appeler(SurDeconnexion);
+  });
+  QObject::connect(FSocket, &QAbstractSocket::errorOccurred, FSocket,
+                   [this](QAbstractSocket::SocketError e) { Erreur(static_cast<int>(e)); });
+}
+
+void TSocketTcp::Ouvrir(const QString& aHote, uint16_t aPort) {
+  FDeconnexionSignalee = false;
+  FConnexionEnCours = true;
+  FFermeture.reset();
+  FSocket->connectToHost(aHote, aPort);
+}
+
+void TSocketTcp::Fermer() {
+  if (FSocket->state() == QAbstractSocket::UnconnectedState) {
+    if (!FDeconnexionSignalee && !FConnexionEnCours) return;
+    FConnexionEnCours = false;
+    FDeconnexionSignalee = true;
+    Appeler(SurDeconnexion);
+    return;
+  }
+  FConnexionEnCours = false;
+  // A disconnection handler run from inside disconnectFromHost may destroy this socket.
+  const std::shared_ptr<bool> vivant = FVivant;
+  FSocket->disconnectFromHost();
+  if (!*vivant) return;
+  if (FSocket->state() != QAbstractSocket::UnconnectedState && !FFermeture) FFermeture = CouperApres(FSocket);
+}
+
+bool TSocketTcp::Connecte() const { return FSocket->state() == QAbstractSocket::ConnectedState; }
+
+uint32_t TSocketTcp::AdresseDistante() const {
+  bool ok = false;
+  const uint32_t adresse = FSocket->peerAddress().toIPv4Address(&ok);
+  return ok ? adresse : 0;
+}
+
+uint16_t TSocketTcp::PortDistant() const { return FSocket->peerPort(); }
+
+QString TSocketTcp::HoteDistant() const {
+  return FSocket->peerName().isEmpty() ? FSocket->peerAddress().toString() : FSocket->peerName();
+}
+
+int64_t TSocketTcp::OctetsNonEnvoyes() const { return FSocket->bytesToWrite(); }
+
+int64_t TSocketTcp::OctetsEnAttente() { return FSocket->bytesAvailable(); }
+
+int64_t TSocketTcp::Recevoir(char* aDestination, int64_t aMaximum) {
+  if (aMaximum <= 0) return 0;
+  return FSocket->read(aDestination, aMaximum);
+}
+
+int64_t TSocketTcp::Envoyer(const char* aSource, int64_t aNombre) {
+  if (FSocket->state() != QAbstractSocket::ConnectedState) return -1;
+  if (aNombre <= 0) return 0;
+  const int64_t place = PlafondEnAttente - FSocket->bytesToWrite();
+  const int64_t n = qMin(aNombre, qMax<int64_t>(place, 0));
+  if (n < aNombre) FEcritureRefusee = true;
+  if (n == 0) return 0;
+  return FSocket->write(aSource, n);
+}
+
+void TSocketTcp::Lecture() {
+  if (!SurLecture) return;
+  const std::shared_ptr<bool> vivant = FVivant;
+  const std::function<bool()> lecture = SurLecture;
+  bool decoder = false;
+  Proteger([&] { decoder = lecture(); });
+  if (*vivant && decoder) DemanderDecodage();
+}
+
+void TSocketTcp::DemanderDecodage() {
+  if (FDecodageEnCours) {
+    FDecodageARefaire = true;
+    return;
+  }
+  if (FDecodageDemande) return;
+  FDecodageDemande = true;
+  const std::shared_ptr<bool> vivant = FVivant;
+  QMetaObject::invokeMethod(
+      FSocket, [this, vivant] { if (*vivant) Decodage(); }, Qt::QueuedConnection);
+}
+
+void TSocketTcp::Decodage() {
+  FDecodageDemande = false;
+  if (!SurDecodage) return;
+  const std::shared_ptr<bool> vivant = FVivant;
+  FDecodageEnCours = true;
+  do {
+    FDecodageARefaire = false;
+    Appeler(SurDecodage);
+    if (!*vivant) return;
+  } while (FDecodageARefaire);
+  FDecodageEnCours = false;
+}
+
+void TSocketTcp::OctetsEcrits() {
+  if (!FEcritureRefusee || FSocket->bytesToWrite() >= PlafondEnAttente) return;
+  FEcritureRefusee = false;
+  Appeler(SurEcriture);
+}
+
+void TSocketTcp::Erreur(int aErreurQt) {
+  const auto erreur = static_cast<QAbstractSocket::SocketError>(aErreurQt);
+  // The peer closing is the normal end of a connection: SurDeconnexion tells it.
+  if (erreur == QAbstractSocket::RemoteHostClosedError) return;
+  TErrorEvent evenement = TErrorEvent::eeGeneral;
+  if (FConnexionEnCours) {
+    evenement = erreur == QAbstractSocket::HostNotFoundError ? TErrorEvent::eeLookup : TErrorEvent::eeConnect;
+    FConnexionEnCours = false;
+  } else if (erreur == QAbstractSocket::NetworkError) {
+    evenement = TErrorEvent::eeReceive;
+  }
+  const auto erreurs = SurErreur;  // the handler may replace or free it
+  if (erreurs) Proteger([&] { erreurs(evenement, CodeErreur(erreur)); });
+}
+
+TEcouteTcp::TEcouteTcp() : FServeur(new QTcpServer()) {
+  QObject::connect(FServeur, &QTcpServer::newConnection, FServeur, [this] {
+    const std::shared_ptr<bool> vivant = FVivant;
+    while (*vivant && FServeur->hasPendingConnections()) {
+      QTcpSocket* socket = FServeur->nextPendingConnection();
+      if (!socket) break;
+      auto adapte = std::make_unique<TSocketTcp>(socket);
+      const auto entrante = SurConnexionEntrante;
+      if (entrante) Proteger([&] { entrante(std::move(adapte)); });
+    }
+  });
+}
+
+TEcouteTcp::~TEcouteTcp() {
+  *FVivant = false;
+  FServeur->disconnect();
+  FServeur->close();
+  LibererPlusTard(FServeur);
+}
+
+bool TEcouteTcp::Ecouter(const QString& aAdresse, uint16_t aPort) {
+  const QHostAddress adresse = aAdresse.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(aAdresse);
+  if (adresse.isNull()) return false;
+  FServeur->setListenBacklogSize(FileAttenteAcceptation);
+  return FServeur->listen(adresse, aPort);
+}
+
+void TEcouteTcp::Fermer() { FServeur->close(); }
+
+bool TEcouteTcp::Ecoute() const { return FServeur->isListening(); }
+
+uint16_t TEcouteTcp::Port() const { return FServeur->serverPort(); }
+
+QString TEcouteTcp::Erreur() const { return FServeur->errorString(); }
+
+uint16_t PortDepuisTexte(const QString& aPort) {
+  const QString texte = aPort.trimmed();
+  bool ok = false;
+  const uint port = texte.toUInt(&ok);
+  if (ok) return port <= 65535 ? static_cast<uint16_t>(port) : 0;
+  if (texte.isEmpty()) return 0;
+  const QByteArray nom = texte.toLatin1();
+  servent service{};
+  servent* resultat = nullptr;
+  std::array<char, 1024> tampon{};
+  if (getservbyname_r(nom.constData(), "tcp", &service, tampon.data(), tampon.size(), &resultat) != 0 ||
+      !resultat) {
+    return 0;
+  }
+  return ntohs(static_cast<uint16_t>(resultat->s_port));
+}

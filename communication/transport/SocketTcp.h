@@ -1,0 +1,134 @@
+#pragma once
+// The TCP socket of the transports: a QTcpSocket seen as an ISocketTampon, with the
+// notifications the transports expect of a message-driven socket, and the listening socket
+// that hands out the connections it accepts.
+//
+// Reading: when bytes arrive, SurLecture runs (it appends them to the connection's receive
+// queue, and does nothing else); the decoding (SurDecodage) is queued on the event loop and
+// never runs inside itself: bytes that arrive while it runs (a handler may turn the event
+// loop, e.g. to wait for an answer) are decoded by the same run once the handler returns.
+// Qt does not emit readyRead again while a slot connected to it runs, so decoding there would
+// keep a nested wait from ever seeing its answer.
+//
+// Writing: Envoyer takes at most what keeps the bytes pending in the socket under
+// PlafondEnAttente, and reports what it took; once the socket has sent enough to take more
+// after a refusal, SurEcriture runs (the socket can take data again).
+//
+// Closing: Fermer sends what is pending and then closes (disconnectFromHost), so a
+// disconnection notice written just before leaves first. A peer that reads nothing more is
+// not waited for forever: DelaiFermeture after the close (on the program's clock) the
+// connection is cut; so it is for a socket destroyed while its bytes still leave.
+//
+// Ownership: a TSocketTcp owns its QTcpSocket (freed with deleteLater). A handler may destroy
+// the TSocketTcp whose notification it is running. Main thread only.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "communication/transport/SocketTampon.h"
+#include "foundation/time/Minuterie.h"
+
+class QTcpSocket;
+class QTcpServer;
+
+// The kinds of socket error a transport reports.
+enum class TErrorEvent : uint8_t { eeGeneral, eeSend, eeReceive, eeConnect, eeDisconnect, eeAccept, eeLookup };
+
+class TSocketTcp : public ISocketTampon {
+ public:
+  // Bytes the socket may hold unsent before Envoyer takes less than offered.
+  static constexpr int64_t PlafondEnAttenteParDefaut = 64 * 1024;
+  // How long a closing socket may wait for its peer to take its last bytes (milliseconds).
+  static constexpr int64_t DelaiFermeture = 30000;
+
+  // A socket to open with Ouvrir.
+  TSocketTcp();
+  // Adopts a socket accepted by a listening socket (connected already).
+  explicit TSocketTcp(QTcpSocket* aSocket);
+  ~TSocketTcp() override;
+  TSocketTcp(const TSocketTcp&) = delete;
+  TSocketTcp& operator=(const TSocketTcp&) = delete;
+
+  // Notifications; empty ones are skipped. SurLecture answers whether the decoding is to be
+  // queued. SurErreur gets the kind of error and the error code (Winsock numbering, as the
+  // transports report it).
+  std::function<bool()> SurLecture;
+  std::function<void()> SurDecodage;
+  std::function<void()> SurEcriture;
+  std::function<void()> SurConnexion;
+  std::function<void()> SurDeconnexion;
+  std::function<void(TErrorEvent aEvenement, int32_t aCode)> SurErreur;
+
+  int64_t PlafondEnAttente = PlafondEnAttenteParDefaut;
+
+  // Starts connecting to a host name or dotted address; the outcome comes as SurConnexion or
+  // SurErreur (eeConnect, eeLookup).
+  void Ouvrir(const QString& aHote, uint16_t aPort);
+  // Sends what is pending, then closes; SurDeconnexion follows (at once when not connected).
+  void Fermer();
+  [[nodiscard]] bool Connecte() const;
+  // The peer's IPv4 address and port (0 when unknown), in host order.
+  [[nodiscard]] uint32_t AdresseDistante() const;
+  [[nodiscard]] uint16_t PortDistant() const;
+  [[nodiscard]] QString HoteDistant() const;
+  [[nodiscard]] int64_t OctetsNonEnvoyes() const;
+
+  // Queues the decoding on the event loop unless it is queued or running (it then runs again).
+  void DemanderDecodage();
+
+  // ISocketTampon.
+  int64_t OctetsEnAttente() override;
+  int64_t Recevoir(char* aDestination, int64_t aMaximum) override;
+  int64_t Envoyer(const char* aSource, int64_t aNombre) override;
+
+ private:
+  void Brancher();
+  void Lecture();
+  void Decodage();
+  void OctetsEcrits();
+  void Erreur(int aErreurQt);
+
+  QTcpSocket* FSocket;
+  std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);
+  std::shared_ptr<TMinuterie> FFermeture;  // cuts a close the peer does not let end
+  bool FConnexionEnCours = false;
+  bool FDecodageDemande = false;
+  bool FDecodageEnCours = false;
+  bool FDecodageARefaire = false;
+  bool FEcritureRefusee = false;
+  bool FDeconnexionSignalee = false;
+};
+
+// A listening socket: each accepted connection is handed to SurConnexionEntrante, which takes
+// it over. Main thread only.
+class TEcouteTcp {
+ public:
+  // Connections the system may hold before they are accepted: beyond, a client's connection
+  // request is dropped and retried a second later, so a burst of clients must fit.
+  static constexpr int FileAttenteAcceptation = 1024;
+
+  TEcouteTcp();
+  ~TEcouteTcp();
+  TEcouteTcp(const TEcouteTcp&) = delete;
+  TEcouteTcp& operator=(const TEcouteTcp&) = delete;
+
+  std::function<void(std::unique_ptr<TSocketTcp> aSocket)> SurConnexionEntrante;
+
+  // Listens on a dotted address (empty: every address) and port (0: an ephemeral one); false,
+  // with the reason in Erreur, when it cannot.
+  bool Ecouter(const QString& aAdresse, uint16_t aPort);
+  void Fermer();
+  [[nodiscard]] bool Ecoute() const;
+  [[nodiscard]] uint16_t Port() const;
+  [[nodiscard]] QString Erreur() const;
+
+ private:
+  QTcpServer* FServeur;
+  std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);
+};
+
+// The port of a text: a number, else a TCP service name (0 when it is neither).
+[[nodiscard]] uint16_t PortDepuisTexte(const QString& aPort);

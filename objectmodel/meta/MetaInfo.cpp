@@ -1,0 +1,107 @@
+#include "objectmodel/meta/MetaInfo.h"
+
+#include "foundation/kernel/KrFactoryGUID.h"
+
+// --- TMetaInfo ---
+
+TMetaInfo::TMetaInfo(const TGUID& guid, bool guidAttribue, QString nom)
+    : TObjetInterfacableExtensible(true), FGuid(guid), FGuidAttribue(guidAttribue), FNom(std::move(nom)) {}
+
+IPtr<IMetaInfoClasse> TMetaInfo::GetMetaInfoClasse() {
+  return TSingletonMetaInfo::GetMetaInfoClasse(&ClasseType());
+}
+
+TMetaInfoClasse::TMetaInfoClasse(const TClasse* classe, IPtr<IMetaInfoClasse> parent)
+    : TMetaInfo(TGUID{}, false, TSingletonMetaInfo::CleNom(classe->Nom())),
+      FClasse(classe),
+      FParent(std::move(parent)) {}
+
+// --- TSingletonMetaInfo ---
+
+namespace {
+TListeMetaInfo* GListe = nullptr;
+TypeSectionCritiqueGlobale GSection{};  // zero-initialised: needs no set-up call
+
+}  // namespace
+
+TListeMetaInfo& TSingletonMetaInfo::Liste() {
+  if (!GListe) {
+    GListe = new TListeMetaInfo();
+    InscrireFinalisation(&TSingletonMetaInfo::Finaliser);
+  }
+  return *GListe;
+}
+
+QString TSingletonMetaInfo::CleNom(const QString& nom) {
+  QString cle = nom;
+  for (QChar& c : cle) c = c.toUpper();
+  return cle;
+}
+
+void TSingletonMetaInfo::EntrerSectionCritique() {
+  Liste();
+  EntrerSectionCritiqueGlobale(GSection);
+}
+
+void TSingletonMetaInfo::SortirSectionCritique() { SortirSectionCritiqueGlobale(GSection); }
+
+void TSingletonMetaInfo::FinaliserSectionCritique() { LibererSectionCritiqueGlobale(GSection); }
+
+IPtr<IMetaInfo> TSingletonMetaInfo::GetMetaInfo(const TGUID& guid, const QString& nom,
+                                                const QStringList& alias) {
+  TListeMetaInfo& liste = Liste();
+  if (const auto it = liste.FAssocGuidInterface.constFind(guid); it != liste.FAssocGuidInterface.constEnd())
+    return *it;
+  IPtr<IMetaInfo> meta(Creer<TMetaInfo>(guid, true, nom));
+  liste.FAssocGuidInterface.insert(guid, meta);
+  liste.FAssocStringInterface[CleNom(nom)].append(meta);
+  for (const QString& a : alias) liste.FAssocStringInterface[CleNom(a)].append(meta);
+  return meta;
+}
+
+IPtr<IMetaInfoClasse> TSingletonMetaInfo::GetMetaInfoClasse(const TClasse* classe) {
+  if (!classe) return {};
+  TListeMetaInfo& liste = Liste();
+  const QString cle = CleNom(classe->Nom());
+  if (const auto it = liste.FAssocStringInterface.constFind(cle);
+      it != liste.FAssocStringInterface.constEnd()) {
+    for (const IPtr<IMetaInfo>& m : *it) {
+      if (auto mc = Interroger<IMetaInfoClasse>(m); mc && mc->GetClasse() == classe) return mc;
+    }
+  }
+  // The ancestors first: their entries exist before this one is appended.
+  IPtr<IMetaInfoClasse> parent = GetMetaInfoClasse(classe->Parent());
+  IPtr<IMetaInfoClasse> meta(Creer<TMetaInfoClasse>(classe, std::move(parent)));
+  liste.FAssocStringInterface[cle].append(IPtr<IMetaInfo>(meta));
+  return meta;
+}
+
+IPtr<IMetaInfo> TSingletonMetaInfo::GetMetaInfoParNom(const QString& nom) {
+  const TListeMetaInfo& liste = Liste();
+  const auto it = liste.FAssocStringInterface.constFind(CleNom(nom));
+  if (it == liste.FAssocStringInterface.constEnd() || it->size() != 1) return {};
+  return it->first();
+}
+
+TGUID TSingletonMetaInfo::GetGuidMetaInfo(const IPtr<IMetaInfo>& metaInfo) {
+  const auto guidMeta = Interroger<IGuidMetaInfo>(metaInfo);
+  if (!guidMeta) return {};
+  if (guidMeta->GetGuidAttribue()) return guidMeta->GetGuid();
+  const TGUID guid = TKrFactoryGUID::CreateTGUID();
+  Liste().FAssocGuidInterface.insert(guid, metaInfo);
+  guidMeta->SetGuid(guid);
+  guidMeta->SetGuidAttribue(true);
+  return guid;
+}
+
+int TSingletonMetaInfo::NombreCles() { return static_cast<int>(Liste().FAssocStringInterface.size()); }
+
+int TSingletonMetaInfo::NombreGuids() { return static_cast<int>(Liste().FAssocGuidInterface.size()); }
+
+void TSingletonMetaInfo::Finaliser() {
+  EntrerSectionCritiqueGlobale(GSection);
+  TListeMetaInfo* liste = std::exchange(GListe, nullptr);
+  delete liste;
+  SortirSectionCritiqueGlobale(GSection);
+  FinaliserSectionCritique();
+}

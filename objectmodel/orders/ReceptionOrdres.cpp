@@ -1,0 +1,216 @@
+#include "objectmodel/orders/ReceptionOrdres.h"
+
+#include <QBuffer>
+#include <memory>
+
+#include "foundation/text/ComparaisonTexte.h"
+#include "foundation/text/KrFormat.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/orders/IArretServeurNecessaire.h"
+
+namespace ReceptionOrdres {
+
+namespace {
+
+// Ends an order (null does nothing).
+struct TLibererOrdre {
+  void operator()(TOrdreReseau* o) const {
+    if (o) o->Free();
+  }
+};
+using TOrdrePossede = std::unique_ptr<TOrdreReseau, TLibererOrdre>;
+
+QByteArray Ecrire(TOrdreReseau* ordre, TClasseFormat format) {
+  QBuffer flux;
+  flux.open(QIODevice::ReadWrite);
+  TBinaryFormatter formatter(QStringConverter::Utf8, nullptr, false, &flux, true);
+  formatter.EcrireObjet(static_cast<IComportementLocal*>(ordre), format);
+  return flux.data();
+}
+
+// Reads an order of class `base` (or a descendant) that then belongs to the caller.
+TOrdrePossede LireOrdre(IFormatter& formatter, TClasseFormat format, const TClasse& base) {
+  IInterface* lu = formatter.LireObjetInstanceDe(format, base);
+  if (!lu) throw EReadError(LoadResString(OrdreReseau_RS_OrdreManquant));
+  return TOrdrePossede(dynamic_cast<TOrdreReseau*>(lu));
+}
+
+// The answer-expected flag of a request that could not be read whole: the byte after the
+// class name when there is one.
+bool DrapeauLu(const QByteArray& requete, bool parDefaut) {
+  QByteArray copie = requete;
+  QBuffer flux(&copie);
+  flux.open(QIODevice::ReadOnly);
+  TBinaryFormatter formatter(QStringConverter::Utf8, nullptr, false, &flux, false);
+  QString nom;
+  bool drapeau = parDefaut;
+  // A request cut inside its class name still raises: it is answered as by default.
+  try {
+    if (formatter.LireString(nom) == -1 || formatter.LireBool(drapeau) == -1) return parDefaut;
+  } catch (const std::exception&) {
+    return parDefaut;
+  }
+  return drapeau;
+}
+
+bool ArretDemande(const std::exception& e) {
+  const auto* s = dynamic_cast<const EExceptionSerialisable*>(&e);
+  if (!s || s->VenueDUnPair()) return false;
+  return Interroger<IArretServeurNecessaire>(
+             static_cast<IFSComplet*>(const_cast<EExceptionSerialisable*>(s))) != nullptr;
+}
+
+}  // namespace
+
+QByteArray EcrireRequete(TOrdreReseau* ordre) { return Ecrire(ordre, TFSModeRequete::Classe()); }
+
+QByteArray EcrireReponse(TOrdreReseau* ordre, QString& nomClasse) {
+  try {
+    QByteArray reponse = Ecrire(ordre, TFSModeReponse::Classe());
+    nomClasse = NomClasseReponse(reponse);
+    return reponse;
+  } catch (const std::exception& e) {
+    TOrdrePossede exception(Creer<TOrdreDeclencherException>(e, ordre->Interlocuteur().get()));
+    QByteArray reponse = Ecrire(exception.get(), TFSModeReponse::Classe());
+    nomClasse = NomClasseReponse(reponse);
+    return reponse;
+  }
+}
+
+QString NomClasseReponse(const QByteArray& reponse) {
+  QByteArray copie = reponse;
+  QBuffer flux(&copie);
+  flux.open(QIODevice::ReadOnly);
+  TBinaryFormatter formatter(QStringConverter::Utf8, nullptr, false, &flux, false);
+  QString nom;
+  if (formatter.LireString(nom) == -1) nom.clear();
+  return nom;
+}
+
+bool RecevoirRequete(const QByteArray& requete, uint32_t identConnexion,
+                     IGestionnaireInterlocuteurs* gestionnaire, bool reponseParDefaut,
+                     const TEnvoiReponse& envoyer) {
+  return RecevoirRequete(requete, static_cast<int32_t>(identConnexion), identConnexion, gestionnaire,
+                         reponseParDefaut, envoyer, {});
+}
+
+bool RecevoirRequete(const QByteArray& requete, int32_t identifiantInterlocuteur, uint32_t identConnexion,
+                     IGestionnaireInterlocuteurs* gestionnaire, bool reponseParDefaut,
+                     const TEnvoiReponse& envoyer, const TCrochetsReception& crochets) {
+  IPtr<IInterlocuteur> interlocuteur;
+  if (!gestionnaire || !gestionnaire->ChercherInterlocuteur(identifiantInterlocuteur, interlocuteur) ||
+      !interlocuteur)
+    return false;
+  bool repondre = reponseParDefaut;
+  bool lu = false;
+  try {
+    TOrdrePossede ordre;
+    {
+      QByteArray copie = requete;
+      QBuffer flux(&copie);
+      flux.open(QIODevice::ReadOnly);
+      TBinaryFormatter formatter(QStringConverter::Utf8, nullptr, false, &flux, true);
+      ordre = LireOrdre(formatter, TFSModeRequete::Classe(), TOrdreReseau::Classe());
+    }
+    lu = true;
+    repondre = ordre->ReponseAttendue();
+    if (ordre->ClasseType().HeriteDe(&TOrdreDeclencherException::Classe()))
+      throw EReadError(Format(LoadResString(OrdreReseau_RS_OrdreRefuse_S), {ordre->ClasseType().Nom()}));
+    ordre->SetInterlocuteur(interlocuteur);
+    ordre->SetIdentConnexionEmetteur(identConnexion);
+    if (crochets.Preparer) crochets.Preparer(ordre.get());
+    if (crochets.Avant) crochets.Avant(ordre.get());
+    try {
+      ordre->TraiterLocalement();
+    } catch (...) {
+      if (crochets.Apres) crochets.Apres(ordre.get());
+      throw;
+    }
+    if (crochets.Apres) crochets.Apres(ordre.get());
+    if (repondre) {
+      QByteArray reponse;
+      try {
+        reponse = Ecrire(ordre.get(), TFSModeReponse::Classe());
+      } catch (const std::exception& e) {
+        TOrdrePossede exception(Creer<TOrdreDeclencherException>(e, interlocuteur.get()));
+        reponse = Ecrire(exception.get(), TFSModeReponse::Classe());
+      }
+      if (envoyer) envoyer(reponse);
+    }
+  } catch (const std::exception& e) {
+    if (!lu) repondre = DrapeauLu(requete, reponseParDefaut);
+    if (repondre && envoyer) {
+      TOrdrePossede exception(Creer<TOrdreDeclencherException>(e, interlocuteur.get()));
+      envoyer(Ecrire(exception.get(), TFSModeReponse::Classe()));
+    }
+    if (ArretDemande(e)) throw;
+  }
+  return true;
+}
+
+namespace {
+
+// Reads the answer's class name and checks it against the pending order: true when it is the
+// order's own class, false for an exception order; anything else raises.
+bool ClasseReponse(IFormatter& formatter, TOrdreReseau* ordre, QString& nom) {
+  if (formatter.LireString(nom) == -1) nom.clear();
+  const IPtr<IMetaInfoClasse> metaOrdre = ordre->GetMetaInfoClasse();
+  if (metaOrdre && ComparerTexteLocale(nom, metaOrdre->GetNom(), Qt::CaseInsensitive) == 0) return true;
+  const IPtr<IMetaInfoClasse> metaException = TOrdreDeclencherException::DeclarerMetaInfoClasse();
+  if (metaException && ComparerTexteLocale(nom, metaException->GetNom(), Qt::CaseInsensitive) == 0)
+    return false;
+  throw Exception(
+      Format(LoadResString(OrdreReseau_RS_ReponseInattendue_SS), {nom, ordre->ClasseType().Nom()}));
+}
+
+// Reads the whole answer as a new order of the pending order's class or an exception order;
+// a failure to read raises the unexpected-answer message.
+TOrdrePossede LireNouvelOrdre(const QByteArray& reponse, TOrdreReseau* ordre, bool memeClasse,
+                              const QString& nom) {
+  QByteArray copie = reponse;
+  QBuffer flux(&copie);
+  flux.open(QIODevice::ReadOnly);
+  TBinaryFormatter formatter(QStringConverter::Utf8, nullptr, false, &flux, true);
+  try {
+    return LireOrdre(formatter, TFSModeReponse::Classe(),
+                     memeClasse ? static_cast<const TClasse&>(ordre->ClasseType())
+                                : static_cast<const TClasse&>(TOrdreDeclencherException::Classe()));
+  } catch (const std::exception&) {
+    throw Exception(
+        Format(LoadResString(OrdreReseau_RS_ReponseInattendue_SS), {nom, ordre->ClasseType().Nom()}));
+  }
+}
+
+}  // namespace
+
+IPtr<IResultat> LireReponseSynchrone(const QByteArray& reponse, TOrdreReseau* ordre) {
+  QString nom;
+  {
+    QByteArray copie = reponse;
+    QBuffer flux(&copie);
+    flux.open(QIODevice::ReadOnly);
+    TBinaryFormatter formatter(QStringConverter::Utf8, nullptr, false, &flux, true);
+    if (ClasseReponse(formatter, ordre, nom)) {
+      ordre->DeserialiserReponse(&formatter, TFSModeReponse::Classe());
+      return ordre->ResultatTraiter();
+    }
+  }
+  TOrdrePossede exception = LireNouvelOrdre(reponse, ordre, false, nom);
+  return exception->TraiterLocalement();  // raises the peer's exception
+}
+
+IPtr<IResultat> TraiterReponseAsynchrone(const QByteArray& reponse, TOrdreReseau* ordre) {
+  QString nom;
+  bool memeClasse;
+  {
+    QByteArray copie = reponse;
+    QBuffer flux(&copie);
+    flux.open(QIODevice::ReadOnly);
+    TBinaryFormatter formatter(QStringConverter::Utf8, nullptr, false, &flux, true);
+    memeClasse = ClasseReponse(formatter, ordre, nom);
+  }
+  TOrdrePossede lu = LireNouvelOrdre(reponse, ordre, memeClasse, nom);
+  return lu->TraiterReponse();
+}
+
+}  // namespace ReceptionOrdres

@@ -1,0 +1,264 @@
+#include "objectmodel/tables/FichierReseau.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "foundation/kernel/KrFactoryGUID.h"
+#include "foundation/io/KrFile.h"
+#include "foundation/text/KrFormat.h"
+#include "foundation/io/KrPath.h"
+#include "platform/FichierPartage.h"
+
+namespace {
+
+TPolitiqueReessai& Politique() {
+  static TPolitiqueReessai p;
+  return p;
+}
+
+[[noreturn]] void ErreurCreation(const QString& nom) {
+  throw EFCreateError(Format(LoadResString(FichierReseau_RS_CreationImpossible_S), {nom}));
+}
+
+// Creates an empty file; an existing one (created meanwhile by someone else) is left as it is.
+bool CreerVide(const QString& nom) {
+  QFile f(nom);
+  return f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || QFileInfo::exists(nom);
+}
+
+// Opens the file with the mode's access and sharing; EFOpenError on failure.
+std::unique_ptr<TFichierPartage> Ouvrir(const QString& nom, TypeModeOuvertureFichier mode) {
+  auto fichier = std::make_unique<TFichierPartage>(nom);
+  const TypeResultatOuverture r = fichier->OuvrirPartage(PartageDuMode(mode));
+  if (r == TypeResultatOuverture::Ouvert) return fichier;
+  const QString raison = r == TypeResultatOuverture::ViolationPartage
+                             ? LoadResString(FichierReseau_RS_ViolationPartage)
+                             : QString::fromLocal8Bit(std::strerror(fichier->CodeErreur()));
+  throw EFOpenError(Format(LoadResString(FichierReseau_RS_OuvertureImpossible_SS), {nom, raison}));
+}
+
+bool Renommer(const QString& de, const QString& vers) {
+  return ::rename(QFile::encodeName(de).constData(), QFile::encodeName(vers).constData()) == 0;
+}
+
+bool SynchroniserDossier(const QString& dossier) {
+  const int fd = ::open(QFile::encodeName(dossier).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+[[noreturn]] void ErreurEcritureFichier(const QString& nom) {
+  throw EWriteError(Format(LoadResString(FichierReseau_RS_EcritureImpossible_S), {nom}));
+}
+
+}  // namespace
+
+void TFichierReseau::DefinirPolitiqueReessai(TPolitiqueReessai politique) {
+  Politique() = std::move(politique);
+}
+
+const TPolitiqueReessai& TFichierReseau::PolitiqueReessai() { return Politique(); }
+
+TFichierReseau::TFichierReseau(const TClasseFormatter& classe)
+    : TObjetInterfacable(false), FClasse(&classe) {}
+
+TFichierReseau::TFichierReseau(QIODevice* flux, const TClasseFormatter& classe, bool possederFlux)
+    : TFichierReseau(classe) {
+  CreerFormatter(flux, possederFlux);
+}
+
+TFichierReseau::~TFichierReseau() {
+  MarquerDestruction();
+  if (FFormatter) FFormatter->Free();
+}
+
+void TFichierReseau::CreerFormatter(QIODevice* flux, bool possederFlux) {
+  FFormatter = FClasse->Creer(QStringConverter::Utf8, static_cast<TObjetInterfacable*>(this), possederFlux,
+                              flux, true);
+}
+
+bool TFichierReseau::ObtenirInterface(const TGUID& iid, void** obj) {
+  if (TObjetInterfacable::ObtenirInterface(iid, obj)) return true;
+  if (FFormatter &&
+      (iid == IFormatterTypesSimples::IID || iid == IFormatter::IID || iid == IBinaryFormatter::IID))
+    return FFormatter->ObtenirInterface(iid, obj);
+  return false;
+}
+
+QIODevice* TFichierReseau::Flux() const {
+  return FFormatter ? static_cast<IFormatter*>(FFormatter)->GetFlux() : nullptr;
+}
+
+bool TFichierReseau::EstFichierDisque() const { return !NomFichier().isEmpty(); }
+
+QString TFichierReseau::NomFichier() const {
+  if (!FFormatter) return {};
+  QIODevice* flux = static_cast<IFormatter*>(FFormatter)->GetFlux();
+  if (auto* partage = dynamic_cast<TFichierPartage*>(flux)) return partage->Nom();
+  if (auto* fichier = qobject_cast<QFile*>(flux)) return fichier->fileName();
+  return {};
+}
+
+TFichierReseau* TFichierReseau::CreateFichier(const QString& nom, bool reessayer, bool remplacer, bool creer,
+                                              const TClasseFormatter& classe, TypeModeOuvertureFichier mode) {
+  const QString nomEtendu = TPath::Expand(nom);
+  const bool existait = QFileInfo::exists(nomEtendu);
+  // 1. A missing file is created, when allowed.
+  if (!existait) {
+    if (!creer || !CreerVide(nomEtendu)) ErreurCreation(nomEtendu);
+  }
+  // 2. An existing file to replace is moved aside under a GUID name, and a new one created.
+  // A file that another opening holds is not moved (it would go on writing to the file set
+  // aside): the probe below refuses it, and holds the file while it moves.
+  QString miseDeCote;
+  if (existait && remplacer) {
+    TFichierPartage sonde(nomEtendu);
+    if (sonde.OuvrirPartage({false, false, false}) != TypeResultatOuverture::Ouvert)
+      ErreurCreation(nomEtendu);
+    const QFileInfo info(nomEtendu);
+    const QString suffixe = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    miseDeCote = TPath::Make(info.absolutePath(), TKrFactoryGUID::CreateGUID() + suffixe);
+    if (!Renommer(nomEtendu, miseDeCote)) ErreurCreation(nomEtendu);
+    if (!CreerVide(nomEtendu)) {
+      (void)Renommer(miseDeCote, nomEtendu);
+      ErreurCreation(nomEtendu);
+    }
+  }
+  // 3. and 5. Opening, tried again with `reessayer`.
+  std::unique_ptr<TFichierPartage> fichier;
+  const TPolitiqueReessai& politique = Politique();
+  for (int essai = 1;; ++essai) {
+    try {
+      fichier = Ouvrir(nomEtendu, mode);
+      break;
+    } catch (const EFOpenError&) {
+      if (!reessayer || essai >= std::max(1, politique.Essais)) {
+        if (!miseDeCote.isEmpty()) (void)Renommer(miseDeCote, nomEtendu);
+        throw;
+      }
+      if (politique.Attendre)
+        politique.Attendre(politique.Pause);
+      else
+        std::this_thread::sleep_for(politique.Pause);
+    }
+  }
+  auto* reseau = Creer<TFichierReseau>(classe);
+  reseau->CreerFormatter(fichier.release(), true);
+  // 4. The file moved aside goes (a link is removed as a link).
+  if (!miseDeCote.isEmpty() && !TFile::Delete(miseDeCote)) {
+    // The old content is not left under the GUID name: it goes back to its own name.
+    reseau->Free();
+    (void)TFile::Delete(nomEtendu);
+    (void)Renommer(miseDeCote, nomEtendu);
+    ErreurCreation(nomEtendu);
+  }
+  return reseau;
+}
+
+bool TFichierReseau::EcrireTout(QIODevice& flux, const QByteArray& octets) {
+  const qint64 ecrits = FEcriture ? FEcriture(flux, octets.constData(), octets.size())
+                                  : flux.write(octets.constData(), octets.size());
+  return ecrits == octets.size();
+}
+
+void TFichierReseau::RemplacerContenu(const QByteArray& image, TypeModeOuvertureFichier mode) {
+  const QString nom = NomFichier();
+  if (nom.isEmpty()) throw TCustomFormatter::ErreurEcriture();
+  // A link is kept: the file it points to is the one replaced.
+  const QFileInfo lien(nom);
+  const QString remplace = lien.isSymLink() ? lien.symLinkTarget() : nom;
+  const QFileInfo info(remplace);
+  const QString dossier = info.absolutePath();
+  const QString temporaire =
+      TPath::Make(dossier, u'.' + info.fileName() + u'.' + TKrFactoryGUID::CreateGUID() + QStringLiteral(".tmp"));
+  // 1. The image, whole and synced, under a temporary name.
+  {
+    QFile f(temporaire);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) ErreurCreation(temporaire);
+    // The new file keeps the old one's permissions.
+    struct stat etat {};
+    const bool ok = ::stat(QFile::encodeName(remplace).constData(), &etat) == 0 &&
+                    ::fchmod(f.handle(), etat.st_mode & 07777) == 0 && EcrireTout(f, image) && f.flush() &&
+                    ::fsync(f.handle()) == 0;
+    f.close();
+    if (!ok) {
+      (void)QFile::remove(temporaire);
+      ErreurEcritureFichier(nom);
+    }
+  }
+  // 2. Opened and locked in the file's mode before it takes the file's name, so that no other
+  // opening finds the new file unlocked.
+  auto nouveau = std::make_unique<TFichierPartage>(temporaire);
+  if (nouveau->OuvrirPartage(PartageDuMode(mode)) != TypeResultatOuverture::Ouvert) {
+    (void)QFile::remove(temporaire);
+    ErreurEcritureFichier(nom);
+  }
+  // 3. The rename is the switch from the old content to the new one.
+  if (!Renommer(temporaire, remplace)) {
+    nouveau.reset();
+    (void)QFile::remove(temporaire);
+    ErreurEcritureFichier(nom);
+  }
+  nouveau->Renomme(nom);
+  const bool dossierSynchronise = SynchroniserDossier(dossier);
+  // 4. The network file works on the new file; the old one's opening goes with its formatter.
+  if (FFormatter) FFormatter->Free();
+  FFormatter = nullptr;
+  CreerFormatter(nouveau.release(), true);
+  if (!dossierSynchronise) ErreurEcritureFichier(nom);
+}
+
+void TFichierReseau::AjouterALaFin(const QByteArray& octets) {
+  QIODevice* flux = Flux();
+  if (!flux) throw TCustomFormatter::ErreurEcriture();
+  const qint64 longueur = flux->size();
+  auto* fichier = qobject_cast<QFileDevice*>(flux);
+  const bool ok = flux->seek(longueur) && EcrireTout(*flux, octets) &&
+                  (!fichier || (fichier->flush() && ::fdatasync(fichier->handle()) == 0));
+  if (ok) return;
+  // Cut back what part of the append went through.
+  if (fichier) {
+    (void)fichier->resize(longueur);
+  } else if (auto* tampon = qobject_cast<QBuffer*>(flux)) {
+    tampon->buffer().truncate(longueur);
+  }
+  (void)flux->seek(longueur);
+  ErreurEcritureFichier(NomFichier());
+}
+
+TFichierReseau* TFichierReseau::CreateCopie(TFichierReseau& source, const TClasseFormatter* classe,
+                                            bool reessayer, bool remplacer, bool creer,
+                                            TypeModeOuvertureFichier mode, const QString& nom) {
+  TFichierReseau* copie =
+      CreateFichier(nom, reessayer, remplacer, creer, classe ? *classe : source.ClasseDuFormatter(), mode);
+  try {
+    QIODevice* de = source.Flux();
+    QIODevice* vers = copie->Flux();
+    if (de && de->size() > 0) {
+      const qint64 position = de->pos();
+      if (!de->seek(0)) throw TCustomFormatter::ErreurLecture();
+      constexpr qint64 KBloc = 1 << 16;
+      while (!de->atEnd()) {
+        const QByteArray bloc = de->read(KBloc);
+        if (bloc.isEmpty()) throw TCustomFormatter::ErreurLecture();
+        if (vers->write(bloc) != bloc.size()) throw TCustomFormatter::ErreurEcriture();
+      }
+      (void)de->seek(position);
+    }
+  } catch (...) {
+    copie->Free();
+    throw;
+  }
+  return copie;
+}

@@ -1,0 +1,127 @@
+#pragma once
+// TFichierReseau: a stream with its formatter. Over a disk file opened or created with the
+// sharing of its mode, or over any stream (a memory stream in practice). It answers the
+// formatter interfaces (IFormatterTypesSimples, IFormatter, IBinaryFormatter when its
+// formatter has it) through its formatter, which is aggregated into it: the references the
+// callers take count on the network file.
+//
+// Ownership: a network file is created owned (free-on-zero false) and ended with Free();
+// it frees its formatter, which frees the stream it owns.
+//
+// Sharing between processes: see platform/FichierPartage.h (advisory locks honoured by the
+// program's own processes).
+
+#include <QIODevice>
+#include <QString>
+#include <chrono>
+#include <functional>
+
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/kernel/ObjetInterfacable.h"
+#include "foundation/kernel/ResourceStrings.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/tables/ModeOuvertureFichier.h"
+
+KR_RESOURCESTRING(FichierReseau_RS_CreationImpossible_S, "Impossible de créer le fichier %s");
+KR_RESOURCESTRING(FichierReseau_RS_OuvertureImpossible_SS, "Impossible d'ouvrir le fichier \"%s\". %s");
+KR_RESOURCESTRING(FichierReseau_RS_EcritureImpossible_S, "Impossible d'écrire le fichier %s");
+KR_RESOURCESTRING(
+    FichierReseau_RS_ViolationPartage,
+    "Le processus ne peut pas accéder au fichier car ce fichier est utilisé par un autre processus.");
+
+// A formatter class: makes formatters of that class.
+class TClasseFormatter {
+ public:
+  virtual ~TClasseFormatter() = default;
+  [[nodiscard]] virtual TCustomFormatter* Creer(QStringConverter::Encoding encodage, IInterface* conteneur,
+                                                bool possedeFlux, QIODevice* flux,
+                                                bool leverExceptions) const = 0;
+};
+
+template <class F>
+class TClasseFormatterDe final : public TClasseFormatter {
+ public:
+  TCustomFormatter* Creer(QStringConverter::Encoding encodage, IInterface* conteneur, bool possedeFlux,
+                          QIODevice* flux, bool leverExceptions) const override {
+    return ::Creer<F>(encodage, conteneur, possedeFlux, flux, leverExceptions);
+  }
+};
+
+// The one descriptor of the formatter class F: ClasseFormatter<TBinaryFormatter>().
+template <class F>
+const TClasseFormatter& ClasseFormatter() {
+  static const TClasseFormatterDe<F> c;
+  return c;
+}
+
+// How often, and how far apart, a held file is tried again.
+struct TPolitiqueReessai {
+  int Essais = 20;
+  std::chrono::milliseconds Pause{250};
+  // Waits the pause (replaceable so that tests never sleep).
+  std::function<void(std::chrono::milliseconds)> Attendre;
+};
+
+class TFichierReseau : public TObjetInterfacable {
+ public:
+  // Over a stream; the formatter owns it with possederFlux.
+  TFichierReseau(QIODevice* flux, const TClasseFormatter& classe, bool possederFlux);
+  ~TFichierReseau() override;
+
+  // Over the disk file `nom`: created when missing with `creer` (else EFCreateError);
+  // with `remplacer`, an existing file is moved aside, a new empty one created and opened,
+  // then the old one deleted. When the opening fails, it is tried again with `reessayer`
+  // (TPolitiqueReessai), otherwise the error passes (EFOpenError), a file moved aside being
+  // moved back first.
+  static TFichierReseau* CreateFichier(const QString& nom, bool reessayer, bool remplacer, bool creer,
+                                       const TClasseFormatter& classe, TypeModeOuvertureFichier mode);
+  // A new disk file receiving the whole content of `source`; with no formatter class, that of
+  // the source.
+  static TFichierReseau* CreateCopie(TFichierReseau& source, const TClasseFormatter* classe, bool reessayer,
+                                     bool remplacer, bool creer, TypeModeOuvertureFichier mode,
+                                     const QString& nom);
+
+  // True when the stream is a disk file.
+  [[nodiscard]] bool EstFichierDisque() const;
+  // The disk file's name; empty over another stream.
+  [[nodiscard]] QString NomFichier() const;
+  [[nodiscard]] TCustomFormatter* Formatter() const { return FFormatter; }
+  [[nodiscard]] QIODevice* Flux() const;
+  [[nodiscard]] const TClasseFormatter& ClasseDuFormatter() const { return *FClasse; }
+
+  bool ObtenirInterface(const TGUID& iid, void** obj) override;
+
+  // Writes bytes to a stream: the number written, -1 on error (the stream's write by default;
+  // tests put a failing one in its place).
+  using TEcritureOctets = std::function<qint64(QIODevice& flux, const char* octets, qint64 taille)>;
+  void DefinirEcriture(TEcritureOctets ecriture) { FEcriture = std::move(ecriture); }
+
+  // Replaces the disk file's whole content by `image`, never in place: the image goes to a
+  // temporary file in the same folder, synced to disk, opened and locked in `mode`, renamed
+  // over the file, and the folder synced; the network file then works on the new file (its
+  // formatter is made again: no reference to the formatter may be held across the call). On
+  // failure before the rename the file and its opening are untouched and the temporary file
+  // is removed; EWriteError (or EFCreateError) tells what failed. A crash at any point leaves
+  // the old content or the new one under the file's name.
+  void RemplacerContenu(const QByteArray& image, TypeModeOuvertureFichier mode);
+  // Appends `octets` at the end of the stream and, on a disk file, syncs them. A failed or
+  // short write is cut back to the length before it, then raises EWriteError.
+  void AjouterALaFin(const QByteArray& octets);
+
+  // The retry policy of every later opening (program-wide; main thread).
+  static void DefinirPolitiqueReessai(TPolitiqueReessai politique);
+  [[nodiscard]] static const TPolitiqueReessai& PolitiqueReessai();
+
+ private:
+  explicit TFichierReseau(const TClasseFormatter& classe);
+  template <class T, class... A>
+  friend T* Creer(A&&... arguments);
+  void CreerFormatter(QIODevice* flux, bool possederFlux);
+
+  // Writes the whole of `octets` through FEcriture: false when short or failed.
+  bool EcrireTout(QIODevice& flux, const QByteArray& octets);
+
+  const TClasseFormatter* FClasse;
+  TCustomFormatter* FFormatter = nullptr;  // aggregated, freed with the network file
+  TEcritureOctets FEcriture;
+};
