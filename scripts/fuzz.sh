@@ -10,6 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+source scripts/cache.sh
 
 TOTAL=""
 if [ "${1:-}" = "--total" ]; then
