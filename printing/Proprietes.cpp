@@ -168,10 +168,10 @@ class TProprietes::TValeurProp {
  public:
   // A copy of the record. A fresh sub-tree is taken over; one read from a tree is refused,
   // since it has an owner already.
-  explicit TValeurProp(const Valeur& v) : FValeur(v) {
+  explicit TValeurProp(const Valeur& v, const QString& path = QString()) : FValeur(v) {
     if (v.TypeProp == TypeTypeProp::tvProprietes && v.SeraFinalise) {
       FValeur.VProprietes = nullptr;
-      throw EExceptionPropriete(Format(LoadResString(Proprietes_RS_SousProprieteDejaRattachee_S), {QString()}));
+      throw EExceptionPropriete(Format(LoadResString(Proprietes_RS_SousProprieteDejaRattachee_S), {path}));
     }
     FValeur.SeraFinalise = true;
   }
@@ -282,13 +282,7 @@ void TProprietes::Definir(const QString& path, std::unique_ptr<TValeurProp> vale
 }
 
 void TProprietes::Ajouter(const QString& path, const TypeValeurProp& valeur) {
-  std::unique_ptr<TValeurProp> v;
-  try {
-    v = std::make_unique<TValeurProp>(valeur);
-  } catch (const EExceptionPropriete&) {
-    throw EExceptionPropriete(Format(LoadResString(Proprietes_RS_SousProprieteDejaRattachee_S), {path}));
-  }
-  Definir(path, std::move(v), false);
+  Definir(path, std::make_unique<TValeurProp>(valeur, path), false);
 }
 void TProprietes::AjouterIntegers(const QString& path, const QList<int32_t>& valeurs) {
   Definir(path, TValeurProp::CreateIntegers(valeurs), false);
@@ -306,13 +300,7 @@ void TProprietes::AjouterBlob(const QString& path, QIODevice& flux) {
   Definir(path, TValeurProp::CreateBlobFromStream(flux), false);
 }
 void TProprietes::Affecter(const QString& path, const TypeValeurProp& valeur) {
-  std::unique_ptr<TValeurProp> v;
-  try {
-    v = std::make_unique<TValeurProp>(valeur);
-  } catch (const EExceptionPropriete&) {
-    throw EExceptionPropriete(Format(LoadResString(Proprietes_RS_SousProprieteDejaRattachee_S), {path}));
-  }
-  Definir(path, std::move(v), true);
+  Definir(path, std::make_unique<TValeurProp>(valeur, path), true);
 }
 void TProprietes::AffecterIntegers(const QString& path, const QList<int32_t>& valeurs) {
   Definir(path, TValeurProp::CreateIntegers(valeurs), true);
