@@ -1,4 +1,4 @@
-#include "ui/fenetres/KrbsSkinTabs.h"
+#include "ui/controls/KrbsSkinTabs.h"
 
 #include <QMouseEvent>
 #include <QPainter>
