@@ -29,7 +29,8 @@ TEST(KrbsSkinTabs, BordureDesPages) {
 TEST(KrbsSkinTabs, DefileurQuandLesOngletsDebordent) {
   TKrbsSkinPageControl controle;
   controle.SetTabWidth(80);
-  controle.resize(250, 150);
+  // Room for three tabs beside the scroller (42 pixels).
+  controle.resize(3 * 80 + 42, 150);
   controle.show();
   for (const char* nom : {"Un", "Deux", "Trois", "Quatre", "Cinq"}) controle.AjouterPage(QString::fromLatin1(nom));
   ASSERT_NE(controle.Defileur(), nullptr);
@@ -126,4 +127,61 @@ TEST(KrbsSkinTabs, CouleursDuSkin) {
   controle.SetKrSkinData(&skin);
   EXPECT_EQ(controle.CouleurFond(), skin.SkinJeuxCouleurs().CouleurLight);
   EXPECT_EQ(controle.GetCouleurBordure().CouleurActive(), skin.SkinJeuxCouleurs().CouleurFoncee);
+}
+
+namespace {
+
+// Five tabs of the given widths (0: from the caption) in a control of that width, shown.
+struct TCinqOnglets {
+  TCinqOnglets(int ALargeur, int ALargeurOnglet) {
+    controle.SetTabWidth(ALargeurOnglet);
+    controle.resize(ALargeur, 150);
+    for (const char* nom : {"Un", "Deux", "Trois", "Quatre", "Cinq"}) controle.AjouterPage(QString::fromLatin1(nom));
+    controle.show();
+  }
+  TKrbsSkinPageControl controle;
+};
+
+}  // namespace
+
+TEST(KrbsSkinTabs, DefileurPeintSesDeuxMoitiesCommeDesBoutons) {
+  // Each half is a framed button face with its arrow: the inside of the frame, away from the
+  // arrow, shows the button colour, at the start and once the tabs are scrolled.
+  TCinqOnglets f(250, 80);
+  TKrDefileurOnglets* defileur = f.controle.Defileur();
+  ASSERT_NE(defileur, nullptr);
+  const QRgb bouton = defileur->palette().color(QPalette::Button).rgb() & 0xFFFFFFu;
+  for (int position : {0, 1, defileur->Maximum()}) {
+    defileur->SetPosition(position);
+    const QImage image = f.controle.grab().toImage();
+    const QPoint origine = defileur->geometry().topLeft();
+    const int moitie = defileur->width() / 2;
+    for (int cote = 0; cote < 2; ++cote) {
+      SCOPED_TRACE(testing::Message() << "position " << position << ", half " << cote);
+      EXPECT_EQ(Pixel(image, origine.x() + cote * moitie + 2, origine.y() + 2), bouton);
+      EXPECT_EQ(Pixel(image, origine.x() + cote * moitie + moitie - 3, origine.y() + defileur->height() - 3), bouton);
+    }
+    if (position == defileur->Maximum()) EnregistrerCapture(image, QStringLiteral("PageControl_defile_sans_skin"));
+  }
+}
+
+TEST(KrbsSkinTabs, ADefilementCompletLeDernierOngletEstEntierAGaucheDuDefileur) {
+  const struct {
+    int largeur, largeurOnglet;
+  } cas[] = {{250, 80}, {282, 80}, {300, 80}, {200, 0}, {230, 0}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(testing::Message() << c.largeur << " / " << c.largeurOnglet);
+    TCinqOnglets f(c.largeur, c.largeurOnglet);
+    TKrDefileurOnglets* defileur = f.controle.Defileur();
+    ASSERT_NE(defileur, nullptr);
+    defileur->SetPosition(defileur->Maximum());
+    const QRect dernier = f.controle.RectangleOnglet(4);
+    ASSERT_FALSE(dernier.isEmpty());
+    EXPECT_LE(dernier.right(), defileur->x() - 1);
+    // And no tab more could have stayed: the one before the first visible does not fit.
+    const int premier = f.controle.PremierOngletVisible();
+    ASSERT_GT(premier, 0);
+    f.controle.DefilerOnglets(premier - 1);
+    EXPECT_GT(f.controle.RectangleOnglet(4).right(), defileur->x() - 1);
+  }
 }
