@@ -8,6 +8,7 @@
 
 #include "support/ui/Captures.h"
 #include "ui/graphics/JeuxCouleurs.h"
+#include "ui/skin/SkinDefaut.h"
 
 namespace {
 QRgb Rgb(TColor c) { return VersQColor(c).rgb() & 0xFFFFFFu; }
@@ -184,4 +185,39 @@ TEST(KrbsSkinTabs, ADefilementCompletLeDernierOngletEstEntierAGaucheDuDefileur) 
     f.controle.DefilerOnglets(premier - 1);
     EXPECT_GT(f.controle.RectangleOnglet(4).right(), defileur->x() - 1);
   }
+}
+
+TEST(KrbsSkinTabs, AvecLeSkinParDefautPagesUniesEtTextesDansLeJeu) {
+  // The default skin recoloured as the skin manager does (drawn in the reference scheme, then
+  // given the window's scheme): pages are plain in the control's colour, and the selected
+  // tab's text (on the dark tab) takes the scheme's lightest colour.
+  TKrbsSkinData skin;
+  GenererSkinDefaut(skin);
+  skin.SetSkinJeuxCouleurs(JeuxCouleursReference());
+  const TJeuxCouleurs& violette = JeuCouleursIntegre(KJeuCouleursViolette);
+  skin.SetSkinJeuxCouleurs(violette);
+  TCinqOnglets f(250, 80);
+  f.controle.SetKrSkinData(&skin);
+  f.controle.SetActivePageIndex(1);
+  f.controle.Defileur()->SetPosition(1);
+  const QImage image = f.controle.grab().toImage();
+  EnregistrerCapture(image, QStringLiteral("PageControl_defile_skin_Violette"));
+
+  const QRect page = f.controle.Page(1)->geometry();
+  for (const QPoint& p : {QPoint(0, 0), QPoint(23, 23), QPoint(24, 24), QPoint(47, 30), QPoint(100, 50)}) {
+    SCOPED_TRACE(testing::Message() << p.x() << "," << p.y());
+    EXPECT_EQ(Pixel(image, page.x() + p.x(), page.y() + p.y()), Rgb(violette.CouleurLight));
+  }
+  // Some pixels of the selected tab's bold text are exactly the text colour: the scheme's, not
+  // the reference scheme's (the rounded corner, which shows the page colour, left out).
+  const QRect onglet = f.controle.RectangleOnglet(1).adjusted(0, 0, -f.controle.KrRayonCourbure(), 0);
+  int dansLeJeu = 0;
+  int reference = 0;
+  for (int y = onglet.top(); y <= onglet.bottom(); ++y)
+    for (int x = onglet.left(); x <= onglet.right(); ++x) {
+      dansLeJeu += Pixel(image, x, y) == Rgb(violette.CouleurLight);
+      reference += Pixel(image, x, y) == Rgb(JeuxCouleursReference().CouleurLight);
+    }
+  EXPECT_GT(dansLeJeu, 0);
+  EXPECT_EQ(reference, 0);
 }
