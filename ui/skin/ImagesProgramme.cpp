@@ -315,6 +315,66 @@ QImage ImageDeListe(const QString& nom) {
   return {};
 }
 
+// The pictures of the skinned list's vertical strip: single 15 x 15 pictures (the strip makes
+// the button's state cells from them).
+QImage ImageBarreListe(const QString& nom) {
+  const auto image = [](auto dessin) {
+    QImage i = Fond(15, 15);
+    QPainter p(&i);
+    dessin(p, i.rect());
+    return i;
+  };
+  const TColor c = J().CouleurSombre;
+  if (nom == QLatin1String("ClefPourListe"))
+    return image([&](QPainter& p, const QRect&) {
+      Preparer(p, c, J().CouleurClaire);
+      p.drawEllipse(QRect(2, 2, 6, 6));
+      Preparer(p, c, c);
+      p.drawRect(QRect(7, 7, 6, 1));
+      p.drawRect(QRect(10, 8, 1, 3));
+      p.drawRect(QRect(12, 8, 1, 2));
+    });
+  if (nom == QLatin1String("CrayonPourListe")) return image([&](QPainter& p, const QRect& r) { Crayon(p, r, c); });
+  if (nom == QLatin1String("PoubellePourListe"))
+    return image([&](QPainter& p, const QRect&) {
+      Preparer(p, c, J().CouleurClaire);
+      p.drawRect(QRect(4, 4, 7, 9));
+      p.drawLine(2, 3, 12, 3);
+      p.drawLine(6, 1, 8, 1);
+      for (int x = 6; x <= 9; x += 2) p.drawLine(x, 6, x, 11);
+    });
+  if (nom == QLatin1String("BtnListeVide"))
+    return image([&](QPainter& p, const QRect&) {
+      Preparer(p, J().CouleurFoncee, J().CouleurLegere);
+      p.drawRoundedRect(QRect(0, 0, 14, 14), 2, 2);
+    });
+  const QStringList cumuls = {QStringLiteral("CumulLight"), QStringLiteral("CumulClair"), QStringLiteral("CumulMoyen"),
+                              QStringLiteral("CumulFonce"), QStringLiteral("CumulSombre")};
+  if (const int i = static_cast<int>(cumuls.indexOf(nom)); i >= 0) {
+    const TColor fonds[] = {J().CouleurLight, J().CouleurClaire, J().CouleurMoyen1, J().CouleurFoncee,
+                            J().CouleurSombre};
+    return image([&](QPainter& p, const QRect&) {
+      Preparer(p, J().CouleurSombre, fonds[i]);
+      p.drawRoundedRect(QRect(0, 0, 14, 14), 2, 2);
+    });
+  }
+  if (nom == QLatin1String("CumulSans"))
+    return image([&](QPainter& p, const QRect&) {
+      Preparer(p, J().CouleurSombre, clWhite);
+      p.drawRoundedRect(QRect(0, 0, 14, 14), 2, 2);
+      p.drawLine(2, 12, 12, 2);
+    });
+  return {};
+}
+
+// The names of the skinned list's strip pictures.
+QStringList NomsImagesBarreListe() {
+  return {QStringLiteral("ClefPourListe"), QStringLiteral("CrayonPourListe"), QStringLiteral("PoubellePourListe"),
+          QStringLiteral("BtnListeVide"),  QStringLiteral("CumulLight"),      QStringLiteral("CumulClair"),
+          QStringLiteral("CumulMoyen"),    QStringLiteral("CumulFonce"),      QStringLiteral("CumulSombre"),
+          QStringLiteral("CumulSans")};
+}
+
 struct TBande {
   const char* Nom;
   TDessin Symbole;
@@ -365,5 +425,6 @@ QList<TImageProgramme> ImagesProgramme() {
   ajouter(QStringLiteral("ImageJaugeInfinie"), JaugeInfinie());
   for (int numero = 0; numero <= 1; ++numero)
     for (const QString& nom : TGestionSkinRelais::NomsImagesSkinData(numero)) ajouter(nom, ImageDeListe(nom));
+  for (const QString& nom : NomsImagesBarreListe()) ajouter(nom, ImageBarreListe(nom));
   return images;
 }
