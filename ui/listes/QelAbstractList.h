@@ -14,6 +14,7 @@
 // coordinate. Main thread only.
 
 #include <QFont>
+#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
@@ -27,7 +28,7 @@
 #include "foundation/time/Minuterie.h"
 #include "ui/graphics/Couleur.h"
 
-class QMenu;
+
 class QPainter;
 class QScrollBar;
 class TFantome;
