@@ -230,17 +230,40 @@ QImage Badge(TColor disque, const std::function<void(QPainter&, const QRect&)>& 
   return image;
 }
 
+// The wait window's logo: square, as the window shows it (a square as high as its client area).
 QImage Logo() {
-  QImage image = Fond(128, 48);
+  QImage image = Fond(64, 64);
   QPainter p(&image);
   Preparer(p, J().CouleurSombre, J().CouleurMoyen1);
-  p.drawRoundedRect(QRect(0, 0, 127, 47), 8, 8);
+  p.drawRoundedRect(QRect(0, 0, 63, 63), 8, 8);
   Preparer(p, J().CouleurSombre, J().CouleurLight);
-  p.drawEllipse(QRect(10, 8, 32, 32));
+  p.drawEllipse(QRect(8, 6, 28, 28));
   Preparer(p, J().CouleurSombre, J().CouleurMoyen1);
-  p.drawEllipse(QRect(20, 16, 16, 16));
+  p.drawEllipse(QRect(16, 14, 12, 12));
   Preparer(p, J().CouleurFoncee, J().CouleurFoncee);
-  for (int i = 0; i < 3; ++i) p.drawRect(QRect(54 + i * 22, 30 - i * 6, 16, 10 + i * 6));
+  for (int i = 0; i < 3; ++i) p.drawRect(QRect(10 + i * 16, 50 - i * 8, 12, 8 + i * 8));
+  return image;
+}
+
+// The picture of the small wait window (Patienter): an hourglass.
+QImage Sablier() {
+  QImage image = Fond(96, 128);
+  QPainter p(&image);
+  Preparer(p, J().CouleurSombre, J().CouleurFoncee);
+  p.drawRect(QRect(16, 4, 63, 9));
+  p.drawRect(QRect(16, 114, 63, 9));
+  QPolygon verre;
+  verre << QPoint(22, 14) << QPoint(73, 14) << QPoint(52, 64) << QPoint(73, 113) << QPoint(22, 113) << QPoint(43, 64);
+  Preparer(p, J().CouleurSombre, J().CouleurLight);
+  p.drawPolygon(verre);
+  QPolygon haut;
+  haut << QPoint(32, 30) << QPoint(63, 30) << QPoint(49, 60) << QPoint(46, 60);
+  QPolygon bas;
+  bas << QPoint(47, 84) << QPoint(48, 84) << QPoint(68, 110) << QPoint(27, 110);
+  Preparer(p, J().CouleurMoyen2, J().CouleurMoyen1);
+  p.drawPolygon(haut);
+  p.drawPolygon(bas);
+  p.drawLine(47, 61, 47, 83);
   return image;
 }
 
@@ -422,6 +445,7 @@ QList<TImageProgramme> ImagesProgramme() {
             p.drawPoint(x, 25);
           }));
   ajouter(QStringLiteral("LogoCorvaneFairePatienter"), Logo());
+  ajouter(QStringLiteral("Patienter"), Sablier());
   ajouter(QStringLiteral("ImageJaugeInfinie"), JaugeInfinie());
   for (int numero = 0; numero <= 1; ++numero)
     for (const QString& nom : TGestionSkinRelais::NomsImagesSkinData(numero)) ajouter(nom, ImageDeListe(nom));
