@@ -50,6 +50,7 @@ TKrServeur::TKrServeur() {
   DefinirCommunicationUdp(std::move(udp));
   auto tcp = std::make_unique<TCommunicationTcpServeur>();
   tcp->DefinirBlackListe(&FBlackListe);
+  tcp->LimiterEtrangers = true;
   DefinirCommunicationTcp(std::move(tcp));
   DefinirGenreApplication(GP_Serveur);
   RestaurerPortsServeur();

@@ -198,6 +198,16 @@ void TSocketTcp::DemanderDecodage() {
       FSocket, [this, vivant] { if (*vivant) Decodage(); }, Qt::QueuedConnection);
 }
 
+void TSocketTcp::DemanderDecodageAuTourSuivant() {
+  if (FDecodageEnCours) {
+    FDecodageDiffere = true;
+    return;
+  }
+  DemanderDecodage();
+}
+
+void TSocketTcp::DefinirTamponLecture(int64_t aOctets) { FSocket->setReadBufferSize(aOctets); }
+
 void TSocketTcp::Decodage() {
   FDecodageDemande = false;
   if (!SurDecodage) return;
@@ -207,8 +217,13 @@ void TSocketTcp::Decodage() {
     FDecodageARefaire = false;
     Appeler(SurDecodage);
     if (!*vivant) return;
-  } while (FDecodageARefaire);
+  } while (FDecodageARefaire && !FDecodageDiffere);
   FDecodageEnCours = false;
+  if (FDecodageDiffere) {
+    FDecodageDiffere = false;
+    FDecodageARefaire = false;
+    DemanderDecodage();
+  }
 }
 
 void TSocketTcp::OctetsEcrits() {

@@ -182,6 +182,10 @@ TEST_F(ExtremitesServeurClient, UnLoginReussiPasseLesDeuxCotesEnTramesChiffrees)
   const size_t c = Connecter();
   EXPECT_EQ(Echo(c, QStringLiteral("avant")).left(10), QStringLiteral("exception:"));  // not logged in: refused
   EXPECT_TRUE(TOrdreEchoTest::Executees.isEmpty());
+  // The refusal is scored: enough to black-list the address at once, so start clean.
+  TDateTime delai = 0;
+  EXPECT_FALSE(Serveur->BlackListe().AutoriserEvenement(QStringLiteral("127.0.0.1"), QString(), delai));
+  Serveur->BlackListe().EffacerBlacklist();
 
   ASSERT_TRUE(Loguer(c, QStringLiteral("Marie"), QStringLiteral("s3cret")));  // login case ignored
   EXPECT_EQ(Vus[c]->Resultat, LoginOk);
@@ -328,6 +332,7 @@ TEST_F(ExtremitesServeurClient, AnnulerLeLoginRendLaConnexionAuxTramesClaires) {
   EXPECT_EQ(Serveur->CompterConnexionsProfil().NbUtilisateurs, 0u);
   // Plain frames go through again (an order is refused, not dropped), and a new login works.
   EXPECT_EQ(Echo(c, QStringLiteral("après")).left(10), QStringLiteral("exception:"));
+  Serveur->BlackListe().EffacerBlacklist();  // the refusal was scored
   ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("s3cret")));
   EXPECT_EQ(Vus[c]->Resultat, LoginOk);
   EXPECT_EQ(Echo(c, QStringLiteral("après")), QStringLiteral("écho:après"));
