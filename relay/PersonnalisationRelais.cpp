@@ -24,6 +24,7 @@
 #include "relay/I_InformationApplicationVR.h"
 #include "relay/I_InformationsConnexion.h"
 #include "relay/MessagesRelais.h"
+#include "relay/ModuleClientRelais.h"
 #include "relay/ParametresLigneCommandeRelais.h"
 
 TypeParametresClient CrochetChargerParametresClient = nullptr;
@@ -203,7 +204,9 @@ void TPersonnalisationRelais::Etat1(bool& termine) {
     const TDateTime fin = FGestionClient->GetFinSuspension();
     const TDateTime maintenant = MaintenantDateTime();
     if (fin > maintenant) {
-      if (!FReveil.Active()) FReveil.Demarrer(static_cast<int64_t>(std::ceil((fin - maintenant) * 86400000.0)), false);
+      // The end came bounded from the wire; a clock set back still waits a day at most.
+      const double reste = std::min(fin - maintenant, DureeSuspensionMaximale);
+      if (!FReveil.Active()) FReveil.Demarrer(static_cast<int64_t>(std::ceil(reste * 86400000.0)), false);
       return;
     }
   }
@@ -227,7 +230,7 @@ void TPersonnalisationRelais::Etat2() {
     return;
   }
   if (connexion->GetConnecte()) connexion->MarquerActivite();
-  client->ConnecterServeur(connexion->GetAdresse(), connexion->GetPort());
+  client->ConnecterServeur(connexion->GetAdresse(), connexion->GetPort(), connexion->GetVersion());
   // An address or a port that cannot even be tried: back to the start.
   if (FEtat == 3 && !client->EstTcpActif()) SetEtat(0);
 }

@@ -88,13 +88,13 @@ uint32_t DemanderConnexionParDefaut(const QString& titre, const QString& login, 
       return 0;
     }
     if (!verrouillerLogin) loginSaisi = saisi;
-    // An empty login asks again; it still counts, so that an input that keeps giving nothing
-    // ends.
-    ++tentative;
+    // An empty login asks again and is not an attempt (the input routine ends the request by
+    // cancelling: at the console, the end of the input).
     if (loginSaisi.trimmed().isEmpty()) {
       EffacerTexte(mdp);
       continue;
     }
+    ++tentative;
     QString message;
     const uint32_t ident = EssayerConnexion(loginSaisi, mdp, numeroArticle, affecterUtilisateurConnecte,
                                             ignorerProfil, message);

@@ -69,6 +69,21 @@ TEST_F(PersonnalisationRelais, InteractiveRoadLogsInWithTheDialogAndPublishes) {
   Module->DefinirGestionnaireEvenements(nullptr);
 }
 
+// The version the data server announced goes with the connection request, and stays the known
+// version of that server until its host record gives its own.
+TEST_F(PersonnalisationRelais, TheConnectionCarriesTheAnnouncedVersion) {
+  DemarrerServeurDonnees();
+  const TypeVersion annoncee = TypeVersion::Creer({21, 0, 0, 14}, QStringLiteral("VELIMAR"));
+  Connexion->SetVersion(annoncee);
+  Personnalisation->SetEtat(2);
+  EXPECT_TRUE(Tour());
+  EXPECT_EQ(Personnalisation->GetEtat(), 3);
+  EXPECT_TRUE(TypeVersion::Egal(Module->Client().DerniereVersionServeur(), annoncee));
+  ASSERT_TRUE(AvancerJusqua(11));
+  EXPECT_TRUE(TypeVersion::Egal(Module->Client().DerniereVersionServeur(),
+                                TypeVersion::Creer({21, 0, 0, 15}, QStringLiteral("VELIMAR"))));
+}
+
 TEST_F(PersonnalisationRelais, ServiceRoadUsesTheSecretAndNoDialog) {
   Service = true;
   DemarrerServeurDonnees();
