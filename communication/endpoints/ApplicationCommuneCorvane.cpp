@@ -21,6 +21,7 @@
 #include "foundation/service/ServiceControlManager.h"
 #include "foundation/service/ServiceNTCorvane.h"
 #include "platform/ExecuteurCommandes.h"
+#include "platform/TexteTerminal.h"
 
 KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_ParametreManquant, "Paramètre \"%s\" manquant");
 KR_RESOURCESTRING(
@@ -289,7 +290,7 @@ void TApplicationCommuneCorvane::AnnoncerDemarrage() {
   const QString fichier = FParametres ? FParametres->FichierConfiguration() : QString();
   const QString ligne = Format(LoadResString(ApplicationCommuneCorvane_RS_Demarrage_SSSS),
                                {nom, version, RepertoireApplication(), fichier});
-  std::fprintf(stderr, "%s\n", ligne.toLocal8Bit().constData());
+  std::fprintf(stderr, "%s\n", FinsDeLigneTerminal(ligne).toLocal8Bit().constData());
   std::fflush(stderr);
   if (auto journaux = GetJournauxEvenements())
     journaux->AjouterEvenement(CategorieJournalInterne, LoadResString(I_JournalEvenements_RS_PrioriteInfo),

@@ -141,6 +141,11 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   // The application's events manager, which the product gives to its network interlocutors.
   [[nodiscard]] TMulticastEventsManager& GestionnaireEvenements() { return FEvenements; }
 
+  // The installation's check (the product's language module, for one): the first step of the
+  // first Initialiser, after the command line, so that the usage and the service operations
+  // work on a broken installation. It raises the exception that ends the start-up.
+  std::function<void()> VerifierInstallation;
+
   // The idle handler: runs the previous handler, the product's SurIdle, then the S_OnIdle
   // services. Does nothing while IdleActif is false.
   bool IdleActif = true;
