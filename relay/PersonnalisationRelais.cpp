@@ -78,7 +78,8 @@ TPersonnalisationRelais::TPersonnalisationRelais() : TObjetInterfacable(true) {
   FReveil.SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(this, [](TMinuterie*) {}));
 }
 
-TPersonnalisationRelais::~TPersonnalisationRelais() = default;
+// A console dialog that still waits must not answer a machine that is gone.
+TPersonnalisationRelais::~TPersonnalisationRelais() { TerminerVerificationMDPConsole(); }
 
 bool TPersonnalisationRelais::SurDisqueDistant() const {
   return TApplicationCorvane::InstanceEnregistree() && TApplicationCorvane::InstanceApplication().EstSurDisqueDistant();
@@ -353,6 +354,11 @@ void TPersonnalisationRelais::Verifier(const QString& nomUtilisateur, const QStr
 }
 
 void TPersonnalisationRelais::Annuler() { SetEtat(0); }
+
+void TPersonnalisationRelais::LibererDialogueMotDePasse() {
+  FDialogueDisponible = false;
+  TerminerVerificationMDPConsole();
+}
 
 // --- TPersonnalisationRelaisVel ---
 

@@ -100,7 +100,7 @@ class TPersonnalisationRelais : public TObjetInterfacable,
   void Avancer(bool& termine) override;
   void SetFenetrePrincipale(IEcranPrincipalRelais* fenetre) override { FFenetrePrincipale = fenetre; }
   void SetEcranClient(IEcranClient* ecran) override { FEcranClient = ecran; }
-  void LibererDialogueMotDePasse() override { FDialogueDisponible = false; }
+  void LibererDialogueMotDePasse() override;
   int GetEtat() override { return FEtat; }
   void SetEtat(int etat) override;
   void SetGestionClient(IGestionClient* gestionClient) override { FGestionClient = gestionClient; }
