@@ -153,6 +153,11 @@ void TApplicationCorvane::Executer() {
   }
 }
 
+void TApplicationCorvane::ArreterEnEchec(int code) {
+  FCodeSortie = code;
+  if (TApplicationBibliotheque::Existe()) TApplicationBibliotheque::Instance().Terminate();
+}
+
 void TApplicationCorvane::SwitchesConnus(QStringList& simples, QStringList& avecValeur) const {
   (void)avecValeur;
   simples << QStringLiteral("svc") << QStringLiteral("h") << QStringLiteral("?") << QStringLiteral("-help");

@@ -97,6 +97,9 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   static constexpr int CodeSortieEchecDemarrage = 1;
   static constexpr int CodeSortieLigneDeCommande = 2;
   [[nodiscard]] int CodeSortie() const { return FCodeSortie; }
+  // Ends the message loop in order, the process then exiting with `code` (a service that
+  // cannot work, so that its manager's restart policy applies).
+  void ArreterEnEchec(int code = CodeSortieEchecDemarrage);
   virtual void Initialiser();
   virtual void LancerApplication() {}
   virtual void Terminer();
