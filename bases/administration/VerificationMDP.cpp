@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <unistd.h>
 #include <utility>
 
 #include "bases/administration/DemandeConnexion.h"
@@ -58,6 +59,8 @@ void DemanderMotDePasseConsole() {
       AnnulerInvite();
       return;
     }
+    // A terminal shows the line's end; a file or a pipe does not.
+    if (::isatty(STDIN_FILENO) != 1) Ecrire(QStringLiteral("\n"));
     IGestionVerificationMDPReseau* verificateur = std::exchange(Invite().Verificateur, nullptr);
     const QString nom = std::exchange(Invite().Nom, QString());
     QString valide = ValiderVerificationMDP(verificateur, nom, *motDePasse);
