@@ -14,7 +14,8 @@ namespace {
 
 // One deflate and one inflate stream per thread, reset for each use: creating a stream
 // allocates and clears a few hundred kilobytes, which would cost more than compressing a
-// small frame.
+// small frame. The deflate stream serves only inputs below SeuilCompressionLibdeflate, so its
+// window and hash are sized for them (its reset clears the hash).
 class TFluxZlib {
  public:
   TFluxZlib() = default;
@@ -26,7 +27,8 @@ class TFluxZlib {
   }
   z_stream& Compression() {
     if (!FDeflate) {
-      if (deflateInit(&FCompression, Z_DEFAULT_COMPRESSION) != Z_OK)
+      if (deflateInit2(&FCompression, Z_DEFAULT_COMPRESSION, Z_DEFLATED, FenetreCompressionZlib, NiveauMemoireZlib,
+                       Z_DEFAULT_STRATEGY) != Z_OK)
         throw EOutOfMemory(QStringLiteral("zlib"));
       FDeflate = true;
     } else if (deflateReset(&FCompression) != Z_OK) {

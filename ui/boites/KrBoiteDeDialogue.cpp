@@ -473,6 +473,21 @@ void TKrCustomBoiteDeDialogue::resizeEvent(QResizeEvent* AEvent) {
 void TKrCustomBoiteDeDialogue::showEvent(QShowEvent* AEvent) {
   QDialog::showEvent(AEvent);
   Disposer();
+  CentrerDansLEcran();
+}
+
+void TKrCustomBoiteDeDialogue::CentrerDansLEcran() {
+  const QScreen* ecran = screen();
+  if (ecran == nullptr) return;
+  const QRect zone = ecran->availableGeometry();
+  QRect cadre(QPoint(0, 0), frameGeometry().size());
+  cadre.moveCenter(zone.center());
+  // Within the area; a box larger than the area keeps its top-left corner (its title band) in.
+  cadre.moveRight(std::min(cadre.right(), zone.right()));
+  cadre.moveBottom(std::min(cadre.bottom(), zone.bottom()));
+  cadre.moveLeft(std::max(cadre.left(), zone.left()));
+  cadre.moveTop(std::max(cadre.top(), zone.top()));
+  move(cadre.topLeft());
 }
 
 std::function<void()> TKrCustomBoiteDeDialogue::SurBoiteMasquee;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "foundation/time/Horloge.h"
+#include "ui/listes/Fantome.h"
 #include "ui/listes/QelAbstractList_p.h"
 
 using namespace QelListePrive;
@@ -51,6 +52,8 @@ std::function<bool(const QWidget*)> TQelCustomAbstractList::EstConteneurListe;
 TQelCustomAbstractList::TQelCustomAbstractList(QWidget* AOwner) : QWidget(AOwner) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  FMinuterie.SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(this, [this](TMinuterie*) { ArmerFantome(); }));
   FAscH = new QScrollBar(Qt::Horizontal, this);
   FAscV = new QScrollBar(Qt::Vertical, this);
   for (QScrollBar* b : {FAscH, FAscV}) {
@@ -84,7 +87,11 @@ TQelCustomAbstractList::TQelCustomAbstractList(QWidget* AOwner) : QWidget(AOwner
   MettreAJourEtendueAscenseurs();
 }
 
-TQelCustomAbstractList::~TQelCustomAbstractList() { FSelection.Reinitialiser(); }
+TQelCustomAbstractList::~TQelCustomAbstractList() {
+  FMinuterie.Arreter();
+  LibererFantome(FFantome);
+  FSelection.Reinitialiser();
+}
 
 // ------------------------------------------------------------------ counts and sizes
 

@@ -321,5 +321,8 @@ void TQelCustomAbstractList::InvaliderCellule(int ACol, int ARow) { InvaliderZon
 
 void TQelCustomAbstractList::InvaliderLigne(int ARow) { InvaliderZone({0, ARow, FColCount - 1, ARow}); }
 
-void TQelCustomAbstractList::InvaliderListe() { update(); }
+void TQelCustomAbstractList::InvaliderListe() {
+  FinirFantome();
+  update();
+}
 

@@ -110,6 +110,7 @@ void TQelCustomAbstractList::paintEvent(QPaintEvent* AEvent) {
     return true;
   });
   FCanvas = nullptr;
+  DessinerLigneGrille(P);
 }
 
 void TQelCustomAbstractList::Peindre(QPainter& P, const QRect& AZone) {

@@ -157,6 +157,9 @@ void TFichePatience::TerminerTraitement() {
   FBouton->setEnabled(true);
   FBouton->SetCaption(LoadResString(KrEcranPatience_RS_Fermer));
   AjouterTrace(LoadResString(KrEcranPatience_RS_FinDeTraitement) + QLatin1Char('\n'));
+  // A window the user already closed (or never shown) cannot be closed again: nothing would
+  // end the wait. Its closing stands for the interruption.
+  if (!isVisible()) FInterrompu = true;
   if (FInterrompu) return;
   QEventLoop boucle;
   FBoucle = &boucle;

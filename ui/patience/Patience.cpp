@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "ui/controls/PeintureSkin.h"
 #include "ui/graphics/ImagesRessources.h"
 
 TypePatienter CrochetPatienter = nullptr;
@@ -21,7 +22,8 @@ TPatienter::TPatienter() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
   disposition->setSpacing(0);
   FImage = new QLabel(this);
   FImage->setAlignment(Qt::AlignCenter);
-  FImage->setPixmap(QPixmap(RacineImagesRessources() + QStringLiteral("PATIENTER.PNG")));
+  FImage->setPixmap(QPixmap::fromImage(
+      ImageAvecTransparence(ChargerImageRessource(TKrPngImage::ClasseGraphique, QStringLiteral("Patienter"))->Image())));
   disposition->addWidget(FImage, 1);
   FTexte = new QLabel(this);
   FTexte->setObjectName(QStringLiteral("Texte"));

@@ -74,6 +74,7 @@ void TKrbsSkinData::SetSkinJeuxCouleurs(const TJeuxCouleurs& AJeu) {
     for (const auto& image : FImagesSkin) FImagesSkinInitiales.push_back(Copie(*image));
     FImagesInitiales.emplace();
     for (const auto& [nom, image] : FImages) FImagesInitiales->emplace_back(nom, Copie(*image));
+    FObjetsSkinInitiaux = FObjetsSkin;
     return;
   }
   FSkinJeuxCouleurs = FJeuInitial;
@@ -86,7 +87,21 @@ void TKrbsSkinData::SetSkinJeuxCouleurs(const TJeuxCouleurs& AJeu) {
     }
   }
   RecolorerImagesSkinEtEnregistrees(FJeuInitial, false, &AJeu);
+  RecolorerObjetsSkin(AJeu);
   FSkinJeuxCouleurs = AJeu;
+}
+
+void TKrbsSkinData::RecolorerObjetsSkin(const TJeuxCouleurs& AJeu) {
+  TBitmapChangeColor changeur;
+  PreparerRecoloration(changeur, FJeuInitial, false, AJeu);
+  const bool courbes = changeur.ConstruireCourbes();
+  // Objects added after the first scheme have no initial colours: they are left as they are.
+  for (size_t i = 0; i < FObjetsSkin.size() && i < FObjetsSkinInitiaux.size(); ++i) {
+    FObjetsSkin[i].Couleurs = FObjetsSkinInitiaux[i].Couleurs;
+    if (!courbes) continue;
+    for (TColor& c : FObjetsSkin[i].Couleurs)
+      if (!EstCouleurSysteme(c)) c = changeur.ConvertirCouleur(c);
+  }
 }
 
 bool TKrbsSkinData::RecolorerImages(TBitmap& ABitmap, const TJeuxCouleurs& ASource, bool ASeulementCouleursDuJeu,

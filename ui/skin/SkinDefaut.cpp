@@ -186,10 +186,11 @@ QList<TObjetSkin> Objets(const TJeuxCouleurs& j) {
   onglet.Zones.insert(QStringLiteral("onglet"), Entiere(QStringLiteral("Onglet"), KTaille, KTaille));
   onglet.Zones.insert(QStringLiteral("ongletActif"), Entiere(QStringLiteral("OngletActif"), KTaille, KTaille));
   onglet.Couleurs.insert(QStringLiteral("texte"), clBlack);
-  onglet.Couleurs.insert(QStringLiteral("texteActif"), j.CouleurSombre);
-  onglet.Couleurs.insert(QStringLiteral("texteFocus"), j.CouleurSombre);
+  // The selected tab is filled with the dark colour: its text is the lightest one.
+  onglet.Couleurs.insert(QStringLiteral("texteActif"), j.CouleurLight);
+  onglet.Couleurs.insert(QStringLiteral("texteFocus"), j.CouleurLight);
   onglet.Couleurs.insert(QStringLiteral("texteSurvol"), j.CouleurFoncee);
-  onglet.Valeurs.insert(QStringLiteral("imageFond"), NomsImagesSkinDefaut().indexOf(QStringLiteral("Panneau")));
+  onglet.Valeurs.insert(QStringLiteral("imageFond"), NomsImagesSkinDefaut().indexOf(QStringLiteral("PageOnglet")));
   onglet.Textes.insert(QStringLiteral("updown"), QStringLiteral("updown"));
   objets << onglet;
 
@@ -239,7 +240,8 @@ QStringList NomsImagesSkinDefaut() {
           QStringLiteral("BandeauTitre"),       QStringLiteral("Onglet"),               QStringLiteral("OngletActif"),
           QStringLiteral("JaugeFond"),          QStringLiteral("JaugeBarre"),           QStringLiteral("Champ"),
           QStringLiteral("ChampInactif"),       QStringLiteral("DefilementVertical"),   QStringLiteral("DefilementHorizontal"),
-          QStringLiteral("Glissiere"),          QStringLiteral("Puce"),                 QStringLiteral("FlechesHautBas")};
+          QStringLiteral("Glissiere"),          QStringLiteral("Puce"),                 QStringLiteral("FlechesHautBas"),
+          QStringLiteral("PageOnglet")};
 }
 
 QStringList NomsObjetsSkinDefaut() {
@@ -271,5 +273,6 @@ void GenererSkinDefaut(TKrbsSkinData& ASkinData) {
   ajouter(Glissiere(j));
   ajouter(Puce(j));
   ajouter(FlechesHautBas(j));
+  ajouter(Face(KTaille, KTaille, j.CouleurLight, j.CouleurLight, j.CouleurLight, 0));
   for (TObjetSkin& objet : Objets(j)) ASkinData.AjouterObjetSkin(std::move(objet));
 }

@@ -14,6 +14,7 @@
 #include "bases/proxies/ContexteBaseXi.h"
 #include "bases/proxies/GestionDonneesAnnexesBaseXi.h"
 #include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
+#include "bases/utilisateurs/GestionnaireResultatVerrouillageFichierUTI.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
 #include "objectmodel/serialisation/BinaryFormatter.h"
