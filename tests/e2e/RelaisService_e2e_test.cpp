@@ -410,8 +410,12 @@ TEST_F(RelaisService, AServiceReconnectsWhenTheDataServerComesBack) {
   ASSERT_TRUE(DemarrerServeurDonnees(port));
   EXPECT_TRUE(AttendreJusqua(15, [this] { return SortieServeur().contains("Login: INV SPR"); }))
       << SortieServeur().constData();
-  ASSERT_TRUE(AttendreErreurs(FRelais, erreurs, "Relais à l'écoute des clients sur le port TCP " +
-                                                    QByteArray::number(FPort) + "\n" /* the second time */, 15));
+  // Said a second time.
+  const QByteArray ecoute = "Relais à l'écoute des clients sur le port TCP " + QByteArray::number(FPort) + '\n';
+  EXPECT_TRUE(AttendreJusqua(15, [&] {
+    erreurs += FRelais.readAllStandardError();
+    return erreurs.count(ecoute) == 2;
+  })) << erreurs.constData();
   EXPECT_EQ(erreurs.count("Relais connecté au serveur de données 127.0.0.1, port TCP " + QByteArray::number(port)), 2)
       << erreurs.constData();
   EXPECT_EQ(erreurs.count('\r'), 0);
