@@ -16,6 +16,7 @@
 #include "ui/listes/CurseurTri.h"
 #include "ui/listes/Fantome.h"
 #include "ui/menus/KrSkinMenu.h"
+#include "ui/saisie/I_Saisies.h"
 
 namespace {
 
@@ -380,4 +381,79 @@ TEST(KrSkinListe, CaptureAvecBoutonsNiveauxEtCompteurs) {
   EnregistrerCapture(image, QStringLiteral("liste_skin_boutons_niveaux_compteurs"));
   EXPECT_EQ(l.Liste->LibelleExtraction().Caption(), QStringLiteral("29"));
   EXPECT_EQ(l.Liste->LibelleSelection().Caption(), QStringLiteral("2"));
+}
+
+TEST(KrSkinListe, LeCrayonPendantUneSaisieNeFaitQueLaValider) {
+  TListeSkinEssai l;
+  int clics = 0;
+  l.Liste->OnBoutonCrayonClick = [&](TKrSkinListe*) { ++clics; };
+  l.Liste->SetAvecBoutonCrayon(true);
+  TKrFlatBoutonImage* crayon = l.Liste->AscenseurV()->Bouton(TKrAscenseurVListe::bCrayon);
+  const TEstEnSaisieDynamique avant = EstEnSaisieDynamique;
+  EstEnSaisieDynamique = [] { return true; };
+  QTest::mouseClick(crayon, Qt::LeftButton);
+  EstEnSaisieDynamique = avant;
+  EXPECT_EQ(clics, 0);
+  EXPECT_FALSE(crayon->GetEnfonce());
+  QTest::mouseClick(crayon, Qt::LeftButton);
+  EXPECT_EQ(clics, 1);
+}
+
+TEST(KrSkinListe, UnClicSurLaBandeDeTriChoisitLaColonneDuCurseurUnique) {
+  TListeSkinEssai l;
+  l.Colonnes({60, 60, 60});
+  l.Liste->SetNombreTris(1);
+  std::vector<TypeTrisChanges> tris;
+  l.Liste->SurTrierColonnes = [&](TKrSkinListe*, TypeTrisChanges t) { tris.push_back(t); };
+  const int x = l.Liste->PositionTriDeColonne(QStringLiteral("C3")) + 20;
+  l.Souris(l.Liste->BandeTri(), QEvent::MouseButtonPress, QPoint(x, 5));
+  l.Souris(l.Liste->BandeTri(), QEvent::MouseButtonRelease, QPoint(x, 5));
+  EXPECT_EQ(l.Liste->GetColonneTri(1), QStringLiteral("C3"));
+  EXPECT_EQ(tris, (std::vector<TypeTrisChanges>{TriChange(1)}));
+  const TCurseurTri* c = l.Liste->CurseurTri(1);
+  // Centred over its column.
+  EXPECT_EQ(c->x() + c->Image().width() / 2, l.Liste->PositionTriDeColonne(QStringLiteral("C3")) + 30);
+}
+
+TEST(KrSkinListe, FantomeEnLigneAvecDouzeBlancs) {
+  THorlogeManuelleInstallee horloge;
+  TListeSkinEssai l;
+  l.Colonnes({60, 60});
+  TQelStringList* liste = l.Liste->Liste();
+  liste->SetRowCount(10);
+  liste->ShowQelLigne = true;
+  liste->SetQelOptions(OptionQel(AvecSuppression));
+  const QPoint p = liste->CellRect(1, 2).center();
+  l.Souris(liste, QEvent::MouseButtonPress, p);
+  horloge->Avancer(400);
+  ASSERT_NE(liste->Fantome(), nullptr);
+  EXPECT_EQ(liste->Fantome()->Caption(), QStringLiteral("            "));
+  EXPECT_EQ(liste->Fantome()->Couleur(), 0x00FFFFu);  // yellow inside the list
+  l.Souris(liste, QEvent::MouseMove, p + QPoint(0, 600));
+  EXPECT_EQ(liste->Fantome()->Couleur(), 0x0000FFu);
+  l.Souris(liste, QEvent::MouseButtonRelease, p + QPoint(0, 600));
+  EXPECT_EQ(liste->Fantome(), nullptr);
+}
+
+TEST(KrSkinListe, CouleursDuSkin) {
+  TKrbsSkinData skin;
+  const TJeuxCouleurs& violette = JeuCouleursIntegre(KJeuCouleursViolette);
+  skin.SetSkinJeuxCouleurs(violette);
+  TListeSkinEssai l;
+  l.Liste->SetAvecBoutonCle(true);
+  l.Liste->SetKrSkinData(&skin);
+  EXPECT_EQ(l.Liste->Color(), violette.CouleurMoyen1);
+  EXPECT_EQ(l.Liste->Liste()->FixedColor(), violette.CouleurLight);
+  EXPECT_EQ(l.Liste->Liste()->CouleurPoliceTitre(), violette.CouleurFoncee);
+  EXPECT_EQ(CouleurLegereListe(l.Liste->Liste()), violette.CouleurLegere);
+  EXPECT_EQ(JeuxCouleursListe(l.Liste->Liste()).CouleurMoyen1, violette.CouleurMoyen1);
+  // The key's picture now holds the skin's colours and none of the reference's own.
+  const TBitmap* image = l.Liste->AscenseurV()->Bouton(TKrAscenseurVListe::bCle)->Image();
+  ASSERT_NE(image, nullptr);
+  bool sombre = false;
+  for (int y = 0; y < image->Height(); ++y)
+    for (int x = 0; x < image->Width(); ++x)
+      sombre = sombre || DepuisQColor(image->Image().pixel(x, y)) == violette.CouleurSombre;
+  EXPECT_TRUE(sombre);
+  l.Liste->SetKrSkinData(nullptr);
 }
