@@ -103,10 +103,28 @@ void TKrDefileurOnglets::mousePressEvent(QMouseEvent* AEvent) {
   SetPosition(FPosition + (AEvent->position().x() < width() / 2.0 ? -1 : 1));
 }
 
+void TKrDefileurOnglets::SetSkin(TKrbsSkinData* ASkinData, const QString& ANomObjet) {
+  FSkinData = ASkinData;
+  FNomObjet = ANomObjet;
+  update();
+}
+
 void TKrDefileurOnglets::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const int w = width() / 2;
   const int h = height();
+  const TObjetSkin* objet = FSkinData != nullptr && !FNomObjet.isEmpty() ? FSkinData->ObjetSkin(FNomObjet) : nullptr;
+  const TZoneSkin* zones[2] = {objet != nullptr ? objet->Zone(QStringLiteral("haut")) : nullptr,
+                               objet != nullptr ? objet->Zone(QStringLiteral("bas")) : nullptr};
+  if (zones[0] != nullptr && zones[1] != nullptr) {
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    for (int cote = 0; cote < 2; ++cote) {
+      const bool actif = cote == 0 ? FPosition > 0 : FPosition < FMaximum;
+      p.setOpacity(actif ? 1.0 : 0.35);
+      DessinerZone(p, *FSkinData, *zones[cote], QRect(cote * w, 0, w, h), objet->ModeRetaillage, objet->Marges);
+    }
+    return;
+  }
   p.setRenderHint(QPainter::Antialiasing, false);
   for (int cote = 0; cote < 2; ++cote) {
     const QRect r(cote * w, 0, w, h);
@@ -297,6 +315,8 @@ void TKrbsSkinPageControl::VerifierDefilement() {
     FDefileur->OnChange = [this](int p) { DefilerOnglets(p); };
     FDefileur->show();
   }
+  const TObjetSkin* objet = ObjetOnglet();
+  FDefileur->SetSkin(GetKrSkinData(), objet != nullptr ? objet->Textes.value(QStringLiteral("updown")) : QString());
   FDefileur->SetMaximum(caches);
   if (FPremierVisible > caches) DefilerOnglets(caches);
   FDefileur->setGeometry(width() - LargeurDefileur(), 0, LargeurDefileur(), std::min(h, KHauteurElementDefaut));

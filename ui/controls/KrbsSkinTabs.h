@@ -48,10 +48,15 @@ class TKrbsSkinTabSheet : public QWidget {
   int FBorderWidth = 5;
 };
 
-// The arrows that scroll the tabs: the left half steps back, the right half forward.
+// The arrows that scroll the tabs: the left half steps back, the right half forward. With skin
+// data holding the up-down object it is given, each half is that object's area ("haut" back,
+// "bas" forward), faded when it cannot step; otherwise plain framed buttons.
 class TKrDefileurOnglets : public QWidget {
  public:
   explicit TKrDefileurOnglets(QWidget* AParent);
+  // The skin data (not owned; must outlive the scroller, or be replaced) and the object's name.
+  void SetSkin(TKrbsSkinData* ASkinData, const QString& ANomObjet);
+  [[nodiscard]] QString NomObjetSkin() const { return FNomObjet; }
   [[nodiscard]] int Minimum() const { return 0; }
   [[nodiscard]] int Maximum() const { return FMaximum; }
   void SetMaximum(int v);
@@ -66,6 +71,8 @@ class TKrDefileurOnglets : public QWidget {
  private:
   int FMaximum = 0;
   int FPosition = 0;
+  TKrbsSkinData* FSkinData = nullptr;
+  QString FNomObjet;
 };
 
 class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TArrondissableDelegue {

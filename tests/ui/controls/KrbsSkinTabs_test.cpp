@@ -293,3 +293,36 @@ TEST(KrbsSkinTabs, ClavierEtOnChanging) {
   EXPECT_EQ(controle->ActivePageIndex(), 0) << "a change by code does not ask";
   EXPECT_EQ(demandes, 10);
 }
+
+TEST(KrbsSkinTabs, DefileurDessineDepuisLObjetUpdownDuSkin) {
+  // Skinned, the scroller draws its halves from the skin's "updown" object (named by the tab
+  // object): the arrows' faces in the scheme, the end it cannot go to faded.
+  TKrbsSkinData skin;
+  GenererSkinDefaut(skin);
+  skin.SetSkinJeuxCouleurs(JeuxCouleursReference());
+  const TJeuxCouleurs& violette = JeuCouleursIntegre(KJeuCouleursViolette);
+  skin.SetSkinJeuxCouleurs(violette);
+  TCinqOnglets f(250, 80);
+  f.controle.SetKrSkinData(&skin);
+  TKrDefileurOnglets* defileur = f.controle.Defileur();
+  ASSERT_NE(defileur, nullptr);
+  EXPECT_EQ(defileur->NomObjetSkin(), QStringLiteral("updown"));
+  const auto couleurs = violette.Couleurs();
+  const auto dansLeJeu = [&](const QImage& AImage, int ACote) {
+    int n = 0;
+    const int moitie = defileur->width() / 2;
+    for (int y = 0; y < defileur->height(); ++y)
+      for (int x = ACote * moitie; x < (ACote + 1) * moitie; ++x)
+        n += std::find(couleurs.begin(), couleurs.end(), DepuisQColor(AImage.pixel(x, y))) != couleurs.end();
+    return n;
+  };
+  defileur->SetPosition(1);
+  const QImage milieu = defileur->grab().toImage();
+  EXPECT_GT(dansLeJeu(milieu, 0), 20);
+  EXPECT_GT(dansLeJeu(milieu, 1), 20);
+  defileur->SetPosition(0);
+  const QImage debut = defileur->grab().toImage();
+  EXPECT_LT(dansLeJeu(debut, 0), dansLeJeu(milieu, 0) / 2) << "the back arrow faded at the start";
+  EXPECT_EQ(dansLeJeu(debut, 1), dansLeJeu(milieu, 1));
+  EnregistrerCapture(f.controle.grab().toImage(), QStringLiteral("PageControl_defileur_skin_Violette"));
+}
