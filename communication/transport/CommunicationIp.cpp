@@ -298,6 +298,17 @@ QByteArray TCommunicationIp::ChiffrerTrame(const QByteArray& aTrameClaire,
   return trame;
 }
 
+void TCommunicationIp::OublierChiffreurs(const TypeInfosFluxDonnees& aAncien, const TypeInfosFluxDonnees* aNouveau) {
+  const auto garde = [aNouveau](const TypeFluxDonnees& f) {
+    if (!aNouveau) return false;
+    for (const TypeFluxDonnees& n : aNouveau->Format)
+      if (n.Mode == MF_Chiffre && std::memcmp(&n.CleSession, &f.CleSession, sizeof f.CleSession) == 0) return true;
+    return false;
+  };
+  for (const TypeFluxDonnees& f : aAncien.Format)
+    if (f.Mode == MF_Chiffre && !garde(f)) OublierChiffreurSession(f.CleSession);
+}
+
 bool TCommunicationIp::DechiffrerTrame(const QByteArray& aCorps, const TypeFluxDonnees& aFluxReception,
                                        QByteArray& aTrameClaire) {
   if (aFluxReception.Mode != MF_Chiffre) return false;

@@ -126,6 +126,9 @@ class TCommunicationIp {
   // format-2 frame holding the whole plain frame ciphered under the session key.
   [[nodiscard]] static QByteArray ChiffrerTrame(const QByteArray& aTrameClaire,
                                                 const TypeFluxDonnees& aFluxEnvoi);
+  // Drops the session ciphers of a connection's flow records (the connection ended, or its
+  // records are being replaced by `aNouveau`, whose keys stay).
+  static void OublierChiffreurs(const TypeInfosFluxDonnees& aAncien, const TypeInfosFluxDonnees* aNouveau = nullptr);
   // Deciphers a format-2 body into the plain frame it holds; false when the connection does
   // not receive ciphered frames or the block cannot be deciphered (key, checksum). A block
   // whose header disagrees with its length raises EExceptionChiffrement.

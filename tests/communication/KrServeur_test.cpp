@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "communication/frames/Chiffreurs.h"
 #include "communication/frames/TramesReseau.h"
 #include "communication/transport/CommunicationTcpClient.h"
 #include "communication/transport/CommunicationTcpServeur.h"
@@ -251,6 +252,22 @@ TEST_F(ExtremitesServeurClient, UneReconnexionApporteUnNouveauChallenge) {
   EXPECT_NE(challenges[0], challenges[1]);
   EXPECT_NE(challenges[1], TypeChallenge{});
   EXPECT_EQ(Echo(c, QStringLiteral("encore")), QStringLiteral("écho:encore"));
+}
+
+// The session ciphers (and their keys) of a connection go when it ends, on both sides.
+TEST_F(ExtremitesServeurClient, LesChiffreursDUneSessionTermineePartentAvecElle) {
+  const size_t avant = NombreChiffreursSession();
+  for (int session = 0; session < 3; ++session) {
+    const size_t c = Connecter();
+    ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("s3cret")));
+    EXPECT_EQ(Echo(c, QStringLiteral("chiffré")), QStringLiteral("écho:chiffré"));
+    EXPECT_GT(NombreChiffreursSession(), avant);
+    const int32_t ident = Clients[c]->IdentConnexion();
+    Clients[c]->Desactiver(MDA_Aucun, TransportTcp, true);
+    TypeClientIP client;
+    ASSERT_TRUE(TournerJusqua([&] { return !Serveur->LireClient(ident, client); }));
+    EXPECT_EQ(NombreChiffreursSession(), avant);
+  }
 }
 
 TEST(VersionServeur, LesTroisPremiersNumerosDecident) {
