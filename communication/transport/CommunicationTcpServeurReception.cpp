@@ -78,7 +78,19 @@ bool TCommunicationTcpServeur::AdmettreMessage(const sockaddr_in& aAdresse, cons
   if (ident == 0) ident = propre;
   if (ident == propre) return true;
   TypeClientIP racine;
-  if (ChercherConnexionRacine(ident, racine) && racine.IdentConnexion == propre) return true;
+  if (ChercherConnexionRacine(ident, racine) && racine.IdentConnexion == propre) {
+    // A connection behind a relay answers for its own address: a black-listed one is cut, and
+    // the relay's link stays.
+    if (!FBlackListe) return true;
+    uint32_t article = 0;
+    TypeClientIP enfant;
+    if (!ChercherParIdent(ident, article, enfant)) return true;
+    TDateTime delai = 0;
+    if (FBlackListe->AutoriserEvenement(TexteIp(enfant.Adresse), enfant.Host, delai)) return true;
+    enfant = {};
+    DeconnecterClient(ident, MDA_AdresseIpBlacklistee, delai);
+    return false;
+  }
   Refuser(aAdresse, aIdentMachine, Format(LoadResString(CommunicationTcpServeur_RS_IdentEtranger_DD), {ident, propre}));
   return false;
 }
@@ -86,6 +98,13 @@ bool TCommunicationTcpServeur::AdmettreMessage(const sockaddr_in& aAdresse, cons
 bool TCommunicationTcpServeur::AutoriserReception(const sockaddr_in& aAdresse, const QString& aIdentMachine,
                                                   int32_t aIdent) {
   if (!FBlackListe) return true;
+  // A logged-in relay's link is not judged by the scores of its address, which its clients
+  // share behind it (on one machine, or behind one NAT address): each of them answers for its
+  // own address (AdmettreMessage).
+  if (const uint32_t article = ArticleParIdent(aIdent)) {
+    const TypeClientIP& client = FTableClientsConnectes->Enregistrement(article);
+    if (EstDirecte(client) && client.GenreClient == GP_Relais && client.Logue()) return true;
+  }
   TDateTime delai = 0;
   if (FBlackListe->AutoriserEvenement(TexteIp(aAdresse), aIdentMachine, delai)) return true;
   if (ArticleParIdent(aIdent) != 0) DeconnecterClient(aIdent, MDA_AdresseIpBlacklistee, delai);
