@@ -375,6 +375,59 @@ TEST(Rapport, LaPageRejoueeAuxPixelsDuPeripherique) {
   EXPECT_TRUE(rien.data().isEmpty());
 }
 
+// Page n played at one eighth of its size.
+QImage PageReduite(const TRapport& r, int n) {
+  QImage image(KA4Portrait / 8, QImage::Format_RGB32);
+  image.setDotsPerMeterX(23622);
+  image.setDotsPerMeterY(23622);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.scale(0.125, 0.125);
+  JouerPage(p, *r.GetPage(n));
+  return image;
+}
+
+TEST(Rapport, FeuilleMassicoteeEtTracesDeMiseAuPoint) {
+  Moteur m;
+  m.rapport.Options().NbRepetitionsPourMassicotage = 5;  // 2 x 3 copies in portrait
+  auto* i = new ImprimableEssai(&m.rapport, 1, QSize(80, 80));
+  i->SurBloc = [](int, TBlocImpression& bloc) {
+    bloc.PeindreRect(bloc.Rect(), clBlack);
+    return true;
+  };
+  m.rapport.GenererPages();
+  m.rapport.ValiderGenerationPage();
+  ASSERT_EQ(m.rapport.NumeroDernierePage(), 1);
+  const QImage feuille = PageReduite(m.rapport, 1);
+  EnregistrerCapture(feuille, "rapport_massicotage");
+  // Margins shared out over the grid: the body starts at (236 / 2, 236 / 3) of each cell.
+  for (int ligne = 0; ligne < 3; ++ligne)
+    for (int colonne = 0; colonne < 2; ++colonne) {
+      const int x = (118 + 2480 * colonne + 40) / 8;
+      const int y = (78 + 2338 * ligne + 40) / 8;
+      EXPECT_EQ(feuille.pixel(x, y), qRgb(0, 0, 0)) << colonne << "," << ligne;
+    }
+  m.rapport.LibererPages();
+
+  // The header band outlined in pure blue.
+  m.rapport.Options().NbRepetitionsPourMassicotage = 1;
+  m.rapport.Options().AvecDate = true;
+  m.rapport.Options().DebugTrace = true;
+  m.rapport.GenererPages();
+  m.rapport.ValiderGenerationPage();
+  QImage page(QSize(1200, 400), QImage::Format_RGB32);
+  page.setDotsPerMeterX(23622);
+  page.setDotsPerMeterY(23622);
+  page.fill(Qt::white);
+  {
+    QPainter p(&page);
+    JouerPage(p, *m.rapport.GetPage(1));
+  }
+  int bleus = 0;
+  for (int x = 236; x < 1200; ++x) bleus += page.pixel(x, 236) == qRgb(0, 0, 255);
+  EXPECT_GT(bleus, 100);
+}
+
 TEST(Rapport, OptionsEnArbre) {
   Moteur m;
   new ImprimableEssai(&m.rapport, 1, QSize(10, 10));
