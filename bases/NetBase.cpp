@@ -224,7 +224,7 @@ IPtr<IResultat> TNetBase::LireToutesDonnees(IFournisseurFluxLecture& fournisseur
       // Nobody hears the tables being filled from the file.
       if (FBaseXi) FBaseXi->Publisher().ViderAbonnes();
       const QByteArray contenu = fournisseur.Contenu(*fichier);
-      AjouterResultat(fichier->LireDepuis(contenu, noms), agregat, LoadResString(NetBaseTrans_RS_ErreurLectureBase));
+      AjouterResultat(fichier->LireDepuis(contenu, fournisseur.CopieDuDisque(), noms), agregat, LoadResString(NetBaseTrans_RS_ErreurLectureBase));
     }
     if (FBaseXi && !agregat) {
       CreerArticlesInitiauxNonLus(noms);

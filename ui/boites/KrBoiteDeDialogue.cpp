@@ -12,6 +12,7 @@
 #include "ui/fenetres/KrPanelTitre.h"
 #include "ui/fenetres/KrSkinPanelTitre.h"
 #include "ui/graphics/JeuxCouleurs.h"
+#include "ui/graphics/Polices.h"
 #include "ui/skin/KrbsSkinData.h"
 
 KR_RESOURCESTRING(KrBoiteDeDialogue_RS_Oui, "&Oui");
@@ -179,10 +180,7 @@ void TKrCustomBoiteDeDialogue::InitialiserBoite(TKrBDBoutons ABoutons, const QSt
 
 TKrCustomPanelTitre* TKrCustomBoiteDeDialogue::CreerBarreDeTitre() {
   auto* bande = new TKrPanelTitre(this);
-  QFont police(QStringLiteral("Arial"));
-  police.setPointSize(9);
-  police.setBold(true);
-  bande->setFont(police);
+  bande->setFont(PoliceArial(9, true));
   bande->SetCouleurTexte(clWhite);
   bande->SetColor(Violette().CouleurFoncee);
   return bande;

@@ -8,6 +8,7 @@
 
 #include "ui/controls/PeintureSkin.h"
 #include "ui/graphics/JeuxCouleurs.h"
+#include "ui/graphics/Polices.h"
 
 namespace {
 
@@ -375,8 +376,7 @@ void TKrbsSkinPageControl::DessinerOnglet(int AIndex, const QRect& R, QPainter& 
         police.setPointSize(objet->Police->Hauteur);
         police.setItalic(objet->Police->Italique);
       } else if (objet == nullptr) {
-        police = QFont(QStringLiteral("Arial"));
-        police.setPixelSize(12);
+        police = PoliceArialPixels(12);
       }
     }
     police.setBold(style.Gras);

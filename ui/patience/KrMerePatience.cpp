@@ -13,6 +13,7 @@
 #include "ui/controls/PeintureSkin.h"
 #include "ui/graphics/ImagesRessources.h"
 #include "ui/graphics/JeuxCouleurs.h"
+#include "ui/graphics/Polices.h"
 #include "ui/saisie/KrGaugeInfinie.h"
 
 namespace {
@@ -49,8 +50,7 @@ int32_t TKrMerePatience::_Release() {
 
 void TKrMerePatience::Initialiser(const QString& ATexte, uint8_t AOptions) {
   PreparerFenetre();
-  QFont police(QStringLiteral("Arial"), 9);
-  setFont(police);
+  setFont(PoliceArial(9));
   QPalette palette = this->palette();
   palette.setColor(QPalette::WindowText, Qt::black);
   setPalette(palette);
@@ -260,9 +260,7 @@ void TKrCustomPatienceSkinnable::PreparerFenetre() {
 QWidget* TKrCustomPatienceSkinnable::CreerBarreProgression(uint8_t) {
   auto* barre = new TKrbsSkinGauge(this);
   barre->setFixedHeight(16);
-  QFont police(QStringLiteral("Arial"));
-  police.setPixelSize(14);
-  barre->setFont(police);
+  barre->setFont(PoliceArialPixels(14));
   barre->SetKrCouleur(3407667);
   return barre;
 }
@@ -283,9 +281,7 @@ TKrGaugeInfinie* TKrCustomPatienceSkinnable::Jauge() const { return static_cast<
 QWidget* TKrCustomPatienceSkinnable::CreerBoutonInterrompre() {
   auto* bouton = new TKrbsSkinButton(this);
   bouton->setFixedHeight(25);
-  QFont police(QStringLiteral("Arial"));
-  police.setPixelSize(14);
-  bouton->setFont(police);
+  bouton->setFont(PoliceArialPixels(14));
   bouton->SetCanFocused(true);
   bouton->SetNumGlyphs(1);
   bouton->SetCharteGraphique(true);

@@ -8,6 +8,7 @@
 
 #include "ui/controls/PeintureSkin.h"
 #include "ui/graphics/ImagesRessources.h"
+#include "ui/graphics/Polices.h"
 
 TypePatienter CrochetPatienter = nullptr;
 
@@ -34,8 +35,7 @@ TPatienter::TPatienter() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
   bande.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
   bande.setColor(QPalette::WindowText, Qt::white);
   FTexte->setPalette(bande);
-  QFont police(QStringLiteral("Arial"), 10);
-  police.setBold(true);
+  const QFont police = PoliceArial(10, true);
   FTexte->setFont(police);
   FTexte->setFixedHeight(QFontMetrics(police).height() + 8);
   disposition->addWidget(FTexte);

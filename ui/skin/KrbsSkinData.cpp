@@ -2,6 +2,7 @@
 
 #include "ui/graphics/BitmapChangeColor.h"
 #include "ui/graphics/ImagesRessources.h"
+#include "ui/graphics/Polices.h"
 #include "ui/graphics/Recoloration.h"
 
 namespace {
@@ -59,8 +60,7 @@ TPolice& TKrbsSkinData::Police(int n) {
   if (index >= FPolices.size()) FPolices.resize(index + 1);
   if (!FPolices[index]) {
     auto police = std::make_unique<TPolice>();
-    police->Font = QFont(QStringLiteral("Arial"));
-    police->Font.setPointSize(8);
+    police->Font = PoliceArial(8);
     FPolices[index] = std::move(police);
   }
   return *FPolices[index];

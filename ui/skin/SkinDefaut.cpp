@@ -78,10 +78,14 @@ std::unique_ptr<TBitmap> Defilement(bool vertical, const TJeuxCouleurs& j) {
       Fleche(p, cellule, vertical ? (i == 0 ? 'h' : 'b') : (i == 0 ? 'g' : 'd'), j.CouleurSombre);
     } else if (i == 2) {
       DessinerFace(p, cellule, j.CouleurMoyen1, j.CouleurMoyen2, j.CouleurFoncee, 3);
-    } else {
+    } else if (i == 3) {
       p.setPen(Qt::NoPen);
-      p.setBrush(VersQColor(i == 3 ? j.CouleurLegere : 0xF2F2F2));
+      p.setBrush(VersQColor(j.CouleurLegere));
       p.drawRect(cellule);
+    } else {
+      // Disabled: the grey face and outline of the disabled fields, so that the bar still
+      // shows where it is against the window.
+      DessinerFace(p, cellule, 0xF2F2F2, 0xF2F2F2, 0xB3B3B3, 3);
     }
   }
   return bitmap;
