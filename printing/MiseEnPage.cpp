@@ -23,24 +23,20 @@ constexpr TColor KBleuDebug = 0xFF0000;   // RGB 0, 0, 255
 constexpr TColor KVertDebug = 0x008000;   // RGB 0, 128, 0
 constexpr TColor KCitronDebug = 0x00FF00; // RGB 0, 255, 0
 
-// "dd/mm/yyyy hh:mm" with the locale's date and time separators.
+// "dd/mm/yyyy hh:mm" with the locale's date and time separators ("/" and ":" when its short
+// formats have none but blanks).
 QString DateHeureEntete(const QDateTime& maintenant) {
   const QLocale locale;
-  QString separateurDate = QStringLiteral("/");
-  QString separateurHeure = QStringLiteral(":");
-  const QString date = locale.toString(QDate(2001, 2, 3), QLocale::ShortFormat);
-  for (const QChar c : date)
-    if (!c.isDigit() && !c.isLetter()) {
-      separateurDate = c;
-      break;
-    }
-  const QString heure = locale.toString(QTime(4, 5), QLocale::ShortFormat);
-  for (const QChar c : heure)
-    if (!c.isDigit() && !c.isLetter() && !c.isSpace()) {
-      separateurHeure = c;
-      break;
-    }
-  return maintenant.toString(QStringLiteral("dd'%1'MM'%1'yyyy hh'%2'mm").arg(separateurDate, separateurHeure));
+  const auto separateur = [](const QString& format, const QString& defaut) {
+    for (const QChar c : format)
+      if (!c.isLetterOrNumber() && !c.isSpace() && c != QLatin1Char('\'') && c != QLatin1Char('.')) return QString(c);
+    for (const QChar c : format)
+      if (c == QLatin1Char('.')) return QString(c);
+    return defaut;
+  };
+  const QString date = separateur(locale.dateFormat(QLocale::ShortFormat), QStringLiteral("/"));
+  const QString heure = separateur(locale.timeFormat(QLocale::ShortFormat), QStringLiteral(":"));
+  return maintenant.toString(QStringLiteral("dd'%1'MM'%1'yyyy hh'%2'mm").arg(date, heure));
 }
 
 QFont PoliceDe(const QFont& base, const TPoliceImpression& police, int pixels) {

@@ -146,9 +146,7 @@ TCibleRapport::~TCibleRapport() {
   if (FRapport && FRapport->CibleRapport() == this) FRapport->SetCibleRapport(nullptr, TypeCibleRapport::impCibleAucune);
 }
 
-void TCibleRapport::Initialiser() {
-  if (!FOptions) FOptions = CreerOptions();
-}
+void TCibleRapport::Initialiser() { FOptions = CreerOptions(); }
 
 void TCibleRapport::LireTaillesPage(QSize&) {}
 void TCibleRapport::RestaurerCible() {}

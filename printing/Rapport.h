@@ -122,7 +122,8 @@ class TCibleRapport {
   TCibleRapport(const TCibleRapport&) = delete;
   TCibleRapport& operator=(const TCibleRapport&) = delete;
 
-  // Call once the most derived class is made (options of the target's kind).
+  // Makes the options of the target's kind: each constructor of a class that overrides
+  // CreerOptions calls it (a virtual call in a base constructor reaches the base's).
   void Initialiser();
   [[nodiscard]] TRapport* Rapport() const { return FRapport; }
   [[nodiscard]] TOptionsCible* Options() const { return FOptions.get(); }

@@ -331,6 +331,11 @@ TEST(Rapport, TexteDeLEnTete) {
   o.AvecBase = true;
   o.NomBase = "BASE";
   EXPECT_EQ(m.rapport.TexteDroiteEntete(), "05/03/2011 12:00 - BASE");
+  // The locale's separators; "/" and ":" when its formats have only blanks.
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(m.rapport.TexteDroiteEntete(), "05.03.2011 12:00 - BASE");
+  QLocale::setDefault(QLocale::c());
+  EXPECT_EQ(m.rapport.TexteDroiteEntete(), "05/03/2011 12:00 - BASE");
   o.AvecDate = false;
   o.AvecBase = false;
   o.AvecPage = true;
