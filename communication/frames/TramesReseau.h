@@ -38,8 +38,14 @@ inline constexpr int FenetreCompressionZlib = 12;
 inline constexpr int NiveauMemoireZlib = 4;
 static_assert(SeuilCompressionLibdeflate <= (qsizetype{1} << FenetreCompressionZlib));
 
-// One zlib stream, deflate at the default level (6), in one call: below
-// SeuilCompressionLibdeflate by the thread's zlib stream, from there on by libdeflate.
+// Inputs below this size go as stored blocks (a zlib stream at level 0, by a stream of the
+// thread sized for them): deflate would save at most a few hundred bytes there, for about as
+// much CPU as the rest of the order's path (building the dynamic Huffman codes of a block
+// alone costs more than ciphering it), and a relay deflates every order twice.
+inline constexpr qsizetype SeuilCompressionZlib = 512;
+
+// One zlib stream in one call: stored below SeuilCompressionZlib, deflated at the default level
+// (6) by the thread's zlib stream below SeuilCompressionLibdeflate, by libdeflate from there on.
 [[nodiscard]] QByteArray CompresserZlib(const char* aDonnees, qsizetype aTaille);
 // Inflates one zlib stream into `aSortie`, never past `aLimite` bytes; false (and `aSortie`
 // emptied) when the stream is malformed, truncated, followed by other bytes or would inflate
