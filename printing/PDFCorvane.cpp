@@ -5,15 +5,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFWriter.hh>
-#include <qpdf/Buffer.hh>
 
 #include "communication/frames/Codage.h"
 #include "foundation/crypto/EffacementMemoire.h"
 #include "foundation/text/KrFormat.h"
 #include "foundation/text/MethodesTexte.h"
+#include "printing/ProtectionPdf.h"
 #include "printing/Rapport.h"
 
 TPDFCorvane::TPDFCorvane() = default;
@@ -74,36 +71,18 @@ void TPDFCorvane::EndDoc() {
   const QByteArray brut = FTampon.data();
   const QString nom = FFilename.isEmpty() ? QStringLiteral("(flux)") : FFilename;
   std::string sortie;
-  try {
-    QPDF pdf;
-    pdf.processMemoryFile(nom.toStdString().c_str(), brut.constData(), static_cast<size_t>(brut.size()));
-    QPDFObjectHandle trailer = pdf.getTrailer();
-    QPDFObjectHandle info = trailer.getKey("/Info");
-    if (!info.isDictionary()) {
-      info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-      trailer.replaceKey("/Info", info);
-    }
-    const std::string corvane = LoadResString(PDFCorvane_RS_ProducteurEtAuteur).toStdString();
-    info.replaceKey("/Producer", QPDFObjectHandle::newUnicodeString(corvane));
-    info.replaceKey("/Author", QPDFObjectHandle::newUnicodeString(corvane));
-    QPDFWriter w(pdf);
-    w.setOutputMemory();
-    if (!Modifiable) {
-      // A fresh owner password per document, wiped once the writer has used it.
-      QByteArray motDePasse = TCustomCodage::GetRandomString(10, false, true, false).toLatin1();
-      w.setR6EncryptionParameters("", motDePasse.constData(), false, false, false, false, false, false,
-                                  Imprimable ? qpdf_r3p_full : qpdf_r3p_none, true);
-      w.write();
-      EffacerMemoire(motDePasse.data(), static_cast<size_t>(motDePasse.size()));
-    } else {
-      w.write();
-    }
-    std::shared_ptr<Buffer> resultat = w.getBufferSharedPointer();
-    sortie.assign(reinterpret_cast<const char*>(resultat->getBuffer()), resultat->getSize());
-  } catch (const std::exception& e) {
+  std::string erreur;
+  TProtectionPdf protection;
+  protection.Producteur = protection.Auteur = LoadResString(PDFCorvane_RS_ProducteurEtAuteur).toStdString();
+  protection.Proteger = !Modifiable;
+  protection.Imprimable = Imprimable;
+  // A fresh owner password per document, wiped once the writer has used it.
+  if (!Modifiable) protection.MotDePasseProprietaire = TCustomCodage::GetRandomString(10, false, true, false).toStdString();
+  const bool ecrit = ProtegerPdf(std::string(brut.constData(), static_cast<size_t>(brut.size())), protection, sortie, erreur);
+  EffacerMemoire(protection.MotDePasseProprietaire.data(), protection.MotDePasseProprietaire.size());
+  if (!ecrit)
     throw EExceptionPDF(Format(LoadResString(PDFCorvane_RS_EcritureImpossible_S), {nom}) + QStringLiteral(" : ") +
-                        QString::fromLocal8Bit(e.what()));
-  }
+                        QString::fromStdString(erreur));
   if (FFluxSortie) {
     if (FFluxSortie->write(sortie.data(), static_cast<qint64>(sortie.size())) != static_cast<qint64>(sortie.size()))
       throw EExceptionPDF(Format(LoadResString(PDFCorvane_RS_EcritureImpossible_S), {nom}));

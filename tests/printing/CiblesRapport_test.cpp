@@ -5,12 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
 
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "printing/ImprimableLignesJournal.h"
 #include "printing/ImprimanteParDefaut.h"
+#include "printing/LecturePdf.h"
 
 namespace {
 
@@ -62,32 +61,7 @@ struct RapportPDF {
   }
 };
 
-struct InfosPDF {
-  bool chiffre = false;
-  int R = 0;
-  bool impression = false;
-  bool modification = false;
-  bool extraction = false;
-  std::string producteur, auteur;
-  int pages = 0;
-};
-
-InfosPDF Lire(const QString& chemin) {
-  InfosPDF r;
-  QPDF pdf;
-  pdf.processFile(chemin.toStdString().c_str());  // opens with no password
-  int P = 0, V = 0;
-  QPDF::encryption_method_e flux{}, chaines{}, fichiers{};
-  r.chiffre = pdf.isEncrypted(r.R, P, V, flux, chaines, fichiers);
-  r.impression = pdf.allowPrintHighRes();
-  r.modification = pdf.allowModifyAll();
-  r.extraction = pdf.allowExtractAll();
-  QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
-  r.producteur = info.getKey("/Producer").getUTF8Value();
-  r.auteur = info.getKey("/Author").getUTF8Value();
-  r.pages = static_cast<int>(pdf.getAllPages().size());
-  return r;
-}
+TInfosPdf Lire(const QString& chemin) { return LireInfosPdf(chemin.toStdString()); }
 
 TEST(CibleRapportPDF, FichierProtegeAuNomAsciiDansLeDossier) {
   QTemporaryDir dossier;
@@ -102,15 +76,15 @@ TEST(CibleRapportPDF, FichierProtegeAuNomAsciiDansLeDossier) {
     QFile::remove(QDir(captures).filePath("rapport_journal.pdf"));
     QFile::copy(chemin, QDir(captures).filePath("rapport_journal.pdf"));
   }
-  const InfosPDF i = Lire(chemin);
-  EXPECT_TRUE(i.chiffre);
+  const TInfosPdf i = Lire(chemin);
+  EXPECT_TRUE(i.Chiffre);
   EXPECT_EQ(i.R, 6);
-  EXPECT_TRUE(i.impression);
-  EXPECT_FALSE(i.modification);
-  EXPECT_FALSE(i.extraction);
-  EXPECT_EQ(i.producteur, "Corvane");
-  EXPECT_EQ(i.auteur, "Corvane");
-  EXPECT_EQ(i.pages, 2);  // one page per day
+  EXPECT_TRUE(i.Impression);
+  EXPECT_FALSE(i.Modification);
+  EXPECT_FALSE(i.Extraction);
+  EXPECT_EQ(i.Producteur, "Corvane");
+  EXPECT_EQ(i.Auteur, "Corvane");
+  EXPECT_EQ(i.Pages, 2);  // one page per day
   EXPECT_EQ(r.rapport.NumeroDernierePage(), 0);  // pages released after the run
   // Nothing but the file: no temporary left beside it.
   EXPECT_EQ(QDir(dossier.path()).entryList(QDir::Files).size(), 1);
@@ -124,9 +98,9 @@ TEST(CibleRapportPDF, ImpressionInterditeOuDocumentModifiable) {
     r.cible->OptionsPDF().Repertoire = dossier.path();
     r.cible->OptionsPDF().PDFImprimable = false;
     EXPECT_TRUE(r.rapport.Lancer());
-    const InfosPDF i = Lire(dossier.filePath("sans_impression.pdf"));
-    EXPECT_TRUE(i.chiffre);
-    EXPECT_FALSE(i.impression);
+    const TInfosPdf i = Lire(dossier.filePath("sans_impression.pdf"));
+    EXPECT_TRUE(i.Chiffre);
+    EXPECT_FALSE(i.Impression);
   }
   {
     RapportPDF r;
@@ -134,9 +108,9 @@ TEST(CibleRapportPDF, ImpressionInterditeOuDocumentModifiable) {
     r.cible->OptionsPDF().Repertoire = dossier.path();
     r.cible->OptionsPDF().PDFModifiable = true;
     EXPECT_TRUE(r.rapport.Lancer());
-    const InfosPDF i = Lire(dossier.filePath("libre.pdf"));
-    EXPECT_FALSE(i.chiffre);
-    EXPECT_EQ(i.producteur, "Corvane");
+    const TInfosPdf i = Lire(dossier.filePath("libre.pdf"));
+    EXPECT_FALSE(i.Chiffre);
+    EXPECT_EQ(i.Producteur, "Corvane");
   }
 }
 
