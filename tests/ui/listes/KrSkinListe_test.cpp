@@ -515,3 +515,30 @@ TEST(KrSkinListe, CouleursDuSkin) {
   EXPECT_TRUE(curseurSombre);
   l.Liste->SetKrSkinData(nullptr);
 }
+
+TEST(KrSkinListe, CurseurTraineAuBordEtPouceVertical) {
+  TListeSkinEssai l;
+  l.Colonnes({64, 100, 100, 100, 100, 100});
+  l.Liste->SetFixedCols(1);
+  TQelStringList* liste = l.Liste->Liste();
+  liste->SetRowCount(40);
+  l.Liste->SetNombreTris(1);
+  l.Liste->SetColonneTri(1, QStringLiteral("C2"));
+  TCurseurTri* c = l.Liste->CurseurTri(1);
+  ASSERT_EQ(liste->ColonneGauche(), 1);
+  // Dragged past the strip's right end, the list scrolls one column forward.
+  const QPoint prise(c->Image().width() / 2, c->height() / 2);
+  l.Souris(c, QEvent::MouseButtonPress, prise);
+  l.Souris(c, QEvent::MouseMove, c->mapFromParent(QPoint(l.Liste->BandeTri()->width() + 50, 5)));
+  EXPECT_EQ(liste->ColonneGauche(), 2);
+  EXPECT_LE(c->x() + c->width(), l.Liste->BandeTri()->width() + c->Image().width());
+  l.Souris(c, QEvent::MouseButtonRelease, c->mapFromParent(QPoint(l.Liste->BandeTri()->width() + 50, 5)));
+  EXPECT_FALSE(c->EnGlissement());
+  // The vertical thumb dragged to the start of the 11th data row, then inside the 6th.
+  TKrAscenseurListe* v = l.Liste->AscenseurV();
+  EXPECT_EQ(v->Maximum(), 39 * 20 - 1);
+  v->SuivrePouce(1 + 10 * 20);
+  EXPECT_EQ(liste->LigneHaut(), 11);
+  v->SuivrePouce(1 + 5 * 20 + 7);
+  EXPECT_EQ(liste->LigneHaut(), 6);
+}
