@@ -3,7 +3,8 @@
 // flat shapes with one rounded corner (top right) in the skin's scheme colours (fixed colours
 // without skin data), the selected tab painted last over the frame, and a small scroller of our
 // own at the strip's right end while the tabs do not fit. Tabs stand on top. The tab sheet
-// fills itself with the control's colour, or tiles the skin's page picture.
+// fills itself with the control's colour, or tiles the skin's page picture. The keyboard
+// changes pages as in Qt's own tab widgets.
 
 #include <QImage>
 #include <QList>
@@ -47,10 +48,15 @@ class TKrbsSkinTabSheet : public QWidget {
   int FBorderWidth = 5;
 };
 
-// The arrows that scroll the tabs: the left half steps back, the right half forward.
+// The arrows that scroll the tabs: the left half steps back, the right half forward. With skin
+// data holding the up-down object it is given, each half is that object's area ("haut" back,
+// "bas" forward), faded when it cannot step; otherwise plain framed buttons.
 class TKrDefileurOnglets : public QWidget {
  public:
   explicit TKrDefileurOnglets(QWidget* AParent);
+  // The skin data (not owned; must outlive the scroller, or be replaced) and the object's name.
+  void SetSkin(TKrbsSkinData* ASkinData, const QString& ANomObjet);
+  [[nodiscard]] QString NomObjetSkin() const { return FNomObjet; }
   [[nodiscard]] int Minimum() const { return 0; }
   [[nodiscard]] int Maximum() const { return FMaximum; }
   void SetMaximum(int v);
@@ -65,6 +71,8 @@ class TKrDefileurOnglets : public QWidget {
  private:
   int FMaximum = 0;
   int FPosition = 0;
+  TKrbsSkinData* FSkinData = nullptr;
+  QString FNomObjet;
 };
 
 class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TArrondissableDelegue {
@@ -130,6 +138,18 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
   [[nodiscard]] static QRegion FormeOnglet(int w, int h, int ARayon);
 
   TNotifyEvent OnChange;
+  // Asked before the user changes the page (a click on a tab, the keyboard); clearing
+  // AAutoriser keeps the page. A change made by code does not ask.
+  std::function<void(QObject* ASender, bool& AAutoriser)> OnChanging;
+
+  // The user's change of page: OnChanging asked, then the page shown and its tab scrolled into
+  // view. False when nothing changed.
+  bool ChoisirPage(int AIndex);
+  // The next (ASens 1) or previous (-1) page whose tab is visible and enabled, from the
+  // selected one, going round at the ends when ABoucler; -1 when none.
+  [[nodiscard]] int PageVoisine(int ASens, bool ABoucler) const;
+  // Scrolls the tabs so that that tab shows whole (when it can).
+  void RendreOngletVisible(int AIndex);
 
  protected:
   void paintEvent(QPaintEvent* AEvent) override;
@@ -140,6 +160,9 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
   void changeEvent(QEvent* AEvent) override;
   void focusInEvent(QFocusEvent* AEvent) override;
   void focusOutEvent(QFocusEvent* AEvent) override;
+  // Ctrl+Tab / Ctrl+PgDn next page, Ctrl+Shift+Tab / Ctrl+PgUp previous page (going round), from
+  // the control or from a control on its pages; Left and Right when the control has the focus.
+  void keyPressEvent(QKeyEvent* AEvent) override;
 
  private:
   friend class TKrbsSkinTabSheet;
