@@ -14,6 +14,7 @@
 
 #include "ui/controls/Arrondi.h"
 #include "ui/controls/ControleDialogue.h"
+#include "ui/graphics/ListeImages.h"
 #include "ui/skin/Skinnable.h"
 
 class TKrbsSkinPageControl;
@@ -30,6 +31,9 @@ class TKrbsSkinTabSheet : public QWidget {
   void SetCaption(const QString& ACaption);
   [[nodiscard]] bool TabVisible() const { return FTabVisible; }
   void SetTabVisible(bool v);
+  // The number of the page's picture in the control's picture list; -1 (at creation): none.
+  [[nodiscard]] int ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(int AIndex);
   [[nodiscard]] int BorderWidth() const { return FBorderWidth; }
   // At least the control's border width + 0.3 × its radius (rounded half to even).
   void SetBorderWidth(int ABorderWidth);
@@ -45,6 +49,7 @@ class TKrbsSkinTabSheet : public QWidget {
   QPointer<TKrbsSkinPageControl> FControle;
   QString FCaption;
   bool FTabVisible = true;
+  int FImageIndex = -1;
   int FBorderWidth = 5;
 };
 
@@ -116,6 +121,11 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
   // 0: each tab as wide as its caption (+ 20).
   void SetTabWidth(int v);
   [[nodiscard]] TColor CouleurFond() const { return FCouleurFond; }
+  // The pictures of the tabs (not owned; must outlive the control, or be replaced; null: none).
+  // The tab of page i shows its page's picture, before its caption, when the list holds more
+  // than i pictures; greyed when the page or the control is disabled.
+  [[nodiscard]] const TListeImages* Images() const { return FImages; }
+  void SetImages(const TListeImages* AImages);
 
   // Applies the scheme's colours.
   void AppliquerSkin(TKrbsSkinData* ASkinData);
@@ -170,6 +180,8 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
   void Disposer();
   void VerifierDefilement();
   [[nodiscard]] int LargeurOnglet(int AIndex) const;
+  // The picture number the tab shows, -1 when none.
+  [[nodiscard]] int ImageOnglet(int AIndex) const;
   [[nodiscard]] const TObjetSkin* ObjetOnglet() const;
   [[nodiscard]] QRect ZonePages() const;
 
@@ -188,4 +200,5 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
   TColor FCouleurTexteInactifAutres;
   QRegion FRegionCadre;
   QPointer<TKrDefileurOnglets> FDefileur;
+  const TListeImages* FImages = nullptr;
 };
