@@ -182,18 +182,9 @@ class RelaisService : public ::testing::Test {
   }
 
   void DemarrerRelais(const TSocketNotification& notification) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELIMAR_DATA_DIR"), Chemin("donnees"));
-    env.insert(QStringLiteral("HOME"), Chemin("home"));
-    env.insert(QStringLiteral("VELIMAR_DOSSIER_COMMUN"), Chemin("commun"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), Chemin("xdg-data"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), Chemin("xdg-config"));
-    env.insert(QStringLiteral("VELIMAR_REGISTRE_MACHINE"), Chemin("machine"));
+    QProcessEnvironment env = Environnement();
     env.insert(QStringLiteral("CREDENTIALS_DIRECTORY"), Chemin("credentials"));
     env.insert(QStringLiteral("NOTIFY_SOCKET"), notification.Chemin());
-    env.insert(QStringLiteral("VELIMAR_ADRESSE_DIFFUSION"), QStringLiteral("127.0.0.1"));
-    env.insert(QStringLiteral("VELIMAR_ADRESSE_ECOUTE"), QStringLiteral("127.0.0.1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     FRelais.setProcessEnvironment(env);
     FRelais.start(QStringLiteral(VELIMAR_RELAIS),
                   {QStringLiteral("127.0.0.1"), QString::number(FPortServeur), QStringLiteral("-svc")});
