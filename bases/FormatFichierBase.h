@@ -8,7 +8,12 @@
 //   then        per table: String "DATA", String name, String class name, Int32 size, the
 //               table's data (UInt32 ident counter, UInt32 article count, per article a
 //               canary, "ArTi" followed by the article's fields or "AnEc" alone)
-//   then        per committed command: String "CMD", Int32 size, the command object
+//   then        per committed command: String "CMD", Int32 size, the command object; the
+//               commands this program appends in one commit are preceded by a batch header,
+//               String "COMMIT", Int32 size (the bytes after it to the end of the batch),
+//               UInt32 count of command blocks, UInt32 CRC-32 of the command blocks' bytes, so
+//               that a commit is replayed whole or not at all (older files have no header:
+//               their blocks are read one by one, as before)
 //
 // Strings are the binary encoding's (Int32 byte count, UTF-8 bytes). Every size is the number
 // of bytes after its own field up to the end of the block; the writer reserves it as 0 and
@@ -38,6 +43,9 @@ inline constexpr int LongueurMaxIdentifiant = 38;
 inline constexpr char16_t BaliseParametres[] = u"PARAM";
 inline constexpr char16_t BaliseDonnee[] = u"DATA";
 inline constexpr char16_t BaliseCommande[] = u"CMD";
+inline constexpr char16_t BaliseLotCommandes[] = u"COMMIT";
+// The batch header's fields after its size: the count and the CRC-32.
+inline constexpr int TailleChampsLot = 8;
 
 // The 4 bytes before each article of a table block.
 inline constexpr uint32_t CanariArticle = 0x69547241;        // "ArTi"

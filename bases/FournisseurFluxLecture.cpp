@@ -1,5 +1,8 @@
 #include "bases/FournisseurFluxLecture.h"
 
+#include <algorithm>
+
+#include "bases/FormatFichierBase.h"
 #include "bases/NetFichier.h"
 #include "foundation/text/KrFormat.h"
 #include "objectmodel/values/Erreur.h"
@@ -16,9 +19,19 @@ QByteArray TFournisseurFluxLectureFichiersVerrouilles::Contenu(TNetFichier& fich
   QIODevice* flux = reseau ? reseau->Flux() : nullptr;
   if (!flux) Lever(LoadResString(FournisseurFluxLecture_RS_NonVerrouille_S), fichier.GetNomComplet());
   const qint64 taille = flux->size();
+  if (taille > FormatFichierBase::TailleMaxFichier)
+    Lever(LoadResString(FournisseurFluxLecture_RS_TropGrand_S), fichier.GetNomComplet());
   if (!flux->seek(0)) Lever(LoadResString(FournisseurFluxLecture_RS_CopieIncomplete_S), fichier.GetNomComplet());
-  const QByteArray contenu = flux->read(taille);
-  if (contenu.size() != taille || !flux->atEnd())
+  // In pieces: a file that grows meanwhile is not read past the size taken.
+  constexpr qint64 KMorceau = qint64{1} << 20;
+  QByteArray contenu(taille, Qt::Uninitialized);
+  qint64 lus = 0;
+  while (lus < taille) {
+    const qint64 n = flux->read(contenu.data() + lus, std::min(KMorceau, taille - lus));
+    if (n <= 0) break;
+    lus += n;
+  }
+  if (lus != taille || !flux->atEnd())
     Lever(LoadResString(FournisseurFluxLecture_RS_CopieIncomplete_S), fichier.GetNomComplet());
   return contenu;
 }
@@ -28,7 +41,8 @@ QByteArray TFournisseurFluxLectureFluxAgglomere::Contenu(TNetFichier& fichier) {
   int32_t taille = 0;
   QIODevice* flux = FFormatter ? FFormatter->GetFlux() : nullptr;
   try {
-    if (!flux || FFormatter->LireLongInt(taille) == -1 || taille < 0 || taille > flux->size() - flux->pos())
+    if (!flux || FFormatter->LireLongInt(taille) == -1 || taille < 0 || taille > flux->size() - flux->pos() ||
+        taille > FormatFichierBase::TailleMaxFichier)
       Lever(message, fichier.GetNomComplet());
     QByteArray contenu(taille, Qt::Uninitialized);
     if (taille > 0 && FFormatter->LireBuffer(contenu.data(), taille) == -1) Lever(message, fichier.GetNomComplet());

@@ -14,6 +14,7 @@
 KR_RESOURCESTRING(FournisseurFluxLecture_RS_NonVerrouille_S, "Fichier %s non verrouillé");
 KR_RESOURCESTRING(FournisseurFluxLecture_RS_CopieIncomplete_S, "Copie incomplète du fichier %s");
 KR_RESOURCESTRING(FournisseurFluxLecture_RS_FluxIncomplet_S, "Flux de la base incomplet pour le fichier %s");
+KR_RESOURCESTRING(FournisseurFluxLecture_RS_TropGrand_S, "Le fichier %s dépasse la taille d'une base");
 
 class IFormatter;
 class TNetFichier;
@@ -23,12 +24,16 @@ class IFournisseurFluxLecture {
   virtual ~IFournisseurFluxLecture() = default;
   // The content of the file, to be read in its place; raises EExceptionLectureFichier.
   virtual QByteArray Contenu(TNetFichier& fichier) = 0;
+  // Whether the contents are the disk files' own (where a cut-short end found in them lies).
+  [[nodiscard]] virtual bool CopieDuDisque() const = 0;
 };
 
 class TFournisseurFluxLectureFichiersVerrouilles : public IFournisseurFluxLecture {
  public:
-  // A file that is not open raises "Fichier %s non verrouillé".
+  // A file that is not open raises "Fichier %s non verrouillé"; a file larger than a base file
+  // can be is refused before anything is read; the content is read in bounded pieces.
   QByteArray Contenu(TNetFichier& fichier) override;
+  bool CopieDuDisque() const override { return true; }
 };
 
 class TFournisseurFluxLectureFluxAgglomere : public IFournisseurFluxLecture {
@@ -36,6 +41,7 @@ class TFournisseurFluxLectureFluxAgglomere : public IFournisseurFluxLecture {
   explicit TFournisseurFluxLectureFluxAgglomere(IFormatter* formatter) : FFormatter(formatter) {}
   // The next stream value (Int32 size, then the bytes).
   QByteArray Contenu(TNetFichier& fichier) override;
+  bool CopieDuDisque() const override { return false; }
 
  private:
   IFormatter* FFormatter;

@@ -1,26 +1,5 @@
 #include "bases/NetBaseTrans.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QScopeGuard>
-#include <QUuid>
-
-#include <algorithm>
-#include <cerrno>
-#include <unistd.h>
-
-#include "bases/FichiersAnnexesBase.h"
-
-#include "bases/NetXi.h"
-#include "bases/PersistanceBidon.h"
-#include "foundation/journal/I_JournalEvenements.h"
-#include "foundation/registry/Registre.h"
-#include "foundation/text/KrFormat.h"
-#include "objectmodel/serialisation/BinaryFormatter.h"
-#include "objectmodel/orders/ComportementsCS.h"
-#include "objectmodel/values/Erreur.h"
 #include "objectmodel/tables/NetException.h"
 
 namespace {
@@ -31,234 +10,39 @@ void LibererNetDonnee(TNetDonneeParametresBase* donnee) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------------------------
-// TContexteSerialisationNetBase
-
-TContexteSerialisationNetBase::TContexteSerialisationNetBase(TNetBaseTrans* base) : FBase(base) {
-  DefinirObjet(QStringLiteral("NetBase"), static_cast<IBaseTrans*>(base));
-  DefinirObjet(NomContexteBaseXi, static_cast<IAccesBaseXi*>(this));
-}
-
-IInterface* TContexteSerialisationNetBase::Objet(const QString& nom) {
-  if (FBase) {
-    if (TCustomNetDonnee* donnee = FBase->TrouverTable(nom)) return static_cast<INetEnvoiPartiel*>(donnee);
-    // A base whose files hold network data of their own (the user base's tables).
-    if (IDonneeNetFichier* donnee = FBase->NetDonneeParNom(nom)) return donnee;
-  }
-  return TContexteSerialisation::Objet(nom);
-}
-
-TBaseXi* TContexteSerialisationNetBase::BaseXi() { return FBase ? FBase->BaseXi() : nullptr; }
-
-// ---------------------------------------------------------------------------------------------
-// TNetTransaction
-
-TNetTransaction::TNetTransaction(TNetBaseTrans* base, IPtr<ITransactionBase> parent, bool simulation)
-    : FBase(base),
-      FParent(std::move(parent)),
-      FNiveau(FParent ? FParent->Niveau() + 1 : 0),
-      FSimulation(simulation || (FParent && FParent->EnSimulation())) {
-  if (FBase->BaseXi()) FTransactionXi.DebutTransaction(FBase->BaseXi());
-}
-
-TNetTransaction::~TNetTransaction() { LibererCommandes(FCommandes); }
-
-void TNetTransaction::NouvelleSousTransaction(IPtr<ITransactionBase>& transaction) {
-  FBase->NouvelleTransaction(false, transaction);
-}
-
-void TNetTransaction::AjouterInfos(TInfosTransactionSupplementaire* infos) {
-  if (infos) FInfos.emplace_back(infos);
-}
-
-TInfosTransactionSupplementaire* TNetTransaction::Infos(const QString& nom) {
-  for (const auto& i : FInfos)
-    if (i->Nom() == nom) return i.get();
-  return nullptr;
-}
-
-void TNetTransaction::AjouterCommandes(TListeCommandes& commandes) {
-  FCommandes.append(std::exchange(commandes, {}));
-}
-
-void TNetTransaction::Terminer(bool valider) {
-  if (FTerminee) return;
-  const IPtr<TNetTransaction> garde(this);
-  // An inner transaction left open: every one is rolled back, this one too, nothing is kept.
-  IPtr<ITransactionBase> courante = FBase->TransactionCourante();
-  if (courante && courante->Niveau() != FNiveau) {
-    while ((courante = FBase->TransactionCourante()) && courante->Niveau() > FNiveau) courante->AnnulerTransaction();
-    Terminer(false);
-    throw Exception(LoadResString(NetBaseTrans_RS_OubliFinTransaction));
-  }
-  FTerminee = true;
-  try {
-    valider ? Valider() : Annuler();
-  } catch (...) {
-    LibererCommandes(FCommandes);
-    FBase->SetTransactionCourante(FParent);
-    if (FSimulation) FBase->SortirSimulation();
-    throw;
-  }
-  LibererCommandes(FCommandes);
-  FBase->SetTransactionCourante(FParent);
-  if (FSimulation) FBase->SortirSimulation();
-}
-
-void TNetTransaction::Valider() {
-  FTransactionXi.Commit();
-  for (const auto& i : FInfos) i->Commit();
-  if (FCommandes.isEmpty()) return;
-  if (auto* parent = dynamic_cast<TNetTransaction*>(FParent.get())) {
-    parent->AjouterCommandes(FCommandes);
-  } else {
-    FBase->CommitCommandes(FCommandes, true, false);
-  }
-}
-
-void TNetTransaction::Annuler() {
-  FTransactionXi.Rollback();
-  for (const auto& i : FInfos) i->Rollback(static_cast<ITransactionBase*>(this), nullptr);
-  LibererCommandes(FCommandes);
-}
-
-// ---------------------------------------------------------------------------------------------
-// TNetBaseTrans
-
 TNetBaseTrans::TNetBaseTrans(int genre, IPtr<IListeNetFormatterClass> classes, const QString& nom,
                              const QString& extension, TBaseXi* baseXi)
-    : TObjetInterfacable(false),
-      FGenre(genre),
-      FClasses(classes),
-      FFichier(::Creer<TNetFichierParametres>(this, std::move(classes), nom, extension)),
-      FBaseXi(baseXi),
-      FParametres(nullptr, &LibererNetDonnee) {
-  FFichiers.push_back(FFichier);
-  if (FBaseXi) TSetupBaseXi::SetBaseTrans(FBaseXi, IPtr<IBaseTrans>(this));
-  LierProxiesBaseXi();
+    : TNetBase(genre, std::move(classes), nom, extension, baseXi), FParametres(nullptr, &LibererNetDonnee) {
+  if (BaseXi()) TSetupBaseXi::SetBaseTrans(BaseXi(), IPtr<IBaseTrans>(this));
 }
 
-void TNetBaseTrans::LierProxiesBaseXi() {
-  if (!FBaseXi || Etat(EtatCopieDetachee)) return;
-  TSetupBaseXi::SetListeProxies(FBaseXi, FNombreSimulations > 0 ? &FProxiesPropres : &ProxiesEnUsage());
-}
+TNetBaseTrans::~TNetBaseTrans() { Detruire(); }
 
-void TNetBaseTrans::SetProxiesDistants(std::unique_ptr<TListeProxiesServicesInvocables> proxies) {
-  FProxiesDistants = std::move(proxies);
-  LierProxiesBaseXi();
-}
-
-TNetBaseTrans::~TNetBaseTrans() {
-  if (FBaseXi && (FBaseXi->ListeProxies() == &FProxiesPropres ||
-                  (FProxiesDistants && FBaseXi->ListeProxies() == FProxiesDistants.get())))
-    TSetupBaseXi::SetListeProxies(FBaseXi, nullptr);
-  if (FPersonnalisation && FDonneesAnnoncees) FPersonnalisation->BaseFermee(CommeInterface());
-  if (FBaseXi && FBaseXi->BaseTrans().get() == static_cast<IBaseTrans*>(this))
-    TSetupBaseXi::SetBaseTrans(FBaseXi, nullptr);
+void TNetBaseTrans::AvantDestruction() {
+  if (BaseXi() && BaseXi()->BaseTrans().get() == static_cast<IBaseTrans*>(this))
+    TSetupBaseXi::SetBaseTrans(BaseXi(), nullptr);
   FTransactionCourante = nullptr;
-  FNotifiant.reset();
-  Signaler(evt_DestructionBase);
-  LibererTables();
-  FParametres.reset();
-  if (FContexte) FContexte->Oublier();
-  for (TNetFichier* f : FFichiers) f->Free();
 }
 
-void TNetBaseTrans::LibererTables() {
-  std::vector<TNetXi*> tables;
-  tables.swap(FTables);
-  for (TNetXi* t : tables) t->Free();
-}
-
-void TNetBaseTrans::AjouterTable(TNetXi* table, const QString& extension) {
-  if (!table) return;
-  FTables.push_back(table);
-  FichierDExtension(extension, true)->AjouterNetDonnee(table);
-}
-
-TNetFichier* TNetBaseTrans::FichierDExtension(const QString& extension, bool creer) {
-  if (extension.isEmpty()) return FFichier;
-  for (TNetFichier* f : FFichiers)
-    if (f->GetExtension() == extension) return f;
-  if (!creer) return nullptr;
-  auto* fichier = ::Creer<TNetFichier>(static_cast<IBaseNetFichier*>(this), FClasses, FFichier->GetNomComplet(),
-                                       extension);
-  FFichiers.push_back(fichier);
-  return fichier;
-}
-
-void TNetBaseTrans::SetNom(const QString& nom) {
-  const QString avant = FFichier->GetNomComplet();
-  const auto nommer = [this](const QString& n) {
-    FFichier->SetNomFichier(n, false);
-    for (TNetFichier* f : FFichiers)
-      if (f != FFichier) f->SetNomFichier(FFichier->GetNomComplet(), false);
-  };
-  try {
-    nommer(nom);
-  } catch (...) {
-    nommer(avant);
-    throw;
-  }
-  if (FFichier->GetNomComplet() != avant) Signaler(evt_NomBaseChange);
-}
-
-bool TNetBaseTrans::VersionSuffisante(const QList<uint8_t>& version) const {
-  return TypeVersion::InferieurOuEgal(TypeVersion::Creer(version), FVersionCourante);
-}
-
-TNetXi* TNetBaseTrans::Instancier(const TDeclaration& declaration) {
-  if (!VersionSuffisante(declaration.Version)) {
-    if (declaration.Xi)
-      declaration.Xi->SetPersistance(IPtr<IPersistanceXi>(::Creer<TPersistanceBidonPourIdentsAuto>(declaration.Xi)));
-    return nullptr;
-  }
-  TNetXi* table = declaration.Fabrique();
-  table->Initialiser();
-  AjouterTable(table, declaration.Extension);
-  return table;
-}
-
-void TNetBaseTrans::DeclarerTables() {
-  FRedeclaration = true;
-  const auto fin = qScopeGuard([this] { FRedeclaration = false; });
-  DeclarerTablesSpecifiques();
-  for (const TDeclaration& d : FDeclarations) Instancier(d);
+TNetBaseTrans* TNetBaseTrans::CreerCopie() {
+  auto* copie = ::Creer<TNetBaseTrans>(TNetBase::Genre(), Classes(), FichierPrincipal()->GetNomComplet(),
+                                       FichierPrincipal()->GetExtension());
+  CopierVers(copie);
+  return copie;
 }
 
 TCustomNetDonnee* TNetBaseTrans::TrouverTable(const QString& nom) const {
-  for (TNetXi* t : FTables)
-    if (t->Nom() == nom) return t;
+  if (TCustomNetDonnee* table = TNetBase::TrouverTable(nom)) return table;
   if (FParametres && FParametres->Nom() == nom) return FParametres.get();
   return nullptr;
-}
-
-IPtr<IContexteSerialisation> TNetBaseTrans::ContexteSerialisation() {
-  if (!FContexte) FContexte = IPtr<TContexteSerialisationNetBase>(::Creer<TContexteSerialisationNetBase>(this));
-  return FContexte;
-}
-
-void TNetBaseTrans::CreerArticlesInitiauxNonLus(const QStringList& nomsLus) {
-  if (!FBaseXi) return;
-  for (int i = 0; i < FBaseXi->NombreTables(); ++i) {
-    TXiClientServeur_* xi = FBaseXi->Table(i);
-    bool lue = false;
-    for (TNetXi* t : FTables) lue = lue || (t->Xi() == xi && nomsLus.contains(t->Nom()));
-    if (!lue) FBaseXi->CreerArticlesInitiaux(xi->ClasseTable(), false);
-  }
 }
 
 TNetDonneeParametresBase* TNetBaseTrans::NetDonneeParametres(bool creer) {
   if (!FParametres && creer) {
     FParametres.reset(::Creer<TNetDonneeParametresBase>(static_cast<IBaseNetFichier*>(this)));
-    FFichier->AjouterNetDonnee(FParametres.get());
+    FichierPrincipal()->AjouterNetDonnee(FParametres.get());
   }
   return FParametres.get();
-}
-
-TNetNotifiantReseau* TNetBaseTrans::CreerNotifiant(int seuil, int32_t autorisationsSpeciales, int nbNotifications) {
-  FNotifiant = std::make_unique<TNetNotifiantReseau>(seuil, autorisationsSpeciales, nbNotifications);
-  return FNotifiant.get();
 }
 
 void TNetBaseTrans::NouvelleTransaction(bool simulation, IPtr<ITransactionBase>& transaction) {
@@ -270,23 +54,17 @@ void TNetBaseTrans::NouvelleTransaction(bool simulation, IPtr<ITransactionBase>&
 }
 
 bool TNetBaseTrans::EnSimulation() {
-  return FGenre != 0 || (FTransactionCourante && FTransactionCourante->EnSimulation());
-}
-
-void TNetBaseTrans::Journaliser(const QString& titre, const QString& detail) {
-  if (const IPtr<IJournauxEvenements> journaux = GetJournauxEvenements())
-    journaux->AjouterEvenement(LoadResString(ConstJournalEvenements_RS_IdBase),
-                               LoadResString(I_JournalEvenements_RS_PrioriteErreur), titre, detail, 1);
+  return TNetBase::Genre() != 0 || (FTransactionCourante && FTransactionCourante->EnSimulation());
 }
 
 void TNetBaseTrans::CommitCommandes(TListeCommandes& commandes, bool autoriserReconnexion, bool forcer) {
   if (commandes.isEmpty()) return;
-  if (!FFlagControle && !forcer) return;
+  if (!GetFlagControle() && !forcer) return;
   QList<IInterface*> brutes;
   brutes.reserve(commandes.size());
   for (const IPtr<TCommandeModification>& c : commandes) brutes.append(static_cast<ICommandeModification*>(c.get()));
   try {
-    FFichier->EcrireCommandes(brutes);
+    FichierPrincipal()->EcrireCommandes(brutes);
   } catch (const EExceptionEcritureCommande&) {
     throw Exception(LoadResString(NetBaseTrans_RS_EcritureCommande));
   } catch (const EExceptionEcritureFichier& e) {
@@ -294,7 +72,7 @@ void TNetBaseTrans::CommitCommandes(TListeCommandes& commandes, bool autoriserRe
     Journaliser(message, LoadResString(NetBaseTrans_RS_ErreurEcritureArticle));
     if (!autoriserReconnexion) throw;
     try {
-      FFichier->Rouvrir(true);
+      FichierPrincipal()->Rouvrir(true);
       // The retry writes as the first attempt was asked to.
       CommitCommandes(commandes, false, forcer);
     } catch (...) {
@@ -304,18 +82,11 @@ void TNetBaseTrans::CommitCommandes(TListeCommandes& commandes, bool autoriserRe
   } catch (const std::exception&) {
     throw Exception(LoadResString(NetBaseTrans_RS_ExceptionInattendue));
   }
-  if (forcer && !FFlagControle) {
+  if (forcer && !GetFlagControle()) {
     LibererCommandes(commandes);
-  } else if (FNotifiant) {
-    FNotifiant->AjouterCommandesModif(commandes);
+  } else if (Notifiant()) {
+    Notifiant()->AjouterCommandesModif(commandes);
   }
-}
-
-bool TNetBaseTrans::CommencerTraitementReseau() {
-  if (FTraitementReseau) return false;
-  FTraitementReseau = true;
-  if (FNotifiant) FNotifiant->CommencerTraitementReseau();
-  return true;
 }
 
 void TNetBaseTrans::AnnulerTransactionsOuvertes() {
@@ -329,512 +100,8 @@ void TNetBaseTrans::AnnulerTransactionsOuvertes() {
   }
 }
 
-void TNetBaseTrans::Creer(const QString& nom, TypeModeOuvertureFichier mode) {
-  InclureEtat(EtatCreation);
-  try {
-    SetNom(nom);
-    SetVersion(FVersionProgramme, true);
-    OuvrirFichiers({mode});
-    NouvelIdentifiant();
-    if (FBaseXi) {
-      NotifierOuverture(cNotifAvantOuverture);
-      const auto apres = qScopeGuard([this] { NotifierOuverture(cNotifApresOuverture); });
-      FBaseXi->CreerArticlesInitiaux(std::nullopt, false);
-      FBaseXi->ApresDeclarations();
-    }
-    Enregistrer();
-    if (FPersonnalisation) {
-      FPersonnalisation->BaseFermee(CommeInterface());
-      FPersonnalisation->BaseChargee(CommeInterface());
-    }
-    AnnoncerDonneesLues();
-    InclureEtat(EtatChargee);
-    Signaler(evt_ChargementBaseChange);
-    MemoriserOuverture();
-    Signaler(evt_FinLectureBase);
-    Signaler(evt_FinLectureParametresUtilisateurs);
-  } catch (...) {
-    ExclureEtat(EtatCreation);
-    Fermer();
-    throw;
-  }
-  ExclureEtat(EtatCreation);
-}
-
-void TNetBaseTrans::NotifierOuverture(TypeOperationOuverture operation) {
-  if (FEvenementsApplication && FBaseXi) FEvenementsApplication->Event<TNotifOpenCloseBaseXi>().Invoke(FBaseXi, operation);
-}
-
-IPtr<IResultat> TNetBaseTrans::LireToutesDonnees(IFournisseurFluxLecture& fournisseur) {
-  NotifierOuverture(cNotifAvantOuverture);
-  const auto apres = qScopeGuard([this] { NotifierOuverture(cNotifApresOuverture); });
-  InclureEtat(EtatLectureDonnees);
-  IPtr<IResultat> agregat;
-  try {
-    QStringList noms;
-    for (TNetFichier* fichier : FFichiers) {
-      // Nobody hears the tables being filled from the file.
-      if (FBaseXi) FBaseXi->Publisher().ViderAbonnes();
-      const QByteArray contenu = fournisseur.Contenu(*fichier);
-      AjouterResultat(fichier->LireDepuis(contenu, noms), agregat, LoadResString(NetBaseTrans_RS_ErreurLectureBase));
-    }
-    if (FBaseXi && !agregat) {
-      CreerArticlesInitiauxNonLus(noms);
-      FBaseXi->ApresDeclarations();
-    }
-    if (FDictionnaire && !agregat) FDictionnaire->TraiterPostLecture();
-  } catch (...) {
-    ExclureEtat(EtatLectureDonnees);
-    FDictionnaire.reset();
-    throw;
-  }
-  ExclureEtat(EtatLectureDonnees);
-  // The translators serve the read only.
-  FDictionnaire.reset();
-  if (!agregat && !Etat(EtatFluxCommeFichier)) AnnoncerDonneesLues();
-  if (!agregat) Signaler(evt_FinLectureDonnees);
-  return agregat;
-}
-
-void TNetBaseTrans::Ouvrir(const QString& nom, TypeModeOuvertureFichier mode) {
-  Ouvrir(nom, QList<TypeModeOuvertureFichier>{mode});
-}
-
-void TNetBaseTrans::Ouvrir(const QString& nom, const QList<TypeModeOuvertureFichier>& modes) {
-  // A handler that agrees every time over a file that never converts must not loop forever.
-  constexpr int KEssaisConversion = 3;
-  for (int essai = 0;; ++essai) {
-    try {
-      OuvrirUneFois(nom, modes);
-      return;
-    } catch (const EExceptionLectureCommandesSurConversion& e) {
-      if (essai + 1 < KEssaisConversion && FGestionConversion && FGestionConversion(this)) continue;
-      throw EExceptionAbandonLecture(ErreurInconnue, e.Resultat());
-    }
-  }
-}
-
-void TNetBaseTrans::OuvrirFichiers(const QList<TypeModeOuvertureFichier>& modes, int options) {
-  const QList<TypeModeOuvertureFichier> liste = modes.isEmpty() ? ModesOuvertureParDefaut() : modes;
-  const bool creation = Etat(EtatCreation) || Etat(EtatCreationFichiersManquants);
-  IPtr<IResultat> erreur;
-  for (qsizetype i = 0; i < liste.size(); ++i) {
-    const TypeModeOuvertureFichier mode = liste[i];
-    std::vector<TNetFichier*> traites;
-    std::vector<TNetFichier*> crees;
-    std::vector<TNetFichier*> illisibles;
-    QStringList echecs;
-    for (TNetFichier* fichier : FFichiers) {
-      if ((options & OF_SansFichierParametres) && fichier == FFichier) continue;
-      if ((options & OF_SaufOuverts) && fichier->EstOuvert()) continue;
-      fichier->Fermer();
-      traites.push_back(fichier);
-      IPtr<IResultat> resultat;
-      if (fichier->Existe()) {
-        resultat = fichier->Ouvrir(mode, false);
-      } else if (creation || (Etat(EtatEnregistrement) && fichier->EstLisible())) {
-        resultat = fichier->CreerFichier(mode);
-        if (!resultat) crees.push_back(fichier);
-      } else {
-        illisibles.push_back(fichier);
-        continue;
-      }
-      if (resultat) {
-        echecs.append(fichier->GetNomComplet());
-        erreur = resultat;
-      }
-    }
-    if (!illisibles.empty()) FichiersIllisibles(illisibles);
-    if (echecs.isEmpty()) {
-      FModeOuverture = mode;
-      if (FGestionnaireVerrouillage) FGestionnaireVerrouillage->ChangementEtatBase(CommeInterface(), mode);
-      return;
-    }
-    for (TNetFichier* fichier : traites) fichier->Fermer();
-    for (TNetFichier* fichier : crees) (void)fichier->Supprimer();
-    if (FGestionnaireVerrouillage)
-      FGestionnaireVerrouillage->TraiterEchecVerrouillage(CommeInterface(), mode, echecs, i + 1 < liste.size());
-  }
-  throw EExceptionNet(erreur ? erreur : IPtr<IResultat>(::Creer<TErreur>(TNetFichier::MessageVersionFichier(-1))));
-}
-
-void TNetBaseTrans::OuvrirUneFois(const QString& nom, const QList<TypeModeOuvertureFichier>& modes) {
-  Fermer();
-  FIdentifiant.clear();
-  SetNom(nom);
-  const TClasseNetFormatter* classe = nullptr;
-  int versionFormat = 0;
-  TypeVersion version;
-  const int code = FClasses->LireVersionFichier(FFichier->GetNomComplet(), classe, versionFormat, version);
-  if (code != LVF_Lu) throw EExceptionNet(IPtr<IResultat>(::Creer<TErreur>(TNetFichier::MessageVersionFichier(code))));
-  if (TypeVersion::Superieur(TypeVersion::Tronquer(version, 3), TypeVersion::Tronquer(FVersionProgramme, 3)))
-    throw EExceptionNet(IPtr<IResultat>(::Creer<TErreur>(LoadResString(NetBaseTrans_RS_BaseUlterieure))));
-  try {
-    SetVersion(version, true);
-    OuvrirFichiers(modes);
-    if (FPersonnalisation) FPersonnalisation->BaseChargee(CommeInterface());
-    TFournisseurFluxLectureFichiersVerrouilles fournisseur;
-    if (IPtr<IResultat> agregat = LireToutesDonnees(fournisseur)) throw EExceptionLectureFichier(agregat);
-    // An older file: its side files are converted and the data in memory take the program's
-    // version (the next save writes it in that version). The files of the older version that
-    // the program's no longer has go once that save is made.
-    if (TypeVersion::Different(TypeVersion::Tronquer(version, 3), TypeVersion::Tronquer(FVersionProgramme, 3))) {
-      QStringList anciens;
-      for (TNetFichier* fichier : FFichiers) anciens.append(fichier->GetNomComplet());
-      ConvertirFichiersAnnexes();
-      SetVersion(FVersionProgramme, false);
-      if (FFichiers.size() > 1) OuvrirFichiers({FModeOuverture}, OF_SansFichierParametres);
-      for (TNetFichier* fichier : FFichiers) anciens.removeAll(fichier->GetNomComplet());
-      FFichiersASupprimer = anciens;
-    }
-    ApresConversion(FVersionCourante);
-    ControlePostLecture();
-    AccepterVersion(FVersionCourante);
-  } catch (...) {
-    Fermer();
-    FDictionnaire.reset();
-    // The tables go back to the program's version, as for a new base.
-    const QString identifiant = FIdentifiant;
-    SetVersion(FVersionProgramme, true);
-    FIdentifiant = identifiant;
-    ApresEchecOuverture();
-    throw;
-  }
-  InclureEtat(EtatChargee);
-  Signaler(evt_ChargementBaseChange);
-  MemoriserOuverture();
-  Signaler(evt_FinLectureBase);
-}
-
-void TNetBaseTrans::AnnoncerDonneesLues() {
-  if (!FPersonnalisation) return;
-  FDonneesAnnoncees = true;
-  FPersonnalisation->DonneesLues(CommeInterface(), FGenre);
-}
-
-void TNetBaseTrans::MemoriserOuverture() { MemoriserBase(NomBase()); }
-
-void TNetBaseTrans::SetVersion(const TypeVersion& version, bool aussiOuverture) {
-  const bool changement =
-      TypeVersion::Different(TypeVersion::Tronquer(version, 3), TypeVersion::Tronquer(FVersionCourante, 3));
-  if (changement && !FVersionCourante.Numeros.isEmpty() &&
-      TypeVersion::Inferieur(FVersionCourante, TypeVersion::Tronquer(version, 2)))
-    NouvelIdentifiant();
-  FVersionCourante = version;
-  if (aussiOuverture) FVersionOuverture = version;
-  if (!changement) return;
-  FDictionnaire.reset();
-  if (!version.Numeros.isEmpty() && TypeVersion::Different(version, FVersionProgramme))
-    FDictionnaire = std::make_unique<TDictionnaireConvertisseurs>();
-  OublierTables();
-  if (version.Numeros.isEmpty()) {
-    FVersionOuverture = TypeVersion();
-    ExclureEtat(EtatConversion);
-    return;
-  }
-  DeclarerTables();
-  if (TypeVersion::Inferieur(TypeVersion::Tronquer(version, 3), TypeVersion::Tronquer(FVersionProgramme, 3)))
-    InclureEtat(EtatConversion);
-  else
-    ExclureEtat(EtatConversion);
-}
-
-void TNetBaseTrans::NouvelIdentifiant() { FIdentifiant = QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }
-
-void TNetBaseTrans::OublierTables() {
-  for (TNetXi* t : FTables)
-    for (TNetFichier* fichier : FFichiers) fichier->RetirerNetDonnee(t);
-  LibererTables();
-  // The files other than the main one come with the tables declared for a version.
-  for (std::size_t i = 1; i < FFichiers.size(); ++i) FFichiers[i]->Free();
-  FFichiers.resize(1);
-}
-
-void TNetBaseTrans::LireDepuisFlux(IFormatter* formatter) {
-  Fermer();
-  InclureEtat(EtatLectureFlux);
-  IPtr<IResultat> agregat;
-  try {
-    TFournisseurFluxLectureFluxAgglomere fournisseur(formatter);
-    agregat = LireToutesDonnees(fournisseur);
-  } catch (...) {
-    ExclureEtat(EtatLectureFlux);
-    Fermer();
-    throw;
-  }
-  ExclureEtat(EtatLectureFlux);
-  if (agregat) {
-    Fermer();
-    throw EExceptionLectureFichier(agregat);
-  }
-  FVersionOuverture = FVersionCourante;
-  if (TypeVersion::Different(TypeVersion::Tronquer(FVersionCourante, 3), TypeVersion::Tronquer(FVersionProgramme, 3)))
-    FVersionCourante = FVersionProgramme;
-  InclureEtat(EtatChargee);
-  Signaler(evt_ChargementBaseChange);
-  Signaler(evt_FinLectureBase);
-}
-
-void TNetBaseTrans::Enregistrer(IBinaryFormatter* cible) {
-  if (!cible) ExclureEtat(EtatConversion);
-  InclureEtat(EtatEnregistrement);
-  IPtr<IResultat> agregat;
-  try {
-    if (!cible && !FFichier->EstOuvert()) {
-      IPtr<IResultat> erreur = FFichier->Existe() ? FFichier->Ouvrir(FModeOuverture, false)
-                                                  : FFichier->CreerFichier(FModeOuverture);
-      if (erreur) throw EExceptionEcritureFichier(erreur);
-    }
-    if (!cible && std::any_of(FFichiers.begin(), FFichiers.end(), [](TNetFichier* f) { return !f->EstOuvert(); }))
-      OuvrirFichiers({FModeOuverture}, OF_SansFichierParametres | OF_SaufOuverts);
-    for (TNetFichier* fichier : FFichiers)
-      AjouterResultat(fichier->Ecrire(cible), agregat, LoadResString(NetBaseTrans_RS_ErreurEcritureBase));
-  } catch (const EExceptionEcritureFichier&) {
-    ExclureEtat(EtatEnregistrement);
-    throw;
-  } catch (const Exception& e) {
-    ExclureEtat(EtatEnregistrement);
-    AjouterResultat(IPtr<IResultat>(::Creer<TErreur>(e.Message())), agregat,
-                    LoadResString(NetBaseTrans_RS_ErreurEcritureBase));
-    throw EExceptionEcritureFichier(agregat);
-  }
-  ExclureEtat(EtatEnregistrement);
-  if (agregat) throw EExceptionEcritureFichier(agregat);
-  // Only now that the new image is on disk.
-  if (!cible && !FFichiersASupprimer.isEmpty()) SupprimerFichiersListe();
-  if (!Etat(EtatSansSignalSession)) SessionDeTravail()->FinModification();
-}
-
-void TNetBaseTrans::Fermer() {
-  const bool chargee = Etat(EtatChargee);
-  if (chargee) NotifierOuverture(cNotifAvantFermeture);
-  if (FPersonnalisation && (chargee || FDonneesAnnoncees)) {
-    if (chargee) FPersonnalisation->AvantFermeture(CommeInterface());
-    FPersonnalisation->BaseFermee(CommeInterface());
-  }
-  FDonneesAnnoncees = false;
-  AnnulerTransactionsOuvertes();
-  for (TNetFichier* fichier : FFichiers) fichier->Fermer();
-  // Unsaved, the converted base's older files are still its data on disk.
-  FFichiersASupprimer.clear();
-  ExclureEtat(EtatChargee);
-  if (FBaseXi) FBaseXi->Vider();
-  if (chargee) {
-    FProxiesPropres.Vider();
-    if (FProxiesDistants) FProxiesDistants->Vider();
-    Signaler(evt_ChargementBaseChange);
-    NotifierOuverture(cNotifApresFermeture);
-  }
-}
-
-void TNetBaseTrans::Fermer(bool enregistrerParametres, uint8_t genre, uint32_t ident) {
-  if (enregistrerParametres && AParametresUtilisateur()) {
-    try {
-      EnregistrerParametresUtilisateur(genre, ident);
-    } catch (const std::exception&) {
-      // The base closes all the same.
-    }
-  }
-  Fermer();
-}
-
-TNetSessionDeTravail* TNetBaseTrans::SessionDeTravail() {
-  if (!FSession) FSession = IPtr<TNetSessionDeTravail>(::Creer<TNetSessionDeTravail>());
-  return FSession.get();
-}
-
 void TNetBaseTrans::SignalerModificationSession() {
   ++FModifications;
   SessionDeTravail()->SignalerModification();
 }
 
-// --- per-user side files ---
-
-QString TNetBaseTrans::NomFichierParametresUtilisateur(uint8_t genre, uint32_t ident) const {
-  return FichiersAnnexesBase::NomFichierParametresUtilisateur(FFichier->GetNomComplet(), genre, ident);
-}
-
-QString TNetBaseTrans::NomFichierImport(uint8_t genre, uint32_t ident) const {
-  return FichiersAnnexesBase::NomFichierImport(FFichier->GetNomComplet(), genre, ident);
-}
-
-void TNetBaseTrans::ChargerParametresUtilisateur(uint8_t genre, uint32_t ident) {
-  const QString nom = NomFichierParametresUtilisateur(genre, ident);
-  bool lus = false;
-  if (QFileInfo(nom).isFile()) {
-    QFile fichier(nom);
-    // A file another process is rewriting: a few attempts, never an endless wait.
-    for (int essai = 0; essai < 3 && !fichier.isOpen(); ++essai) (void)fichier.open(QIODevice::ReadOnly);
-    if (fichier.isOpen()) {
-      try {
-        TBinaryFormatter formatter(&fichier);
-        LireParametresUtilisateur(&formatter);
-        lus = true;
-      } catch (const std::exception&) {
-        // An unreadable file: the defaults apply.
-      }
-    }
-  }
-  if (!lus) ParametresUtilisateurParDefaut();
-  Signaler(evt_FinLectureParametresUtilisateurs);
-  ApresParametresUtilisateur();
-}
-
-void TNetBaseTrans::EnregistrerParametresUtilisateur(uint8_t genre, uint32_t ident) {
-  const QString nom = NomFichierParametresUtilisateur(genre, ident);
-  const auto echec = [&] {
-    throw EExceptionEcritureFichier(
-        IPtr<IResultat>(::Creer<TErreur>(Format(LoadResString(NetFichier_RS_CreationImpossible_S), {nom}))));
-  };
-  if (!QDir().mkpath(QFileInfo(nom).absolutePath())) echec();
-  QSaveFile fichier(nom);
-  if (!fichier.open(QIODevice::WriteOnly)) echec();
-  try {
-    TBinaryFormatter formatter(&fichier);
-    EcrireParametresUtilisateur(&formatter);
-  } catch (const std::exception&) {
-    fichier.cancelWriting();
-    throw;
-  }
-  if (!fichier.commit()) echec();
-}
-
-// --- copy ---
-
-namespace {
-
-QString Canonique(const QString& nom) { return QDir::cleanPath(QFileInfo(nom).absoluteFilePath()); }
-
-// "<dir>/<stem>" of a base name.
-QString Racine(const QString& nomBase) {
-  const QFileInfo info(Canonique(nomBase));
-  return info.absoluteDir().filePath(info.completeBaseName().trimmed());
-}
-
-}  // namespace
-
-TNetBaseTrans* TNetBaseTrans::CreerCopie() {
-  auto* copie = ::Creer<TNetBaseTrans>(FGenre, FClasses, FFichier->GetNomComplet(), FFichier->GetExtension());
-  copie->FEtats = 1u << EtatCopieDetachee;
-  // Seen by the copy's tables and context, never bound to it.
-  copie->FBaseXi = FBaseXi;
-  copie->FEvenementsApplication = FEvenementsApplication;
-  copie->FVersionProgramme = FVersionProgramme;
-  copie->FVersionCourante = FVersionCourante;
-  copie->FVersionOuverture = FVersionOuverture;
-  copie->FIdentifiant = FIdentifiant;
-  copie->FModeOuverture = FModeOuverture;
-  copie->FGestionnaireVerrouillage = FGestionnaireVerrouillage;
-  for (TNetFichier* fichier : FFichiers) {
-    TNetFichier* double_ = copie->FichierDExtension(fichier == FFichier ? QString() : fichier->GetExtension(), true);
-    for (int i = 0; i < fichier->NombreNetDonnees(); ++i) double_->AjouterNetDonnee(fichier->NetDonnee(i));
-  }
-  return copie;
-}
-
-bool TNetBaseTrans::SupprimerFichiers() {
-  bool tous = true;
-  for (TNetFichier* fichier : FFichiers) tous = fichier->Supprimer() && tous;
-  return tous && FichiersAnnexesBase::Supprimer(NomBase(), {});
-}
-
-void TNetBaseTrans::SupprimerFichiersListe() {
-  QStringList restants;
-  for (const QString& nom : std::as_const(FFichiersASupprimer)) {
-    if (std::any_of(FFichiers.begin(), FFichiers.end(), [&](TNetFichier* f) { return f->GetNomComplet() == nom; }))
-      continue;
-    const QFileInfo info(nom);
-    if (info.isDir() && !info.isSymLink()) continue;
-    // unlink: a link goes, never what it points at.
-    if (::unlink(QFile::encodeName(nom).constData()) != 0 && errno != ENOENT) restants.append(nom);
-  }
-  FFichiersASupprimer = restants;
-}
-
-IPtr<IResultat> TNetBaseTrans::EnregistrerUneCopieSous(const QString& nom, bool supprimer, bool avecUtilisateurs,
-                                                       const QStringList& exceptions) {
-  const auto erreur = [](const QString& message) { return IPtr<IResultat>(::Creer<TErreur>(message)); };
-  TNetBaseTrans* copie = CreerCopie();
-  const auto liberer = qScopeGuard([&] { copie->Free(); });
-  copie->SetNom(nom);
-  const QString nomCopie = copie->NomBase();
-  if (Canonique(nomCopie) == Canonique(NomBase())) return erreur(LoadResString(NetBaseTrans_RS_CopieMemeFichier));
-  if (supprimer && !copie->SupprimerFichiers()) return erreur(LoadResString(NetBaseTrans_RS_SuppressionAvantCopie));
-  for (TNetFichier* fichier : copie->FFichiers)
-    if (IPtr<IResultat> r = fichier->CreerFichier(GOF_LectureEcriture)) return r;
-  try {
-    for (TNetFichier* fichier : copie->FFichiers)
-      if (IPtr<IResultat> r = fichier->Ecrire()) return r;
-  } catch (const EResultat& e) {
-    return e.Resultat() ? e.Resultat() : erreur(e.Message());
-  }
-  for (TNetFichier* fichier : copie->FFichiers) fichier->Fermer();
-  if (!FFichier->EstOuvert()) return {};
-  return CopierFichiersAnnexes(nomCopie, avecUtilisateurs, exceptions);
-}
-
-IPtr<IResultat> TNetBaseTrans::CopierFichiersAnnexes(const QString& nomCopie, bool avecUtilisateurs,
-                                                     const QStringList& exceptions) {
-  const QString base = FFichier->GetNomComplet();
-  const QString racine = Racine(base);
-  const QString racineCopie = Racine(nomCopie);
-  QStringList exclus = exceptions;
-  for (TNetFichier* fichier : FFichiers) exclus.append(fichier->GetNomComplet());
-  for (const QString& source : FichiersAnnexesBase::Lister(base, exclus, avecUtilisateurs)) {
-    const QFileInfo info(source);
-    // A link is never followed: what it points at is not the base's.
-    if (info.isSymLink()) continue;
-    const QString chemin = Canonique(source);
-    if (!chemin.startsWith(racine)) continue;
-    const QString destination = racineCopie + chemin.mid(racine.size());
-    if (info.isDir()) {
-      if (!QDir().mkpath(destination))
-        return IPtr<IResultat>(::Creer<TErreur>(Format(LoadResString(NetBaseTrans_RS_ErreurCopie_SS), {source, destination})));
-      continue;
-    }
-    (void)QDir().mkpath(QFileInfo(destination).absolutePath());
-    if (QFileInfo::exists(destination)) (void)QFile::remove(destination);
-    if (!QFile::copy(source, destination))
-      return IPtr<IResultat>(::Creer<TErreur>(Format(LoadResString(NetBaseTrans_RS_ErreurCopie_SS), {source, destination})));
-  }
-  return {};
-}
-
-void TNetBaseTrans::TerminerTraitementReseau() {
-  AnnulerTransactionsOuvertes();
-  FTraitementReseau = false;
-  if (FNotifiant) FNotifiant->TerminerTraitementReseau();
-  try {
-    for (TNetFichier* fichier : FFichiers)
-      if (fichier->CommandesAjoutees()) fichier->FinaliserEcriture();
-  } catch (const std::exception&) {
-    Journaliser(LoadResString(NetBaseTrans_RS_FlushEnErreur), LoadResString(NetBaseTrans_RS_FermetureBase));
-    if (FBaseXi) FBaseXi->Vider();
-    throw EExceptionArretServeurNecessaire(IPtr<IResultat>(::Creer<TErreur>(LoadResString(NetBaseTrans_RS_Flush))));
-  }
-}
-
-int TNetBaseTrans::NombreNetDonnees() {
-  int nombre = 0;
-  for (TNetFichier* fichier : FFichiers) nombre += fichier->NombreNetDonnees();
-  return nombre;
-}
-
-IDonneeNetFichier* TNetBaseTrans::NetDonneeParNom(const QString& nom) {
-  for (TNetFichier* fichier : FFichiers)
-    for (int i = 0; i < fichier->NombreNetDonnees(); ++i)
-      if (IDonneeNetFichier* d = fichier->NetDonnee(i); d->NomDonnee() == nom) return d;
-  return nullptr;
-}
-
-void TNetBaseTrans::ExecuterCommande(IInterface* commande) {
-  auto* ordre = dynamic_cast<TOrdreReseau*>(commande);
-  if (!ordre) return;
-  // A command that cannot be applied (its table is no longer declared...) fails alone: the
-  // rest of the file is still read.
-  try {
-    (void)ordre->Executer(&TComportementLocal::Classe());
-  } catch (const std::exception&) {
-    TracerExceptionIgnoree(QStringLiteral("TNetBaseTrans.ExecuterCommande"), std::current_exception());
-  }
-}

@@ -6,6 +6,7 @@
 #include "bases/EnsembleString.h"
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/kernel/KrExceptions.h"
+#include "foundation/math/Mathematique.h"
 #include "foundation/text/KrFormat.h"
 #include "objectmodel/tables/CommandeModification.h"
 #include "objectmodel/values/Erreur.h"
@@ -261,32 +262,87 @@ IPtr<IResultat> TNetDatabaseFormatter::LireNetDonnee(IDonneeNetFichier*& donnee,
 
 bool TNetDatabaseFormatter::CommandeSuivante() {
   QIODevice* flux = GetFlux();
-  const int64_t debut = flux->pos();
-  const int64_t reste = flux->size() - debut;
-  FFinValide = debut;
-  if (reste == 0) return false;
   const QByteArray balise = BaliseEncodee(BaliseCommande);
-  const QByteArray entete = flux->peek(balise.size() + 4);
-  const auto dechiree = [&] {
-    FFinDechiree = true;
-    JournaliserFinDechiree(reste, entete.size() >= balise.size() + 4
-                                      ? balise.size() + 4 + qFromLittleEndian<int32_t>(entete.constData() + balise.size())
-                                      : balise.size() + 4);
-    (void)flux->seek(flux->size());
-    return false;
-  };
-  // Bytes that start like a command block but stop before its end: a cut-short append.
-  if (entete.size() < balise.size()) {
-    if (balise.startsWith(entete)) return dechiree();
-  } else if (entete.startsWith(balise)) {
-    if (entete.size() < balise.size() + 4) return dechiree();
-    const int32_t taille = qFromLittleEndian<int32_t>(entete.constData() + balise.size());
-    if (taille >= 0 && taille > reste - entete.size()) return dechiree();
-    Sauter(balise.size());
-    return true;
+  const QByteArray lot = BaliseEncodee(BaliseLotCommandes);
+  for (;;) {
+    const int64_t debut = flux->pos();
+    const int64_t reste = flux->size() - debut;
+    FFinValide = debut;
+    if (reste == 0) return false;
+    const QByteArray entete = flux->peek(std::max(balise.size(), lot.size() + 4 + TailleChampsLot));
+    // Bytes that start like a block but stop before its end: a cut-short append, unless a whole
+    // batch follows (then it is damage in the middle of the file).
+    const auto dechiree = [&](int64_t attendus) {
+      if (LotCompletApres(debut + 1)) LeverCommandesEndommagees(debut);
+      FFinDechiree = true;
+      JournaliserFinDechiree(reste, attendus);
+      (void)flux->seek(flux->size());
+      return false;
+    };
+    const auto commence = [&](const QByteArray& tag) {
+      return entete.size() >= tag.size() ? entete.startsWith(tag) : tag.startsWith(entete);
+    };
+    if (commence(lot)) {
+      const int64_t tailleEntete = lot.size() + 4 + TailleChampsLot;
+      if (entete.size() < tailleEntete) return dechiree(tailleEntete);
+      const int32_t taille = qFromLittleEndian<int32_t>(entete.constData() + lot.size());
+      if (taille < TailleChampsLot) LeverCommandesEndommagees(debut);
+      if (taille > reste - lot.size() - 4) return dechiree(lot.size() + 4 + int64_t{taille});
+      // A whole batch: its blocks are read only when their checksum says they are as written.
+      const uint32_t crc = qFromLittleEndian<uint32_t>(entete.constData() + lot.size() + 8);
+      Sauter(tailleEntete);
+      const QByteArray blocs = flux->peek(taille - TailleChampsLot);
+      if (blocs.size() != taille - TailleChampsLot || TMethodesMathematique::Crc32(blocs) != crc)
+        LeverCommandesEndommagees(debut);
+      continue;
+    }
+    if (commence(balise)) {
+      if (entete.size() < balise.size() + 4) return dechiree(balise.size() + 4);
+      const int32_t taille = qFromLittleEndian<int32_t>(entete.constData() + balise.size());
+      if (taille >= 0 && taille > reste - balise.size() - 4) return dechiree(balise.size() + 4 + int64_t{taille});
+      Sauter(balise.size());
+      return true;
+    }
+    // Anything else after the tables is damage.
+    Lever<EExceptionLectureStream>(Format(LoadResString(NetDatabaseFormatter_RS_LireCommande_S), {NomComplet()}));
   }
-  // Anything else after the tables is damage.
-  Lever<EExceptionLectureStream>(Format(LoadResString(NetDatabaseFormatter_RS_LireCommande_S), {NomComplet()}));
+}
+
+bool TNetDatabaseFormatter::LotCompletApres(int64_t depuis) {
+  QIODevice* flux = GetFlux();
+  const int64_t position = flux->pos();
+  if (!flux->seek(depuis)) return false;
+  const QByteArray reste = flux->read(flux->size() - depuis);
+  (void)flux->seek(position);
+  const QByteArray lot = BaliseEncodee(BaliseLotCommandes);
+  const qsizetype tailleEntete = lot.size() + 4 + TailleChampsLot;
+  for (qsizetype i = reste.indexOf(lot); i >= 0; i = reste.indexOf(lot, i + 1)) {
+    if (reste.size() - i < tailleEntete) break;
+    const int32_t taille = qFromLittleEndian<int32_t>(reste.constData() + i + lot.size());
+    if (taille < TailleChampsLot || taille > reste.size() - i - lot.size() - 4) continue;
+    const uint32_t crc = qFromLittleEndian<uint32_t>(reste.constData() + i + lot.size() + 8);
+    if (TMethodesMathematique::Crc32(QByteArrayView(reste).sliced(i + tailleEntete, taille - TailleChampsLot)) == crc)
+      return true;
+  }
+  return false;
+}
+
+void TNetDatabaseFormatter::LeverCommandesEndommagees(int64_t position) {
+  Lever<EExceptionLectureStream>(
+      Format(LoadResString(NetDatabaseFormatter_RS_CommandesEndommagees_SD), {NomComplet(), static_cast<qint64>(position)}));
+}
+
+QByteArray TNetDatabaseFormatter::EnteteLotCommandes(int nombre, const QByteArray& blocs) {
+  QByteArray entete = BaliseEncodee(BaliseLotCommandes);
+  const auto ajouter = [&](uint32_t valeur) {
+    char octets[4];
+    qToLittleEndian(valeur, octets);
+    entete.append(octets, 4);
+  };
+  ajouter(static_cast<uint32_t>(blocs.size() + TailleChampsLot));
+  ajouter(static_cast<uint32_t>(nombre));
+  ajouter(TMethodesMathematique::Crc32(blocs));
+  return entete;
 }
 
 void TNetDatabaseFormatter::JournaliserFinDechiree(int64_t presents, int64_t attendus) {

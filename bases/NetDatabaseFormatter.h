@@ -11,8 +11,11 @@
 // Hostile files: every size and count is checked against the bytes present before anything
 // is read or allocated; a file larger than FormatFichierBase::TailleMaxFichier is refused.
 // A last command block that runs past the end of the file is a write that a crash cut short:
-// it is ignored and journalled ("Base"), and FinValide() tells where the good bytes end. Any
-// other damage fails the read with EExceptionLectureStream.
+// it is ignored and journalled ("Base"), and FinValide() tells where the good bytes end; so is
+// a batch of commands (one commit) that stops before its end or before its header does: none
+// of its commands is read. A batch whose checksum does not match, or a block that runs past
+// the end of the file while a whole batch follows it, is damage in the middle of the file. Any
+// damage fails the read with EExceptionLectureStream.
 
 #include <QIODevice>
 #include <QList>
@@ -38,6 +41,8 @@ KR_RESOURCESTRING(NetDatabaseFormatter_RS_LireCommande_S, "LireCommande %s : Err
 KR_RESOURCESTRING(NetDatabaseFormatter_RS_FinDechiree_S, "Fin incomplète du fichier %s ignorée");
 KR_RESOURCESTRING(NetDatabaseFormatter_RS_FinDechireeDetail_DD,
                   "Le dernier bloc de commande, coupé à l'écriture, est ignoré : %d octet(s) sur %d.");
+KR_RESOURCESTRING(NetDatabaseFormatter_RS_CommandesEndommagees_SD,
+                  "Commandes du fichier %s endommagées à la position %d : le fichier n'est pas lu");
 
 // What the formatter knows of the file it works on.
 struct TContexteNetFichier {
@@ -198,6 +203,9 @@ class TNetDatabaseFormatter : public TNetFormatter {
   IPtr<IResultat> EcrireEnteteFichier();
   IPtr<IResultat> EcrireNetDonnee(IDonneeNetFichier* donnee);
   IPtr<IResultat> EcrireCommande(IInterface* commande);
+  // The header of a batch of `nombre` command blocks whose bytes are `blocs`, written before
+  // them in the same append.
+  [[nodiscard]] static QByteArray EnteteLotCommandes(int nombre, const QByteArray& blocs);
   // Table blocks written since the header; CorrigerNombreNetDonnees puts that count in the base
   // header, so that it tells the blocks that really follow.
   [[nodiscard]] int NombreNetDonneesEcrites() const { return FNombreNetDonneesEcrites; }
@@ -244,6 +252,10 @@ class TNetDatabaseFormatter : public TNetFormatter {
   int64_t LireTaille(const QString& messageErreur);
   [[nodiscard]] QString NomComplet() const { return FContexte ? FContexte->NomComplet : QString(); }
   void JournaliserFinDechiree(int64_t presents, int64_t attendus);
+  // Whether a whole batch, its checksum right, starts somewhere at or after `depuis`: then
+  // what stops short before it is damage, not a cut-short end.
+  [[nodiscard]] bool LotCompletApres(int64_t depuis);
+  [[noreturn]] void LeverCommandesEndommagees(int64_t position);
 
   TContexteNetFichier FContexteFichier;  // the context taken from the file
   const TContexteNetFichier* FContexte;

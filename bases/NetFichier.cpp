@@ -136,6 +136,9 @@ IPtr<IResultat> TNetFichier::Ouvrir(TypeModeOuvertureFichier mode, bool reessaye
   }
   FMode = mode;
   FFinValide = -1;
+  // The opening that writes is the only one that saves: a temporary file of an interrupted
+  // save is stale.
+  if (PartageDuMode(mode).Ecriture) TFichierReseau::SupprimerTemporairesPerimes(FNomComplet);
   return {};
 }
 
@@ -271,13 +274,15 @@ IPtr<IResultat> TNetFichier::Lire(QStringList& noms, IProgression* progression) 
   return erreur;
 }
 
-IPtr<IResultat> TNetFichier::LireDepuis(const QByteArray& contenu, QStringList& noms, IProgression* progression) {
+IPtr<IResultat> TNetFichier::LireDepuis(const QByteArray& contenu, bool copieDuDisque, QStringList& noms,
+                                        IProgression* progression) {
   QBuffer image;
   image.setData(contenu);
   IPtr<IResultat> resultat;
   DansImage(image, [&] { resultat = Lire(noms, progression); });
-  // Where the good bytes of the copy end says nothing of the disk file.
-  FFinValide = -1;
+  // Where the good bytes of a copy of the disk file end is where the next append goes (a
+  // cut-short end is cut back first); a stream's say nothing of the disk file.
+  if (!copieDuDisque) FFinValide = -1;
   return resultat;
 }
 
@@ -341,6 +346,7 @@ IPtr<IResultat> TNetFichier::Ecrire(IBinaryFormatter* cible, IProgression* progr
 
 void TNetFichier::EcrireCommandes(const QList<IInterface*>& commandes) {
   const QString message = Format(LoadResString(NetFichier_RS_ErreurEcritureCommandes_S), {FNomComplet});
+  if (commandes.isEmpty()) return;
   if (!FFichierReseau) throw EExceptionEcritureFichier(Erreur(message));
   const TClasseNetFormatter* classe = FClasses ? FClasses->ClasseEcriture() : nullptr;
   QBuffer image;
@@ -363,7 +369,10 @@ void TNetFichier::EcrireCommandes(const QList<IInterface*>& commandes) {
       if (!fichier || !fichier->resize(FFinValide)) throw TCustomFormatter::ErreurEcriture();
       FFinValide = -1;
     }
-    FFichierReseau->AjouterALaFin(image.data());
+    // One commit, one batch: its header first, in the same write.
+    FFichierReseau->AjouterALaFin(TNetDatabaseFormatter::EnteteLotCommandes(static_cast<int>(commandes.size()),
+                                                                            image.data()) +
+                                  image.data());
   } catch (const Exception& e) {
     throw EExceptionEcritureFichier(Erreur(message, e.Message()));
   }

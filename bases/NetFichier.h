@@ -8,9 +8,11 @@
 // - a full save builds the whole image in memory and replaces the file through a synced
 //   temporary file renamed over it (TFichierReseau::RemplacerContenu): the file on disk is
 //   always the old image or the new one;
-// - an append of commands is one write at the end of the file; a failed one is cut back;
-// - a last command block that a crash cut short is ignored on reading (and journalled); the
-//   next append starts where the good bytes end, the next full save leaves it out.
+// - an append of commands is one write at the end of the file, one commit as one batch with
+//   its count and checksum; a failed one is cut back;
+// - a last batch or command block that a crash cut short is ignored on reading (and
+//   journalled), whole: the next append starts where the good bytes end, the next full save
+//   leaves it out.
 //
 // Ownership: created owned (free-on-zero false) and ended with Free(). The base and the
 // tables given must outlive the file. Main thread only.
@@ -128,9 +130,11 @@ class TNetFichier : public TObjetInterfacable,
   // EExceptionFormatFichierInconnu; EExceptionLectureCommandesSurConversion when commands
   // follow an image of an older version).
   IPtr<IResultat> Lire(QStringList& noms, IProgression* progression = nullptr);
-  // The same from `contenu`, a memory copy of the file's content standing in for the disk
-  // file for the time of the read.
-  IPtr<IResultat> LireDepuis(const QByteArray& contenu, QStringList& noms, IProgression* progression = nullptr);
+  // The same from `contenu`, a memory copy standing in for the disk file for the time of the
+  // read: with `copieDuDisque` the copy is the open disk file's content, and a cut-short end
+  // found in it is cut back at the next append (FinDechiree).
+  IPtr<IResultat> LireDepuis(const QByteArray& contenu, bool copieDuDisque, QStringList& noms,
+                             IProgression* progression = nullptr);
   // Writes the full image: into `cible` as one stream value when given, else over the file
   // (never in place). Null, or the results gathered; a failed write raises
   // EExceptionEcritureFichier (EExceptionEcritureFichierPhysique for the disk).

@@ -153,14 +153,22 @@ class TEntrees {
 
 // Each primitive with its context and its buffers, made once, as the pipeline keeps its own;
 // Executer makes one call on the next input of the cycle (false: the library failed).
-// One zlib stream, reset for each call, deflating the message (at the default level) or
-// inflating its compressed form, in one call with room enough.
+// One zlib stream, reset for each call, deflating the message as the frames' streams do at that
+// size (stored below SeuilCompressionZlib, else at the default level, below the libdeflate
+// threshold with the window and hash of the frames' stream) or inflating its compressed form,
+// in one call with room enough.
 class TZlib {
  public:
   TZlib(bool aDeflate, const TDonneesPrimitives& aDonnees)
       : FDeflate(aDeflate), FEntrees(aDeflate ? aDonnees.Messages : aDonnees.Compresses) {
     if (FDeflate) {
-      deflateInit(&FZ, Z_DEFAULT_COMPRESSION);
+      if (FEntrees.TailleMax() < SeuilCompressionZlib)
+        deflateInit2(&FZ, Z_NO_COMPRESSION, Z_DEFLATED, 9, 1, Z_DEFAULT_STRATEGY);
+      else if (FEntrees.TailleMax() < SeuilCompressionLibdeflate)
+        deflateInit2(&FZ, Z_DEFAULT_COMPRESSION, Z_DEFLATED, FenetreCompressionZlib, NiveauMemoireZlib,
+                     Z_DEFAULT_STRATEGY);
+      else
+        deflateInit(&FZ, Z_DEFAULT_COMPRESSION);
       FSortie =
           QByteArray(static_cast<qsizetype>(deflateBound(&FZ, static_cast<uLong>(FEntrees.TailleMax()))),
                      Qt::Uninitialized);

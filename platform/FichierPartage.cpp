@@ -1,6 +1,7 @@
 #include "platform/FichierPartage.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,13 +33,43 @@ bool Occupe(int fd, Marqueur m, bool& occupe) {
   return true;
 }
 
+TFichierPartage::TCrochetAvantVerrou& CrochetAvantVerrou() {
+  static TFichierPartage::TCrochetAvantVerrou crochet;
+  return crochet;
+}
+
+// Whether the name still leads to the file the descriptor holds.
+bool MemeFichier(int fd, const QByteArray& nom) {
+  struct stat ouvert {};
+  struct stat nomme {};
+  return ::fstat(fd, &ouvert) == 0 && ::stat(nom.constData(), &nomme) == 0 && ouvert.st_dev == nomme.st_dev &&
+         ouvert.st_ino == nomme.st_ino;
+}
+
 }  // namespace
+
+void TFichierPartage::DefinirCrochetAvantVerrou(TCrochetAvantVerrou crochet) { CrochetAvantVerrou() = std::move(crochet); }
 
 TFichierPartage::TFichierPartage(const QString& nom) : QFile(nom), FNom(nom) {}
 
 TFichierPartage::~TFichierPartage() { close(); }
 
 TypeResultatOuverture TFichierPartage::OuvrirPartage(const TPartageFichier& partage) {
+  // A name swapped for another file between the opening and the locks: the file the name leads
+  // to now is opened instead. A name swapped again and again ends as an error.
+  constexpr int KEssais = 5;
+  for (int essai = 1;; ++essai) {
+    bool remplace = false;
+    const TypeResultatOuverture r = OuvrirPartageUneFois(partage, remplace);
+    if (!remplace) return r;
+    if (essai >= KEssais) {
+      FCodeErreur = ESTALE;
+      return TypeResultatOuverture::Erreur;
+    }
+  }
+}
+
+TypeResultatOuverture TFichierPartage::OuvrirPartageUneFois(const TPartageFichier& partage, bool& remplace) {
   close();
   const int fd =
       ::open(QFile::encodeName(FNom).constData(), (partage.Ecriture ? O_RDWR : O_RDONLY) | O_CLOEXEC);
@@ -46,6 +77,7 @@ TypeResultatOuverture TFichierPartage::OuvrirPartage(const TPartageFichier& part
     FCodeErreur = errno;
     return TypeResultatOuverture::Erreur;
   }
+  if (const auto& crochet = CrochetAvantVerrou()) crochet(FNom);
   auto echec = [&](TypeResultatOuverture r, int code) {
     ::close(fd);  // frees every lock of this description
     FCodeErreur = code;
@@ -79,6 +111,11 @@ TypeResultatOuverture TFichierPartage::OuvrirPartage(const TPartageFichier& part
     if (occupe) return echec(TypeResultatOuverture::ViolationPartage, EBUSY);
   }
 
+  // The name may lead elsewhere by now: what was locked is not the file named.
+  if (!MemeFichier(fd, QFile::encodeName(FNom))) {
+    remplace = true;
+    return echec(TypeResultatOuverture::Erreur, ESTALE);
+  }
   if (!QFile::open(fd, partage.Ecriture ? QIODevice::ReadWrite : QIODevice::ReadOnly,
                    QFileDevice::AutoCloseHandle))
     return echec(TypeResultatOuverture::Erreur, EIO);

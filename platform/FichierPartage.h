@@ -7,12 +7,15 @@
 // it has (read, write) and one for each access it refuses to others. A new opening takes its
 // markers, then checks that nobody else refuses the access it asks and that nobody else
 // holds an access it refuses (two racing openings may then both be refused, never both let
-// through). The locks go with the file
+// through). Once locked, the opening checks that the name still leads to the file it holds
+// (another process may have replaced it meanwhile) and starts again when it does not (a few
+// times at most). The locks go with the file
 // description, so a process that ends frees them. Programs that do not take these locks are
 // not held back.
 
 #include <QFile>
 #include <QString>
+#include <functional>
 
 struct TPartageFichier {
   bool Ecriture = false;       // the opening reads and writes (else reads only)
@@ -42,7 +45,13 @@ class TFichierPartage : public QFile {
   // The open file was renamed to `nom` (by whoever opened it): its name follows.
   void Renomme(const QString& nom) { FNom = nom; }
 
+  // Tests: runs between the opening of the file and its locking (null: nothing), to swap the
+  // file under the name meanwhile.
+  using TCrochetAvantVerrou = std::function<void(const QString& nom)>;
+  static void DefinirCrochetAvantVerrou(TCrochetAvantVerrou crochet);
+
  private:
+  TypeResultatOuverture OuvrirPartageUneFois(const TPartageFichier& partage, bool& remplace);
   QString FNom;
   int FCodeErreur = 0;
 };

@@ -7,7 +7,6 @@
 #include "communication/frames/CryptageInternet.h"
 #include "communication/endpoints/I_Serveur.h"
 #include "communication/endpoints/InterlocuteursReseau.h"
-#include "foundation/application/CmdLine.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/kernel/KrExceptions.h"
@@ -23,6 +22,7 @@
 #include "relay/AdminRelaisPublication.h"
 #include "relay/MessagesRelais.h"
 #include "relay/ModuleServeurRelais.h"
+#include "relay/ParametresLigneCommandeRelais.h"
 #include "relay/PersonnalisationRelais.h"
 #include "relay/StockageParametresConnexionServeur.h"
 
@@ -63,16 +63,6 @@ void Enregistrer(const IPtr<I>& service) {
 void Retirer(const TGUID& iid) { TSingletonDictionnaireExtensions::SupprimerExtension(iid); }
 
 }  // namespace
-
-QStringList ParametresPositionnelsRelais() {
-  QStringList r;
-  for (int i = 1; i <= TCmdLine::ParamCount(); ++i) {
-    const QString p = TCmdLine::ParamStr(i);
-    const bool commeSwitch = p.size() > 1 && (p[0] == u'-' || (p[0] == u'/' && !p.mid(1).contains(u'/')));
-    if (!commeSwitch) r << p;
-  }
-  return r;
-}
 
 // --- TApplicationRelais ---
 

@@ -16,9 +16,6 @@ class IEcranPrincipalRelais;
 class IEcranClient;
 class TModuleServeurRelais;
 
-// The parameters of the command line that are not switches, in order.
-[[nodiscard]] QStringList ParametresPositionnelsRelais();
-
 class TApplicationRelais : public TApplicationCommuneCorvane {
  public:
   TApplicationRelais();

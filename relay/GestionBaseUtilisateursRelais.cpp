@@ -1,5 +1,6 @@
 #include "relay/GestionBaseUtilisateursRelais.h"
 
+#include "bases/utilisateurs/GestionnairesMonoProfil.h"
 #include "bases/utilisateurs/RecuperationBaseUtilisateurs.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
 

@@ -19,12 +19,12 @@
 #include "foundation/time/Horloge.h"
 #include "foundation/xml/XMLUtils.h"
 #include "platform/ServiceSystemd.h"
-#include "relay/ApplicationRelais.h"
 #include "relay/FenetresRelais.h"
 #include "relay/I_GestionClient.h"
 #include "relay/I_InformationApplicationVR.h"
 #include "relay/I_InformationsConnexion.h"
 #include "relay/MessagesRelais.h"
+#include "relay/ParametresLigneCommandeRelais.h"
 
 TypeParametresClient CrochetChargerParametresClient = nullptr;
 TypeParametresClient CrochetSauverParametresClient = nullptr;

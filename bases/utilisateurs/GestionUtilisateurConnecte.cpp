@@ -18,15 +18,29 @@ uint32_t TGestionUtilisateurConnecte::NumeroDIdent(uint32_t ident) const {
   return ident != 0 && utilisateurs ? utilisateurs->NumeroDIdent(ident) : 0;
 }
 
+namespace {
+// The login of nobody, scrambled once: the state changes around every order a server runs.
+const TypeLoginCrypte& LoginVide() {
+  static const TypeLoginCrypte vide = TypeLoginCrypte::De(QString());
+  return vide;
+}
+}  // namespace
+
 void TGestionUtilisateurConnecte::AffecterLoginDe(uint32_t numero) {
   TXiUtilisateur* utilisateurs = Utilisateurs();
   if (numero == 0 || !utilisateurs || !utilisateurs->ArticleExiste(numero)) {
-    FLogin.AffecterValeur(QString());
+    FLogin = LoginVide();
     return;
   }
-  QString login = utilisateurs->Enregistrement(numero).LoginUtilisateur.LireValeur();
-  FLogin.AffecterValeur(login);
+  // The user's field as the base holds it, copied: GetLogin normalises it when it is asked for.
+  FLogin = utilisateurs->Enregistrement(numero).LoginUtilisateur;
+}
+
+TypeLoginCrypte TGestionUtilisateurConnecte::GetLogin() {
+  QString login = FLogin.LireValeur();
+  const TypeLoginCrypte r = TypeLoginCrypte::De(login);
   EffacerTexte(login);
+  return r;
 }
 
 uint32_t TGestionUtilisateurConnecte::GetNumeroUtilisateur() { return NumeroDIdent(FIdentUtilisateur); }
@@ -63,7 +77,7 @@ void TGestionUtilisateurConnecte::Reinitialiser() {
   FGenreUtilisateur = 0;
   FIdentUtilisateur = 0;
   FIdentEtendu = 0;
-  FLogin.AffecterValeur(QString());
+  FLogin = LoginVide();
 }
 
 bool TGestionUtilisateurConnecte::EstSuperUtilisateur() {

@@ -15,7 +15,7 @@ class TGestionUtilisateurConnecte : public TObjetInterfacable, public virtual IG
   KR_INTERFACES(TObjetInterfacable, IGestionUtilisateurConnecte)
 
   uint8_t GetGenreUtilisateur() override { return FGenreUtilisateur; }
-  TypeLoginCrypte GetLogin() override { return FLogin; }
+  TypeLoginCrypte GetLogin() override;
   uint32_t GetIdentUtilisateur() override { return FIdentUtilisateur; }
   uint32_t GetNumeroUtilisateur() override;
   uint32_t GetIdentEtendu() override { return FIdentEtendu; }
@@ -39,7 +39,9 @@ class TGestionUtilisateurConnecte : public TObjetInterfacable, public virtual IG
   [[nodiscard]] TXiUtilisateur* Utilisateurs() const;
   // The article number of a user ident, 0 for 0 or when none.
   [[nodiscard]] uint32_t NumeroDIdent(uint32_t ident) const;
-  // The login of that user enciphered again; the enciphered empty login when none.
+  // The login field of that user as the base holds it (GetLogin gives it normalised and
+  // scrambled anew); the scrambled empty login when none. The state changes around every order
+  // a server runs: nothing is decoded or scrambled here.
   void AffecterLoginDe(uint32_t numero);
 
   IPtr<IGestionBaseUtilisateurs> FGestionBase;

@@ -379,6 +379,11 @@ class TNetBaseUtilisateurs : public TNetBaseTrans {
   void SetFabriqueProxies(TFabriqueProxies fabrique) { FFabriqueProxies = std::move(fabrique); }
   [[nodiscard]] TListeProxiesServicesInvocables* ListeProxiesServices();
 
+ protected:
+  // The user base is the program's own file, not a base the user opens: it never enters the
+  // recently used bases.
+  void MemoriserOuverture() override {}
+
  private:
   // A file of the old sequential format is read into the tables and kept open in `mode`;
   // false for a file of the current format (or none).

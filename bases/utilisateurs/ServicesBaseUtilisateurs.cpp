@@ -1,6 +1,8 @@
 #include "bases/utilisateurs/ServicesBaseUtilisateurs.h"
 
-#include "bases/utilisateurs/GestionBaseUtilisateurs.h"
+#include "bases/utilisateurs/I_ServiceUTIAffectationUtilisateur.h"
+#include "bases/utilisateurs/I_ServiceUTIProfilServeur.h"
+#include "bases/utilisateurs/I_ServiceUTIUtilisateur.h"
 #include "foundation/text/KrFormat.h"
 #include "objectmodel/orders/ProxyGeneriqueServiceInvocable.h"
 

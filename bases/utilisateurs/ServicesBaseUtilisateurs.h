@@ -1,7 +1,7 @@
 #pragma once
 // The declarations of the data server's services that create the initial articles of a user
 // base (IServiceUTIProfilServeur, IServiceUTIUtilisateur, IServiceUTIAffectationUtilisateur,
-// GestionBaseUtilisateurs.h): with them a proxy read from the server presents its service to
+// each in its I_ServiceUTI... header beside this one): with them a proxy read from the server presents its service to
 // the initial-articles managers, and a server serves it.
 //
 // Each service has one procedure (stdcall) whose last parameter is the out number of the new

@@ -14,7 +14,8 @@ namespace {
 
 // One deflate and one inflate stream per thread, reset for each use: creating a stream
 // allocates and clears a few hundred kilobytes, which would cost more than compressing a
-// small frame.
+// small frame. The deflate stream serves only inputs below SeuilCompressionLibdeflate, so its
+// window and hash are sized for them (its reset clears the hash).
 class TFluxZlib {
  public:
   TFluxZlib() = default;
@@ -22,17 +23,31 @@ class TFluxZlib {
   TFluxZlib& operator=(const TFluxZlib&) = delete;
   ~TFluxZlib() {
     if (FDeflate) deflateEnd(&FCompression);
+    if (FDeflateStocke) deflateEnd(&FCompressionStockee);
     if (FInflate) inflateEnd(&FDecompression);
   }
   z_stream& Compression() {
     if (!FDeflate) {
-      if (deflateInit(&FCompression, Z_DEFAULT_COMPRESSION) != Z_OK)
+      if (deflateInit2(&FCompression, Z_DEFAULT_COMPRESSION, Z_DEFLATED, FenetreCompressionZlib, NiveauMemoireZlib,
+                       Z_DEFAULT_STRATEGY) != Z_OK)
         throw EOutOfMemory(QStringLiteral("zlib"));
       FDeflate = true;
     } else if (deflateReset(&FCompression) != Z_OK) {
       throw EOutOfMemory(QStringLiteral("zlib"));
     }
     return FCompression;
+  }
+  // Level 0 for inputs below SeuilCompressionZlib: the smallest window and hash (its reset
+  // clears a few hundred bytes).
+  z_stream& CompressionStockee() {
+    if (!FDeflateStocke) {
+      if (deflateInit2(&FCompressionStockee, Z_NO_COMPRESSION, Z_DEFLATED, 9, 1, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw EOutOfMemory(QStringLiteral("zlib"));
+      FDeflateStocke = true;
+    } else if (deflateReset(&FCompressionStockee) != Z_OK) {
+      throw EOutOfMemory(QStringLiteral("zlib"));
+    }
+    return FCompressionStockee;
   }
   z_stream& Decompression() {
     if (!FInflate) {
@@ -46,8 +61,10 @@ class TFluxZlib {
 
  private:
   z_stream FCompression{};
+  z_stream FCompressionStockee{};
   z_stream FDecompression{};
   bool FDeflate = false;
+  bool FDeflateStocke = false;
   bool FInflate = false;
 };
 
@@ -95,7 +112,7 @@ void CompresserApres(const char* aDonnees, qsizetype aTaille, qsizetype aPrefixe
     aSortie.truncate(aPrefixe + static_cast<qsizetype>(n));
     return;
   }
-  z_stream& z = FluxZlib().Compression();
+  z_stream& z = aTaille < SeuilCompressionZlib ? FluxZlib().CompressionStockee() : FluxZlib().Compression();
   const uLong borne = deflateBound(&z, static_cast<uLong>(aTaille));
   aSortie.resize(aPrefixe + static_cast<qsizetype>(borne));
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aDonnees));

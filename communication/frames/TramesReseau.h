@@ -25,13 +25,27 @@ KR_RESOURCESTRING(TramesReseau_RS_TrameDechiffreeMalformee_DD,
 KR_DECLARER_EXCEPTION(ETrameMalformee, Exception);
 
 // Inputs from this size up are deflated by libdeflate in one call, smaller ones by the thread's
-// zlib stream, whichever is faster at that size (measured by bench/trames_bench: libdeflate
-// sets up more per call, then runs two to three times faster). Both write zlib streams at
-// level 6, which any zlib decoder reads.
-inline constexpr qsizetype SeuilCompressionLibdeflate = 128;
+// zlib stream, whichever is faster at that size in the endpoints' real path (measured by
+// bench/ordre_bench, echo orders of 300 bytes to 8 KiB; bench/trames_bench, which calls the
+// compressors alone, puts it much lower): libdeflate sets up larger tables at each call, then
+// runs two to three times faster. Both write
+// zlib streams at level 6, which any zlib decoder reads.
+inline constexpr qsizetype SeuilCompressionLibdeflate = 4096;
+// The thread's zlib stream (inputs below the threshold): a window as large as its largest
+// input (2^12 bytes) and a hash of 2^(NiveauMemoireZlib + 7) heads, so that its reset for each
+// frame clears a few kilobytes instead of the default stream's 64 KiB.
+inline constexpr int FenetreCompressionZlib = 12;
+inline constexpr int NiveauMemoireZlib = 4;
+static_assert(SeuilCompressionLibdeflate <= (qsizetype{1} << FenetreCompressionZlib));
 
-// One zlib stream, deflate at the default level (6), in one call: below
-// SeuilCompressionLibdeflate by the thread's zlib stream, from there on by libdeflate.
+// Inputs below this size go as stored blocks (a zlib stream at level 0, by a stream of the
+// thread sized for them): deflate would save at most a few hundred bytes there, for about as
+// much CPU as the rest of the order's path (building the dynamic Huffman codes of a block
+// alone costs more than ciphering it), and a relay deflates every order twice.
+inline constexpr qsizetype SeuilCompressionZlib = 512;
+
+// One zlib stream in one call: stored below SeuilCompressionZlib, deflated at the default level
+// (6) by the thread's zlib stream below SeuilCompressionLibdeflate, by libdeflate from there on.
 [[nodiscard]] QByteArray CompresserZlib(const char* aDonnees, qsizetype aTaille);
 // Inflates one zlib stream into `aSortie`, never past `aLimite` bytes; false (and `aSortie`
 // emptied) when the stream is malformed, truncated, followed by other bytes or would inflate

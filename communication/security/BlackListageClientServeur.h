@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "communication/transport/CommunicationIp.h"
 #include "communication/security/I_BlackListageServeur.h"
 #include "foundation/kernel/ResourceStrings.h"
 #include "foundation/time/KrDateTime.h"

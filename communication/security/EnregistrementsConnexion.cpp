@@ -22,8 +22,22 @@ std::shared_ptr<TMinuterie> NouvelleMinuterie(int32_t ident) {
 }
 }  // namespace
 
+const TypeLoginCrypte& LoginVideEnregistrement() {
+  static const TypeLoginCrypte vide = TypeLoginCrypte::De(QString());
+  return vide;
+}
+
+const TypeMotDePasseCrypte& MotDePasseVideEnregistrement() {
+  static const TypeMotDePasseCrypte vide = TypeMotDePasseCrypte::De(QString());
+  return vide;
+}
+
 TypeClientIP TypeClientIP::Nouveau(int32_t ident, const sockaddr_in& adresse, TypeDefinitionProtocole proto) {
   TypeClientIP c;
+  c.Login = TypeLoginCrypte::De(QString());
+  c.LoginEtendu = TypeLoginCrypte::De(QString());
+  c.MotDePasse = TypeMotDePasseCrypte::De(QString());
+  c.MotDePasseEtendu = TypeMotDePasseCrypte::De(QString());
   c.Adresse = adresse;
   c.IdentConnexion = ident;
   c.IdentConnexionParent = ident;

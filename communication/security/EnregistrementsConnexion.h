@@ -88,6 +88,13 @@ struct TypeOctetsAuthentification : std::array<uint8_t, 16> {
   ~TypeOctetsAuthentification();
 };
 
+// The empty login and password a record holds until a login fills them: scrambled once per
+// process. Records made only to search a table or to receive a copy of an article take them
+// as they are (scrambling draws random bytes, which would cost more than the lookup); a record
+// that is stored (TypeClientIP::Nouveau) draws fresh ones.
+[[nodiscard]] const TypeLoginCrypte& LoginVideEnregistrement();
+[[nodiscard]] const TypeMotDePasseCrypte& MotDePasseVideEnregistrement();
+
 // One remote party of a TCP or UDP server.
 struct TypeClientIP {
   sockaddr_in Adresse{};
@@ -109,10 +116,10 @@ struct TypeClientIP {
   uint8_t GenreUtilisateur = 0;
   uint32_t IdentUtilisateur = 0;
   TypeModeDeLogin ModeDeLogin = ML_ModeAdministratif;
-  TypeLoginCrypte Login = TypeLoginCrypte::De(QString());
-  TypeLoginCrypte LoginEtendu = TypeLoginCrypte::De(QString());
-  TypeMotDePasseCrypte MotDePasse = TypeMotDePasseCrypte::De(QString());
-  TypeMotDePasseCrypte MotDePasseEtendu = TypeMotDePasseCrypte::De(QString());
+  TypeLoginCrypte Login = LoginVideEnregistrement();
+  TypeLoginCrypte LoginEtendu = LoginVideEnregistrement();
+  TypeMotDePasseCrypte MotDePasse = MotDePasseVideEnregistrement();
+  TypeMotDePasseCrypte MotDePasseEtendu = MotDePasseVideEnregistrement();
   TDateTime HeureConnexion = 0;
   TypeInfosFichier InfosReceptionFichier;
   TypeInfosFichier InfosEmissionFichier;
@@ -137,8 +144,8 @@ struct TypeClientIP {
   bool PointsBlackListageConnexionARecuperer = false;
 
   // A record as a transport creates it: the ident (its own parent), the address and the
-  // protocol, ready, not logged in, its creation time read from the clock, two new queues and
-  // a stopped timer tagged with the ident.
+  // protocol, ready, not logged in, its creation time read from the clock, two new queues, a
+  // stopped timer tagged with the ident, and empty login and password fields scrambled anew.
   [[nodiscard]] static TypeClientIP Nouveau(int32_t ident, const sockaddr_in& adresse,
                                             TypeDefinitionProtocole proto);
   [[nodiscard]] bool Logue() const { return EstLogue(Statut); }

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "communication/transport/CommunicationIp.h"
+#include "communication/security/I_BlackListageEvenements.h"
 #include "foundation/time/KrDateTime.h"
 
 class IBlackListageServeur : public IBlackListageEvenements {

@@ -10,6 +10,7 @@
 #include "communication/frames/BufferDynamique.h"
 #include "communication/frames/Chiffreurs.h"
 #include "communication/transport/TraceSimple.h"
+#include "communication/transport/OutilsTransport_p.h"
 #include "foundation/text/KrFormat.h"
 #include "foundation/net/KrIPAddress.h"
 
@@ -20,9 +21,7 @@ std::function<void(int)>& Pause() {
   return pause;
 }
 
-QVariant Objet(const void* p) {
-  return QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<quintptr>(p)));
-}
+using OutilsTransport::Objet;
 
 TypeTraitementOrdre Lier(TCommunicationIp* self,
                          bool (TCommunicationIp::*m)(const sockaddr_in&, const TypeInfosEchange&, uint32_t,

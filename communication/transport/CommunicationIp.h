@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "communication/security/I_BlackListageEvenements.h"
 #include "communication/transport/EnregistrementsReseau.h"
 #include "communication/frames/FluxDonnees.h"
 #include "communication/frames/ProtocoleTrames.h"
@@ -31,16 +32,6 @@ KR_RESOURCESTRING(CommunicationIp_RS_OrdreNonTrouveDecimal_D, "Ordre réseau (%d
 KR_RESOURCESTRING(CommunicationIp_RS_OrdreNonTrouve_X, "Ordre réseau (0x%x) non trouvé");
 KR_RESOURCESTRING(CommunicationIp_RS_TailleErronee_DDDSX,
                   "Taille erronée (%d hors de [%d,%d])pour ordre %s (0x%x)");
-KR_RESOURCESTRING(CommunicationIp_RS_EvenementEchangeDonnees, "EchangeDonnées");
-
-// What a transport needs of the black list: scoring an event for an address and machine.
-class IBlackListageEvenements {
- public:
-  virtual ~IBlackListageEvenements() = default;
-  virtual void EnregistrerResultatEvenement(const QString& aNomEvenement, const QString& aIp,
-                                            const QString& aIdentifiantMachine, bool aEchec,
-                                            const QString& aRaison) = 0;
-};
 
 // The name a process announces in presence requests: at most 10 single-byte characters,
 // cut beyond.

@@ -10,6 +10,7 @@
 #include "communication/frames/BufferDynamique.h"
 #include "communication/transport/TraceSimple.h"
 #include "communication/frames/MessagesTcp.h"
+#include "communication/transport/OutilsTransport_p.h"
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/text/KrFormat.h"
 #include "objectmodel/serialisation/BinaryFormatter.h"
@@ -17,9 +18,7 @@
 
 namespace {
 
-QVariant Objet(const void* p) {
-  return QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<quintptr>(p)));
-}
+using OutilsTransport::Objet;
 
 }  // namespace
 

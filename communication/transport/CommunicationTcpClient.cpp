@@ -6,15 +6,14 @@
 #include "communication/frames/BufferDynamique.h"
 #include "communication/frames/Chiffreurs.h"
 #include "communication/endpoints/I_RecuperationBaseUtilisateurs.h"
+#include "communication/transport/OutilsTransport_p.h"
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/crypto/CryptographieMS.h"
 #include "foundation/text/KrFormat.h"
 
 namespace {
 
-QVariant Objet(const void* p) {
-  return QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<quintptr>(p)));
-}
+using OutilsTransport::Objet;
 
 TypeTraitementOrdre Lier(TCommunicationTcpClient* self,
                          std::function<bool(const TypeInfosEchange&, const uint8_t*, uint32_t)> f) {
@@ -23,12 +22,7 @@ TypeTraitementOrdre Lier(TCommunicationTcpClient* self,
                             uint32_t t) { return f(i, p, t); };
 }
 
-// The server text with its spaces removed.
-QString SansEspaces(const QString& aTexte) {
-  QString t = aTexte;
-  t.remove(QLatin1Char(' '));
-  return t;
-}
+using OutilsTransport::SansEspaces;
 
 }  // namespace
 

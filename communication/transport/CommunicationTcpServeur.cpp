@@ -1,7 +1,5 @@
 #include "communication/transport/CommunicationTcpServeur.h"
 
-#include <arpa/inet.h>
-
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QtEndian>
@@ -10,38 +8,18 @@
 #include "communication/security/BlackListageClientServeur.h"
 #include "communication/security/ChargesConnexion.h"
 #include "communication/frames/Codage.h"
+#include "communication/transport/OutilsTransport_p.h"
 #include "foundation/journal/I_JournalEvenements.h"
-#include "foundation/net/KrIPAddress.h"
 #include "foundation/text/KrFormat.h"
 
+using OutilsTransport::EstDirecte;
+using OutilsTransport::IdentSocket;
+using OutilsTransport::Objet;
+using OutilsTransport::Octets;
+using OutilsTransport::SansEspaces;
+using OutilsTransport::TexteIp;
+
 namespace {
-
-QVariant Objet(const void* p) {
-  return QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<quintptr>(p)));
-}
-
-TypeIdentSocket IdentSocket(const TSocketTcp* aSocket) { return reinterpret_cast<TypeIdentSocket>(aSocket); }
-
-QString TexteIp(const sockaddr_in& aAdresse) { return TIPAddress::EnChaine(aAdresse.sin_addr.s_addr); }
-
-// The four bytes of an address, for the trace lines.
-QList<QVariant> Octets(const sockaddr_in& aAdresse) {
-  const uint32_t a = ntohl(aAdresse.sin_addr.s_addr);
-  return {static_cast<int>(a >> 24), static_cast<int>((a >> 16) & 0xFF), static_cast<int>((a >> 8) & 0xFF),
-          static_cast<int>(a & 0xFF)};
-}
-
-QString SansEspaces(const QString& aTexte) {
-  QString t = aTexte;
-  t.remove(QLatin1Char(' '));
-  return t;
-}
-
-QString TexteBooleen(bool aValeur) {
-  return LoadResString(aValeur ? CommunicationTcpServeur_RS_Vrai : CommunicationTcpServeur_RS_Faux);
-}
-
-bool EstDirecte(const TypeClientIP& aClient) { return aClient.IdentConnexionParent == aClient.IdentConnexion; }
 
 TypeTraitementOrdre Lier(std::function<bool(const TypeInfosEchange&, const uint8_t*, uint32_t)> f) {
   return [f = std::move(f)](const sockaddr_in&, const TypeInfosEchange& i, uint32_t, const uint8_t* p,
@@ -49,6 +27,7 @@ TypeTraitementOrdre Lier(std::function<bool(const TypeInfosEchange&, const uint8
 }
 
 }  // namespace
+
 
 TCommunicationTcpServeur::TCommunicationTcpServeur() : FTableClientsAContacter(std::make_unique<TXiClientAContacter>()) {
   GenreApplication = GP_Serveur;
@@ -350,102 +329,6 @@ void TCommunicationTcpServeur::DeconnexionSocket(TSocketTcp* aSocket) {
   trace.Tracer(QStringLiteral("TCommunicationTcpServeur.DeconnexionSocket() <---"), 2);
 }
 
-// Clients to contact -----------------------------------------------------------------------
-
-void TCommunicationTcpServeur::AjouterClientAContacter(const QString& aAdresse, const QString& aPort,
-                                                       const QString& aNom) {
-  auto socket = std::make_unique<TSocketTcp>();
-  TSocketTcp* s = AdopterSocket(std::move(socket));
-  s->SurConnexion = [this, s] { ClientContacte(s); };
-  s->SurErreur = [this, s](TErrorEvent e, int32_t code) {
-    if (e == TErrorEvent::eeConnect || e == TErrorEvent::eeLookup)
-      ErreurClientAContacter(s);
-    else
-      GestionErreurSocket(s, e, code);
-  };
-  TypeClientAContacter entree;
-  entree.Adresse = aAdresse.left(60);
-  entree.Port = aPort.left(32);
-  entree.Nom = aNom.left(48);
-  entree.Socket = IdentSocket(s);
-  FTableClientsAContacter->CreerArticle(entree);
-  SignalerChangementClientsAContacter();
-}
-
-void TCommunicationTcpServeur::ContacterClients() {
-  bool tentative = false;
-  std::vector<uint32_t> articles;
-  auto it = FTableClientsAContacter->Iterateur();
-  while (it.Suivant())
-    if (!it.Courant().CnxEnCours && it.Courant().IdentConnexion == 0) articles.push_back(it.Article()->Numero);
-  for (const uint32_t article : articles) {
-    TypeClientAContacter entree;
-    if (!FTableClientsAContacter->LireArticle(article, entree)) continue;
-    TConnexionSocket* connexion = Connexion(entree.Socket);
-    TSocketTcp* socket = connexion ? connexion->Socket.get() : nullptr;
-    const uint16_t port = PortDepuisTexte(entree.Port);
-    if (!socket || port == 0) continue;
-    entree.CnxEnCours = true;
-    FTableClientsAContacter->ModifierArticle(article, entree);
-    socket->Ouvrir(SansEspaces(entree.Adresse), port);
-    tentative = true;
-  }
-  if (tentative) SignalerChangementClientsAContacter();
-}
-
-void TCommunicationTcpServeur::ClientContacte(TSocketTcp* aSocket) {
-  TTraceSimple& trace = TracesCommunication::Reseau();
-  trace.Tracer(QStringLiteral("TCommunicationTcpServeur.ClientContacte () --->"), 2);
-  std::vector<uint32_t> articles;
-  auto it = FTableClientsAContacter->Iterateur();
-  while (it.Suivant())
-    if (it.Courant().Socket == IdentSocket(aSocket)) articles.push_back(it.Article()->Numero);
-  if (!articles.empty()) {
-    const std::shared_ptr<bool> vivant = FVivantServeur;
-    const int32_t ident = CreerConnexion(aSocket, true);
-    if (!*vivant) return;
-    TypeClientAContacter entree;
-    if (FTableClientsAContacter->LireArticle(articles.front(), entree)) {
-      entree.IdentConnexion = static_cast<uint32_t>(ident);
-      entree.WinSocket = ident != 0 ? IdentSocket(aSocket) : AucunSocket;
-      entree.CnxEnCours = false;
-      FTableClientsAContacter->ModifierArticle(articles.front(), entree);
-    }
-    SignalerChangementClientsAContacter();
-  }
-  trace.Tracer(QStringLiteral("TCommunicationTcpServeur.ClientContacte () <---"), 2);
-}
-
-void TCommunicationTcpServeur::ErreurClientAContacter(TSocketTcp* aSocket) {
-  CodeErreur = 0;
-  auto it = FTableClientsAContacter->Iterateur();
-  std::vector<uint32_t> articles;
-  while (it.Suivant())
-    if (it.Courant().Socket == IdentSocket(aSocket)) articles.push_back(it.Article()->Numero);
-  for (const uint32_t article : articles) {
-    TypeClientAContacter entree;
-    if (!FTableClientsAContacter->LireArticle(article, entree)) continue;
-    entree.CnxEnCours = false;
-    FTableClientsAContacter->ModifierArticle(article, entree);
-  }
-  SignalerChangementClientsAContacter();
-}
-
-void TCommunicationTcpServeur::OublierClientAContacter(TypeIdentSocket aSocket) {
-  if (aSocket == AucunSocket) return;
-  const uint32_t article = FTableClientsAContacter->ArticleParWinSocket(aSocket);
-  if (article == 0) return;
-  TypeClientAContacter entree;
-  if (!FTableClientsAContacter->LireArticle(article, entree)) return;
-  entree.IdentConnexion = 0;
-  entree.WinSocket = AucunSocket;
-  entree.CnxEnCours = false;
-  FTableClientsAContacter->ModifierArticle(article, entree);
-}
-
-void TCommunicationTcpServeur::SignalerChangementClientsAContacter() {
-  if (SurChangementClientsAContacter) SurChangementClientsAContacter();
-}
 
 void TCommunicationTcpServeur::SignalerChangementClients(uint32_t aProfil, TypeGenreChangementClientsConnectes aGenre,
                                                          int32_t aIdent) {
@@ -619,178 +502,6 @@ void TCommunicationTcpServeur::GestionExceptionErreurCommunication(TSocketTcp* a
         1);
 }
 
-// Receiving ---------------------------------------------------------------------------------
-
-void TCommunicationTcpServeur::Refuser(const sockaddr_in& aAdresse, const QString& aIdentMachine,
-                                       const QString& aRaison) {
-  TracesCommunication::Reseau().Tracer(aRaison, 2);
-  SignalerMauvaisFormat(aAdresse, aIdentMachine, aRaison);
-}
-
-bool TCommunicationTcpServeur::AdmettreMessage(const sockaddr_in& aAdresse, const QString& aIdentMachine,
-                                               TypeMessageRecu& aMessage) {
-  const int32_t propre = IdentConnexionDecodee();
-  if (propre == 0 || !FTableClientsConnectes) return true;
-  int32_t& ident = aMessage.Infos.IdentConnexion;
-  if (ident == 0) ident = propre;
-  if (ident == propre) return true;
-  TypeClientIP racine;
-  if (ChercherConnexionRacine(ident, racine) && racine.IdentConnexion == propre) return true;
-  Refuser(aAdresse, aIdentMachine, Format(LoadResString(CommunicationTcpServeur_RS_IdentEtranger_DD), {ident, propre}));
-  return false;
-}
-
-bool TCommunicationTcpServeur::AutoriserReception(const sockaddr_in& aAdresse, const QString& aIdentMachine,
-                                                  int32_t aIdent) {
-  if (!FBlackListe) return true;
-  TDateTime delai = 0;
-  if (FBlackListe->AutoriserEvenement(TexteIp(aAdresse), aIdentMachine, delai)) return true;
-  if (ArticleParIdent(aIdent) != 0) DeconnecterClient(aIdent, MDA_AdresseIpBlacklistee, delai);
-  return false;
-}
-
-bool TCommunicationTcpServeur::AutoriserOrdreReseau(int32_t aIdent, const TypeChaineCourte128& aNomClasse,
-                                                    int32_t aAutorisationsSpeciales,
-                                                    int32_t aIdentifiantInterlocuteur) {
-  if (ArticleParIdent(aIdent) == 0) return false;
-  return SurTraitementOrdreReseauAutorise &&
-         SurTraitementOrdreReseauAutorise(aIdent, aNomClasse.VersString(), aAutorisationsSpeciales,
-                                          aIdentifiantInterlocuteur);
-}
-
-bool TCommunicationTcpServeur::TraiterDemandeIdentConnexion(const TypeInfosEchange& aInfos, const uint8_t* aParametre,
-                                                            uint32_t aTaille) {
-  TTraceSimple& trace = TracesCommunication::Reseau();
-  trace.Tracer(QStringLiteral("TCommunicationTcpServeur.TraiterDemandeIdentConnexion () --->"), 2);
-  if (aTaille != 4 && aTaille != 20) return true;
-  uint32_t articleParent = 0;
-  TypeClientIP parent;
-  if (!ChercherParIdent(aInfos.IdentConnexion, articleParent, parent)) return true;
-  // Only a relay that logged in may announce the connections it carries.
-  if (!EstDirecte(parent) || parent.GenreClient != GP_Relais || !parent.Logue()) {
-    Refuser(parent.Adresse, parent.Host,
-            Format(LoadResString(CommunicationTcpServeur_RS_AnnonceRefusee_D), {aInfos.IdentConnexion}));
-    return true;
-  }
-  const int32_t identIntermediaire = qFromLittleEndian<int32_t>(aParametre);
-  sockaddr_in adresse{};
-  if (aTaille == 20) std::memcpy(&adresse, aParametre + 4, sizeof adresse);
-  const int32_t ident = FIdentSuivant++;
-  TypeClientIP client = TypeClientIP::Nouveau(ident, adresse, TypeDefinitionProtocole::TCP);
-  client.IdentConnexionParent = aInfos.IdentConnexion;
-  client.IdentConnexionIntermediaire = identIntermediaire;
-  client.IdentProfilServeur = parent.IdentProfilServeur;
-  client.TimerInactivite->SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(
-      this, [this](TMinuterie* m) { Inactivite(static_cast<int32_t>(m->Tag())); }));
-  client.TimerInactivite->Demarrer(DelaiInactiviteTCP, false);
-  const uint32_t profil = client.IdentProfilServeur;
-  FTableClientsConnectes->CreerArticle(client);
-  client = {};
-  parent = {};
-  QList<QVariant> valeurs = Octets(adresse);
-  valeurs.prepend(ident);
-  trace.Tracer(Format(QStringLiteral("Client #%d connecté à travers un intermédiaire (adresse:%d.%d.%d.%d)"), valeurs),
-               2);
-  const std::shared_ptr<bool> vivant = FVivantServeur;
-  if (SurCommunicationPrete) SurCommunicationPrete(this, identIntermediaire, ident);
-  if (!*vivant) return false;
-  SignalerChangementClients(profil, GCCC_Creation, ident);
-  return *vivant;
-}
-
-// Host records ------------------------------------------------------------------------------
-
-bool TCommunicationTcpServeur::AdresseAutoriseePourGenre(const sockaddr_in& aAdresse, const QString& aHost,
-                                                         TypeGenreProcess aGenre) {
-  const QString ip = TexteIp(aAdresse);
-  if (BlackListage)
-    BlackListage->EnregistrerResultatEvenement(
-        LoadResString(BlackListageClientServeur_RS_EvenementIdentificationMachine), ip, aHost, true,
-        LoadResString(CommunicationTcpServeur_RS_DetailIdentificationMachine));
-  IBlackListageServeur* b = FBlackListe;
-  switch (aGenre) {
-    case GP_Serveur: return !b || b->EstUneIPServeurAutorise(ip);
-    case GP_Client: return !b || b->EstUneIPClientAutorise(ip);
-    case GP_ServeurHttp: return !b || b->EstUneIPServeurHttpAutorise(ip);
-    case GP_Relais: return !b || b->EstUneIPRelaisAutorise(ip);
-    case GP_ServiceWeb: return !b || b->EstUneIPServiceWebAutorise(ip);
-    default: return false;
-  }
-}
-
-bool TCommunicationTcpServeur::TraiterEnvoyerHost(const sockaddr_in&, const TypeInfosEchange& aInfos, uint32_t,
-                                                  const uint8_t* aParametre, uint32_t aTaille) {
-  uint32_t article = 0;
-  TypeClientIP client;
-  if (!ChercherParIdent(aInfos.IdentConnexion, article, client)) return true;
-  const int32_t ident = client.IdentConnexion;
-  const bool directe = EstDirecte(client);
-  const std::shared_ptr<bool> vivant = FVivantServeur;
-  constexpr uint32_t TailleAncienne = 53;
-  if (aTaille == sizeof(TypeEnvoiHostClient) || aTaille == TailleAncienne) {
-    const TypeEnvoiHostClient host = ConvertirHostClient(aParametre, aTaille);
-    const auto genre = static_cast<TypeGenreProcess>(host.Genre);
-    if (directe && !AdresseAutoriseePourGenre(client.Adresse, host.Host.VersString(), genre)) {
-      client = {};
-      DeconnecterClient(ident, MDA_AdresseIpInterditeACeTypeDeClient, 0);
-      return false;
-    }
-    client.GenreClient = genre;
-    client.Host = host.Host.VersString();
-    client.Version = host.Version;
-    ModifierClient(article, client, false);
-    client = {};
-    if (!*vivant) return false;
-    SignalerReceptionHostClient(ident, host);
-    if (!*vivant) return false;
-    if (aTaille == TailleAncienne) {
-      if (!directe) return true;
-      // The older server record (109 bytes).
-      TypeEnvoiHostServeur serveur;
-      std::memset(&serveur, 0, sizeof serveur);
-      if (RemplirHostServeur) RemplirHostServeur(this, ident, serveur);
-      if (!*vivant) return false;
-      uint8_t ancien[109] = {};
-      std::memcpy(ancien, &serveur.NomFichier, sizeof serveur.NomFichier);
-      const TypeChaineCourte31Ansi hote = TypeChaineCourte31Ansi::De(NomHoteLocal());
-      std::memcpy(ancien + 51, &hote, sizeof hote);
-      qToLittleEndian<uint16_t>(serveur.PortTCP, ancien + 83);
-      qToLittleEndian<uint32_t>(serveur.VersionBase.NoVersion, ancien + 89);
-      qToLittleEndian<uint32_t>(serveur.VersionBase.NoSousVersion, ancien + 93);
-      qToLittleEndian<uint32_t>(serveur.VersionBase.NoRelease, ancien + 97);
-      qToLittleEndian<uint32_t>(serveur.VersionBase.NoSousRelease, ancien + 101);
-      qToLittleEndian<uint32_t>(serveur.IdentProfilServeur, ancien + 105);
-      EnvoyerOrdre(DestinataireUnique(ident), CM_ENVOYER_HOST, 0, ancien, sizeof ancien);
-      return true;
-    }
-  }
-  client = {};
-  if (directe) EnvoyerHostServeur(DestinataireUnique(ident));
-  return true;
-}
-
-bool TCommunicationTcpServeur::TraiterDemanderHost(const sockaddr_in&, const TypeInfosEchange& aInfos, uint32_t,
-                                                   const uint8_t*, uint32_t) {
-  EnvoyerHostServeur(DestinataireUnique(aInfos.IdentConnexion));
-  return true;
-}
-
-bool TCommunicationTcpServeur::TraiterDeconnexion(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfos,
-                                                  uint32_t aOrdreId, const uint8_t* aParametre, uint32_t aTaille) {
-  uint32_t article = 0;
-  TypeClientIP client;
-  // The notice of a connection behind an intermediary leaves the intermediary's socket open:
-  // the frames that follow it on that socket are decoded as well.
-  const int32_t propre = IdentConnexionDecodee();
-  const bool enfant = propre != 0 && aInfos.IdentConnexion != 0 && aInfos.IdentConnexion != propre;
-  const std::shared_ptr<bool> vivant = FVivantServeur;
-  if (aInfos.IdentConnexion != 0 || ChercherParAdresse(aAdresse, article, client)) {
-    client = {};
-    (void)TCommunicationTcp::TraiterDeconnexion(aAdresse, aInfos, aOrdreId, aParametre, aTaille);
-  }
-  return enfant && *vivant && Actif();
-}
-
 // Sending -------------------------------------------------------------------------------------
 
 void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& aDestinataire, const QByteArray& aTrame) {
@@ -893,158 +604,4 @@ void TCommunicationTcpServeur::EcrireFlux(int32_t aIdent, const TypeInfosFluxDon
   const TypeIdentSocket socket = EstDirecte(client) ? client.SocketClient : AucunSocket;
   FTableClientsConnectes->ModifierArticle(article, client);
   if (TConnexionSocket* connexion = Connexion(socket)) connexion->Flux = aFlux;
-}
-
-// Exclusive mode, lock, long processing ----------------------------------------------------
-
-bool TCommunicationTcpServeur::ChangerModeExclusifPropre(bool aValeur) {
-  if (ModeExclusif == aValeur || ModeExclusifVerrouille) return false;
-  ModeExclusif = aValeur;
-  return true;
-}
-
-bool TCommunicationTcpServeur::ChangerModeExclusifConnexion(bool aValeur, int32_t aIdent) {
-  uint32_t article = 0;
-  TypeClientIP client;
-  if (!ChercherParIdent(aIdent, article, client) || client.ModeExclusif == aValeur || ModeExclusifVerrouille)
-    return false;
-  client.ModeExclusif = aValeur;
-  FTableClientsConnectes->ModifierArticle(article, client);
-  return true;
-}
-
-bool TCommunicationTcpServeur::ChangerVerrouPropre(bool aValeur) {
-  if (ModeExclusifVerrouille == aValeur) return false;
-  ModeExclusifVerrouille = aValeur;
-  return true;
-}
-
-bool TCommunicationTcpServeur::ChangerVerrouConnexion(bool aValeur, int32_t aIdent) {
-  if (!FTableClientsConnectes) return false;
-  std::vector<uint32_t> articles;
-  auto it = FTableClientsConnectes->IndexIdent().Iterateur();
-  while (it.Suivant()) {
-    const TypeClientIP& c = it.Courant();
-    if ((aIdent == 0 || c.IdentConnexion == aIdent) && c.ModeExclusifVerrouille != aValeur && c.Logue() &&
-        (c.GenreClient == GP_Client || c.GenreClient == GP_ServeurHttp || c.GenreClient == GP_ServiceWeb) &&
-        c.GenreBaseDemandee == GBD_BasePubliee)
-      articles.push_back(it.Article()->Numero);
-  }
-  for (const uint32_t article : articles) {
-    TypeClientIP c;
-    if (!FTableClientsConnectes->LireArticle(article, c)) continue;
-    c.ModeExclusifVerrouille = aValeur;
-    FTableClientsConnectes->ModifierArticle(article, c);
-  }
-  ChangerVerrouModeExclusif(NombreVerrous() > 0, GenreChangementPropre, 0);
-  return !articles.empty();
-}
-
-bool TCommunicationTcpServeur::ChangerTraitementLongPropre(bool aValeur) {
-  if (TraitementLongEnCours == aValeur) return false;
-  TraitementLongEnCours = aValeur;
-  return true;
-}
-
-bool TCommunicationTcpServeur::ChangerTraitementLongConnexion(bool aValeur, int32_t aIdent) {
-  uint32_t article = 0;
-  TypeClientIP client;
-  if (!ChercherParIdent(aIdent, article, client) || client.TraitementLongEnCours == aValeur) return false;
-  client.TraitementLongEnCours = aValeur;
-  FTableClientsConnectes->ModifierArticle(article, client);
-  bool enCours = false;
-  auto it = FTableClientsConnectes->IndexIdent().Iterateur();
-  while (it.Suivant())
-    if (it.Courant().Logue() && it.Courant().TraitementLongEnCours) enCours = true;
-  ChangerTraitementLong(enCours, GenreChangementPropre, 0);
-  return true;
-}
-
-int TCommunicationTcpServeur::NombreVerrous() const {
-  if (!FTableClientsConnectes) return 0;
-  int n = 0;
-  auto it = FTableClientsConnectes->IndexIdent().Iterateur();
-  while (it.Suivant())
-    if (it.Courant().Logue() && it.Courant().ModeExclusifVerrouille) ++n;
-  return n;
-}
-
-QString TCommunicationTcpServeur::NomGenre(uint8_t aGenre, int32_t aIdent) const {
-  if (aGenre == GenreChangementConnexion) {
-    const uint32_t article = ArticleParIdent(aIdent);
-    if (article != 0) return NomGenreProcess(FTableClientsConnectes->Enregistrement(article).GenreClient);
-  }
-  return NomGenreProcess(GenreApplication);
-}
-
-void TCommunicationTcpServeur::JournaliserSecurite(const QString& aDetail, const QString& aTexte) {
-  if (const IPtr<IJournauxEvenements> journaux = GetJournauxEvenements())
-    journaux->AjouterEvenement(LoadResString(BlackListageClientServeur_RS_CategorieSecurite),
-                               LoadResString(I_JournalEvenements_RS_PrioriteInfo), aDetail, aTexte, 1);
-}
-
-void TCommunicationTcpServeur::EvenementModeExclusif(bool aValeur, uint8_t aGenre, int32_t aIdent) {
-  const QString action = LoadResString(ActionModeExclusif == AE_ChangementConnexion
-                                           ? CommunicationTcpServeur_RS_ActionConnexion
-                                           : CommunicationTcpServeur_RS_ActionManuelle);
-  const QString genre = NomGenre(aGenre, aIdent);
-  JournaliserSecurite(LoadResString(CommunicationTcpServeur_RS_DetailModeExclusif),
-                      Format(LoadResString(CommunicationTcpServeur_RS_ChangementModeExclusif_SDSSSD),
-                             {genre, aIdent, TexteBooleen(aValeur), TexteBooleen(ValidationModeExclusif), action,
-                              IdentDemandeurModeExclusif}));
-  TTraceSimple::FormatterEtTracer(
-      TracesCommunication::NomDebugME,
-      QStringLiteral("Changement mode exclusif du %s #%d, Valeur = %s, Validation = %s, Action = %s, "
-                     "IdentDemandeur = %d"),
-      {genre, aIdent, TexteBooleen(aValeur), TexteBooleen(ValidationModeExclusif), action, IdentDemandeurModeExclusif},
-      1);
-  TCommunicationTcp::EvenementModeExclusif(aValeur, aGenre, aIdent);
-}
-
-void TCommunicationTcpServeur::EvenementVerrou(bool aValeur, uint8_t aGenre, int32_t aIdent) {
-  const QString genre = NomGenre(aGenre, aIdent);
-  const int reste = NombreVerrous();
-  JournaliserSecurite(LoadResString(CommunicationTcpServeur_RS_DetailVerrou),
-                      Format(LoadResString(CommunicationTcpServeur_RS_ChangementVerrou_SDSD),
-                             {genre, aIdent, TexteBooleen(aValeur), reste}));
-  TTraceSimple::FormatterEtTracer(
-      TracesCommunication::NomDebugME,
-      QStringLiteral("Changement de verrou mode exclusif du %s #%d, Valeur = %s, Reste %d verrou(s)."),
-      {genre, aIdent, TexteBooleen(aValeur), reste}, 1);
-  TCommunicationTcp::EvenementVerrou(aValeur, aGenre, aIdent);
-}
-
-void TCommunicationTcpServeur::EnvoyerModeExclusif(const TypeInfosEchange& aDestinataire, bool aValeur,
-                                                   uint8_t aGenre) {
-  const QByteArray charge = ChargesConnexion::ModeExclusifModifie(aGenre, aValeur, ValidationModeExclusif,
-                                                                  ActionModeExclusif, IdentDemandeurModeExclusif);
-  EnvoyerOrdre(aDestinataire, CM_MODE_EXCLUSIF_MODIFIE, 0, charge.constData(), static_cast<uint32_t>(charge.size()));
-}
-
-void TCommunicationTcpServeur::EnvoyerVerrou(const TypeInfosEchange& aDestinataire, bool aValeur, uint8_t aGenre) {
-  const QByteArray charge = ChargesConnexion::VerrouModeExclusifModifie(aGenre, aValeur);
-  EnvoyerOrdre(aDestinataire, CM_VERROU_MODE_EXCLUSIF_MODIFIE, 0, charge.constData(),
-               static_cast<uint32_t>(charge.size()));
-}
-
-void TCommunicationTcpServeur::EnvoyerTraitementLong(const TypeInfosEchange& aDestinataire, bool aValeur,
-                                                     uint8_t) {
-  uint8_t charge[403] = {};
-  charge[0] = aValeur ? 1 : 0;
-  EnvoyerOrdre(aDestinataire, CM_TRAITEMENT_LONG_MODIFIE, 0, charge, sizeof charge);
-}
-
-bool TCommunicationTcpServeur::TraiterEnvoyerTraitementLong(const TypeInfosEchange& aInfos, const uint8_t* aParametre,
-                                                            uint32_t aTaille) {
-  if (aTaille != 403 || ArticleParIdent(aInfos.IdentConnexion) == 0) return true;
-  const bool demande = aParametre[0] != 0;
-  uint8_t reponse = 0;
-  if (demande != TraitementLongEnCours) {
-    const std::shared_ptr<bool> vivant = FVivantServeur;
-    ChangerTraitementLong(demande, GenreChangementConnexion, aInfos.IdentConnexion);
-    if (!*vivant) return false;
-    reponse = demande ? 1 : 0;
-  }
-  EnvoyerOrdre(DestinataireUnique(aInfos.IdentConnexion), CM_REPONDRE_TRAITEMENT_LONG, 0, &reponse, 1);
-  return true;
 }

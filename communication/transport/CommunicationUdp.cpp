@@ -11,6 +11,7 @@
 
 #include "communication/transport/EnregistrementsReseau.h"
 #include "communication/transport/TraceSimple.h"
+#include "communication/transport/OutilsTransport_p.h"
 #include "foundation/net/KrIPAddress.h"
 #include "foundation/text/KrFormat.h"
 
@@ -19,9 +20,7 @@ namespace {
 // Datagrams read per notification before the event loop gets its turn again.
 constexpr int DatagrammesParLecture = 64;
 
-QVariant Objet(const void* p) {
-  return QVariant::fromValue(static_cast<qulonglong>(reinterpret_cast<quintptr>(p)));
-}
+using OutilsTransport::Objet;
 
 // A port given as a number or as a UDP service name; raises EConversionPortImpossible.
 uint16_t ResoudrePort(const QString& aPort) {

@@ -8,6 +8,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <array>
+#include <vector>
 
 #include "foundation/application/ApplicationBibliotheque.h"
 
@@ -174,7 +175,12 @@ int64_t TSocketTcp::Envoyer(const char* aSource, int64_t aNombre) {
   const int64_t n = qMin(aNombre, qMax<int64_t>(place, 0));
   if (n < aNombre) FEcritureRefusee = true;
   if (n == 0) return 0;
-  return FSocket->write(aSource, n);
+  const int64_t ecrit = FSocket->write(aSource, n);
+  if (ecrit > 0 && !FAPousser) {
+    FAPousser = true;
+    EcrituresAPousser().push_back({this, FVivant});
+  }
+  return ecrit;
 }
 
 void TSocketTcp::Lecture() {
@@ -206,9 +212,29 @@ void TSocketTcp::Decodage() {
   do {
     FDecodageARefaire = false;
     Appeler(SurDecodage);
-    if (!*vivant) return;
+    if (!*vivant) {
+      PousserEcritures();
+      return;
+    }
   } while (FDecodageARefaire);
   FDecodageEnCours = false;
+  PousserEcritures();  // may free this socket
+}
+
+std::vector<TSocketTcp::TEcritureAPousser>& TSocketTcp::EcrituresAPousser() {
+  thread_local std::vector<TEcritureAPousser> ecritures;
+  return ecritures;
+}
+
+void TSocketTcp::PousserEcritures() {
+  std::vector<TEcritureAPousser> ecritures;
+  ecritures.swap(EcrituresAPousser());
+  for (const TEcritureAPousser& e : ecritures) {
+    if (!*e.Vivant) continue;  // a socket freed by a handler of one flushed before it
+    e.Socket->FAPousser = false;
+    // An error met here is reported as the socket reports it from the event loop.
+    if (e.Socket->FSocket->state() == QAbstractSocket::ConnectedState) Proteger([&] { (void)e.Socket->FSocket->flush(); });
+  }
 }
 
 void TSocketTcp::OctetsEcrits() {

@@ -12,7 +12,11 @@
 //
 // Writing: Envoyer takes at most what keeps the bytes pending in the socket under
 // PlafondEnAttente, and reports what it took; once the socket has sent enough to take more
-// after a refusal, SurEcriture runs (the socket can take data again).
+// after a refusal, SurEcriture runs (the socket can take data again). What the handlers of a
+// decoding wrote, to this socket or another, is handed to the system when the decoding ends
+// (PousserEcritures), in the same turn of the event loop, rather than at the next turn when
+// the socket reports it can be written to. Bytes written at other times still leave then, or
+// at the end of the next decoding, whichever comes first.
 //
 // Closing: Fermer sends what is pending and then closes (disconnectFromHost), so a
 // disconnection notice written just before leaves first. A peer that reads nothing more is
@@ -27,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "communication/transport/SocketTampon.h"
 #include "foundation/time/Minuterie.h"
@@ -78,6 +83,10 @@ class TSocketTcp : public ISocketTampon {
 
   // Queues the decoding on the event loop unless it is queued or running (it then runs again).
   void DemanderDecodage();
+  // Hands what was written to the sockets of this thread since the last call to the system
+  // (as much as it takes without waiting). A handler of a socket's error or disconnection may
+  // run from here, and free sockets, this one included.
+  static void PousserEcritures();
 
   // ISocketTampon.
   int64_t OctetsEnAttente() override;
@@ -100,6 +109,13 @@ class TSocketTcp : public ISocketTampon {
   bool FDecodageARefaire = false;
   bool FEcritureRefusee = false;
   bool FDeconnexionSignalee = false;
+  bool FAPousser = false;  // in EcrituresAPousser
+
+  struct TEcritureAPousser {
+    TSocketTcp* Socket;
+    std::shared_ptr<bool> Vivant;
+  };
+  static std::vector<TEcritureAPousser>& EcrituresAPousser();
 };
 
 // A listening socket: each accepted connection is handed to SurConnexionEntrante, which takes

@@ -30,8 +30,9 @@ enum class TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 enum class TFontStyle : uint8_t { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = TEnsemble<TFontStyle, 0, 3>;
 
-// A colour: 0x00BBGGRR for an RGB colour (blue in the high byte).
-using TColor = int32_t;
+// A colour: 0x00BBGGRR for an RGB colour (blue in the high byte). The same type as the
+// interface toolkit's colours (ui/graphics/Couleur.h), so that both headers can meet.
+using TColor = uint32_t;
 
 class TMethodesConversionChaine {
  public:

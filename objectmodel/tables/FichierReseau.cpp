@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -29,11 +31,24 @@ TPolitiqueReessai& Politique() {
   throw EFCreateError(Format(LoadResString(FichierReseau_RS_CreationImpossible_S), {nom}));
 }
 
-// Creates an empty file; an existing one (created meanwhile by someone else) is left as it is.
+// Files of a base hold user data (logins, passwords): for their owner only.
+constexpr QFileDevice::Permissions KPermissionsBase = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Creates an empty file (0600); an existing one (created meanwhile by someone else) is left as
+// it is.
 bool CreerVide(const QString& nom) {
   QFile f(nom);
-  return f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || QFileInfo::exists(nom);
+  return f.open(QIODevice::WriteOnly | QIODevice::NewOnly, KPermissionsBase) || QFileInfo::exists(nom);
 }
+
+// The name a replacement gives its temporary file: ".<name>.{GUID}.tmp".
+QRegularExpression MotifTemporaire(const QString& nomFichier) {
+  return QRegularExpression(QStringLiteral("^\\.") + QRegularExpression::escape(nomFichier) +
+                            QStringLiteral("\\.\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}\\.tmp$"));
+}
+
+// Whether the stream writes.
+bool Ecrit(const QIODevice* flux) { return flux && (flux->openMode() & QIODevice::WriteOnly); }
 
 // Opens the file with the mode's access and sharing; EFOpenError on failure.
 std::unique_ptr<TFichierPartage> Ouvrir(const QString& nom, TypeModeOuvertureFichier mode) {
@@ -172,25 +187,42 @@ bool TFichierReseau::EcrireTout(QIODevice& flux, const QByteArray& octets) {
   return ecrits == octets.size();
 }
 
+void TFichierReseau::SupprimerTemporairesPerimes(const QString& nom) {
+  const QFileInfo lien(nom);
+  const QFileInfo info(lien.isSymLink() ? lien.symLinkTarget() : nom);
+  const QRegularExpression motif = MotifTemporaire(info.fileName());
+  const QDir dossier = info.absoluteDir();
+  for (const QString& entree : dossier.entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    if (!motif.match(entree).hasMatch()) continue;
+    const QByteArray chemin = QFile::encodeName(dossier.filePath(entree));
+    struct stat etat {};
+    // A regular file or a link (removed as a link); anything else is not ours.
+    if (::lstat(chemin.constData(), &etat) == 0 && (S_ISREG(etat.st_mode) || S_ISLNK(etat.st_mode)))
+      (void)::unlink(chemin.constData());
+  }
+}
+
 void TFichierReseau::RemplacerContenu(const QByteArray& image, TypeModeOuvertureFichier mode) {
   const QString nom = NomFichier();
   if (nom.isEmpty()) throw TCustomFormatter::ErreurEcriture();
+  // Only the opening that writes the file replaces it.
+  if (!Ecrit(Flux()) || !PartageDuMode(mode).Ecriture) ErreurEcritureFichier(nom);
   // A link is kept: the file it points to is the one replaced.
   const QFileInfo lien(nom);
   const QString remplace = lien.isSymLink() ? lien.symLinkTarget() : nom;
   const QFileInfo info(remplace);
   const QString dossier = info.absolutePath();
+  SupprimerTemporairesPerimes(remplace);
   const QString temporaire =
       TPath::Make(dossier, u'.' + info.fileName() + u'.' + TKrFactoryGUID::CreateGUID() + QStringLiteral(".tmp"));
-  // 1. The image, whole and synced, under a temporary name.
+  // 1. The image, whole and synced, under a temporary name (0600 while it is written).
   {
     QFile f(temporaire);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) ErreurCreation(temporaire);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, KPermissionsBase)) ErreurCreation(temporaire);
     // The new file keeps the old one's permissions.
     struct stat etat {};
-    const bool ok = ::stat(QFile::encodeName(remplace).constData(), &etat) == 0 &&
-                    ::fchmod(f.handle(), etat.st_mode & 07777) == 0 && EcrireTout(f, image) && f.flush() &&
-                    ::fsync(f.handle()) == 0;
+    const bool ok = ::stat(QFile::encodeName(remplace).constData(), &etat) == 0 && EcrireTout(f, image) &&
+                    f.flush() && ::fsync(f.handle()) == 0 && ::fchmod(f.handle(), etat.st_mode & 07777) == 0;
     f.close();
     if (!ok) {
       (void)QFile::remove(temporaire);
@@ -222,6 +254,7 @@ void TFichierReseau::RemplacerContenu(const QByteArray& image, TypeModeOuverture
 void TFichierReseau::AjouterALaFin(const QByteArray& octets) {
   QIODevice* flux = Flux();
   if (!flux) throw TCustomFormatter::ErreurEcriture();
+  if (!Ecrit(flux)) ErreurEcritureFichier(NomFichier());
   const qint64 longueur = flux->size();
   auto* fichier = qobject_cast<QFileDevice*>(flux);
   const bool ok = flux->seek(longueur) && EcrireTout(*flux, octets) &&

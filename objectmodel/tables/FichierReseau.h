@@ -102,11 +102,19 @@ class TFichierReseau : public TObjetInterfacable {
   // formatter is made again: no reference to the formatter may be held across the call). On
   // failure before the rename the file and its opening are untouched and the temporary file
   // is removed; EWriteError (or EFCreateError) tells what failed. A crash at any point leaves
-  // the old content or the new one under the file's name.
+  // the old content or the new one under the file's name. An opening that does not write (or
+  // a `mode` that does not) is refused with EWriteError: the file is another opening's to
+  // replace. The temporary file is created 0600 and takes the old file's permissions once
+  // written; stale temporary files of this file are removed first.
   void RemplacerContenu(const QByteArray& image, TypeModeOuvertureFichier mode);
   // Appends `octets` at the end of the stream and, on a disk file, syncs them. A failed or
-  // short write is cut back to the length before it, then raises EWriteError.
+  // short write is cut back to the length before it, then raises EWriteError; so is an
+  // append to a stream not open for writing.
   void AjouterALaFin(const QByteArray& octets);
+  // Removes the temporary files an interrupted replacement of the file `nom` left beside it
+  // (".<name>.{GUID}.tmp" only; a link is removed, never followed). To be called only by the
+  // opening that writes the file (no other replacement can be under way).
+  static void SupprimerTemporairesPerimes(const QString& nom);
 
   // The retry policy of every later opening (program-wide; main thread).
   static void DefinirPolitiqueReessai(TPolitiqueReessai politique);

@@ -72,7 +72,7 @@ TEST_F(NetBaseMonoFichier, LesEvenementsDeLaBase) {
   {
     TBaseEssai b(Nom());
     b.Base->SurEvenement().Add(TEvenementNetBase::Fonction(
-        &vus, [&](TNetBaseTrans*, TypeEvenementNetBase e) { vus.push_back(e); }));
+        &vus, [&](TNetBase*, TypeEvenementNetBase e) { vus.push_back(e); }));
     b.Base->Creer(Nom());
     EXPECT_EQ(vus, (std::vector<TypeEvenementNetBase>{evt_ChargementBaseChange, evt_FinLectureBase,
                                                       evt_FinLectureParametresUtilisateurs}));
@@ -177,7 +177,7 @@ TEST_F(NetBaseMonoFichier, LesParametresParUtilisateur) {
   EXPECT_EQ(base->NomFichierImport(10, 42), FDossier.filePath(QStringLiteral("Ecole/UTILISATEURS/0a_0000002a.imp")));
 
   int fins = 0;
-  base->SurEvenement().Add(TEvenementNetBase::Fonction(&fins, [&](TNetBaseTrans*, TypeEvenementNetBase e) {
+  base->SurEvenement().Add(TEvenementNetBase::Fonction(&fins, [&](TNetBase*, TypeEvenementNetBase e) {
     if (e == evt_FinLectureParametresUtilisateurs) ++fins;
   }));
   base->ChargerParametresUtilisateur(10, 42);  // no file yet: the defaults
@@ -435,7 +435,7 @@ TEST_F(NetBaseMonoFichier, DesCommandesSurUneBaseAncienne) {
     TBaseRecente b(Nom());
     int demandes = 0;
     if (c.Accords >= 0)
-      b.Base->SetGestionConversion([&](TNetBaseTrans* base) {
+      b.Base->SetGestionConversion([&](TNetBase* base) {
         EXPECT_EQ(base, b.Base);
         EXPECT_FALSE(base->EstChargee());
         if (c.Reparer) Ecrire(Nom(), image);

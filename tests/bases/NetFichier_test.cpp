@@ -224,12 +224,17 @@ TEST_F(NetFichier, FichiersAbimes) {
   uneTable.replace(276, 4, Entier(1));
   QByteArray tailleFausse = bon;
   tailleFausse.replace(tailleEleves, 4, Entier(static_cast<uint32_t>(blocClasses - tailleEleves - 4 - 1)));
+  // The commit's batch header (22 bytes) stands before its command block.
+  const qsizetype lot = bon.indexOf(Chaine("COMMIT"));
+  ASSERT_EQ(lot + 22, cmd);
   QByteArray milieu = bon;
-  milieu.insert(cmd, QByteArray("zzzzzzzzzzzz"));
-  // A complete last command block whose object does not parse is damage, not a cut write.
+  milieu.insert(lot, QByteArray("zzzzzzzzzzzz"));
+  // A complete last command block whose object does not parse is damage, not a cut write (a
+  // block of an older file, without a batch header: in a batch the checksum finds it first).
   QByteArray commandeInconnue = bon;
-  const qsizetype classe = commandeInconnue.indexOf("TCOMMANDEFAUSSE", cmd);
-  ASSERT_GT(classe, cmd);
+  commandeInconnue.remove(lot, 22);
+  const qsizetype classe = commandeInconnue.indexOf("TCOMMANDEFAUSSE", lot);
+  ASSERT_GT(classe, lot);
   commandeInconnue[classe + 1] = 'X';
   QByteArray sansParam = bon;
   sansParam[320 + 4] = 'X';
@@ -311,7 +316,7 @@ TEST_F(NetFichier, SqueletteEtReecriture) {
   EXPECT_EQ(s->GetElement(0)->Debut(), 320);
   EXPECT_EQ(s->GetElement(1)->Nom(), "Eleves");
   const TElementSquelette& commandes = *s->GetElement(3);
-  EXPECT_EQ(commandes.Debut(), octets.indexOf(Chaine("CMD")));
+  EXPECT_EQ(commandes.Debut(), octets.indexOf(Chaine("COMMIT")));  // the first commit's batch header
   EXPECT_EQ(commandes.Debut() + commandes.Taille(), octets.size());
 
   const auto reecrire = [&](TypeGenresElementSquelette genres, const QStringList& exclus) {

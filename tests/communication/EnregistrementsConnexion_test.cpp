@@ -56,6 +56,31 @@ TEST(EnregistrementsConnexion, UnClientCreeEstPretNonLogueEtEnClair) {
   EXPECT_TRUE(vide.Login.LireValeur().isEmpty());
 }
 
+// A stored record's empty fields are scrambled anew (random prefix), each record its own; a
+// record made for a lookup takes the process's one empty value. All read back empty.
+TEST(EnregistrementsConnexion, LesChampsVidesSontBrouillesAneufDansUnEnregistrementStocke) {
+  THorlogeManuelleInstallee horloge;
+  const TypeClientIP a = TypeClientIP::Nouveau(1, Adresse("127.0.0.1", 1), TypeDefinitionProtocole::TCP);
+  const TypeClientIP b = TypeClientIP::Nouveau(2, Adresse("127.0.0.1", 2), TypeDefinitionProtocole::TCP);
+  const TypeClientIP recherche;
+  const auto memes = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  for (const TypeClientIP* c : {&a, &b}) {
+    EXPECT_FALSE(memes(c->Login, LoginVideEnregistrement()));
+    EXPECT_FALSE(memes(c->LoginEtendu, LoginVideEnregistrement()));
+    EXPECT_FALSE(memes(c->MotDePasse, MotDePasseVideEnregistrement()));
+    EXPECT_FALSE(memes(c->MotDePasseEtendu, MotDePasseVideEnregistrement()));
+  }
+  EXPECT_FALSE(memes(a.Login, b.Login));
+  EXPECT_FALSE(memes(a.Login, a.LoginEtendu));
+  EXPECT_FALSE(memes(a.MotDePasse, b.MotDePasse));
+  EXPECT_TRUE(memes(recherche.Login, LoginVideEnregistrement()));
+  EXPECT_TRUE(memes(recherche.MotDePasse, MotDePasseVideEnregistrement()));
+  for (const TypeClientIP* c : {&a, &b, &recherche}) {
+    EXPECT_TRUE(c->Login.LireValeur().isEmpty() && c->LoginEtendu.LireValeur().isEmpty());
+    EXPECT_TRUE(c->MotDePasse.LireValeur().isEmpty() && c->MotDePasseEtendu.LireValeur().isEmpty());
+  }
+}
+
 TEST(EnregistrementsConnexion, UnServeurCreeASesFilesEtSaMinuterie) {
   THorlogeManuelleInstallee horloge;
   const TypeServeurIP s = TypeServeurIP::Nouveau(3, Adresse("127.0.0.1", 55000));

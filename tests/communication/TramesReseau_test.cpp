@@ -179,6 +179,8 @@ TEST(TramesReseau, LesTramesDeLibdeflateSeLisentAvecZlib) {
   const qsizetype seuil = SeuilCompressionLibdeflate - TailleEnteteMessage;  // message at the threshold
   const Cas cas[] = {
       {"64 octets", Mots(64)},
+      {"juste sous le seuil de zlib", Mots(SeuilCompressionZlib - TailleEnteteMessage - 1)},
+      {"au seuil de zlib", Mots(SeuilCompressionZlib - TailleEnteteMessage)},
       {"juste sous le seuil", Mots(seuil - 1)},
       {"au seuil", Mots(seuil)},
       {"64 Kio", Mots(64 * 1024)},
@@ -201,12 +203,21 @@ TEST(TramesReseau, LesTramesDeLibdeflateSeLisentAvecZlib) {
               Z_OK);
     EXPECT_EQ(inflate.left(static_cast<qsizetype>(n)), message);
 
-    QByteArray parZlib(static_cast<qsizetype>(compressBound(static_cast<uLong>(message.size()))), '\0');
-    uLongf m = static_cast<uLongf>(parZlib.size());
-    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(parZlib.data()), &m,
-                        reinterpret_cast<const Bytef*>(message.constData()), static_cast<uLong>(message.size()),
-                        Z_DEFAULT_COMPRESSION),
+    // zlib with the stream's level, window and hash: stored below its threshold, else level 6.
+    const bool stocke = message.size() < SeuilCompressionZlib;
+    z_stream z{};
+    ASSERT_EQ(stocke ? deflateInit2(&z, Z_NO_COMPRESSION, Z_DEFLATED, 9, 1, Z_DEFAULT_STRATEGY)
+                     : deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, FenetreCompressionZlib, NiveauMemoireZlib,
+                                    Z_DEFAULT_STRATEGY),
               Z_OK);
+    QByteArray parZlib(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(message.size()))), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(message.constData()));
+    z.avail_in = static_cast<uInt>(message.size());
+    z.next_out = reinterpret_cast<Bytef*>(parZlib.data());
+    z.avail_out = static_cast<uInt>(parZlib.size());
+    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    const uLong m = z.total_out;
+    deflateEnd(&z);
     if (message.size() >= SeuilCompressionLibdeflate)
       EXPECT_NE(corps, parZlib.left(static_cast<qsizetype>(m))) << "made by libdeflate";
     else

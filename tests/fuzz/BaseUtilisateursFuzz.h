@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "bases/utilisateurs/GestionBaseUtilisateurs.h"
+#include "bases/utilisateurs/GestionnairesMonoProfil.h"
 
 class TInstanciateurBaseUTIFuzz : public TInstanciateurBaseUTI {
  public:

@@ -76,8 +76,8 @@ TEST(ConversionChaine, VersTexteEtRetour) {
     EXPECT_EQ(C::StringToTColor(c.texte), c.valeur) << c.texte.toStdString();
   }
   EXPECT_EQ(C::TColorToString(0x12345678), u"#563412"_s);  // more than six digits: same rule
-  EXPECT_EQ(C::StringToTColor(u"ff0000"_s), 255);
-  EXPECT_EQ(C::StringToTColor(u"#"_s), 0);
+  EXPECT_EQ(C::StringToTColor(u"ff0000"_s), 255u);
+  EXPECT_EQ(C::StringToTColor(u"#"_s), 0u);
 
   // Week sets.
   const QString dix = u"1010000001"_s;

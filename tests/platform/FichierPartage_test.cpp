@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <memory>
 
 #include "platform/FichierPartage.h"
@@ -116,5 +117,48 @@ TEST(FichierPartage, DeuxProcessus) {
     EXPECT_EQ(enfant.Terminer(), 0);
     // The child's locks went with it.
     EXPECT_EQ(f.OuvrirPartage(KExclusif), TypeResultatOuverture::Ouvert) << c.Consigne;
+  }
+}
+
+// The name swapped for another file between the opening and the locks (a writer's save renamed
+// its new image over it): the opening ends up holding the file the name leads to, never the
+// one that left; a name that keeps changing ends as an error, not as a held deleted file.
+TEST(FichierPartage, UnFichierRemplaceEntreOuvertureEtVerrouEstRouvert) {
+  QTemporaryDir dossier;
+  const QString nom = dossier.filePath(QStringLiteral("base.bin"));
+  const QString nouveau = dossier.filePath(QStringLiteral("nouveau.bin"));
+  const auto ecrire = [](const QString& f, const QByteArray& octets) {
+    QFile fichier(f);
+    ASSERT_TRUE(fichier.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    fichier.write(octets);
+  };
+  struct TCas {
+    const char* Nom;
+    int Remplacements;  // swaps made by the hook, one per attempt
+    bool Ouvert;
+  };
+  const TCas cas[] = {{"un remplacement", 1, true}, {"remplacé sans cesse", 100, false}};
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(c.Nom);
+    ecrire(nom, "ancien");
+    int remplacements = 0;
+    TFichierPartage::DefinirCrochetAvantVerrou([&](const QString& f) {
+      if (f != nom || remplacements >= c.Remplacements) return;
+      ++remplacements;
+      ecrire(nouveau, "nouveau");
+      ASSERT_EQ(std::rename(QFile::encodeName(nouveau).constData(), QFile::encodeName(nom).constData()), 0);
+    });
+    TFichierPartage fichier(nom);
+    const TypeResultatOuverture r = fichier.OuvrirPartage(KLectureEcriture);
+    TFichierPartage::DefinirCrochetAvantVerrou({});
+    EXPECT_EQ(r == TypeResultatOuverture::Ouvert, c.Ouvert);
+    if (c.Ouvert) {
+      EXPECT_EQ(fichier.readAll(), "nouveau");
+      // The file held is the one the name leads to.
+      TFichierPartage second(nom);
+      EXPECT_EQ(second.OuvrirPartage(KLectureEcriture), TypeResultatOuverture::ViolationPartage);
+    } else {
+      EXPECT_FALSE(fichier.isOpen());
+    }
   }
 }

@@ -4,6 +4,7 @@
 // managers), without the data server's services.
 
 #include "bases/utilisateurs/GestionBaseUtilisateurs.h"
+#include "bases/utilisateurs/GestionnairesMonoProfil.h"
 
 class TInstanciateurBaseUTITest : public TInstanciateurBaseUTI {
  public:

@@ -10,7 +10,3 @@ QString NomApplicationBoites(bool AAvecAnnee) {
     return AAvecAnnee ? info->GetNomEtAnnee() : info->GetNomAffichage();
   return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
-
-bool ModeServiceBoites() {
-  return TApplicationCorvane::InstanceEnregistree() && TApplicationCorvane::InstanceApplication().EstServiceNT();
-}

@@ -7,5 +7,3 @@
 // The display name (or, with AAvecAnnee, the name with its year) of the registered application
 // information, else the program's file name without folder and extension.
 [[nodiscard]] QString NomApplicationBoites(bool AAvecAnnee);
-// True when the program runs as a service.
-[[nodiscard]] bool ModeServiceBoites();

@@ -12,6 +12,7 @@
 #include "ui/fenetres/KrPanelTitre.h"
 #include "ui/fenetres/KrSkinPanelTitre.h"
 #include "ui/graphics/JeuxCouleurs.h"
+#include "ui/graphics/Polices.h"
 #include "ui/skin/KrbsSkinData.h"
 
 KR_RESOURCESTRING(KrBoiteDeDialogue_RS_Oui, "&Oui");
@@ -179,10 +180,7 @@ void TKrCustomBoiteDeDialogue::InitialiserBoite(TKrBDBoutons ABoutons, const QSt
 
 TKrCustomPanelTitre* TKrCustomBoiteDeDialogue::CreerBarreDeTitre() {
   auto* bande = new TKrPanelTitre(this);
-  QFont police(QStringLiteral("Arial"));
-  police.setPointSize(9);
-  police.setBold(true);
-  bande->setFont(police);
+  bande->setFont(PoliceArial(9, true));
   bande->SetCouleurTexte(clWhite);
   bande->SetColor(Violette().CouleurFoncee);
   return bande;
@@ -473,6 +471,21 @@ void TKrCustomBoiteDeDialogue::resizeEvent(QResizeEvent* AEvent) {
 void TKrCustomBoiteDeDialogue::showEvent(QShowEvent* AEvent) {
   QDialog::showEvent(AEvent);
   Disposer();
+  CentrerDansLEcran();
+}
+
+void TKrCustomBoiteDeDialogue::CentrerDansLEcran() {
+  const QScreen* ecran = screen();
+  if (ecran == nullptr) return;
+  const QRect zone = ecran->availableGeometry();
+  QRect cadre(QPoint(0, 0), frameGeometry().size());
+  cadre.moveCenter(zone.center());
+  // Within the area; a box larger than the area keeps its top-left corner (its title band) in.
+  cadre.moveRight(std::min(cadre.right(), zone.right()));
+  cadre.moveBottom(std::min(cadre.bottom(), zone.bottom()));
+  cadre.moveLeft(std::max(cadre.left(), zone.left()));
+  cadre.moveTop(std::max(cadre.top(), zone.top()));
+  move(cadre.topLeft());
 }
 
 std::function<void()> TKrCustomBoiteDeDialogue::SurBoiteMasquee;

@@ -184,6 +184,8 @@ class TKrCustomBoiteDeDialogue : public QDialog, public TArrondissableDelegue, p
   void mousePressEvent(QMouseEvent* AEvent) override;
   void hideEvent(QHideEvent* AEvent) override;
   void showEvent(QShowEvent* AEvent) override;
+  // Centres the box, at its size now, in its screen's available area, and keeps it within.
+  void CentrerDansLEcran();
   bool event(QEvent* AEvent) override;
 
  private:

@@ -1,5 +1,7 @@
 #include "ui/boites/KrBoitesAvecDelai.h"
 
+#include "ui/boites/RoutinesMessages.h"
+
 TKrCustomDelai::~TKrCustomDelai() {
   FTimer.reset();
   FParent = nullptr;
@@ -22,8 +24,16 @@ void TKrCustomDelai::SetDelai(uint32_t ADelai) {
 
 void TKrCustomDelai::Expirer() {
   if (FParent == nullptr) return;
-  FParent->SetBoutonClique(KrBFermer);
-  if (FParent->isVisible() && FParent->isModal()) FParent->FermerBoite();
+  // Nobody answered: the box takes the answer Escape would give.
+  const TKrBDBouton reponse = BoutonFermetureParDefaut(FParent->Boutons());
+  FParent->SetBoutonClique(reponse);
+  if (!FParent->isVisible() || !FParent->isModal()) return;
+  if (FParent->Boutons() != TKrBDBoutons{KrBFermer}) {
+    INCheckBoxable* contenu = NCheckBoxable(*FParent);
+    JournaliserReponseSansUtilisateur(FParent->Caption(), contenu != nullptr ? contenu->GetTexteMessage() : QString(),
+                                      reponse);
+  }
+  FParent->FermerBoite();
 }
 
 void TKrCustomDelai::SurTick(TMinuterie*) { Expirer(); }

@@ -1,8 +1,10 @@
 #pragma once
 // Message boxes that close themselves after a delay, for the messages nobody may be there to
 // answer (service, automatic reconnection, socket errors). The delay runs on the program's
-// clock; each tick answers the box with 1 and, when the box is shown, closes it. A box still
-// waiting in the queue is not closed by the ticks that come before it is shown.
+// clock; each tick answers the box with its closing default (the answer of Escape: 1 for a box
+// whose only button closes) and, when the box is shown, closes it, journalling that answer when
+// the box offered a choice. A box still waiting in the queue is not closed by the ticks that
+// come before it is shown.
 
 #include <memory>
 
@@ -17,7 +19,7 @@ class IDelai : public virtual IInterface {
   virtual uint32_t GetDelai() = 0;
   // Sets, changes (counting starts now) or, with 0, removes the delay.
   virtual void SetDelai(uint32_t ADelai) = 0;
-  // What a tick does: answers the box with 1 and closes it when shown.
+  // What a tick does: answers the box with its closing default and closes it when shown.
   virtual void Expirer() = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "ui/fenetres/KrPanelTitre.h"
 #include "ui/graphics/ImagesRessources.h"
 #include "ui/graphics/JeuxCouleurs.h"
+#include "ui/graphics/Polices.h"
 #include "ui/skin/KrbsSkinData.h"
 
 KR_RESOURCESTRING(KrMessages_RS_Information, "Information");
@@ -196,10 +197,7 @@ void TKrCustomMessage::MontrerBoite(bool AModal) {
 void TKrCustomMessage::AppliquerApparence() {
   TKrCustomPanelTitre* bande = BarreDeTitre();
   bande->SetBoutonFermer(false);
-  QFont police(QStringLiteral("Arial"));
-  police.setPointSize(9);
-  police.setBold(true);
-  bande->setFont(police);
+  bande->setFont(PoliceArial(9, true));
   bande->SetCouleurTexte(clBlack);
   SetCouleurContenu(clWhite);
   PanelContenu()->SetParentRayonCourbure(false);

@@ -5,6 +5,7 @@
 #include "ui/controls/KrSkinCheckBox.h"
 #include "ui/controls/KrbsSkinButton.h"
 #include "ui/controls/KrbsSkinCtrls.h"
+#include "ui/graphics/Polices.h"
 
 namespace {
 
@@ -19,18 +20,12 @@ constexpr int KRetraitEntrees = 45;
 // A width change toggles the scroll bar at most once each way.
 constexpr int KProfondeurMax = 2;
 
-QFont PoliceArial(bool AGras) {
-  QFont police(QStringLiteral("Arial"));
-  police.setPointSize(KTaillePolice);
-  police.setBold(AGras);
-  return police;
-}
 
 QLabel* CreerLibelle(QWidget* AParent, bool AGras) {
   auto* libelle = new QLabel(AParent);
   libelle->setTextFormat(Qt::PlainText);
   libelle->setWordWrap(true);
-  libelle->setFont(PoliceArial(AGras));
+  libelle->setFont(PoliceArial(KTaillePolice, AGras));
   QPalette palette = libelle->palette();
   palette.setColor(QPalette::WindowText, Qt::black);
   libelle->setPalette(palette);
@@ -57,7 +52,7 @@ TFrameNCheckBox::TFrameNCheckBox(QWidget* AParent)
       FLabelMessageQuestion(CreerLibelle(FPanelMessages, false)),
       FPanelCheckBox(new QWidget(FPanelMessages)),
       FCheckBoxBas(new TKrSkinCheckBox(FPanelMessages)) {
-  FPanelMessages->setFont(PoliceArial(false));
+  FPanelMessages->setFont(PoliceArial(KTaillePolice));
   QPalette palette = FPanelMessages->palette();
   palette.setColor(QPalette::WindowText, Qt::black);
   FPanelMessages->setPalette(palette);

@@ -4,29 +4,25 @@
 
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/kernel/ResourceStrings.h"
+#include "foundation/text/KrFormat.h"
 #include "ui/boites/ContexteBoites.h"
 #include "ui/boites/KrBoitesAvecDelai.h"
 #include "ui/boites/KrMessages.h"
 #include "ui/boites/KrMessagesNCheckBox.h"
-#include "ui/skin/I_GestionSkin.h"
+#include "ui/skin/GestionSkin.h"
 
 KR_RESOURCESTRING(RoutinesMessages_RS_TitreJournal, "Message");
+KR_RESOURCESTRING(RoutinesMessages_RS_ReponseSansUtilisateur, "%s\n\nSans réponse de l'utilisateur : %s");
 
 namespace {
 
 constexpr uint32_t KDelaiService = 5000;
 
-bool ModeService() { return ModeServiceBoites(); }
+bool ModeService() { return ApplicationEnModeService(); }
 
 bool AvecFenetres() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
-void Journaliser(const QString& Titre, const QString& Texte) {
-  if (IPtr<IJournauxEvenements> journaux = GetJournauxEvenements()) {
-    journaux->AjouterEvenement(LoadResString(ConstJournalEvenements_RS_IdDivers),
-                               LoadResString(I_JournalEvenements_RS_PrioriteInfo),
-                               Titre.isEmpty() ? LoadResString(RoutinesMessages_RS_TitreJournal) : Titre, Texte, 0);
-  }
-}
+void Journaliser(const QString& Titre, const QString& Texte) { JournaliserMessage(Titre, Texte); }
 
 TKrbsSkinData* SkinDataMessages() {
   if (IPtr<IGestionSkin> gestion = GetGestionSkin()) return gestion->GetSkinData(1);
@@ -127,6 +123,26 @@ int MontrerAvecControle(QWidget& AControle, const QString& Titre, TypeGenreMessa
 
 }  // namespace
 
+void JournaliserMessage(const QString& Titre, const QString& Texte) {
+  if (IPtr<IJournauxEvenements> journaux = GetJournauxEvenements()) {
+    journaux->AjouterEvenement(LoadResString(ConstJournalEvenements_RS_IdDivers),
+                               LoadResString(I_JournalEvenements_RS_PrioriteInfo),
+                               Titre.isEmpty() ? LoadResString(RoutinesMessages_RS_TitreJournal) : Titre, Texte, 0);
+  }
+}
+
+void JournaliserReponseSansUtilisateur(const QString& Titre, const QString& Texte, TKrBDBouton AReponse) {
+  QString reponse = CaptionBouton(AReponse);
+  reponse.remove(u'&');
+  JournaliserMessage(Titre, Format(LoadResString(RoutinesMessages_RS_ReponseSansUtilisateur), {Texte, reponse}));
+}
+
+int ReponseSansUtilisateur(TypeGenreMessage Genre, TypeBoutonsMessage Boutons) {
+  const TypeGenreMessage g = GenreNormalise(Genre);
+  if (g == GB_Information || g == GB_InformationOk || g == GB_MonsieurFiche) return ResultatBouton(KrBFermer);
+  return ResultatBouton(BoutonFermetureParDefaut(ConvertirBoutonsMessage(Boutons)));
+}
+
 TKrBDBoutons ConvertirBoutonsMessage(TypeBoutonsMessage ABoutons) {
   TKrBDBoutons r;
   if (ABoutons & BM_Oui) r.Ajouter(KrBYes);
@@ -146,7 +162,13 @@ int AfficherMessageBoites(bool Afficher, const QString& Texte, const QString& Ti
   if (service) Journaliser(Titre, Texte);
   if (!AvecFenetres()) {
     if (!service) return AfficherMessageParDefaut(Afficher, Texte, Titre, Genre, Boutons, Controle, 0, 0, 0, Modal);
-    return ResultatMessageNonAffiche(Genre);
+    // Nobody at the screen: the answer the box would take when its delay ran out.
+    const int reponse = ReponseSansUtilisateur(Genre, Boutons);
+    const TKrBDBoutons boutons = ConvertirBoutonsMessage(Boutons);
+    const TypeGenreMessage g = GenreNormalise(Genre);
+    if ((g == GB_Confirmation || g == GB_Simple) && boutons != TKrBDBoutons{KrBFermer})
+      JournaliserReponseSansUtilisateur(Titre, Texte, BoutonFermetureParDefaut(boutons));
+    return reponse;
   }
   const TKrBDBoutons boutons = ConvertirBoutonsMessage(Boutons);
   if (auto* controle = qobject_cast<QWidget*>(Controle); controle != nullptr && !service)

@@ -10,6 +10,7 @@
 
 #include "ui/controls/PeintureSkin.h"
 #include "ui/graphics/JeuxCouleurs.h"
+#include "ui/graphics/Polices.h"
 #include "ui/graphics/UtilitairesAffichage.h"
 
 namespace {
@@ -24,9 +25,7 @@ TKrCustomCBRB::TKrCustomCBRB(QWidget* AParent)
       CouleurInactive(JeuxCouleursNeutre().CouleurMoyen1),
       CouleurEnfoncee(JeuxCouleursNeutre().CouleurMoyen1),
       FColor(JeuxCouleursNeutre().CouleurLight) {
-  QFont f(QStringLiteral("Arial"));
-  f.setPointSize(8);
-  setFont(f);
+  setFont(PoliceArial(8));
   resize(93, 17);
   setFocusPolicy(Qt::StrongFocus);
   FCreation = false;

@@ -7,12 +7,11 @@
 #include "ui/controls/KrSkinCheckBox.h"
 #include "ui/controls/PeintureSkin.h"
 #include "ui/graphics/JeuxCouleurs.h"
+#include "ui/graphics/Polices.h"
 #include "ui/graphics/UtilitairesAffichage.h"
 
 TKrCustomPuceTitre::TKrCustomPuceTitre(QWidget* AParent) : QWidget(AParent) {
-  QFont f(QStringLiteral("Arial"));
-  f.setPointSize(8);
-  setFont(f);
+  setFont(PoliceArial(8));
 }
 
 void TKrCustomPuceTitre::SetCaption(const QString& ACaption) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "ui/controls/PeintureSkin.h"
+#include "ui/graphics/Polices.h"
 #include "ui/graphics/UtilitairesAffichage.h"
 
 namespace {
@@ -27,9 +28,7 @@ QFont PoliceObjet(const TPoliceSkin& APolice) {
 }  // namespace
 
 TKrbsSkinButton::TKrbsSkinButton(QWidget* AParent) : QWidget(AParent), TSkinnableDelegue(this) {
-  QFont f(QStringLiteral("Arial"));
-  f.setPointSize(8);
-  setFont(f);
+  setFont(PoliceArial(8));
   setGeometry(x(), y(), 75, 26);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover, false);

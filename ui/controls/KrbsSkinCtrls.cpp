@@ -4,16 +4,11 @@
 #include <QStyleOptionSlider>
 #include <algorithm>
 
+#include "ui/graphics/Polices.h"
 #include "ui/graphics/UtilitairesAffichage.h"
 #include "ui/graphics/UtilitairesCouleur.h"
 
 namespace {
-QFont Arial8(bool AGras = false) {
-  QFont f(QStringLiteral("Arial"));
-  f.setPointSize(8);
-  f.setBold(AGras);
-  return f;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -159,7 +154,7 @@ void TKrbsSkinPanel::paintEvent(QPaintEvent*) {
 }
 
 TKrbsSkinPanelEdit::TKrbsSkinPanelEdit(QWidget* AParent) : TKrbsSkinPanel(QStringLiteral("paneledit"), AParent) {
-  setFont(Arial8(true));
+  setFont(PoliceArial(8, true));
 }
 
 int32_t TKrbsSkinPanelEdit::QueryInterface(const TGUID& iid, void** obj) {

@@ -3,11 +3,10 @@
 #include <QPainter>
 
 #include "ui/graphics/JeuxCouleurs.h"
+#include "ui/graphics/Polices.h"
 
 TKrCustomPanelArrondi::TKrCustomPanelArrondi(QWidget* AParent) : QWidget(AParent), TArrondissableDelegue(this) {
-  QFont police(QStringLiteral("Arial"));
-  police.setPointSize(8);
-  setFont(police);
+  setFont(PoliceArial(8));
   setAutoFillBackground(false);  // the parent's background shows through
   IArrondissable& a = *this;
   a.SetRayonCourbure(8);

@@ -14,6 +14,7 @@
 
 #include "ui/fenetres/I_MonsieurFiche.h"
 #include "ui/graphics/JeuxCouleurs.h"
+#include "ui/graphics/Polices.h"
 
 namespace {
 
@@ -101,10 +102,7 @@ void TKrCustomFormArrondie::InitialiserFormeArrondie() {
 
 TKrCustomPanelTitre* TKrCustomFormArrondie::CreerBarreDeTitre() {
   auto* bande = new TKrPanelTitre(this);
-  QFont police(QStringLiteral("Arial"));
-  police.setPointSize(9);
-  police.setBold(true);
-  bande->setFont(police);
+  bande->setFont(PoliceArial(9, true));
   bande->SetCouleurTexte(clWhite);
   bande->SetColor(JeuxCouleursNeutre().CouleurFoncee);
   bande->SetDegrade(false);

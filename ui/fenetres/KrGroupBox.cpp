@@ -8,6 +8,7 @@
 
 #include "ui/fenetres/KrSkinPanelTitre.h"
 #include "ui/graphics/JeuxCouleurs.h"
+#include "ui/graphics/Polices.h"
 #include "ui/graphics/UtilitairesAffichage.h"
 
 namespace {
@@ -34,9 +35,7 @@ TKrCustomGroupBox::TKrCustomGroupBox(QWidget* AParent)
   arrondi.GetCouleurBordure().SetCouleurActive(JeuxCouleursNeutre().CouleurMoyen1);
   arrondi.GetCouleurBordure().SetCouleurInactive(JeuxCouleursNeutre().CouleurMoyen1);
   arrondi.SetMAJRegion(true);
-  QFont police(QStringLiteral("Arial"));
-  police.setPointSize(8);
-  setFont(police);
+  setFont(PoliceArial(8));
   resize(185, 105);
   Disposer();
 }

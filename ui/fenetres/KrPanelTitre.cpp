@@ -7,10 +7,11 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "ui/fenetres/I_MonsieurFiche.h"
 #include "ui/controls/PeintureSkin.h"
+#include "ui/fenetres/I_MonsieurFiche.h"
 #include "ui/graphics/ImagesRessources.h"
 #include "ui/graphics/JeuxCouleurs.h"
+#include "ui/graphics/Polices.h"
 #include "ui/graphics/UtilitairesAffichage.h"
 
 namespace {
@@ -24,10 +25,7 @@ constexpr int KGroupes[btNombre] = {0, 5, 0, 0, 0, 0, 1, 3, 2, 4, 1};
 
 TKrCustomPanelTitre::TKrCustomPanelTitre(QWidget* AParent)
     : TKrCustomPanelArrondi(AParent), FColor(JeuCouleursIntegre(KJeuCouleursNeutre).CouleurFoncee), FTransmetteur(this) {
-  QFont police(QStringLiteral("Arial"));
-  police.setPointSize(8);
-  police.setBold(true);
-  setFont(police);
+  setFont(PoliceArial(8, true));
   FLibelle = new QLabel(this);
   FLibelle->setTextFormat(Qt::PlainText);
   FLibelle->setWordWrap(true);

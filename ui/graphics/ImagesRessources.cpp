@@ -1,5 +1,7 @@
 #include "ui/graphics/ImagesRessources.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 
 KR_RESOURCESTRING(ImagesRessources_RS_ErreurAbstraite, "Erreur abstraite");
@@ -36,8 +38,16 @@ QString RacineImagesRessources() { return Racine(); }
 
 QString CheminImageRessource(const TClasseGraphique& AClasse, const QString& ANom) {
   const char* format = FormatDe(AClasse);
-  if (format == nullptr) return {};
-  return Racine() + ANom.toUpper() + u'.' + QLatin1String(format);
+  // A name that would leave the resource folder is no resource name.
+  if (format == nullptr || ANom.isEmpty() || ANom.contains(u'/') || ANom.contains(u'\\')) return {};
+  const QString fichier = ANom.toUpper() + u'.' + QLatin1String(format);
+  const QString chemin = Racine() + fichier;
+  if (QFileInfo::exists(chemin)) return chemin;
+  // Resource names compare without regard to case: a file written in another case serves.
+  const QStringList fichiers = QDir(Racine()).entryList(QDir::Files);
+  for (const QString& f : fichiers)
+    if (f.compare(fichier, Qt::CaseInsensitive) == 0) return Racine() + f;
+  return chemin;
 }
 
 std::unique_ptr<TGraphic> ChargerImageRessource(const TClasseGraphique& AClasse, const QString& ANom) {
@@ -45,9 +55,8 @@ std::unique_ptr<TGraphic> ChargerImageRessource(const TClasseGraphique& AClasse,
   const char* format = FormatDe(AClasse);
   if (format == nullptr) return graphique;
   QImage image;
-  // A name that would leave the resource folder is no resource name.
-  if (!ANom.isEmpty() && !ANom.contains(u'/') && !ANom.contains(u'\\')) {
-    QImageReader lecteur(CheminImageRessource(AClasse, ANom), format);
+  if (const QString chemin = CheminImageRessource(AClasse, ANom); !chemin.isEmpty()) {
+    QImageReader lecteur(chemin, format);
     lecteur.setDecideFormatFromContent(false);
     image = lecteur.read();
   }

@@ -2,9 +2,11 @@
 // Pictures from the program's resources, by name, and the abstract picture-producing step.
 //
 // Picture resources are files under a root folder, ":/images/" (the program's Qt resources)
-// unless the resource module is elsewhere: the name upper-cased (resource names compare without
-// regard to case) with the extension of the kind: bitmaps ".bmp", icons ".ico", PNG pictures
-// ".png", JPEG pictures ".jpg". Transparent areas of the bitmaps are magenta ($FF00FF).
+// unless the resource module is elsewhere: the name with the extension of the kind: bitmaps
+// ".bmp", icons ".ico", PNG pictures ".png", JPEG pictures ".jpg". Resource names compare
+// without regard to case, extensions too: the upper-cased name with the lower-case extension
+// is looked for first, then any file of the folder whose name matches in another case.
+// Transparent areas of the bitmaps are magenta ($FF00FF).
 
 #include <QString>
 #include <memory>
@@ -18,7 +20,8 @@ KR_DECLARER_EXCEPTION(EAbstractError, Exception);
 void DefinirRacineImagesRessources(const QString& ARacine);
 [[nodiscard]] QString RacineImagesRessources();
 
-// The resource path of a picture of that class (empty for a class without resources).
+// The resource path of a picture of that class: the file found (in any case), else the path
+// it would have; empty for a class without resources and for a name holding '/' or '\'.
 [[nodiscard]] QString CheminImageRessource(const TClasseGraphique& AClasse, const QString& ANom);
 
 // A new picture of exactly that class (the caller owns it), loaded from the resource of that

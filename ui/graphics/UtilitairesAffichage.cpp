@@ -1,5 +1,7 @@
 #include "ui/graphics/UtilitairesAffichage.h"
 
+#include "ui/graphics/Polices.h"
+
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -12,12 +14,6 @@
 
 namespace {
 
-QFont PoliceCharte(bool AGras) {
-  QFont f(QStringLiteral("Arial"));
-  f.setPointSize(8);
-  f.setBold(AGras);
-  return f;
-}
 
 int Largeur(const QPainter& ACanvas, const QString& ATexte) {
   return ACanvas.fontMetrics().horizontalAdvance(ATexte);
@@ -60,7 +56,7 @@ int TKrRetaillageObjet::HauteurTexteSelonPolice(const QFont& AFont, const QStrin
 
 void TKrRetaillageObjet::RetaillerBoutonPourTexte(QPushButton& ABouton, const QString& ATexte, bool ASelonCharte) {
   if (ASelonCharte) {
-    ABouton.setFont(PoliceCharte(false));
+    ABouton.setFont(PoliceArial(8));
     const int largeur = std::max(LargeurTexteSelonPolice(ABouton.font(), ATexte) + 30, 75);
     ABouton.resize(largeur, 26);
   } else {
@@ -70,7 +66,7 @@ void TKrRetaillageObjet::RetaillerBoutonPourTexte(QPushButton& ABouton, const QS
 
 void TKrRetaillageObjet::RetaillerComboFonctionContenu(QComboBox& ACombo, bool ASelonCharte) {
   if (ASelonCharte) {
-    ACombo.setFont(PoliceCharte(true));
+    ACombo.setFont(PoliceArial(8, true));
     ACombo.resize(ACombo.width(), 20);
   }
   const QFontMetrics fm(ACombo.font());

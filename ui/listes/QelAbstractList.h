@@ -14,6 +14,7 @@
 // coordinate. Main thread only.
 
 #include <QFont>
+#include <QMenu>
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
@@ -24,10 +25,13 @@
 
 #include "foundation/kernel/EnsembleCardinal.h"
 #include "foundation/kernel/KrExceptions.h"
+#include "foundation/time/Minuterie.h"
 #include "ui/graphics/Couleur.h"
+
 
 class QPainter;
 class QScrollBar;
+class TFantome;
 
 KR_DECLARER_EXCEPTION(EInvalidListOperation, Exception);
 
@@ -146,6 +150,45 @@ inline constexpr TDirectionsDefilement ddGauche = 1;
 inline constexpr TDirectionsDefilement ddDroite = 2;
 inline constexpr TDirectionsDefilement ddHaut = 4;
 inline constexpr TDirectionsDefilement ddBas = 8;
+
+// The key that ended an in-place input. The first three values are the inputs' last-key byte
+// (0 none, 1 Enter, 2 Tab).
+enum TypeToucheDeValidation : int {
+  tvAucune = 0,
+  tvRetour,
+  tvTabulationAvant,
+  tvTabulationArriere,
+  tvFlecheHaut,
+  tvFlecheBas,
+  tvPageHaut,
+  tvPageBas,
+  tvDebut,
+  tvFin,
+  tvFlecheGauche,
+  tvFlecheDroite
+};
+// The key for an input's last-key byte (1 Enter, 2 Tab, anything else none).
+[[nodiscard]] constexpr TypeToucheDeValidation ToucheDeValidationDepuisOctet(uint8_t AOctet) {
+  return AOctet == 1 ? tvRetour : (AOctet == 2 ? tvTabulationAvant : tvAucune);
+}
+
+// What the current press of the list is doing.
+enum class TTypeGlisser { Aucun, Creation, Modification, Suppression, Deplacement };
+// The grid's sizing and moving state.
+enum class TEtatGrille { Normal, TailleColonne, TailleLigne, DeplacementColonne, DeplacementLigne };
+
+using TParseurEvent = std::function<int(TQelCustomAbstractList* Sender, const QString& Chaine)>;
+using TChaineEvent = std::function<QString(TQelCustomAbstractList* Sender, int ACol, int ARow)>;
+using TColorEvent = std::function<void(TQelCustomAbstractList* Sender, TColor& CouleurFond, TColor& CouleurForme)>;
+using TDeplacementEvent = std::function<void(TQelCustomAbstractList* Sender, Qt::MouseButton Button,
+                                             Qt::KeyboardModifiers Shift, int X, int Y)>;
+using TQelContinuerEditionProc = std::function<void(TQelCustomAbstractList* Sender, const TListCoord& Cellule,
+                                                    int ToucheFinale, TListCoord& OffsetSuivant)>;
+using TMouseEventListe = std::function<void(TQelCustomAbstractList* Sender, Qt::MouseButton Button,
+                                            Qt::KeyboardModifiers Shift, int X, int Y)>;
+using TMouseMoveEventListe =
+    std::function<void(TQelCustomAbstractList* Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
+using TKeyEventListe = std::function<void(TQelCustomAbstractList* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
 
 // Scroll-bar request codes.
 enum class TCodeAscenseur { LigneAvant, LigneApres, PageAvant, PageApres, Position, Suivi, Debut, Fin };
@@ -324,6 +367,57 @@ class TQelCustomAbstractList : public QWidget {
   TSelectEvent OnTopLeftChanged;
   TTopLeftEvent OnPreTopLeftChanged;
   TSelectEvent OnRowCountChanged;
+  TParseurEvent SurParseur;
+  TChaineEvent SurAccederInfoFantome;
+  TColorEvent SurAccederCouleursFantome;
+  TQelContinuerEditionProc SurContinuerEdition;
+  TDeplacementEvent SurDeplacement;
+  // The class library's control events, at the points the input handling names. X and Y are
+  // client coordinates.
+  TSelectEvent OnClick, OnDblClick, OnMouseEnter, OnMouseLeave;
+  TMouseEventListe OnMouseDown, OnMouseUp;
+  TMouseMoveEventListe OnMouseMove;
+  TKeyEventListe OnKeyDown;
+
+  // --- input: requests, selection, editing runs (rows and cells as above)
+  // Each request passes its rule and then asks the owner (true when the event is unassigned).
+  virtual bool RequeteSelection(const TListCoord& ACell);
+  virtual bool RequeteSuppression(const TListCoord& ACell);
+  virtual bool RequeteDeplacement(const TListCoord& ACell);
+  virtual bool RequeteCreation(const TListCoord& ACell);
+  virtual bool RequeteModification(const TListCoord& ACell);
+  // Selection operations; each ends with SurSelection then SurAfficherInfos.
+  void SelectionnerLigne(const TListCoord& ACell);
+  void BasculerSelection(const TListCoord& ACell);
+  void EtendreSelection(const TListCoord& ACell);
+  void EffacerSelection();
+  void SignalerSelection();
+  // The next cell of an editing run after the key that ended an edit (columns, rows).
+  void ContinuerEditionParDefaut(const TListCoord& ACellule, int AToucheFinale, TListCoord& AOffsetSuivant) const;
+  void ContinuerEdition(const TListCoord& ACellule, int AToucheFinale, TListCoord& AOffsetSuivant);
+  // The runs a press on the creation row and a double click on a data row start.
+  virtual void EditionCreation(const TListCoord& ACell);
+  virtual void EditionModification(const TListCoord& ACell);
+  // The title bubble's text of a title cell (OnQelHint's here).
+  [[nodiscard]] virtual QString TexteBulleTitre(int ACol, int ARow);
+  // The mouse is over a title cell that has a bubble text, or no longer.
+  virtual void SurvolTitre(bool ADessus);
+  // Whether a key is acted on by the list (all by default).
+  [[nodiscard]] virtual bool AccepteToucheListe(int AKey, Qt::KeyboardModifiers AShift) const;
+  [[nodiscard]] TTypeGlisser TypeGlisser() const { return FTypeGlisser; }
+  [[nodiscard]] TEtatGrille EtatGrille() const { return FEtatGrille; }
+  [[nodiscard]] const QString& Tampon() const { return FTampon; }
+  // The drag ghost or title bubble while one exists (owned by the list).
+  [[nodiscard]] TFantome* Fantome() const { return FFantome; }
+  [[nodiscard]] bool FantomeAffiche() const { return FFantomeAffiche; }
+  [[nodiscard]] bool BulleTitreAffichee() const { return FBulleTitreAffichee; }
+  // Whether the list shows tool tips (off while hints are suspended).
+  bool ShowHint = true;
+  void SuspendreBulles(bool ASuspendre);
+  // The menu a right click on a selected data row opens (not owned).
+  QPointer<QMenu> PopupMenu;
+  // True while any list's in-place edit runs (program-wide).
+  static bool SaisieProgrammeEnCours;
 
   // --- virtual operations
   [[nodiscard]] virtual bool EstModifiable() const;
@@ -366,6 +460,27 @@ class TQelCustomAbstractList : public QWidget {
   void resizeEvent(QResizeEvent* AEvent) override;
   void wheelEvent(QWheelEvent* AEvent) override;
   bool event(QEvent* AEvent) override;
+  void keyPressEvent(QKeyEvent* AEvent) override;
+  void mousePressEvent(QMouseEvent* AEvent) override;
+  void mouseDoubleClickEvent(QMouseEvent* AEvent) override;
+  void mouseMoveEvent(QMouseEvent* AEvent) override;
+  void mouseReleaseEvent(QMouseEvent* AEvent) override;
+  void focusInEvent(QFocusEvent* AEvent) override;
+  void focusOutEvent(QFocusEvent* AEvent) override;
+  void enterEvent(QEnterEvent* AEvent) override;
+  void leaveEvent(QEvent* AEvent) override;
+  void contextMenuEvent(QContextMenuEvent* AEvent) override;
+  // The context menu for a right click at a client point: opens PopupMenu on a selected data
+  // row; whether the request was handled.
+  virtual bool MenuContextuel(QPoint APointClient, QPoint APointEcran, bool AClavier);
+  // The ghost's colours when SurAccederCouleursFantome is unassigned.
+  virtual void CouleursFantomeParDefaut(TColor& ACouleurFond, TColor& ACouleurForme, QPoint APointClient);
+  // The in-place edit of one cell by the column's procedure (named columns); the list's input
+  // flags and hints are restored whatever happens.
+  void EditerCellule(const std::function<void()>& AEdition, const TListCoord& ACell);
+  void DebuterRun(TTypeGlisser AType);
+  void TerminerRun();
+  void DeplacerCourantEtCliquer(int ACol, int ARow, bool ADeplacerAncre);
   void ReinitialiserCellules();
   // The rectangle of a cell range in client coordinates; with lines when asked.
   [[nodiscard]] QRect RectangleZone(const TInfosDessinListe& AInfos, const TListRect& AZone, bool AAvecLignes) const;
@@ -394,6 +509,26 @@ class TQelCustomAbstractList : public QWidget {
                         int AStartX, int AStartY, int AStopX, int AStopY, TListQelDrawState AState, TColor ACouleur);
   void DessinerTexteCreation(QPainter& P, const TInfosDessinListe& I);
   bool AppelProprietaire(const std::function<bool()>& AAppel);
+  // Input (QelAbstractListSaisie.cpp, QelAbstractListSouris.cpp).
+  [[nodiscard]] QPoint VersClient(QPoint APointWidget) const { return APointWidget - RectangleClient().topLeft(); }
+  [[nodiscard]] TListCoord CelluleDeTravail() const;
+  void AjusterApresTouche(TListCoord ACellule, TListCoord AHautGauche, bool ASelectionne, bool AAncre);
+  void DefinirSelection(const TypeEnsembleCardinal& ANouvelle);
+  void ToucheTapee(const QString& ATexte, bool ARetourArriere);
+  void Presser(QMouseEvent* AEvent, bool ADouble);
+  [[nodiscard]] bool CalculerEtatRedimensionnement(QPoint APoint, TEtatGrille& AEtat, int& AIndice, int& APosition,
+                                                   int& ADecalage) const;
+  void ArmerMinuterie(TTypeGlisser AType, QPoint APointEcran, const TListCoord& ACell, int AIntervalle);
+  void ArmerFantome();
+  void LibererMinuteries();
+  void CreerFantome();
+  void CreerFantomeBulle();
+  void PlacerBulleTitre(const TListCoord& ACell);
+  void CacherBulleTitre(bool ALiberer);
+  void FinirFantome();
+  void ColorerFantome(QPoint APointEcran, QPoint APointClient);
+  void TerminerGrille(QPoint APointClient);
+  void DessinerLigneGrille(QPainter& P);
   void ChargerImage(QPixmap& AImage, const char* ANom);
 
   int FColCount = 5;
@@ -433,6 +568,22 @@ class TQelCustomAbstractList : public QWidget {
   TypeEnsembleCardinal FSelection;
   QString FTampon;  // type-ahead buffer
   int64_t FDerniereTouche = 0;
+  TTypeGlisser FTypeGlisser = TTypeGlisser::Aucun;
+  TEtatGrille FEtatGrille = TEtatGrille::Normal;
+  int FIndiceGrille = -1;       // column or row sized or moved
+  int FCibleGrille = -1;        // target of a move
+  int FPositionGrille = 0;      // position of the sizing line (client coordinates)
+  int FDecalageGrille = 0;      // offset of the press from the boundary
+  TMinuterie FMinuterie;        // arms a drag
+  QPoint FPointMinuterie;       // press point, screen coordinates
+  TListCoord FCelluleMinuterie{-1, -1};
+  TListCoord FDerniereCelluleFantome{-1, -1};
+  TFantome* FFantome = nullptr;  // child window of the list, freed on every end path
+  bool FFantomeAffiche = false;
+  bool FBulleTitreAffichee = false;
+  bool FBullesSuspendues = false;
+  bool FShowHintSauve = true;
+  TListCoord FCelluleEditee{-1, -1};
   QPointer<QWidget> FConteneur;
   QScrollBar* FAscH = nullptr;
   QScrollBar* FAscV = nullptr;

@@ -154,6 +154,11 @@ class TQelStringList : public TQelDrawAbstractList {
   void AppliquerEditionColonne(TInfoColonne* AColonne, int ACol, int ARow, bool& AContinuerEdition,
                                int& AToucheFinale);
   void ColonneDeplacee(int AFrom, int ATo) override;
+  // The editing runs over the columns' edit procedures (QelStringListEdition.cpp).
+  void EditionCreation(const TListCoord& ACell) override;
+  void EditionModification(const TListCoord& ACell) override;
+  [[nodiscard]] QString TexteBulleTitre(int ACol, int ARow) override { return BulleCelluleTitre(ACol, ARow); }
+  void SurvolTitre(bool ADessus) override;
   void DessinerCelluleListe(int ACol, int ARow, QRect& ARect, TListQelDrawState AState) override;
   void LargeursColonnesChangees() override;
 
@@ -172,5 +177,6 @@ class TQelStringList : public TQelDrawAbstractList {
   std::vector<TypeMaillon*> FMaillonsSecond;
   std::vector<int> FOrdreCreation;
   bool FSynchroSuspendue = false;
+  bool FCurseurBulle = false;
   std::unique_ptr<TAssociationStringCardinal> FGroupes;
 };

@@ -8,6 +8,7 @@
 #include <QStyleOptionMenuItem>
 
 #include "ui/graphics/ListeImages.h"
+#include "ui/graphics/Polices.h"
 #include "ui/graphics/UtilitairesAffichage.h"
 #include "ui/menus/KrMenuItem.h"
 #include "ui/menus/MenuUtilitaires.h"
@@ -16,13 +17,6 @@ namespace {
 
 constexpr TColor KCouleurTexteInactif = 0x808080;
 constexpr int KTailleImage = 16;
-
-QFont PoliceArial(int APoints, bool AGras) {
-  QFont f(QStringLiteral("Arial"));
-  f.setPointSize(APoints);
-  f.setBold(AGras);
-  return f;
-}
 
 QString SansEperluettes(const QString& ATexte) {
   QString r = ATexte;

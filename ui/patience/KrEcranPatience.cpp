@@ -10,18 +10,12 @@
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "ui/controls/KrbsSkinButton.h"
 #include "ui/controls/KrbsSkinCtrls.h"
+#include "ui/graphics/Polices.h"
 #include "ui/patience/KrMerePatience.h"
 #include "ui/saisie/KrSkinMemo.h"
 #include "ui/skin/I_GestionSkin.h"
 
 namespace {
-
-QFont Arial(int APixels, bool AGras) {
-  QFont police(QStringLiteral("Arial"));
-  police.setPixelSize(APixels);
-  police.setBold(AGras);
-  return police;
-}
 
 QWidget* Panel(QWidget* AParent, int ABordure) {
   auto* panel = new QWidget(AParent);
@@ -39,7 +33,7 @@ TFichePatience::TFichePatience(QWidget* AOwner) : TKrSkinFormArrondie(AOwner) {
   SetFermer(true);
   SetAide(false);
   SetConfiguration(false);
-  setFont(Arial(16, true));
+  setFont(PoliceArialPixels(16, true));
   // The height comes from the parts shown (a text alone is 51 high).
   setMinimumHeight(0);
 
@@ -55,7 +49,7 @@ TFichePatience::TFichePatience(QWidget* AOwner) : TKrSkinFormArrondie(AOwner) {
   FPanelTexte->setTextFormat(Qt::PlainText);
   FPanelTexte->setFixedHeight(41);
   FPanelTexte->setAlignment(Qt::AlignCenter);
-  FPanelTexte->setFont(Arial(11, true));
+  FPanelTexte->setFont(PoliceArialPixels(11, true));
   colonne->addWidget(FPanelTexte);
 
   FPanelTrace = Panel(FCadre, 4);
@@ -65,7 +59,7 @@ TFichePatience::TFichePatience(QWidget* AOwner) : TKrSkinFormArrondie(AOwner) {
   traceLigne->setSpacing(0);
   FMemo = new TKrSkinMemo(FPanelTrace);
   FMemo->setReadOnly(true);
-  FMemo->setFont(Arial(12, false));
+  FMemo->setFont(PoliceArialPixels(12));
   FMemo->SetRayonCourbure(2);
   FMemo->SetCoinsArrondis(KTousCoinsArrondis);
   FMemo->SetLargeurBordure(1);
@@ -157,6 +151,9 @@ void TFichePatience::TerminerTraitement() {
   FBouton->setEnabled(true);
   FBouton->SetCaption(LoadResString(KrEcranPatience_RS_Fermer));
   AjouterTrace(LoadResString(KrEcranPatience_RS_FinDeTraitement) + QLatin1Char('\n'));
+  // A window the user already closed (or never shown) cannot be closed again: nothing would
+  // end the wait. Its closing stands for the interruption.
+  if (!isVisible()) FInterrompu = true;
   if (FInterrompu) return;
   QEventLoop boucle;
   FBoucle = &boucle;

@@ -4,7 +4,8 @@
 //
 // While shown, the application's other windows are disabled; hiding it re-enables them and
 // counts as an interruption. TerminerTraitement turns the button into "&Fermer" and runs the
-// event loop until the user closes the window (the button or the title band's close button).
+// event loop until the user closes the window (the button or the title band's close button);
+// it returns at once when the window is no longer shown.
 
 #include <QLabel>
 #include <QPointer>

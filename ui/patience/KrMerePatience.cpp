@@ -10,8 +10,10 @@
 #include "foundation/time/Horloge.h"
 #include "ui/controls/KrbsSkinButton.h"
 #include "ui/controls/KrbsSkinCtrls.h"
+#include "ui/controls/PeintureSkin.h"
 #include "ui/graphics/ImagesRessources.h"
 #include "ui/graphics/JeuxCouleurs.h"
+#include "ui/graphics/Polices.h"
 #include "ui/saisie/KrGaugeInfinie.h"
 
 namespace {
@@ -48,13 +50,14 @@ int32_t TKrMerePatience::_Release() {
 
 void TKrMerePatience::Initialiser(const QString& ATexte, uint8_t AOptions) {
   PreparerFenetre();
-  QFont police(QStringLiteral("Arial"), 9);
-  setFont(police);
+  setFont(PoliceArial(9));
   QPalette palette = this->palette();
   palette.setColor(QPalette::WindowText, Qt::black);
   setPalette(palette);
   FInterruption = false;
-  resize(std::max(minimumWidth(), 400), std::max(minimumHeight(), 80));
+  const QMargins bordure = contentsMargins();
+  resize(std::max(minimumWidth(), 400 + bordure.left() + bordure.right()),
+         std::max(minimumHeight(), 80 + bordure.top() + bordure.bottom()));
   if (QScreen* ecran = QGuiApplication::primaryScreen())
     move(ecran->availableGeometry().center() - rect().center());
 
@@ -80,7 +83,8 @@ void TKrMerePatience::Initialiser(const QString& ATexte, uint8_t AOptions) {
   FJauge = CreerJaugeInfinie();
   FLogo = new QLabel(this);
   FLogo->setScaledContents(true);
-  FLogo->setPixmap(QPixmap(RacineImagesRessources() + QStringLiteral("LOGOCORVANEFAIREPATIENTER.PNG")));
+  FLogo->setPixmap(QPixmap::fromImage(ImageAvecTransparence(
+      ChargerImageRessource(TKrPngImage::ClasseGraphique, QStringLiteral("LogoCorvaneFairePatienter"))->Image())));
   FBouton = CreerBoutonInterrompre();
 
   AppliquerOptions();
@@ -105,11 +109,14 @@ void TKrMerePatience::Redimensionner() {
   const bool bouton = !FBouton->isHidden();
   const QSize patienter = FLabelPatienter->sizeHint();
   hauteur += std::max(patienter.height(), bouton ? FBouton->height() : 0) + KEcart;
-  hauteur = std::max({hauteur, 80, minimumHeight()});
+  hauteur = std::max(hauteur, 80);
   int largeur = std::max(FLabelInfo->width(), FLabelTexte->width());
   if (bouton) largeur = std::max(largeur, patienter.width() + FBouton->width() + KEcart);
-  largeur = std::max({largeur + hauteur + KEcart, 400, minimumWidth()});
-  resize(largeur, hauteur);
+  largeur = std::max(largeur + hauteur + KEcart, 400);
+  // The sizes above are the client area's; the window adds its border.
+  const QMargins bordure = contentsMargins();
+  resize(std::max(largeur + bordure.left() + bordure.right(), minimumWidth()),
+         std::max(hauteur + bordure.top() + bordure.bottom(), minimumHeight()));
   DisposerControles();
 }
 
@@ -241,8 +248,9 @@ void TKrCustomPatienceSkinnable::PreparerFenetre() {
   SetBordure(true);
   SetLargeurBordure(2);
   GetCouleurBordure().SetCouleurActive(JeuxCouleursNeutre().CouleurFoncee);
-  setContentsMargins(0, 0, 0, 0);
-  setMinimumSize(416, 96);
+  // The client area is inset by the border, where the outline paints its frame.
+  setContentsMargins(KBordure, KBordure, KBordure, KBordure);
+  setMinimumSize(400 + 2 * KBordure, 80 + 2 * KBordure);
   setAutoFillBackground(true);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, VersQColor(JeuxCouleursNeutre().CouleurClaire));
@@ -252,9 +260,7 @@ void TKrCustomPatienceSkinnable::PreparerFenetre() {
 QWidget* TKrCustomPatienceSkinnable::CreerBarreProgression(uint8_t) {
   auto* barre = new TKrbsSkinGauge(this);
   barre->setFixedHeight(16);
-  QFont police(QStringLiteral("Arial"));
-  police.setPixelSize(14);
-  barre->setFont(police);
+  barre->setFont(PoliceArialPixels(14));
   barre->SetKrCouleur(3407667);
   return barre;
 }
@@ -275,9 +281,7 @@ TKrGaugeInfinie* TKrCustomPatienceSkinnable::Jauge() const { return static_cast<
 QWidget* TKrCustomPatienceSkinnable::CreerBoutonInterrompre() {
   auto* bouton = new TKrbsSkinButton(this);
   bouton->setFixedHeight(25);
-  QFont police(QStringLiteral("Arial"));
-  police.setPixelSize(14);
-  bouton->setFont(police);
+  bouton->setFont(PoliceArialPixels(14));
   bouton->SetCanFocused(true);
   bouton->SetNumGlyphs(1);
   bouton->SetCharteGraphique(true);
@@ -302,11 +306,12 @@ void TKrCustomPatienceSkinnable::DonnerValeursBarre() {
 
 void TKrCustomPatienceSkinnable::DisposerControles() {
   SetMAJRegion(true);
-  const int cote = height();
-  FLogo->setGeometry(0, 0, cote, cote);
-  const int x = cote + KEcart;
-  const int largeur = width() - x;
-  int y = 0;
+  const QRect client = contentsRect();
+  const int cote = client.height();
+  FLogo->setGeometry(client.left(), client.top(), cote, cote);
+  const int x = client.left() + cote + KEcart;
+  const int largeur = client.right() + 1 - x;
+  int y = client.top();
   for (QLabel* l : {FLabelTexte, FLabelInfo}) {
     if (l->isHidden()) continue;
     l->setGeometry(x, y, KLargeurTextes, HauteurLabel(l));

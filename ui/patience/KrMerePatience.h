@@ -125,6 +125,9 @@ class TKrMerePatience : public QWidget, public virtual IProgression {
 // bar and a skinned button.
 class TKrCustomPatienceSkinnable : public TKrMerePatience, public TSkinnableDelegue, public TArrondissableDelegue {
  public:
+  // The border around the client area, where the outline paints its frame.
+  static constexpr int KBordure = 8;
+
   int32_t QueryInterface(const TGUID& iid, void** obj) override;
   int32_t _AddRef() override { return TKrMerePatience::_AddRef(); }
   int32_t _Release() override { return TKrMerePatience::_Release(); }

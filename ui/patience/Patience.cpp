@@ -6,7 +6,9 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "ui/controls/PeintureSkin.h"
 #include "ui/graphics/ImagesRessources.h"
+#include "ui/graphics/Polices.h"
 
 TypePatienter CrochetPatienter = nullptr;
 
@@ -21,7 +23,8 @@ TPatienter::TPatienter() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
   disposition->setSpacing(0);
   FImage = new QLabel(this);
   FImage->setAlignment(Qt::AlignCenter);
-  FImage->setPixmap(QPixmap(RacineImagesRessources() + QStringLiteral("PATIENTER.PNG")));
+  FImage->setPixmap(QPixmap::fromImage(
+      ImageAvecTransparence(ChargerImageRessource(TKrPngImage::ClasseGraphique, QStringLiteral("Patienter"))->Image())));
   disposition->addWidget(FImage, 1);
   FTexte = new QLabel(this);
   FTexte->setObjectName(QStringLiteral("Texte"));
@@ -32,8 +35,7 @@ TPatienter::TPatienter() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint
   bande.setColor(QPalette::Window, QColor(0x00, 0x00, 0x80));
   bande.setColor(QPalette::WindowText, Qt::white);
   FTexte->setPalette(bande);
-  QFont police(QStringLiteral("Arial"), 10);
-  police.setBold(true);
+  const QFont police = PoliceArial(10, true);
   FTexte->setFont(police);
   FTexte->setFixedHeight(QFontMetrics(police).height() + 8);
   disposition->addWidget(FTexte);

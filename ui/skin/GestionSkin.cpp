@@ -36,7 +36,10 @@ int TComparerJeuxCouleurs::Compare(const TJeuxCouleurs& A, const TJeuxCouleurs& 
   return FCollator.compare(A.Nom, B.Nom);
 }
 
+TypeModeService CrochetModeService = nullptr;
+
 bool ApplicationEnModeService() {
+  if (CrochetModeService != nullptr) return CrochetModeService();
   return TApplicationCorvane::InstanceEnregistree() && TApplicationCorvane::InstanceApplication().EstServiceNT();
 }
 

@@ -30,8 +30,11 @@ class TComparerJeuxCouleurs {
   QCollator FCollator;
 };
 
-// Whether the running program is the service (no user at the screen).
+// Whether the running program is the service (no user at the screen): the routine in
+// CrochetModeService when one is set (tests set one), else the application's answer.
 [[nodiscard]] bool ApplicationEnModeService();
+using TypeModeService = bool (*)();
+extern TypeModeService CrochetModeService;
 
 class TGestionSkin : public TObjetInterfacable, public virtual IGestionSkin {
  public:

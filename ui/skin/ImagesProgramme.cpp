@@ -230,17 +230,40 @@ QImage Badge(TColor disque, const std::function<void(QPainter&, const QRect&)>& 
   return image;
 }
 
+// The wait window's logo: square, as the window shows it (a square as high as its client area).
 QImage Logo() {
-  QImage image = Fond(128, 48);
+  QImage image = Fond(64, 64);
   QPainter p(&image);
   Preparer(p, J().CouleurSombre, J().CouleurMoyen1);
-  p.drawRoundedRect(QRect(0, 0, 127, 47), 8, 8);
+  p.drawRoundedRect(QRect(0, 0, 63, 63), 8, 8);
   Preparer(p, J().CouleurSombre, J().CouleurLight);
-  p.drawEllipse(QRect(10, 8, 32, 32));
+  p.drawEllipse(QRect(8, 6, 28, 28));
   Preparer(p, J().CouleurSombre, J().CouleurMoyen1);
-  p.drawEllipse(QRect(20, 16, 16, 16));
+  p.drawEllipse(QRect(16, 14, 12, 12));
   Preparer(p, J().CouleurFoncee, J().CouleurFoncee);
-  for (int i = 0; i < 3; ++i) p.drawRect(QRect(54 + i * 22, 30 - i * 6, 16, 10 + i * 6));
+  for (int i = 0; i < 3; ++i) p.drawRect(QRect(10 + i * 16, 50 - i * 8, 12, 8 + i * 8));
+  return image;
+}
+
+// The picture of the small wait window (Patienter): an hourglass.
+QImage Sablier() {
+  QImage image = Fond(96, 128);
+  QPainter p(&image);
+  Preparer(p, J().CouleurSombre, J().CouleurFoncee);
+  p.drawRect(QRect(16, 4, 63, 9));
+  p.drawRect(QRect(16, 114, 63, 9));
+  QPolygon verre;
+  verre << QPoint(22, 14) << QPoint(73, 14) << QPoint(52, 64) << QPoint(73, 113) << QPoint(22, 113) << QPoint(43, 64);
+  Preparer(p, J().CouleurSombre, J().CouleurLight);
+  p.drawPolygon(verre);
+  QPolygon haut;
+  haut << QPoint(32, 30) << QPoint(63, 30) << QPoint(49, 60) << QPoint(46, 60);
+  QPolygon bas;
+  bas << QPoint(47, 84) << QPoint(48, 84) << QPoint(68, 110) << QPoint(27, 110);
+  Preparer(p, J().CouleurMoyen2, J().CouleurMoyen1);
+  p.drawPolygon(haut);
+  p.drawPolygon(bas);
+  p.drawLine(47, 61, 47, 83);
   return image;
 }
 
@@ -315,6 +338,66 @@ QImage ImageDeListe(const QString& nom) {
   return {};
 }
 
+// The pictures of the skinned list's vertical strip: single 15 x 15 pictures (the strip makes
+// the button's state cells from them).
+QImage ImageBarreListe(const QString& nom) {
+  const auto image = [](auto dessin) {
+    QImage i = Fond(15, 15);
+    QPainter p(&i);
+    dessin(p, i.rect());
+    return i;
+  };
+  const TColor c = J().CouleurSombre;
+  if (nom == QLatin1String("ClefPourListe"))
+    return image([&](QPainter& p, const QRect&) {
+      Preparer(p, c, J().CouleurClaire);
+      p.drawEllipse(QRect(2, 2, 6, 6));
+      Preparer(p, c, c);
+      p.drawRect(QRect(7, 7, 6, 1));
+      p.drawRect(QRect(10, 8, 1, 3));
+      p.drawRect(QRect(12, 8, 1, 2));
+    });
+  if (nom == QLatin1String("CrayonPourListe")) return image([&](QPainter& p, const QRect& r) { Crayon(p, r, c); });
+  if (nom == QLatin1String("PoubellePourListe"))
+    return image([&](QPainter& p, const QRect&) {
+      Preparer(p, c, J().CouleurClaire);
+      p.drawRect(QRect(4, 4, 7, 9));
+      p.drawLine(2, 3, 12, 3);
+      p.drawLine(6, 1, 8, 1);
+      for (int x = 6; x <= 9; x += 2) p.drawLine(x, 6, x, 11);
+    });
+  if (nom == QLatin1String("BtnListeVide"))
+    return image([&](QPainter& p, const QRect&) {
+      Preparer(p, J().CouleurFoncee, J().CouleurLegere);
+      p.drawRoundedRect(QRect(0, 0, 14, 14), 2, 2);
+    });
+  const QStringList cumuls = {QStringLiteral("CumulLight"), QStringLiteral("CumulClair"), QStringLiteral("CumulMoyen"),
+                              QStringLiteral("CumulFonce"), QStringLiteral("CumulSombre")};
+  if (const int i = static_cast<int>(cumuls.indexOf(nom)); i >= 0) {
+    const TColor fonds[] = {J().CouleurLight, J().CouleurClaire, J().CouleurMoyen1, J().CouleurFoncee,
+                            J().CouleurSombre};
+    return image([&](QPainter& p, const QRect&) {
+      Preparer(p, J().CouleurSombre, fonds[i]);
+      p.drawRoundedRect(QRect(0, 0, 14, 14), 2, 2);
+    });
+  }
+  if (nom == QLatin1String("CumulSans"))
+    return image([&](QPainter& p, const QRect&) {
+      Preparer(p, J().CouleurSombre, clWhite);
+      p.drawRoundedRect(QRect(0, 0, 14, 14), 2, 2);
+      p.drawLine(2, 12, 12, 2);
+    });
+  return {};
+}
+
+// The names of the skinned list's strip pictures.
+QStringList NomsImagesBarreListe() {
+  return {QStringLiteral("ClefPourListe"), QStringLiteral("CrayonPourListe"), QStringLiteral("PoubellePourListe"),
+          QStringLiteral("BtnListeVide"),  QStringLiteral("CumulLight"),      QStringLiteral("CumulClair"),
+          QStringLiteral("CumulMoyen"),    QStringLiteral("CumulFonce"),      QStringLiteral("CumulSombre"),
+          QStringLiteral("CumulSans")};
+}
+
 struct TBande {
   const char* Nom;
   TDessin Symbole;
@@ -362,8 +445,10 @@ QList<TImageProgramme> ImagesProgramme() {
             p.drawPoint(x, 25);
           }));
   ajouter(QStringLiteral("LogoCorvaneFairePatienter"), Logo());
+  ajouter(QStringLiteral("Patienter"), Sablier());
   ajouter(QStringLiteral("ImageJaugeInfinie"), JaugeInfinie());
   for (int numero = 0; numero <= 1; ++numero)
     for (const QString& nom : TGestionSkinRelais::NomsImagesSkinData(numero)) ajouter(nom, ImageDeListe(nom));
+  for (const QString& nom : NomsImagesBarreListe()) ajouter(nom, ImageBarreListe(nom));
   return images;
 }

@@ -2,6 +2,7 @@
 
 #include "ui/graphics/BitmapChangeColor.h"
 #include "ui/graphics/ImagesRessources.h"
+#include "ui/graphics/Polices.h"
 #include "ui/graphics/Recoloration.h"
 
 namespace {
@@ -59,8 +60,7 @@ TPolice& TKrbsSkinData::Police(int n) {
   if (index >= FPolices.size()) FPolices.resize(index + 1);
   if (!FPolices[index]) {
     auto police = std::make_unique<TPolice>();
-    police->Font = QFont(QStringLiteral("Arial"));
-    police->Font.setPointSize(8);
+    police->Font = PoliceArial(8);
     FPolices[index] = std::move(police);
   }
   return *FPolices[index];
@@ -74,6 +74,7 @@ void TKrbsSkinData::SetSkinJeuxCouleurs(const TJeuxCouleurs& AJeu) {
     for (const auto& image : FImagesSkin) FImagesSkinInitiales.push_back(Copie(*image));
     FImagesInitiales.emplace();
     for (const auto& [nom, image] : FImages) FImagesInitiales->emplace_back(nom, Copie(*image));
+    FObjetsSkinInitiaux = FObjetsSkin;
     return;
   }
   FSkinJeuxCouleurs = FJeuInitial;
@@ -86,7 +87,21 @@ void TKrbsSkinData::SetSkinJeuxCouleurs(const TJeuxCouleurs& AJeu) {
     }
   }
   RecolorerImagesSkinEtEnregistrees(FJeuInitial, false, &AJeu);
+  RecolorerObjetsSkin(AJeu);
   FSkinJeuxCouleurs = AJeu;
+}
+
+void TKrbsSkinData::RecolorerObjetsSkin(const TJeuxCouleurs& AJeu) {
+  TBitmapChangeColor changeur;
+  PreparerRecoloration(changeur, FJeuInitial, false, AJeu);
+  const bool courbes = changeur.ConstruireCourbes();
+  // Objects added after the first scheme have no initial colours: they are left as they are.
+  for (size_t i = 0; i < FObjetsSkin.size() && i < FObjetsSkinInitiaux.size(); ++i) {
+    FObjetsSkin[i].Couleurs = FObjetsSkinInitiaux[i].Couleurs;
+    if (!courbes) continue;
+    for (TColor& c : FObjetsSkin[i].Couleurs)
+      if (!EstCouleurSysteme(c)) c = changeur.ConvertirCouleur(c);
+  }
 }
 
 bool TKrbsSkinData::RecolorerImages(TBitmap& ABitmap, const TJeuxCouleurs& ASource, bool ASeulementCouleursDuJeu,

@@ -52,8 +52,9 @@ class TKrbsSkinData {
   [[nodiscard]] TPolice& Police(int n);
 
   [[nodiscard]] const TJeuxCouleurs& SkinJeuxCouleurs() const { return FSkinJeuxCouleurs; }
-  // The first scheme given keeps the pictures as they are and remembers them; every later one
-  // restores them and recolours them from the first scheme to the new one.
+  // The first scheme given keeps the pictures and the skin objects' colours as they are and
+  // remembers them; every later one restores them and recolours them from the first scheme to
+  // the new one (object colours as a picture's pixels would be; system colours stay).
   void SetSkinJeuxCouleurs(const TJeuxCouleurs& AJeu);
 
   // Recolouring from ASource to ADestination (the current scheme when null); AImages may hold
@@ -81,10 +82,13 @@ class TKrbsSkinData {
  private:
   using TListeNommee = std::vector<std::pair<QString, std::unique_ptr<TBitmap>>>;
   static int Chercher(const TListeNommee& AListe, const QString& ANom);
+  // The objects' colours as first given, recoloured from the first scheme to that one.
+  void RecolorerObjetsSkin(const TJeuxCouleurs& AJeu);
 
   std::vector<std::unique_ptr<TBitmap>> FImagesSkin;
   QStringList FNomsImagesSkin;
   std::vector<TObjetSkin> FObjetsSkin;
+  std::vector<TObjetSkin> FObjetsSkinInitiaux;  // set at the first scheme assignment
   TJeuxCouleurs FSkinJeuxCouleurs;
   TJeuxCouleurs FJeuInitial;
   std::vector<std::unique_ptr<TPolice>> FPolices;

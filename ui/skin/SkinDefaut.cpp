@@ -78,10 +78,14 @@ std::unique_ptr<TBitmap> Defilement(bool vertical, const TJeuxCouleurs& j) {
       Fleche(p, cellule, vertical ? (i == 0 ? 'h' : 'b') : (i == 0 ? 'g' : 'd'), j.CouleurSombre);
     } else if (i == 2) {
       DessinerFace(p, cellule, j.CouleurMoyen1, j.CouleurMoyen2, j.CouleurFoncee, 3);
-    } else {
+    } else if (i == 3) {
       p.setPen(Qt::NoPen);
-      p.setBrush(VersQColor(i == 3 ? j.CouleurLegere : 0xF2F2F2));
+      p.setBrush(VersQColor(j.CouleurLegere));
       p.drawRect(cellule);
+    } else {
+      // Disabled: the grey face and outline of the disabled fields, so that the bar still
+      // shows where it is against the window.
+      DessinerFace(p, cellule, 0xF2F2F2, 0xF2F2F2, 0xB3B3B3, 3);
     }
   }
   return bitmap;
@@ -186,10 +190,11 @@ QList<TObjetSkin> Objets(const TJeuxCouleurs& j) {
   onglet.Zones.insert(QStringLiteral("onglet"), Entiere(QStringLiteral("Onglet"), KTaille, KTaille));
   onglet.Zones.insert(QStringLiteral("ongletActif"), Entiere(QStringLiteral("OngletActif"), KTaille, KTaille));
   onglet.Couleurs.insert(QStringLiteral("texte"), clBlack);
-  onglet.Couleurs.insert(QStringLiteral("texteActif"), j.CouleurSombre);
-  onglet.Couleurs.insert(QStringLiteral("texteFocus"), j.CouleurSombre);
+  // The selected tab is filled with the dark colour: its text is the lightest one.
+  onglet.Couleurs.insert(QStringLiteral("texteActif"), j.CouleurLight);
+  onglet.Couleurs.insert(QStringLiteral("texteFocus"), j.CouleurLight);
   onglet.Couleurs.insert(QStringLiteral("texteSurvol"), j.CouleurFoncee);
-  onglet.Valeurs.insert(QStringLiteral("imageFond"), NomsImagesSkinDefaut().indexOf(QStringLiteral("Panneau")));
+  onglet.Valeurs.insert(QStringLiteral("imageFond"), NomsImagesSkinDefaut().indexOf(QStringLiteral("PageOnglet")));
   onglet.Textes.insert(QStringLiteral("updown"), QStringLiteral("updown"));
   objets << onglet;
 
@@ -239,7 +244,8 @@ QStringList NomsImagesSkinDefaut() {
           QStringLiteral("BandeauTitre"),       QStringLiteral("Onglet"),               QStringLiteral("OngletActif"),
           QStringLiteral("JaugeFond"),          QStringLiteral("JaugeBarre"),           QStringLiteral("Champ"),
           QStringLiteral("ChampInactif"),       QStringLiteral("DefilementVertical"),   QStringLiteral("DefilementHorizontal"),
-          QStringLiteral("Glissiere"),          QStringLiteral("Puce"),                 QStringLiteral("FlechesHautBas")};
+          QStringLiteral("Glissiere"),          QStringLiteral("Puce"),                 QStringLiteral("FlechesHautBas"),
+          QStringLiteral("PageOnglet")};
 }
 
 QStringList NomsObjetsSkinDefaut() {
@@ -271,5 +277,6 @@ void GenererSkinDefaut(TKrbsSkinData& ASkinData) {
   ajouter(Glissiere(j));
   ajouter(Puce(j));
   ajouter(FlechesHautBas(j));
+  ajouter(Face(KTaille, KTaille, j.CouleurLight, j.CouleurLight, j.CouleurLight, 0));
   for (TObjetSkin& objet : Objets(j)) ASkinData.AjouterObjetSkin(std::move(objet));
 }

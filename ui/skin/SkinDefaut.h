@@ -8,7 +8,9 @@
 // "BandeauTitre", "Onglet", "OngletActif", "JaugeFond", "JaugeBarre", "Champ", "ChampInactif"
 // (input fields and lists), "DefilementVertical", "DefilementHorizontal" (arrows, thumb, track
 // and disabled track, 16 × 16 each), "Glissiere" (slider track and thumbs), "Puce" (title
-// bullet), "FlechesHautBas" (up-down). Corners outside the shapes are magenta.
+// bullet), "FlechesHautBas" (up-down), "PageOnglet" (the tab sheets' background, plain in the
+// page colour). Corners outside the shapes are magenta. The objects' colours are in the
+// reference scheme too: the skin data moves them with the pictures.
 //
 // Objects: "button", "gauge", "vscrollbar", "hscrollbar", "puce", "tab" and its "updown",
 // "panel", "paneledit", "edit", "passwordedit", "slider", "scrollbox" (the scroll box, and the

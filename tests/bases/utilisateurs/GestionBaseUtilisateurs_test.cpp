@@ -14,12 +14,15 @@
 #include "bases/proxies/ContexteBaseXi.h"
 #include "bases/proxies/GestionDonneesAnnexesBaseXi.h"
 #include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
+#include "bases/utilisateurs/GestionnaireResultatVerrouillageFichierUTI.h"
+#include "foundation/registry/Registre.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
 #include "objectmodel/serialisation/BinaryFormatter.h"
 #include "objectmodel/tables/NetException.h"
 #include "support/InstanciateurBaseUTITest.h"
 #include "support/InterlocuteurBouclage.h"
+#include "support/RegistreTemporaire.h"
 
 namespace {
 
@@ -551,3 +554,16 @@ TEST_F(GestionBaseUtilisateurs, LaBaseDUnClientLueDUnFluxEstPublieeAupresDeSonIn
 }
 
 }  // namespace
+
+// The user base is the program's own file: opening or creating it never puts it among the
+// bases the user opened recently.
+TEST_F(GestionBaseUtilisateurs, LaBaseUtilisateursNEntrePasDansLesBasesRecentes) {
+  TRegistreTemporaire registre;
+  InitialiserRegistre(TypeVersion::Creer({21, 0, 0, 15}, QStringLiteral("VELIMAR")), 10);
+  const auto fin = qScopeGuard([] { FinaliserRegistre(); });
+  (void)FichierRempli(Chemin());
+  auto g = Gestion(Chemin());
+  ASSERT_TRUE(g->Ouvrir(false));
+  g->LibererBase();
+  EXPECT_TRUE(LireBase(1).isEmpty()) << LireBase(1).toStdString();
+}

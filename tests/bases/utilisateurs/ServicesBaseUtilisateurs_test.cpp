@@ -8,6 +8,12 @@
 #include <QBuffer>
 
 #include "bases/proxies/ProxiesBaseCliente.h"
+#include "bases/utilisateurs/GestionnaireAffectationsUtilisateursInitiaux.h"
+#include "bases/utilisateurs/GestionnaireProfilsServeursInitiaux.h"
+#include "bases/utilisateurs/GestionnaireUtilisateursInitiaux.h"
+#include "bases/utilisateurs/I_ServiceUTIAffectationUtilisateur.h"
+#include "bases/utilisateurs/I_ServiceUTIProfilServeur.h"
+#include "bases/utilisateurs/I_ServiceUTIUtilisateur.h"
 #include "bases/utilisateurs/OrdresBaseUtilisateurs.h"
 #include "communication/endpoints/InterlocuteursReseau.h"
 #include "objectmodel/orders/ProxyGeneriqueServiceInvocable.h"

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include "ContexteSkinBoites.h"
 #include "InformationApplicationFausse.h"
 #include "ReponsesBoites.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
@@ -32,6 +34,21 @@ QStringList Captions(const TKrCustomBoiteDeDialogue& ABoite) {
 }
 
 QRgb Rgb(TColor c) { return VersQColor(c).rgb() & 0xFFFFFFu; }
+
+// How many pixels of the box's buttons, on its capture, are colours of that scheme.
+int CouleursDuJeu(const QImage& AImage, const TKrCustomBoiteDeDialogue& ABoite, const TJeuxCouleurs& AJeu) {
+  const auto couleurs = AJeu.Couleurs();
+  int n = 0;
+  for (int k = 1; k < KNombreBoutonsBD; ++k) {
+    const TKrbsSkinButton* bouton = ABoite.Bouton(static_cast<TKrBDBouton>(k));
+    if (bouton == nullptr) continue;
+    const QRect r(bouton->mapTo(&ABoite, QPoint(0, 0)), bouton->size());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        n += std::find(couleurs.begin(), couleurs.end(), DepuisQColor(AImage.pixel(x, y))) != couleurs.end();
+  }
+  return n;
+}
 
 }  // namespace
 
@@ -387,9 +404,9 @@ TEST(KrBoitesAvecDelai, BoiteEnAttenteFermeeSeulementUneFoisMontree) {
 }
 
 TEST(KrMessages, CouleursEtCaptures) {
-  auto skin = std::make_unique<TKrbsSkinData>();
-  GenererSkinDefaut(*skin);
-  skin->SetSkinJeuxCouleurs(JeuCouleursIntegre(KJeuCouleursViolette));
+  // The skin as the program has it: the skin manager's main skin data, given the scheme.
+  TGestionSkinBoites gestion(JeuCouleursIntegre(KJeuCouleursViolette));
+  TKrbsSkinData* skin = gestion.SkinData();
   const struct {
     const char* nom;
     TColor bande;
@@ -405,7 +422,7 @@ TEST(KrMessages, CouleursEtCaptures) {
   EXPECT_EQ(Rgb(TKrcustomConfirmation::KCouleurTitre), 0xCC9999u);
   EXPECT_EQ(Rgb(TKrCustomMrFiche::KCouleurTitre), 0xFCE477u);
   for (const auto& c : cas) {
-    for (TKrbsSkinData* s : {static_cast<TKrbsSkinData*>(nullptr), skin.get()}) {
+    for (TKrbsSkinData* s : {static_cast<TKrbsSkinData*>(nullptr), skin}) {
       std::unique_ptr<TKrCustomMessage> boite(c.creer(s));
       NCheckBoxable(*boite)->SetTitreMessage(QStringLiteral("Titre du message"));
       NCheckBoxable(*boite)->SetTexteMessage(QStringLiteral("Le texte du message, sur une ou deux lignes."));
@@ -420,6 +437,10 @@ TEST(KrMessages, CouleursEtCaptures) {
       EXPECT_FALSE(bande->BoutonFermer() && c.bande == TKrcustomConfirmation::KCouleurTitre);
       const TColor fond = s != nullptr ? s->SkinJeuxCouleurs().CouleurLight : JeuxCouleursNeutre().CouleurLight;
       EXPECT_EQ(image.pixel(boite->width() / 2, 4) & 0xFFFFFFu, Rgb(fond)) << c.nom;
+      if (s != nullptr) {
+        EXPECT_EQ(CouleursDuJeu(image, *boite, JeuxCouleursReference()), 0) << c.nom << ": buttons in the reference scheme";
+        EXPECT_GT(CouleursDuJeu(image, *boite, s->SkinJeuxCouleurs()), 0) << c.nom;
+      }
       EnregistrerCapture(image, QStringLiteral("boite_%1%2").arg(QString::fromLatin1(c.nom), s ? QStringLiteral("_skin") : QString()));
       boite->hide();
     }
@@ -430,4 +451,117 @@ TEST(RoutinesMessages, InstalleesParLEnregistrement) {
   // The interface tests' main registers the toolkit like the program does.
   EXPECT_EQ(CrochetAfficherMessage, &AfficherMessageBoites);
   EXPECT_EQ(CrochetAfficherMessageAvecDelai, &AfficherMessageAvecDelaiBoites);
+}
+
+TEST(KrMessages, BoiteCentreeUneFoisSaTailleConnueEtGardeeDansLEcran) {
+  TGestionSkinBoites gestion(JeuCouleursIntegre(KJeuCouleursViolette));
+  const QRect zone = QGuiApplication::primaryScreen()->availableGeometry();
+  // A long message: the box grows well beyond its first size; it is centred as it shows.
+  QString texte;
+  for (int i = 1; i <= 30; ++i) texte += QStringLiteral("Ligne %1 d'un long message à lire jusqu'au bout.\n").arg(i);
+  QRect geometrie;
+  QuandModale([&](TKrCustomBoiteDeDialogue& b) {
+    geometrie = b.frameGeometry();
+    EnregistrerCapture(b, QStringLiteral("boite_message_long"));
+    Echap(b);
+  });
+  AfficherMessage(true, texte, QStringLiteral("Un long message"), GB_Confirmation, BM_Oui | BM_Non);
+  ASSERT_TRUE(geometrie.isValid());
+  EXPECT_GT(geometrie.height(), 300);
+  EXPECT_LE(std::abs(geometrie.center().y() - zone.center().y()), 1) << geometrie.y();
+  EXPECT_LE(std::abs(geometrie.center().x() - zone.center().x()), 1) << geometrie.x();
+
+  // A box taller than the screen keeps its top (title band and close button) on the screen.
+  QWidget parent;
+  auto* controle = new QWidget(&parent);
+  controle->resize(300, zone.height() + 200);
+  QuandModale([&](TKrCustomBoiteDeDialogue& b) {
+    geometrie = b.frameGeometry();
+    Echap(b);
+  });
+  AfficherMessage(true, QString(), QStringLiteral("Haute"), GB_Information, BM_Ok, controle);
+  EXPECT_EQ(geometrie.top(), zone.top());
+  EXPECT_GE(geometrie.left(), zone.left());
+  EXPECT_LE(geometrie.right(), zone.right());
+}
+
+TEST(RoutinesMessages, SansUtilisateurLaReponseDEchapSurLesDeuxChemins) {
+  // A service has nobody at the screen: its boxes close after 5 s of the program's clock and
+  // take the answer Escape gives, which is also what it answers without a display. A choice
+  // answered so is journalled.
+  TModeServiceImpose service;
+  THorlogeManuelleInstallee horloge;
+  const struct {
+    TypeGenreMessage genre;
+    TypeBoutonsMessage boutons;
+    int reponse;
+    bool journalisee;
+  } cas[] = {
+      {GB_Confirmation, BM_Oui | BM_Non, 7, true},
+      {GB_Confirmation, BM_Oui | BM_Non | BM_Annuler, 2, true},
+      {GB_Confirmation, BM_Annuler | BM_Ok, 2, true},
+      {GB_Confirmation, BM_OuiPourTous | BM_NonPourTous | BM_Oui, 9, true},
+      {GB_Confirmation, BM_Ok, 1, false},
+      {GB_Simple, BM_Oui | BM_Non, 7, true},
+      {GB_Information, BM_Oui | BM_Non, 1, false},
+      {GB_MonsieurFiche, BM_Oui, 1, false},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(testing::Message() << "genre " << int(c.genre) << ", buttons " << int(c.boutons));
+    TJournauxFauxInstalles journaux;
+    bool ouverteA4999 = false;
+    QuandModale([&](TKrCustomBoiteDeDialogue& b) {
+      horloge->Avancer(4999);
+      ouverteA4999 = b.isVisible();
+      horloge->Avancer(1);
+    });
+    EXPECT_EQ(AfficherMessage(true, QStringLiteral("Supprimer la fiche ?"), QStringLiteral("Fiches"), c.genre, c.boutons),
+              c.reponse);
+    EXPECT_TRUE(ouverteA4999);
+    EXPECT_EQ(ReponseSansUtilisateur(c.genre, c.boutons), c.reponse) << "the answer without a display";
+    // The message itself is journalled, and the answer taken when there was a choice.
+    int messages = 0;
+    int reponses = 0;
+    for (const auto& e : journaux->Entrees) {
+      messages += e.Detail == QStringLiteral("Supprimer la fiche ?");
+      reponses += e.Detail.startsWith(QStringLiteral("Supprimer la fiche ?")) &&
+                  e.Detail.contains(QStringLiteral("Sans réponse de l'utilisateur"));
+    }
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(reponses, c.journalisee ? 1 : 0);
+  }
+}
+
+TEST(RoutinesMessages, EnModeServiceToutesLesBoitesSeFermentSeules) {
+  TModeServiceImpose service;
+  THorlogeManuelleInstallee horloge;
+  TJournauxFauxInstalles journaux;
+  // A hosted control is not shown to nobody: the text goes in the message frame, which closes
+  // after the service's delay; a delayed box asked without delay gets that delay too.
+  QWidget parent;
+  auto* controle = new QWidget(&parent);
+  controle->resize(200, 50);
+  uint32_t delai = 0;
+  bool cadreMessage = false;
+  QuandModale([&](TKrCustomBoiteDeDialogue& b) {
+    cadreMessage = NCheckBoxable(b) != nullptr;
+    if (IPtr<IDelai> d = Interroger<IDelai>(static_cast<IArrondissable*>(&b))) delai = d->GetDelai();
+    horloge->Avancer(5000);
+  });
+  EXPECT_EQ(AfficherMessage(true, QStringLiteral("Texte"), QStringLiteral("Titre"), GB_Confirmation, BM_Oui | BM_Non,
+                            controle),
+            7);
+  EXPECT_TRUE(cadreMessage);
+  EXPECT_EQ(delai, 5000u);
+  EXPECT_EQ(controle->parentWidget(), &parent);
+
+  delai = 0;
+  QuandModale([&](TKrCustomBoiteDeDialogue& b) {
+    if (IPtr<IDelai> d = Interroger<IDelai>(static_cast<IArrondissable*>(&b))) delai = d->GetDelai();
+    horloge->Avancer(5000);
+  });
+  AfficherMessageAvecDelai(QStringLiteral("Reconnexion"), QString(), 0, GB_Information, BM_Ok);
+  EXPECT_EQ(delai, 5000u);
+  EXPECT_EQ(journaux->EntreesDeTitre(QStringLiteral("Message")).size(), 1u) << "an empty title journals as \"Message\"";
+  EXPECT_FALSE(MessageEnCours());
 }

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include "ContexteSkinBoites.h"
 #include "InformationApplicationFausse.h"
 #include "ReponsesBoites.h"
 #include "support/ui/Captures.h"
@@ -329,9 +330,9 @@ TEST(KrMessagesNCheckBox, LibereeAvecUneEntreeFocalisee) {
 }
 
 TEST(KrMessagesNCheckBox, CouleursEtCaptures) {
-  auto skin = std::make_unique<TKrbsSkinData>();
-  GenererSkinDefaut(*skin);
-  skin->SetSkinJeuxCouleurs(JeuCouleursIntegre(KJeuCouleursViolette));
+  // The skin as the program has it: the skin manager's main skin data, given the scheme.
+  TGestionSkinBoites gestion(JeuCouleursIntegre(KJeuCouleursViolette));
+  TKrbsSkinData* skin = gestion.SkinData();
   const struct {
     const char* nom;
     bool contenuBlanc;
@@ -347,7 +348,7 @@ TEST(KrMessagesNCheckBox, CouleursEtCaptures) {
        }},
   };
   for (const auto& c : cas) {
-    for (TKrbsSkinData* s : {static_cast<TKrbsSkinData*>(nullptr), skin.get()}) {
+    for (TKrbsSkinData* s : {static_cast<TKrbsSkinData*>(nullptr), skin}) {
       std::unique_ptr<TKrCustomBoiteDeDialogue> boite(c.creer(s));
       INCheckBoxable& i = *NCheckBoxable(*boite);
       i.SetTitreMessage(QStringLiteral("Titre du message"));
@@ -381,6 +382,22 @@ TEST(KrMessagesNCheckBox, CouleursEtCaptures) {
         if (bouton == nullptr) continue;
         const QPoint centre = bouton->mapTo(boite.get(), QPoint(bouton->width() / 2, 3));
         EXPECT_EQ(image.pixel(centre), bouton->grab().toImage().pixel(bouton->width() / 2, 3)) << c.nom << " " << k;
+        // Skinned, the button is drawn in the box's scheme, none of it in the reference one.
+        if (s != nullptr) {
+          const auto reference = JeuxCouleursReference().Couleurs();
+          const auto jeu = s->SkinJeuxCouleurs().Couleurs();
+          const QRect r(bouton->mapTo(boite.get(), QPoint(0, 0)), bouton->size());
+          int dansLeJeu = 0;
+          int dansLaReference = 0;
+          for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+              const TColor p = DepuisQColor(image.pixel(x, y));
+              dansLeJeu += std::find(jeu.begin(), jeu.end(), p) != jeu.end();
+              dansLaReference += std::find(reference.begin(), reference.end(), p) != reference.end();
+            }
+          EXPECT_GT(dansLeJeu, 0) << c.nom << " " << k;
+          EXPECT_EQ(dansLaReference, 0) << c.nom << " " << k;
+        }
       }
       EnregistrerCapture(image, QStringLiteral("boite_%1%2").arg(QString::fromLatin1(c.nom), s ? QStringLiteral("_skin") : QString()));
       boite->hide();

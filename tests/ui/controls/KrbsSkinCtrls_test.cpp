@@ -187,6 +187,34 @@ TEST(KrbsSkinPanelEdit, ZoneEdition) {
   EXPECT_EQ(r, QRect(2, 1, 96, 15));
 }
 
+TEST(KrbsSkinControles, BarreDeDefilementInactiveVisible) {
+  // A disabled skinned scroll bar must still show where it is against the window's
+  // background: some of its pixels differ clearly (in grey level) from that background.
+  TKrbsSkinData skin;
+  GenererSkinDefaut(skin);
+  skin.SetSkinJeuxCouleurs(JeuxCouleursReference());
+  for (int j : {KJeuCouleursReference, KJeuCouleursViolette, KJeuCouleursNeutre}) {
+    skin.SetSkinJeuxCouleurs(JeuCouleursIntegre(j));
+    for (Qt::Orientation sens : {Qt::Horizontal, Qt::Vertical}) {
+      SCOPED_TRACE(testing::Message() << JeuCouleursIntegre(j).Nom.toStdString() << (sens == Qt::Horizontal ? " h" : " v"));
+      QWidget w;
+      w.resize(200, 200);
+      auto* barre = new TKrbsSkinScrollBar(sens, &w);
+      barre->setGeometry(20, 20, sens == Qt::Horizontal ? 150 : 16, sens == Qt::Horizontal ? 16 : 150);
+      barre->setRange(0, 10);
+      barre->SetKrSkinData(&skin);
+      barre->setEnabled(false);
+      w.show();
+      const QImage image = w.grab().toImage();
+      const int fond = qGray(w.palette().color(QPalette::Window).rgb());
+      int ecart = 0;
+      for (int y = barre->y(); y <= barre->geometry().bottom(); ++y)
+        for (int x = barre->x(); x <= barre->geometry().right(); ++x) ecart = std::max(ecart, std::abs(qGray(image.pixel(x, y)) - fond));
+      EXPECT_GE(ecart, 40);
+    }
+  }
+}
+
 TEST(KrbsSkinControles, Captures) {
   TKrbsSkinData skin;
   GenererSkinDefaut(skin);

@@ -57,6 +57,39 @@ TEST(ImagesRessources, ChaqueClasseLitSonGenreDeRessource) {
   EXPECT_EQ(bitmap->Image().pixelColor(0, 0), QColor(255, 0, 255)) << "magenta intact";
 }
 
+TEST(ImagesRessources, NomsEtExtensionsSansEgardALaCasse) {
+  // Resource names compare without regard to case, extensions too: whatever case the files
+  // were written in, and whatever case the caller asks in, the picture is found.
+  RessourcesTemporaires ressources;
+  const struct {
+    const char* fichier;
+    const TClasseGraphique* classe;
+    const char* format;
+    const char* demande;
+  } cas[] = {
+      {"LOGO.png", &TKrPngImage::ClasseGraphique, "png", "logo"},
+      {"Mixte.PNG", &TKrPngImage::ClasseGraphique, "png", "MIXTE"},
+      {"patienter.Png", &TKrPngImage::ClasseGraphique, "png", "Patienter"},
+      {"Fond.BMP", &TBitmap::ClasseGraphique, "bmp", "fond"},
+      {"photo.JPG", &TJPEGImage::ClasseGraphique, "jpg", "PHOTO"},
+  };
+  for (const auto& c : cas) {
+    const QString fichier = QString::fromLatin1(c.fichier);
+    const QString base = fichier.section(u'.', 0, 0);
+    ASSERT_TRUE(Motif(QImage::Format_RGB32).save(ressources.Chemin(fichier), c.format));
+    for (const QString& nom : {QString::fromLatin1(c.demande), base}) {
+      SCOPED_TRACE(c.fichier + (" as " + nom.toStdString()));
+      const std::unique_ptr<TGraphic> image = ChargerImageRessource(*c.classe, nom);
+      EXPECT_EQ(image->Width(), 4);
+      EXPECT_EQ(image->Height(), 3);
+    }
+  }
+  // Two files that differ only by case: the one in the expected case is taken.
+  ASSERT_TRUE(Motif(QImage::Format_RGB32).save(ressources.Chemin("DOUBLE.png"), "png"));
+  ASSERT_TRUE(QImage(7, 7, QImage::Format_RGB32).save(ressources.Chemin("double.png"), "png"));
+  EXPECT_EQ(ChargerImageRessource(TKrPngImage::ClasseGraphique, QStringLiteral("Double"))->Width(), 4);
+}
+
 TEST(ImagesRessources, RessourceManquanteOuIllisibleDonne2Sur2) {
   RessourcesTemporaires ressources;
   QFile illisible(ressources.Chemin("ABIME.png"));

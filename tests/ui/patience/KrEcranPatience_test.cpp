@@ -102,6 +102,31 @@ TEST(KrEcranPatience, LeBoutonFermerDuBandeauTermineAussi) {
   EXPECT_EQ(f->FenetresDesactivees(), 0);
 }
 
+TEST(KrEcranPatience, TerminerTraitementRevientSiLaFenetreNEstPlusAffichee) {
+  // The user closed the window before the work ended, or it was never shown: nothing can end
+  // a wait any more, so there is none. A wait that started anyway is ended by the guard.
+  for (bool montree : {true, false}) {
+    SCOPED_TRACE(montree ? "closed by the user" : "never shown");
+    auto f = Fiche(true, true, true);
+    if (montree) {
+      f->show();
+      f->BarreDeTitre()->OnFermerClick(f->BarreDeTitre());
+      ASSERT_FALSE(f->isVisible());
+    }
+    bool attente = false;
+    AuProchainTour(f.get(), [&] {
+      attente = true;
+      f->show();
+      f->hide();
+    });
+    f->TerminerTraitement();
+    EXPECT_FALSE(attente);
+    EXPECT_TRUE(f->Termine());
+    EXPECT_TRUE(f->Interrompu());
+    EXPECT_TRUE(f->MemoTrace()->toPlainText().endsWith(QStringLiteral("Fin de traitement\n")));
+  }
+}
+
 TEST(KrEcranPatience, TraceEnBasOuEnHaut) {
   auto bas = Fiche(false, true, true, false);
   bas->AjouterTrace(QStringLiteral("un\n"));

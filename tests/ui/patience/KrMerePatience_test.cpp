@@ -10,6 +10,7 @@
 #include "support/ui/Captures.h"
 #include "ui/controls/KrbsSkinButton.h"
 #include "ui/controls/KrbsSkinCtrls.h"
+#include "ui/graphics/JeuxCouleurs.h"
 #include "ui/saisie/KrGaugeInfinie.h"
 
 namespace {
@@ -32,15 +33,17 @@ TEST(KrMerePatience, SansOptionBarreSansTexteNiBouton) {
   EXPECT_TRUE(p.JaugeInfinie()->isHidden());
   EXPECT_TRUE(p.LabelInfo()->isHidden());
   EXPECT_TRUE(p.BoutonInterrompre()->isHidden());
-  EXPECT_GE(p.width(), 400);
-  EXPECT_GE(p.height(), 80);
+  EXPECT_GE(p.width(), 416);
+  EXPECT_GE(p.height(), 96);
   EXPECT_EQ(p.LabelPatienter()->text(), QStringLiteral("Veuillez patienter."));
   EXPECT_EQ(p.Caption(), QStringLiteral("Connexion au serveur de données"));
   EXPECT_EQ(f.Progression->GetOptions(), 0);
-  // Logo square as high as the window, the texts to its right.
-  EXPECT_EQ(p.Logo()->geometry(), QRect(0, 0, p.height(), p.height()));
-  EXPECT_EQ(p.LabelTexte()->x(), p.height() + 4);
-  EXPECT_EQ(p.BarreProgression()->geometry().right(), p.width() - 1);
+  // Inside the 8-pixel border: the logo square as high as the client area, the texts to its
+  // right, the bar to the client area's right edge.
+  const int client = p.height() - 2 * TKrCustomPatienceSkinnable::KBordure;
+  EXPECT_EQ(p.Logo()->geometry(), QRect(8, 8, client, client));
+  EXPECT_EQ(p.LabelTexte()->x(), 8 + client + 4);
+  EXPECT_EQ(p.BarreProgression()->geometry().right(), p.width() - 9);
   f.Progression->SetValeur(40);
   f.Progression->Afficher();
   EXPECT_TRUE(p.isVisible());
@@ -171,4 +174,43 @@ TEST(KrMerePatience, CreationParDefaut) {
   void* skinnable = nullptr;
   ASSERT_EQ(p->QueryInterface(ISkinnable::IID, &skinnable), S_OK_);
   static_cast<ISkinnable*>(skinnable)->_Release();
+}
+
+TEST(KrMerePatience, LogoEtContenuDansLeCadre) {
+  // What the user sees: the logo (drawn in the reference scheme, its magenta corners
+  // transparent), and nothing of the contents over the 8-pixel border, whatever shows.
+  const uint8_t options[] = {0, OP::JaugeInfinie | OP::TexteInfo | OP::Interruptible};
+  for (uint8_t o : options) {
+    SCOPED_TRACE(testing::Message() << "options " << int(o));
+    TFenetre f(o);
+    TKrSkinPatience& p = *f.Patience;
+    if (o & OP::TexteInfo) f.Progression->SetTexteInfoProgression(QStringLiteral("Lecture des fiches"));
+    f.Progression->Afficher();
+    const QImage image = p.grab().toImage();
+    EnregistrerCapture(image, QStringLiteral("patience_logo_options%1").arg(o));
+
+    const QRect logo = p.Logo()->geometry();
+    int couleursDuLogo = 0;
+    int magenta = 0;
+    for (int y = logo.top(); y <= logo.bottom(); ++y)
+      for (int x = logo.left(); x <= logo.right(); ++x) {
+        const TColor c = DepuisQColor(image.pixel(x, y));
+        couleursDuLogo += c == JeuxCouleursReference().CouleurMoyen1 || c == JeuxCouleursReference().CouleurFoncee;
+        magenta += c == clFuchsia;
+      }
+    EXPECT_GT(couleursDuLogo, logo.width() * logo.height() / 4);
+    EXPECT_EQ(magenta, 0);
+
+    const QRect interieur = p.rect().adjusted(8, 8, -8, -8);
+    for (QWidget* enfant : p.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!enfant->isHidden()) {
+        EXPECT_TRUE(interieur.contains(enfant->geometry())) << enfant->metaObject()->className();
+      }
+    }
+    const TColor fond = DepuisQColor(p.palette().color(QPalette::Window).rgb());
+    for (const QPoint& bord : {QPoint(4, p.height() / 2), QPoint(p.width() - 5, p.height() / 2), QPoint(p.width() / 2, 4),
+                               QPoint(p.width() / 2, p.height() - 5)})
+      EXPECT_EQ(DepuisQColor(image.pixel(bord)), fond) << bord.x() << "," << bord.y();
+    f.Progression->Masquer();
+  }
 }

@@ -78,3 +78,23 @@ TEST(Patience, LaRoutineEstRemplacable) {
   EXPECT_EQ(vu, QStringLiteral("Autre"));
   EXPECT_EQ(appels, 1);
 }
+
+TEST(Patience, LImageDuProgrammeAuDessusDuTexte) {
+  // The window shows the program's picture (not a blank white square), without its magenta.
+  TPatienter p;
+  p.SetTexte(QStringLiteral("Chargement en cours ..."));
+  p.show();
+  const QImage image = p.grab().toImage();
+  EnregistrerCapture(image, QStringLiteral("patienter_image"));
+  const QRect zone = p.Image()->geometry();
+  int dessines = 0;
+  int magenta = 0;
+  for (int y = zone.top(); y <= zone.bottom(); ++y)
+    for (int x = zone.left(); x <= zone.right(); ++x) {
+      const QRgb c = image.pixel(x, y) & 0xFFFFFFu;
+      dessines += c != 0xFFFFFFu;
+      magenta += c == 0xFF00FFu;
+    }
+  EXPECT_GT(dessines, 1000);
+  EXPECT_EQ(magenta, 0);
+}

@@ -72,6 +72,43 @@ TEST(FichierSkin, LeSkinParDefautSeRecoloreSaufLeMasque) {
   EnregistrerCapture(planche.scaled(planche.size() * 4), QStringLiteral("skin-defaut-violette"));
 }
 
+TEST(FichierSkin, LesCouleursDesObjetsSuiventLeJeuCommeLesImages) {
+  // The default skin is drawn in the reference scheme, its objects' colours too: a scheme
+  // change moves them with the pictures. Black, white, system colours and the transparent
+  // magenta stay.
+  TKrbsSkinData skin;
+  GenererSkinDefaut(skin);
+  skin.SetSkinJeuxCouleurs(JeuxCouleursReference());
+  const struct {
+    const char* objet;
+    const char* couleur;
+    TColor TJeuxCouleurs::*teinte;  // null: the colour stays as generated
+    TColor fixe;
+  } cas[] = {
+      {"button", "texteSurvol", &TJeuxCouleurs::CouleurSombre, 0},
+      {"button", "texteEnfonce", &TJeuxCouleurs::CouleurSombre, 0},
+      {"button", "texte", nullptr, clBlack},
+      {"tab", "texteActif", &TJeuxCouleurs::CouleurLight, 0},
+      {"tab", "texteFocus", &TJeuxCouleurs::CouleurLight, 0},
+      {"tab", "texteSurvol", &TJeuxCouleurs::CouleurFoncee, 0},
+      {"tab", "texte", nullptr, clBlack},
+      {"edit", "fond", &TJeuxCouleurs::CouleurLight, 0},
+      {"puce", "transparente", nullptr, clFuchsia},
+  };
+  for (int jeu : {KJeuCouleursViolette, 0, 5, KJeuCouleursViolette}) {
+    const TJeuxCouleurs& j = JeuCouleursIntegre(jeu);
+    skin.SetSkinJeuxCouleurs(j);
+    for (const auto& c : cas) {
+      SCOPED_TRACE(testing::Message() << j.Nom.toStdString() << " " << c.objet << "." << c.couleur);
+      const TObjetSkin* objet = skin.ObjetSkin(QString::fromLatin1(c.objet));
+      ASSERT_NE(objet, nullptr);
+      EXPECT_EQ(objet->Couleur(QString::fromLatin1(c.couleur)), c.teinte != nullptr ? j.*c.teinte : c.fixe);
+    }
+  }
+  skin.SetSkinJeuxCouleurs(JeuxCouleursReference());
+  EXPECT_EQ(skin.ObjetSkin(QStringLiteral("tab"))->Couleur(QStringLiteral("texteActif")), JeuxCouleursReference().CouleurLight);
+}
+
 namespace {
 
 QByteArray Squelette(const QByteArray& corps) { return "<SkinVelimar version=\"1\">" + corps + "</SkinVelimar>"; }

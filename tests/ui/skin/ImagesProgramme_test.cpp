@@ -17,7 +17,7 @@ TEST(ImagesProgramme, ToutesLesImagesNommeesDansLeJeuDeReferenceSurMagenta) {
 
   QStringList attendus = NomsBandesBandeauTitre() + TGestionSkin::NomsImagesStandard();
   attendus << QStringLiteral("MessageInformationIcone") << QStringLiteral("MessageConfirmationIcone")
-           << QStringLiteral("LogoCorvaneFairePatienter") << QStringLiteral("ImageJaugeInfinie")
+           << QStringLiteral("LogoCorvaneFairePatienter") << QStringLiteral("Patienter") << QStringLiteral("ImageJaugeInfinie")
            << QStringLiteral("FenetreTailleMaximiser") << QStringLiteral("FenetreTaillePersonnalisee");
   attendus += TGestionSkinRelais::NomsImagesSkinData(0) + TGestionSkinRelais::NomsImagesSkinData(1);
   for (const QString& nom : attendus) EXPECT_TRUE(noms.contains(nom)) << nom.toStdString();

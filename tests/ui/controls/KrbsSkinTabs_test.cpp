@@ -1,4 +1,4 @@
-#include "ui/fenetres/KrbsSkinTabs.h"
+#include "ui/controls/KrbsSkinTabs.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 
 #include "support/ui/Captures.h"
 #include "ui/graphics/JeuxCouleurs.h"
+#include "ui/skin/SkinDefaut.h"
 
 namespace {
 QRgb Rgb(TColor c) { return VersQColor(c).rgb() & 0xFFFFFFu; }
@@ -29,7 +30,8 @@ TEST(KrbsSkinTabs, BordureDesPages) {
 TEST(KrbsSkinTabs, DefileurQuandLesOngletsDebordent) {
   TKrbsSkinPageControl controle;
   controle.SetTabWidth(80);
-  controle.resize(250, 150);
+  // Room for three tabs beside the scroller (42 pixels).
+  controle.resize(3 * 80 + 42, 150);
   controle.show();
   for (const char* nom : {"Un", "Deux", "Trois", "Quatre", "Cinq"}) controle.AjouterPage(QString::fromLatin1(nom));
   ASSERT_NE(controle.Defileur(), nullptr);
@@ -126,4 +128,96 @@ TEST(KrbsSkinTabs, CouleursDuSkin) {
   controle.SetKrSkinData(&skin);
   EXPECT_EQ(controle.CouleurFond(), skin.SkinJeuxCouleurs().CouleurLight);
   EXPECT_EQ(controle.GetCouleurBordure().CouleurActive(), skin.SkinJeuxCouleurs().CouleurFoncee);
+}
+
+namespace {
+
+// Five tabs of the given widths (0: from the caption) in a control of that width, shown.
+struct TCinqOnglets {
+  TCinqOnglets(int ALargeur, int ALargeurOnglet) {
+    controle.SetTabWidth(ALargeurOnglet);
+    controle.resize(ALargeur, 150);
+    for (const char* nom : {"Un", "Deux", "Trois", "Quatre", "Cinq"}) controle.AjouterPage(QString::fromLatin1(nom));
+    controle.show();
+  }
+  TKrbsSkinPageControl controle;
+};
+
+}  // namespace
+
+TEST(KrbsSkinTabs, DefileurPeintSesDeuxMoitiesCommeDesBoutons) {
+  // Each half is a framed button face with its arrow: the inside of the frame, away from the
+  // arrow, shows the button colour, at the start and once the tabs are scrolled.
+  TCinqOnglets f(250, 80);
+  TKrDefileurOnglets* defileur = f.controle.Defileur();
+  ASSERT_NE(defileur, nullptr);
+  const QRgb bouton = defileur->palette().color(QPalette::Button).rgb() & 0xFFFFFFu;
+  for (int position : {0, 1, defileur->Maximum()}) {
+    defileur->SetPosition(position);
+    const QImage image = f.controle.grab().toImage();
+    const QPoint origine = defileur->geometry().topLeft();
+    const int moitie = defileur->width() / 2;
+    for (int cote = 0; cote < 2; ++cote) {
+      SCOPED_TRACE(testing::Message() << "position " << position << ", half " << cote);
+      EXPECT_EQ(Pixel(image, origine.x() + cote * moitie + 2, origine.y() + 2), bouton);
+      EXPECT_EQ(Pixel(image, origine.x() + cote * moitie + moitie - 3, origine.y() + defileur->height() - 3), bouton);
+    }
+    if (position == defileur->Maximum()) EnregistrerCapture(image, QStringLiteral("PageControl_defile_sans_skin"));
+  }
+}
+
+TEST(KrbsSkinTabs, ADefilementCompletLeDernierOngletEstEntierAGaucheDuDefileur) {
+  const struct {
+    int largeur, largeurOnglet;
+  } cas[] = {{250, 80}, {282, 80}, {300, 80}, {200, 0}, {230, 0}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(testing::Message() << c.largeur << " / " << c.largeurOnglet);
+    TCinqOnglets f(c.largeur, c.largeurOnglet);
+    TKrDefileurOnglets* defileur = f.controle.Defileur();
+    ASSERT_NE(defileur, nullptr);
+    defileur->SetPosition(defileur->Maximum());
+    const QRect dernier = f.controle.RectangleOnglet(4);
+    ASSERT_FALSE(dernier.isEmpty());
+    EXPECT_LE(dernier.right(), defileur->x() - 1);
+    // And no tab more could have stayed: the one before the first visible does not fit.
+    const int premier = f.controle.PremierOngletVisible();
+    ASSERT_GT(premier, 0);
+    f.controle.DefilerOnglets(premier - 1);
+    EXPECT_GT(f.controle.RectangleOnglet(4).right(), defileur->x() - 1);
+  }
+}
+
+TEST(KrbsSkinTabs, AvecLeSkinParDefautPagesUniesEtTextesDansLeJeu) {
+  // The default skin recoloured as the skin manager does (drawn in the reference scheme, then
+  // given the window's scheme): pages are plain in the control's colour, and the selected
+  // tab's text (on the dark tab) takes the scheme's lightest colour.
+  TKrbsSkinData skin;
+  GenererSkinDefaut(skin);
+  skin.SetSkinJeuxCouleurs(JeuxCouleursReference());
+  const TJeuxCouleurs& violette = JeuCouleursIntegre(KJeuCouleursViolette);
+  skin.SetSkinJeuxCouleurs(violette);
+  TCinqOnglets f(250, 80);
+  f.controle.SetKrSkinData(&skin);
+  f.controle.SetActivePageIndex(1);
+  f.controle.Defileur()->SetPosition(1);
+  const QImage image = f.controle.grab().toImage();
+  EnregistrerCapture(image, QStringLiteral("PageControl_defile_skin_Violette"));
+
+  const QRect page = f.controle.Page(1)->geometry();
+  for (const QPoint& p : {QPoint(0, 0), QPoint(23, 23), QPoint(24, 24), QPoint(47, 30), QPoint(100, 50)}) {
+    SCOPED_TRACE(testing::Message() << p.x() << "," << p.y());
+    EXPECT_EQ(Pixel(image, page.x() + p.x(), page.y() + p.y()), Rgb(violette.CouleurLight));
+  }
+  // Some pixels of the selected tab's bold text are exactly the text colour: the scheme's, not
+  // the reference scheme's (the rounded corner, which shows the page colour, left out).
+  const QRect onglet = f.controle.RectangleOnglet(1).adjusted(0, 0, -f.controle.KrRayonCourbure(), 0);
+  int dansLeJeu = 0;
+  int reference = 0;
+  for (int y = onglet.top(); y <= onglet.bottom(); ++y)
+    for (int x = onglet.left(); x <= onglet.right(); ++x) {
+      dansLeJeu += Pixel(image, x, y) == Rgb(violette.CouleurLight);
+      reference += Pixel(image, x, y) == Rgb(JeuxCouleursReference().CouleurLight);
+    }
+  EXPECT_GT(dansLeJeu, 0);
+  EXPECT_EQ(reference, 0);
 }

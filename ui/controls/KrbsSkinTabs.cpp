@@ -1,4 +1,4 @@
-#include "ui/fenetres/KrbsSkinTabs.h"
+#include "ui/controls/KrbsSkinTabs.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,6 +8,7 @@
 
 #include "ui/controls/PeintureSkin.h"
 #include "ui/graphics/JeuxCouleurs.h"
+#include "ui/graphics/Polices.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ void TKrDefileurOnglets::paintEvent(QPaintEvent*) {
   for (int cote = 0; cote < 2; ++cote) {
     const QRect r(cote * w, 0, w, h);
     p.fillRect(r.adjusted(0, 0, -1, -1), palette().color(QPalette::Button));
+    p.setBrush(Qt::NoBrush);  // the frame only: the brush may still be the other arrow's
     p.setPen(palette().color(QPalette::Dark));
     p.drawRect(r.adjusted(0, 0, -1, -1));
     const bool actif = cote == 0 ? FPosition > 0 : FPosition < FMaximum;
@@ -264,9 +266,11 @@ int TKrbsSkinPageControl::NombreOngletsCaches() const {
       largeurs << LargeurOnglet(i);
       total += largeurs.last();
     }
-  // Dropping tabs from the start until the rest fits.
+  if (total <= width()) return 0;
+  // Dropping tabs from the start until the rest fits beside the scroller.
+  const int place = width() - LargeurDefileur();
   int caches = 0;
-  while (total > width() && caches < largeurs.size() - 1) total -= largeurs.at(caches++);
+  while (total > place && caches < largeurs.size() - 1) total -= largeurs.at(caches++);
   return caches;
 }
 
@@ -294,7 +298,7 @@ void TKrbsSkinPageControl::VerifierDefilement() {
   }
   FDefileur->SetMaximum(caches);
   if (FPremierVisible > caches) DefilerOnglets(caches);
-  FDefileur->setGeometry(width() - 2 * KHauteurElementDefaut - 2, 0, 2 * KHauteurElementDefaut + 2, std::min(h, KHauteurElementDefaut));
+  FDefileur->setGeometry(width() - LargeurDefileur(), 0, LargeurDefileur(), std::min(h, KHauteurElementDefaut));
   FDefileur->raise();
 }
 
@@ -372,8 +376,7 @@ void TKrbsSkinPageControl::DessinerOnglet(int AIndex, const QRect& R, QPainter& 
         police.setPointSize(objet->Police->Hauteur);
         police.setItalic(objet->Police->Italique);
       } else if (objet == nullptr) {
-        police = QFont(QStringLiteral("Arial"));
-        police.setPixelSize(12);
+        police = PoliceArialPixels(12);
       }
     }
     police.setBold(style.Gras);

@@ -70,6 +70,8 @@ class TKrDefileurOnglets : public QWidget {
 class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TArrondissableDelegue {
  public:
   static constexpr int KHauteurElementDefaut = 20;
+  // The scroller's width: two arrows of the default item height, and its host's 2 pixels.
+  static constexpr int LargeurDefileur() { return 2 * KHauteurElementDefaut + 2; }
 
   // How a tab is drawn.
   struct TStyleOnglet {
@@ -111,7 +113,8 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
   void AppliquerSkin(TKrbsSkinData* ASkinData);
 
   // The tab strip's height, the tab rectangles (null for hidden or scrolled-away tabs), the
-  // first visible tab and how many tabs do not fit.
+  // first visible tab and how many tabs do not fit (once they overflow, the scroller takes
+  // the strip's right end).
   [[nodiscard]] int HauteurOnglet() const;
   [[nodiscard]] QRect RectangleOnglet(int AIndex) const;
   [[nodiscard]] int PremierOngletVisible() const { return FPremierVisible; }

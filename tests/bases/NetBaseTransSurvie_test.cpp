@@ -1,0 +1,290 @@
+// A transactional base over real files that a crash cut, that damage hit in the middle, that a
+// read-only opening tries to save over, that an interrupted save left temporary files beside:
+// every commit reported done is there after reopening, nothing of a partial commit is, and
+// the next commits append after the good bytes.
+#include "bases/NetBaseTrans.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include "objectmodel/tables/NetException.h"
+#include "support/BaseFichierFausse.h"
+#include "support/BaseNetXiEssai.h"
+#include "support/JournauxFaux.h"
+
+namespace {
+
+QByteArray LireFichier(const QString& nom) {
+  QFile f(nom);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void EcrireFichier(const QString& nom, const QByteArray& octets) {
+  QFile f(nom);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  ASSERT_EQ(f.write(octets), octets.size());
+}
+
+QByteArray Entier(uint32_t v) {
+  QByteArray r(4, '\0');
+  for (int i = 0; i < 4; ++i) r[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  return r;
+}
+
+QByteArray Chaine(const QByteArray& utf8) { return Entier(static_cast<uint32_t>(utf8.size())) + utf8; }
+
+// A base with one table whose replayed commands are recorded; the control flag is set, so
+// every outermost commit appends its commands to the file.
+class TBaseTemoin : public TNetBaseTrans {
+ public:
+  TBaseTemoin(const QString& nom, TTableFausse& eleves)
+      : TNetBaseTrans(0, IPtr<IListeNetFormatterClass>(::Creer<TListeGeneriqueEssai>()), nom, QStringLiteral(".base")) {
+    SetVersionProgramme(KVersionEssai);
+    FichierPrincipal()->AjouterNetDonnee(&eleves);
+    SetFlagControle(true);
+  }
+  QStringList Rejouees;
+  void ExecuterCommande(IInterface* commande) override {
+    if (auto* c = dynamic_cast<TCommandeFausse*>(commande)) Rejouees.append(c->Texte);
+  }
+  // One commit of these commands.
+  void Valider(const QStringList& textes) {
+    IPtr<ITransactionBase> t;
+    NouvelleTransaction(false, t);
+    TListeCommandes commandes;
+    for (const QString& texte : textes) commandes.append(IPtr<TCommandeModification>(::Creer<TCommandeFausse>(texte)));
+    dynamic_cast<TNetTransaction*>(t.get())->AjouterCommandes(commandes);
+    t->ValiderTransaction();
+  }
+};
+
+class NetBaseTransSurvie : public ::testing::Test {
+ protected:
+  void SetUp() override { TCommandeFausse::DeclarerMetaInfoClasse(); }
+  void TearDown() override {
+    for (TBaseTemoin* b : FBases) b->Free();
+  }
+  QString Nom() const { return FDossier.filePath(QStringLiteral("ecole.base")); }
+  TBaseTemoin* Base() {
+    FBases.push_back(Creer<TBaseTemoin>(Nom(), FEleves));
+    return FBases.back();
+  }
+  // A new base file holding these commits.
+  void CreerAvec(const QList<QStringList>& validations) {
+    TBaseTemoin* b = Base();
+    b->Creer(Nom());
+    for (const QStringList& v : validations) b->Valider(v);
+    b->Fermer();
+  }
+  // Opens the file: the commands replayed.
+  QStringList Relire(TypeModeOuvertureFichier mode = GOF_LectureEcriture) {
+    TBaseTemoin* b = Base();
+    b->Ouvrir(Nom(), mode);
+    const QStringList r = b->Rejouees;
+    b->Fermer();
+    return r;
+  }
+  QTemporaryDir FDossier;
+  TTableFausse FEleves{QStringLiteral("Eleves"), {QStringLiteral("Ana")}};
+  std::vector<TBaseTemoin*> FBases;
+};
+
+// A file cut anywhere in its last two commits opens with the commits before the cut, whole,
+// and the next commit goes after the good bytes: the cut bytes never mix with it.
+TEST_F(NetBaseTransSurvie, UneCoupeNImporteOuDansLesDeuxDernieresValidations) {
+  CreerAvec({{"a1"}});
+  const qint64 apresA = QFileInfo(Nom()).size();
+  {
+    TBaseTemoin* b = Base();
+    b->Ouvrir(Nom());
+    b->Valider({"b1", "b2", "b3"});
+    b->Fermer();
+  }
+  const qint64 apresB = QFileInfo(Nom()).size();
+  {
+    TBaseTemoin* b = Base();
+    b->Ouvrir(Nom());
+    b->Valider({"c1", "c2"});
+    b->Fermer();
+  }
+  const QByteArray entier = LireFichier(Nom());
+  ASSERT_EQ(Relire(), (QStringList{"a1", "b1", "b2", "b3", "c1", "c2"}));
+  for (qint64 fin = apresA; fin < entier.size(); ++fin) {
+    SCOPED_TRACE(fin);
+    TJournauxFauxInstalles journaux;
+    EcrireFichier(Nom(), entier.left(fin));
+    QStringList attendu{"a1"};
+    if (fin >= apresB) attendu << "b1" << "b2" << "b3";
+    TBaseTemoin* b = Base();
+    b->Ouvrir(Nom());
+    ASSERT_EQ(b->Rejouees, attendu);
+    b->Valider({"z1", "z2"});
+    b->Valider({"z3"});
+    b->Fermer();
+    ASSERT_EQ(Relire(), attendu + QStringList({"z1", "z2", "z3"}));
+  }
+}
+
+// Cut a few bytes off the last commit, then many commits: none of them is lost, the base opens.
+TEST_F(NetBaseTransSurvie, UneFinCoupeeEstRetireeAvantLesValidationsSuivantes) {
+  for (const int coupe : {1, 3, 10, 32}) {
+    SCOPED_TRACE(coupe);
+    CreerAvec({{"a1"}, {"d1", "d2", "d3", "d4", "d5"}});
+    const QByteArray entier = LireFichier(Nom());
+    EcrireFichier(Nom(), entier.left(entier.size() - coupe));
+    QStringList attendu{"a1"};
+    TBaseTemoin* b = Base();
+    b->Ouvrir(Nom());
+    ASSERT_EQ(b->Rejouees, attendu);
+    for (int i = 1; i <= 50; ++i) {
+      b->Valider({QStringLiteral("e%1").arg(i)});
+      attendu << QStringLiteral("e%1").arg(i);
+    }
+    b->Fermer();
+    EXPECT_EQ(Relire(), attendu);
+  }
+}
+
+// Damage in the middle of the commands (a size that runs past the end, a flipped byte) is not a
+// cut-short end: the open fails, the file is left as it is, nothing after it is dropped.
+TEST_F(NetBaseTransSurvie, UnDommageAuMilieuEstUneErreurQuiLaisseLeFichier) {
+  QList<QStringList> validations;
+  for (int i = 1; i <= 20; ++i) validations.append({QStringLiteral("c%1").arg(i)});
+  CreerAvec(validations);
+  const QByteArray bon = LireFichier(Nom());
+  // The tenth commit: its batch header, then its command block.
+  qsizetype lot = -1;
+  for (int i = 0; i < 10; ++i) lot = bon.indexOf(Chaine("COMMIT"), lot + 1);
+  ASSERT_GT(lot, 0);
+  const qsizetype bloc = bon.indexOf(Chaine("CMD"), lot);
+  ASSERT_EQ(bloc, lot + 22);
+  struct TCas {
+    const char* Nom;
+    qsizetype Position;
+    QByteArray Octets;
+  };
+  const TCas cas[] = {
+      {"taille du lot", lot + 10, Entier(0x7FFFFFFF)},
+      {"taille du bloc", bloc + 7, Entier(0x7FFFFFFF)},
+      {"octet du bloc", bloc + 14, QByteArray(1, '\x5A')},
+      {"somme du lot", lot + 18, Entier(0x12345678)},
+  };
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(c.Nom);
+    QByteArray abime = bon;
+    abime.replace(c.Position, c.Octets.size(), c.Octets);
+    ASSERT_NE(abime, bon);
+    EcrireFichier(Nom(), abime);
+    TBaseTemoin* b = Base();
+    EXPECT_THROW(b->Ouvrir(Nom()), EExceptionNet);
+    EXPECT_FALSE(b->EstChargee());
+    EXPECT_EQ(LireFichier(Nom()), abime);
+  }
+}
+
+// A file written before batches (command blocks alone) still reads, and a cut-short last block
+// of it is still an end, not damage.
+TEST_F(NetBaseTransSurvie, UnFichierSansLotsSeLitCommeAvant) {
+  CreerAvec({{"c1"}, {"c2"}, {"c3"}});
+  QByteArray ancien = LireFichier(Nom());
+  for (qsizetype lot; (lot = ancien.indexOf(Chaine("COMMIT"))) >= 0;) ancien.remove(lot, 22);
+  EcrireFichier(Nom(), ancien);
+  EXPECT_EQ(Relire(), (QStringList{"c1", "c2", "c3"}));
+  EcrireFichier(Nom(), ancien.left(ancien.size() - 2));
+  TJournauxFauxInstalles journaux;
+  EXPECT_EQ(Relire(), (QStringList{"c1", "c2"}));
+}
+
+// A base opened read-only while another opening writes: its save is refused with the base's
+// error, and the writer's file (the same inode) goes on taking its commits.
+TEST_F(NetBaseTransSurvie, UneBaseEnLectureSeuleNEnregistrePasSurLeFichierDUnAutre) {
+  CreerAvec({{"c1"}});
+  TBaseTemoin* ecrivain = Base();
+  ecrivain->Ouvrir(Nom(), GOF_LectureEcriture);
+  struct stat avant {};
+  ASSERT_EQ(::stat(QFile::encodeName(Nom()).constData(), &avant), 0);
+  TBaseTemoin* lecteur = Base();
+  lecteur->Ouvrir(Nom(), GOF_LectureSeule);
+  EXPECT_THROW(lecteur->Enregistrer(), EExceptionEcritureFichier);
+  lecteur->Fermer();
+  struct stat apres {};
+  ASSERT_EQ(::stat(QFile::encodeName(Nom()).constData(), &apres), 0);
+  EXPECT_EQ(apres.st_ino, avant.st_ino);
+  ecrivain->Valider({"c2"});
+  ecrivain->Fermer();
+  EXPECT_EQ(Relire(), (QStringList{"c1", "c2"}));
+}
+
+// The temporary files an interrupted save left beside the base go at the next opening that
+// writes (a link as a link, never what it points at); other names stay.
+TEST_F(NetBaseTransSurvie, LesFichiersTemporairesPerimesPartentALOuverture) {
+  CreerAvec({{"c1"}});
+  const QString perime = FDossier.filePath(QStringLiteral(".ecole.base.{0A1B2C3D-0000-4000-8000-00000000ABCD}.tmp"));
+  const QString lien = FDossier.filePath(QStringLiteral(".ecole.base.{0A1B2C3D-0000-4000-8000-00000000ABCE}.tmp"));
+  const QString cible = FDossier.filePath(QStringLiteral("cible.txt"));
+  const QStringList gardes{FDossier.filePath(QStringLiteral(".autre.base.{0A1B2C3D-0000-4000-8000-00000000ABCD}.tmp")),
+                           FDossier.filePath(QStringLiteral(".ecole.base.pas-un-guid.tmp")),
+                           FDossier.filePath(QStringLiteral("ecole.base.{0A1B2C3D-0000-4000-8000-00000000ABCD}.tmp"))};
+  for (const QString& f : gardes + QStringList{perime, cible}) EcrireFichier(f, "x");
+  ASSERT_TRUE(QFile::link(cible, lien));
+  // A reader leaves them: a save of the writer may be under way.
+  EXPECT_EQ(Relire(GOF_LectureSeule), QStringList{"c1"});
+  EXPECT_TRUE(QFileInfo::exists(perime));
+  EXPECT_EQ(Relire(), QStringList{"c1"});
+  EXPECT_FALSE(QFileInfo::exists(perime));
+  EXPECT_FALSE(QFileInfo(lien).isSymLink());
+  EXPECT_TRUE(QFileInfo::exists(cible));
+  for (const QString& f : gardes) EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+}
+
+// Base files hold user data: a new one is the owner's only, whatever the umask, and so is its
+// next image; a file given other permissions keeps them through a save.
+TEST_F(NetBaseTransSurvie, UnNouveauFichierDeBaseEstAuSeulProprietaire) {
+  const mode_t ancien = ::umask(022);
+  CreerAvec({{"c1"}});
+  const auto droits = [&] {
+    struct stat etat {};
+    EXPECT_EQ(::stat(QFile::encodeName(Nom()).constData(), &etat), 0);
+    return etat.st_mode & 0777;
+  };
+  EXPECT_EQ(droits(), 0600u);
+  TBaseTemoin* b = Base();
+  b->Ouvrir(Nom());
+  b->Enregistrer();
+  EXPECT_EQ(droits(), 0600u);
+  ASSERT_EQ(::chmod(QFile::encodeName(Nom()).constData(), 0640), 0);
+  b->Enregistrer();
+  EXPECT_EQ(droits(), 0640u);
+  b->Fermer();
+  ::umask(ancien);
+}
+
+// A file larger than a base can be is refused before it is read into memory (a sparse file:
+// nothing is written to disk).
+TEST_F(NetBaseTransSurvie, UnFichierTropGrandEstRefuseAvantDEtreLu) {
+  CreerAvec({{"c1"}});
+  {
+    QFile f(Nom());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(FormatFichierBase::TailleMaxFichier + 1));
+  }
+  TBaseTemoin* b = Base();
+  try {
+    b->Ouvrir(Nom());
+    ADD_FAILURE();
+  } catch (const EExceptionNet& e) {
+    QStringList textes;
+    for (const auto& r : e.Resultat()->GetTousLesResultats()) textes << r->GetTexte();
+    textes << e.Message();
+    EXPECT_TRUE(textes.join(u'|').contains(QStringLiteral("dépasse la taille d'une base"))) << textes.join(u'|').toStdString();
+  }
+  EXPECT_FALSE(b->EstChargee());
+}
+
+}  // namespace

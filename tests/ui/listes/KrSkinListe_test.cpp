@@ -1,0 +1,383 @@
+// The skinned list, its strips, title-bar buttons, levels, counters and sort cursors, as real
+// widgets on the offscreen platform.
+#include "ui/listes/KrSkinListe.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+#include <vector>
+
+#include "support/HorlogeManuelle.h"
+#include "support/ui/Captures.h"
+#include "ui/listes/AscenseursListe.h"
+#include "ui/listes/CurseurTri.h"
+#include "ui/listes/Fantome.h"
+#include "ui/menus/KrSkinMenu.h"
+
+namespace {
+
+constexpr TColor KCouleurParent = 0x0000FF;
+
+// A skinned list of 400 x 300 in a red parent.
+struct TListeSkinEssai {
+  QWidget Parent;
+  TKrSkinListe* Liste;
+  TListeSkinEssai() {
+    Parent.resize(600, 500);
+    QPalette p = Parent.palette();
+    p.setColor(QPalette::Window, VersQColor(KCouleurParent));
+    Parent.setPalette(p);
+    Parent.setAutoFillBackground(true);
+    Liste = new TKrSkinListe(&Parent);
+    Liste->setGeometry(20, 20, 400, 300);
+    Parent.show();
+  }
+  void Colonnes(std::initializer_list<int> ALargeurs) {
+    int i = 0;
+    for (int w : ALargeurs) Liste->AjouterColonne(QStringLiteral("C%1").arg(++i), w, QString());
+  }
+  [[nodiscard]] TColor PixelBasDroit() {
+    // The panel applies a changed outline at its next paint: the first grab paints it.
+    (void)Parent.grab();
+    const QImage image = Parent.grab().toImage();
+    const QRect g = Liste->geometry();
+    return DepuisQColor(image.pixel(g.right(), g.bottom()));
+  }
+  void Souris(QWidget* AWidget, QEvent::Type AType, QPoint APoint, Qt::MouseButton ABouton = Qt::LeftButton) {
+    QMouseEvent e(AType, QPointF(APoint), QPointF(AWidget->mapToGlobal(APoint)),
+                  AType == QEvent::MouseMove ? Qt::NoButton : ABouton,
+                  AType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(ABouton), Qt::NoModifier);
+    QApplication::sendEvent(AWidget, &e);
+  }
+};
+
+}  // namespace
+
+TEST(KrSkinListe, DispositionSelonLesBandes) {
+  TListeSkinEssai l;
+  EXPECT_EQ(l.Liste->Liste()->geometry(), QRect(1, 1, 382, 282));
+  EXPECT_EQ(l.Liste->ScrollBars(), TScrollStyle::ssBoth);
+  EXPECT_TRUE(l.Liste->Liste()->ModeSkin());
+  EXPECT_EQ(l.Liste->Liste()->ScrollBars(), TScrollStyle::ssNone);
+  // Both strips: the bottom-right corner is rounded and shows the parent.
+  EXPECT_EQ(l.PixelBasDroit(), KCouleurParent);
+  l.Liste->SetNombreTris(1);
+  EXPECT_EQ(l.Liste->Liste()->geometry(), QRect(1, 14, 382, 269));
+  EXPECT_EQ(l.Liste->BandeTri()->geometry(), QRect(1, 1, 398, 13));
+  l.Liste->SetNombreTris(0);
+  // ssVertical: the horizontal strip stays while a counter shows.
+  l.Liste->SetScrollBars(TScrollStyle::ssVertical);
+  EXPECT_EQ(l.Liste->ScrollBars(), TScrollStyle::ssVertical);
+  EXPECT_EQ(l.Liste->Liste()->height(), 282);
+  l.Liste->LibelleExtraction().SetVisible(false);
+  l.Liste->LibelleSelection().SetVisible(false);
+  EXPECT_EQ(l.Liste->Liste()->geometry(), QRect(1, 1, 382, 298));
+  EXPECT_NE(l.PixelBasDroit(), KCouleurParent);
+  l.Liste->SetScrollBars(TScrollStyle::ssNone);
+  EXPECT_EQ(l.Liste->Liste()->geometry(), QRect(1, 1, 398, 298));
+}
+
+TEST(KrSkinListe, LargeurTotaleEtColonnePourRemplir) {
+  TListeSkinEssai l;
+  l.Colonnes({100, 50});
+  ASSERT_EQ(l.Liste->Liste()->ColCount(), 2);
+  EXPECT_EQ(l.Liste->LargeurTotale(), 169);
+  EXPECT_EQ(l.Liste->LargeurColonnePourRemplir(2), 281);
+  l.Liste->SetLargeurColonne(2, l.Liste->LargeurColonnePourRemplir(2));
+  EXPECT_EQ(l.Liste->LargeurTotale(), 400);
+}
+
+TEST(KrSkinListe, NiveauxEtBoutonSansCumul) {
+  TListeSkinEssai l;
+  int clics = 0;
+  l.Liste->OnBoutonNiveauClick = [&](TKrSkinListe*) { ++clics; };
+  l.Liste->SetNombreNiveaux(3);
+  EXPECT_EQ(l.Liste->NiveauCourant(), 1);
+  TKrAscenseurVListe* v = l.Liste->AscenseurV();
+  std::vector<TKrFlatBoutonImage*> boutons = {v->BoutonNiveau(0), v->BoutonNiveau(1), v->BoutonNiveau(2)};
+  std::sort(boutons.begin(), boutons.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(boutons[static_cast<size_t>(i)]->Caption(), QString::number(i + 1));
+    EXPECT_EQ(boutons[static_cast<size_t>(i)]->size(), QSize(15, 15));
+    QTest::mouseClick(boutons[static_cast<size_t>(i)], Qt::LeftButton);
+    EXPECT_EQ(l.Liste->NiveauCourant(), i + 1);
+  }
+  EXPECT_EQ(clics, 3);
+  l.Liste->SetNiveauCourant(0);
+  EXPECT_EQ(l.Liste->NiveauCourant(), 3);  // refused without the sans-cumul button
+  l.Liste->SetAvecBoutonSansCumul(true);
+  ASSERT_NE(v->BoutonSansCumul(), nullptr);
+  EXPECT_LT(v->BoutonSansCumul()->y(), boutons[0]->y());
+  QTest::mouseClick(v->BoutonSansCumul(), Qt::LeftButton);
+  EXPECT_EQ(l.Liste->NiveauCourant(), 0);
+  l.Liste->SetNombreNiveaux(6);
+  EXPECT_EQ(l.Liste->NombreNiveaux(), 3);
+  l.Liste->SetNombreNiveaux(0);
+  EXPECT_EQ(v->BoutonSansCumul(), nullptr);
+  EXPECT_FALSE(l.Liste->AvecBoutonSansCumul());
+  l.Liste->SetAvecBoutonSansCumul(true);  // without levels: ignored
+  EXPECT_FALSE(l.Liste->AvecBoutonSansCumul());
+}
+
+TEST(KrSkinListe, BoutonsDeLaBandeVerticale) {
+  TListeSkinEssai l;
+  std::vector<QString> clics;
+  l.Liste->OnBoutonCleClick = [&](TKrSkinListe*) { clics.push_back(QStringLiteral("cle")); };
+  l.Liste->OnBoutonCrayonClick = [&](TKrSkinListe*) { clics.push_back(QStringLiteral("crayon")); };
+  l.Liste->OnBoutonPoubelleClick = [&](TKrSkinListe*) { clics.push_back(QStringLiteral("poubelle")); };
+  l.Liste->SetAvecBoutonCle(true);
+  l.Liste->SetAvecBoutonCrayon(true);
+  l.Liste->SetAvecBoutonPoubelle(true);
+  l.Liste->SetAvecBoutonDeploiement(true);
+  TKrAscenseurVListe* v = l.Liste->AscenseurV();
+  const auto* cle = v->Bouton(TKrAscenseurVListe::bCle);
+  const auto* crayon = v->Bouton(TKrAscenseurVListe::bCrayon);
+  ASSERT_TRUE(cle && crayon);
+  EXPECT_EQ(cle->geometry(), QRect(1, 1, 15, 15));
+  EXPECT_EQ(crayon->geometry(), QRect(1, 20, 15, 15));
+  for (auto b : {TKrAscenseurVListe::bCle, TKrAscenseurVListe::bCrayon, TKrAscenseurVListe::bPoubelle})
+    QTest::mouseClick(v->Bouton(b), Qt::LeftButton);
+  EXPECT_EQ(clics, (std::vector<QString>{QStringLiteral("cle"), QStringLiteral("crayon"), QStringLiteral("poubelle")}));
+  EXPECT_FALSE(v->Bouton(TKrAscenseurVListe::bCrayon)->GetEnfonce());  // the pencil is released
+  EXPECT_FALSE(l.Liste->EstDeployee());
+  QTest::mouseClick(v->Bouton(TKrAscenseurVListe::bDeploiement), Qt::LeftButton);
+  EXPECT_TRUE(l.Liste->EstDeployee());
+  l.Liste->SetAvecBoutonCle(false);
+  EXPECT_EQ(v->Bouton(TKrAscenseurVListe::bCle), nullptr);
+  EXPECT_EQ(v->Bouton(TKrAscenseurVListe::bCrayon)->geometry().topLeft(), QPoint(1, 1));
+  // Without buttons and without its scroll bar the strip goes.
+  l.Liste->SetAvecBoutonCrayon(false);
+  l.Liste->SetAvecBoutonPoubelle(false);
+  l.Liste->SetAvecBoutonDeploiement(false);
+  l.Liste->SetScrollBars(TScrollStyle::ssHorizontal);
+  EXPECT_FALSE(l.Liste->AscenseurV()->isVisibleTo(l.Liste));
+  EXPECT_EQ(l.Liste->Liste()->width(), 398);
+}
+
+TEST(KrSkinListe, EtendueEtPositionDesAscenseurs) {
+  TListeSkinEssai l;
+  l.Liste->resize(318, 300);
+  l.Colonnes({64, 100, 100, 100, 100, 100});
+  TQelStringList* liste = l.Liste->Liste();
+  l.Liste->SetFixedCols(1);
+  ASSERT_EQ(liste->width(), 300);
+  ASSERT_EQ(liste->FixedCols(), 1);
+  TKrAscenseurListe* h = l.Liste->AscenseurH();
+  EXPECT_EQ(h->Maximum(), 504);
+  EXPECT_EQ(h->Page(), 235);
+  EXPECT_EQ(h->Ascenseur()->minimum(), 1);
+  liste->DeplacerHautGauche(3, liste->LigneHaut());
+  EXPECT_EQ(h->Position(), 203);
+  EXPECT_EQ(h->Ascenseur()->value(), 203);
+  h->Defiler(1);
+  EXPECT_EQ(liste->ColonneGauche(), 4);  // the last top-left column: 100 + 1 + 100 fit in 235
+  EXPECT_EQ(h->Position(), 270);         // 1 + 3 x 101, held at the bar's last position 504 - 235 + 1
+  // At the end, a line forward does nothing.
+  const int fin = liste->ColonneGauche();
+  ASSERT_GE(h->Position() + h->Page() - 1, h->Maximum());
+  int deplacements = 0;
+  liste->OnPreTopLeftChanged = [&](TQelCustomAbstractList*, const TListCoord&, const TListCoord&) { ++deplacements; };
+  h->Defiler(1);
+  EXPECT_EQ(deplacements, 0);
+  EXPECT_EQ(liste->ColonneGauche(), fin);
+  // Dragging the thumb to the start brings the first scrolling column back.
+  h->SuivrePouce(1);
+  EXPECT_EQ(liste->ColonneGauche(), 1);
+}
+
+TEST(KrSkinListe, CurseursDeTri) {
+  TListeSkinEssai l;
+  l.Colonnes({60, 60, 60, 60});
+  l.Liste->SetNombreTris(2);
+  std::vector<std::pair<char, TypeTrisChanges>> tris;
+  l.Liste->SurTrierColonnes = [&](TKrSkinListe*, TypeTrisChanges t) { tris.emplace_back('t', t); };
+  l.Liste->SurInverserTri = [&](TKrSkinListe*, TypeTrisChanges t) { tris.emplace_back('i', t); };
+  l.Liste->SetColonneTri(1, QStringLiteral("C2"));
+  l.Liste->SetColonneTri(2, QStringLiteral("C3"));
+  tris.clear();
+  TCurseurTri* c2 = l.Liste->CurseurTri(2);
+  ASSERT_NE(c2, nullptr);
+  // Cursor 2 dragged onto cursor 1's column: swapped, one sort of both.
+  const QPoint prise(c2->Image().width() / 2, c2->height() / 2);
+  const int cibleC2 = l.Liste->PositionTriDeColonne(QStringLiteral("C2")) + 30;
+  l.Souris(c2, QEvent::MouseButtonPress, prise);
+  l.Souris(c2, QEvent::MouseMove, prise + QPoint(cibleC2 - c2->x() - c2->Image().width() / 2, 0));
+  l.Souris(c2, QEvent::MouseButtonRelease, c2->mapFromParent(QPoint(cibleC2, c2->y() + 2)));
+  EXPECT_EQ(l.Liste->GetColonneTri(1), QStringLiteral("C3"));
+  EXPECT_EQ(l.Liste->GetColonneTri(2), QStringLiteral("C2"));
+  ASSERT_EQ(tris.size(), 1u);
+  EXPECT_EQ(tris[0], std::make_pair('t', TriChange(1) | TriChange(2)));
+  // Dropped on its own column: the sort is inverted.
+  tris.clear();
+  l.Souris(c2, QEvent::MouseButtonPress, prise);
+  l.Souris(c2, QEvent::MouseButtonRelease, prise);
+  ASSERT_EQ(tris.size(), 1u);
+  EXPECT_EQ(tris[0], std::make_pair('i', TriChange(2)));
+  // A double click sorts again.
+  tris.clear();
+  l.Souris(c2, QEvent::MouseButtonDblClick, prise);
+  ASSERT_EQ(tris.size(), 1u);
+  EXPECT_EQ(tris[0], std::make_pair('t', TriChange(2)));
+  // A column no longer displayed: its cursor moves to the nearest one before it.
+  l.Liste->SetColonneTri(1, QStringLiteral("C4"));
+  tris.clear();
+  l.Liste->Liste()->SetColCount(3);
+  l.Liste->DisposerListe();
+  EXPECT_EQ(l.Liste->GetColonneTri(1), QStringLiteral("C3"));
+  EXPECT_FALSE(tris.empty());
+}
+
+TEST(KrSkinListe, BullesDesCellulesQuiNeTiennentPas) {
+  TListeSkinEssai l;
+  l.Colonnes({30, 60});
+  l.Liste->Liste()->SetRowCount(5);
+  l.Liste->SurAccederHint = [](TKrSkinListe*, int, int ALigne, QString&, int&) {
+    return ALigne == 1 ? QStringLiteral("Un texte bien trop long pour la colonne") : QStringLiteral("court");
+  };
+  TQelStringList* liste = l.Liste->Liste();
+  const auto survoler = [&](int col, int row) {
+    const QPoint p = liste->CellRect(col, row).center();
+    l.Souris(liste, QEvent::MouseMove, p);
+  };
+  survoler(1, 1);
+  EXPECT_EQ(liste->toolTip(), QStringLiteral("Un texte bien trop long pour la colonne"));
+  survoler(1, 2);  // "court" fits in 60 px
+  EXPECT_EQ(liste->toolTip(), QString());
+  EXPECT_EQ(l.Liste->DerniereCelluleHint(), (TListCoord{-1, -1}));
+  l.Liste->SurAutoriserHint = [](TKrSkinListe*, int, const QString&) { return true; };
+  survoler(1, 3);
+  EXPECT_EQ(liste->toolTip(), QStringLiteral("court"));
+  survoler(1, 0);  // title row
+  EXPECT_EQ(liste->toolTip(), QString());
+}
+
+TEST(KrSkinListe, CompteursEtZoneLibre) {
+  TListeSkinEssai l;
+  l.Colonnes({60, 60});
+  TQelStringList* liste = l.Liste->Liste();
+  liste->SetRowCount(4);
+  liste->AjouterLigneSelection(2);
+  liste->SignalerSelection();
+  EXPECT_EQ(l.Liste->LibelleExtraction().Caption(), QStringLiteral("3"));
+  EXPECT_EQ(l.Liste->LibelleSelection().Caption(), QStringLiteral("1"));
+  l.Liste->LibelleZoneLibre().SetCaption(QStringLiteral("Aucun élève"));
+  EXPECT_FALSE(l.Liste->LibelleZoneLibre().Panel()->isVisible());
+  l.Liste->LibelleZoneLibre().SetVisible(true);
+  QWidget* zone = l.Liste->LibelleZoneLibre().Panel();
+  EXPECT_TRUE(zone->isVisible());
+  EXPECT_GE(zone->y(), liste->y() + 4 * liste->DefaultRowHeight());
+  // Too many rows: no room left under them.
+  liste->SetRowCount(40);
+  EXPECT_FALSE(zone->isVisible());
+  liste->SetRowCount(4);
+  EXPECT_TRUE(zone->isVisible());
+}
+
+TEST(KrSkinListe, SupprimerColonnesMasqueJusquALaFinDeLaReference) {
+  TListeSkinEssai l;
+  l.Colonnes({60, 60});
+  {
+    IPtr<IRestaurationVisibilite> r = l.Liste->SupprimerColonnes(true);
+    ASSERT_TRUE(r);
+    EXPECT_FALSE(l.Liste->isVisible());
+    EXPECT_EQ(l.Liste->Liste()->NombreColonnes(), 0);
+  }
+  EXPECT_TRUE(l.Liste->isVisible());
+  l.Liste->hide();
+  EXPECT_FALSE(l.Liste->SupprimerColonnes(true));
+  EXPECT_FALSE(l.Liste->SupprimerColonnes(false));
+}
+
+TEST(KrSkinListe, MenuContextuelEtFantome) {
+  TListeSkinEssai l;
+  l.Colonnes({60, 60, 60});
+  TQelStringList* liste = l.Liste->Liste();
+  liste->SetRowCount(10);
+  QMenu* menu = l.Liste->GetMenuContextuel();
+  menu->addAction(QStringLiteral("Action"));
+  liste->AjouterLigneSelection(3);
+  const auto clicDroit = [&](int ligne) {
+    const QPoint p = liste->CellRect(1, ligne).center();
+    QContextMenuEvent e(QContextMenuEvent::Mouse, p, liste->mapToGlobal(p));
+    QApplication::sendEvent(liste, &e);
+    return e.isAccepted();
+  };
+  EXPECT_TRUE(clicDroit(5));  // swallowed, no menu
+  EXPECT_FALSE(menu->isVisible());
+  EXPECT_TRUE(clicDroit(3));
+  EXPECT_TRUE(menu->isVisible());
+  menu->hide();
+  QContextMenuEvent clavier(QContextMenuEvent::Keyboard, QPoint(0, 0), liste->mapToGlobal(QPoint(0, 0)));
+  QApplication::sendEvent(liste, &clavier);
+  EXPECT_TRUE(menu->isVisible());
+  menu->hide();
+  // A deletion ghost over the inner list takes its selection colour.
+  THorlogeManuelleInstallee horloge;
+  liste->SetQelOptions(OptionQel(AvecSuppression));
+  liste->SetCouleurSelection(0x336699);
+  const QPoint p = liste->CellRect(1, 2).center();
+  l.Souris(liste, QEvent::MouseButtonPress, p);
+  l.Souris(liste, QEvent::MouseMove, p + QPoint(0, 8));
+  ASSERT_NE(liste->Fantome(), nullptr);
+  EXPECT_EQ(liste->Fantome()->Couleur(), 0x336699u);
+  l.Souris(liste, QEvent::MouseButtonRelease, p);
+  EXPECT_EQ(liste->Fantome(), nullptr);
+}
+
+TEST(KrSkinListe, CouleursPourLesProceduresDeDessin) {
+  TListeSkinEssai l;
+  TQelStringList nue;
+  EXPECT_EQ(ListeSkinDeListe(l.Liste->Liste()), l.Liste);
+  EXPECT_EQ(ListeSkinDeListe(&nue), nullptr);
+  EXPECT_EQ(CouleurLegereListe(l.Liste->Liste()), 0x808080u);
+  EXPECT_EQ(CouleurLegereListe(&nue), clWhite);
+  EXPECT_EQ(JeuxCouleursListe(&nue).CouleurLight, JeuxCouleursNeutre().CouleurLight);
+  const TJeuxCouleurs& ref = JeuxCouleursReference();
+  EXPECT_EQ(l.Liste->Color(), ref.CouleurMoyen1);
+  EXPECT_EQ(l.Liste->Liste()->FixedColor(), ref.CouleurLight);
+  EXPECT_EQ(l.Liste->Liste()->CouleurLignes(), ref.CouleurMoyen1);
+  EXPECT_EQ(l.Liste->Liste()->CreateColor(), clWhite);
+}
+
+TEST(KrSkinListe, CaptureAvecBoutonsNiveauxEtCompteurs) {
+  TListeSkinEssai l;
+  l.Liste->setGeometry(20, 20, 460, 260);
+  const char* noms[] = {"Nom", "Prénom", "Classe", "Moyenne"};
+  const int largeurs[] = {30, 120, 110, 80, 80};
+  TQelStringList* liste = l.Liste->Liste();
+  liste->AjouterColonne(QStringLiteral("N"), largeurs[0], QString());
+  for (int i = 0; i < 4; ++i) {
+    liste->AjouterColonne(QString::fromUtf8(noms[i]), largeurs[i + 1], QString());
+    auto* c = static_cast<TInfoColonneCallbacks*>(liste->Colonne(i + 2));
+    c->SetDrawCellTitre(TQelDrawCellProcObj([n = QString::fromUtf8(noms[i])](TQelCustomAbstractList* s, int, int,
+                                                                              QRect& r, TListQelDrawState) {
+      s->Canvas()->drawText(r.adjusted(3, 0, 0, 0), Qt::AlignVCenter, n);
+    }));
+    c->SetDrawCell(TQelDrawCellProcObj([i](TQelCustomAbstractList* s, int, int row, QRect& r, TListQelDrawState) {
+      s->Canvas()->drawText(r.adjusted(3, 0, 0, 0), Qt::AlignVCenter, QStringLiteral("Élève %1.%2").arg(row).arg(i));
+    }));
+  }
+  liste->SetRowCount(30);
+  liste->AjouterLigneSelection(2);
+  liste->AjouterLigneSelection(3);
+  liste->SignalerSelection();
+  l.Liste->SetAvecBoutonCle(true);
+  l.Liste->SetAvecBoutonCrayon(true);
+  l.Liste->SetAvecBoutonPoubelle(true);
+  l.Liste->SetAvecBoutonDeploiement(true);
+  l.Liste->SetAvecBoutonStat(true);
+  l.Liste->SetNombreNiveaux(3);
+  l.Liste->SetAvecBoutonSansCumul(true);
+  l.Liste->SetNombreTris(2);
+  l.Liste->SetColonneTri(1, QStringLiteral("Nom"));
+  l.Liste->SetColonneTri(2, QStringLiteral("Classe"));
+  l.Liste->LibelleSelection().SetWidth(24);
+  const QImage image = l.Parent.grab(QRect(10, 10, 480, 280)).toImage();
+  EnregistrerCapture(image, QStringLiteral("liste_skin_boutons_niveaux_compteurs"));
+  EXPECT_EQ(l.Liste->LibelleExtraction().Caption(), QStringLiteral("29"));
+  EXPECT_EQ(l.Liste->LibelleSelection().Caption(), QStringLiteral("2"));
+}
