@@ -79,6 +79,7 @@ TSocketTcp* TCommunicationTcpServeur::AdopterSocket(std::unique_ptr<TSocketTcp> 
   auto connexion = std::make_unique<TConnexionSocket>();
   TSocketTcp* socket = aSocket.get();
   connexion->Socket = std::move(aSocket);
+  socket->DefinirTamponLecture(PlafondReception);
   BrancherSocket(*socket);
   socket->SurDeconnexion = [this, socket] { DeconnexionSocket(socket); };
   FSockets.emplace(socket, std::move(connexion));

@@ -1,5 +1,6 @@
 #include "ui/controls/KrbsSkinTabs.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
@@ -15,6 +16,8 @@ namespace {
 constexpr TColor KFondSurvol = 0xD2BDB6;
 constexpr TColor KFondActifFocus = 0xB59385;
 constexpr TColor KFondActif = 0xD2BDB6;
+// Between a tab's picture and its caption.
+constexpr int KEcartImage = 4;
 
 }  // namespace
 
@@ -37,6 +40,11 @@ TKrbsSkinTabSheet::~TKrbsSkinTabSheet() {
 
 void TKrbsSkinTabSheet::SetCaption(const QString& ACaption) {
   FCaption = ACaption;
+  if (FControle) FControle->Disposer();
+}
+
+void TKrbsSkinTabSheet::SetImageIndex(int AIndex) {
+  FImageIndex = AIndex;
   if (FControle) FControle->Disposer();
 }
 
@@ -102,10 +110,28 @@ void TKrDefileurOnglets::mousePressEvent(QMouseEvent* AEvent) {
   SetPosition(FPosition + (AEvent->position().x() < width() / 2.0 ? -1 : 1));
 }
 
+void TKrDefileurOnglets::SetSkin(TKrbsSkinData* ASkinData, const QString& ANomObjet) {
+  FSkinData = ASkinData;
+  FNomObjet = ANomObjet;
+  update();
+}
+
 void TKrDefileurOnglets::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const int w = width() / 2;
   const int h = height();
+  const TObjetSkin* objet = FSkinData != nullptr && !FNomObjet.isEmpty() ? FSkinData->ObjetSkin(FNomObjet) : nullptr;
+  const TZoneSkin* zones[2] = {objet != nullptr ? objet->Zone(QStringLiteral("haut")) : nullptr,
+                               objet != nullptr ? objet->Zone(QStringLiteral("bas")) : nullptr};
+  if (zones[0] != nullptr && zones[1] != nullptr) {
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    for (int cote = 0; cote < 2; ++cote) {
+      const bool actif = cote == 0 ? FPosition > 0 : FPosition < FMaximum;
+      p.setOpacity(actif ? 1.0 : 0.35);
+      DessinerZone(p, *FSkinData, *zones[cote], QRect(cote * w, 0, w, h), objet->ModeRetaillage, objet->Marges);
+    }
+    return;
+  }
   p.setRenderHint(QPainter::Antialiasing, false);
   for (int cote = 0; cote < 2; ++cote) {
     const QRect r(cote * w, 0, w, h);
@@ -242,7 +268,19 @@ int TKrbsSkinPageControl::LargeurOnglet(int AIndex) const {
   if (FTabWidth > 0) return FTabWidth;
   QFont gras = font();
   gras.setBold(true);
-  return QFontMetrics(gras).horizontalAdvance(FPages.at(AIndex)->Caption()) + 20;
+  const int image = ImageOnglet(AIndex) >= 0 ? FImages->Width() + KEcartImage : 0;
+  return QFontMetrics(gras).horizontalAdvance(FPages.at(AIndex)->Caption()) + image + 20;
+}
+
+int TKrbsSkinPageControl::ImageOnglet(int AIndex) const {
+  if (FImages == nullptr || AIndex < 0 || AIndex >= PageCount() || FImages->Count() <= AIndex) return -1;
+  const int image = FPages.at(AIndex)->ImageIndex();
+  return image >= 0 && image < FImages->Count() ? image : -1;
+}
+
+void TKrbsSkinPageControl::SetImages(const TListeImages* AImages) {
+  FImages = AImages;
+  Disposer();
 }
 
 QRect TKrbsSkinPageControl::ZonePages() const {
@@ -296,6 +334,8 @@ void TKrbsSkinPageControl::VerifierDefilement() {
     FDefileur->OnChange = [this](int p) { DefilerOnglets(p); };
     FDefileur->show();
   }
+  const TObjetSkin* objet = ObjetOnglet();
+  FDefileur->SetSkin(GetKrSkinData(), objet != nullptr ? objet->Textes.value(QStringLiteral("updown")) : QString());
   FDefileur->SetMaximum(caches);
   if (FPremierVisible > caches) DefilerOnglets(caches);
   FDefileur->setGeometry(width() - LargeurDefileur(), 0, LargeurDefileur(), std::min(h, KHauteurElementDefaut));
@@ -382,7 +422,18 @@ void TKrbsSkinPageControl::DessinerOnglet(int AIndex, const QRect& R, QPainter& 
     police.setBold(style.Gras);
     p.setFont(police);
     p.setPen(VersQColor(style.Texte));
-    p.drawText(QRect(0, 0, w, h), Qt::AlignCenter | Qt::TextSingleLine, FPages.at(AIndex)->Caption());
+    const QString caption = FPages.at(AIndex)->Caption();
+    if (const int numero = ImageOnglet(AIndex); numero >= 0) {
+      // The picture, then the caption, the two centred together.
+      const int texte = QFontMetrics(police).horizontalAdvance(caption);
+      const int x = std::max(2, (w - FImages->Width() - KEcartImage - texte) / 2);
+      const bool actif = isEnabled() && FPages.at(AIndex)->isEnabled();
+      FImages->Dessiner(p, x, (h - FImages->Height()) / 2, numero, actif);
+      p.drawText(QRect(x + FImages->Width() + KEcartImage, 0, w, h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                 caption);
+    } else {
+      p.drawText(QRect(0, 0, w, h), Qt::AlignCenter | Qt::TextSingleLine, caption);
+    }
   }
   ACanvas.drawImage(R.topLeft(), image);
 }
@@ -422,9 +473,78 @@ void TKrbsSkinPageControl::mousePressEvent(QMouseEvent* AEvent) {
   const QPoint p = AEvent->position().toPoint();
   for (int i = 0; i < PageCount(); ++i)
     if (RectangleOnglet(i).contains(p) && FPages.at(i)->isEnabled()) {
-      SetActivePageIndex(i);
+      ChoisirPage(i);
       return;
     }
+}
+
+bool TKrbsSkinPageControl::ChoisirPage(int AIndex) {
+  if (AIndex < 0 || AIndex >= PageCount() || AIndex == FActive) return false;
+  bool autoriser = true;
+  if (OnChanging) OnChanging(this, autoriser);
+  if (!autoriser) return false;
+  SetActivePageIndex(AIndex);
+  RendreOngletVisible(AIndex);
+  return true;
+}
+
+int TKrbsSkinPageControl::PageVoisine(int ASens, bool ABoucler) const {
+  const int n = PageCount();
+  if (n == 0) return -1;
+  int i = FActive < 0 ? (ASens > 0 ? -1 : n) : FActive;
+  for (int pas = 0; pas < n; ++pas) {
+    i += ASens;
+    if (i < 0 || i >= n) {
+      if (!ABoucler) return -1;
+      i = (i + n) % n;
+    }
+    if (i == FActive) return -1;
+    const TKrbsSkinTabSheet* page = FPages.at(i);
+    if (page->TabVisible() && page->isEnabled()) return i;
+  }
+  return -1;
+}
+
+void TKrbsSkinPageControl::RendreOngletVisible(int AIndex) {
+  if (FDefileur == nullptr || AIndex < 0 || AIndex >= PageCount()) return;
+  int premier = FPremierVisible;
+  if (AIndex < premier) premier = AIndex;
+  // Forward until the tab ends left of the scroller, or it is the first one shown.
+  const auto fin = [&](int APremier) {
+    int x = 0;
+    for (int i = APremier; i <= AIndex; ++i)
+      if (FPages.at(i)->TabVisible()) x += LargeurOnglet(i);
+    return x;
+  };
+  while (premier < AIndex && premier < FDefileur->Maximum() && fin(premier) > FDefileur->x()) ++premier;
+  if (premier != FPremierVisible) FDefileur->SetPosition(premier);
+}
+
+void TKrbsSkinPageControl::keyPressEvent(QKeyEvent* AEvent) {
+  const bool ctrl = AEvent->modifiers() & Qt::ControlModifier;
+  const bool maj = AEvent->modifiers() & Qt::ShiftModifier;
+  int sens = 0;
+  bool boucler = true;
+  switch (AEvent->key()) {
+    case Qt::Key_Tab: sens = ctrl ? (maj ? -1 : 1) : 0; break;
+    case Qt::Key_Backtab: sens = ctrl ? -1 : 0; break;
+    case Qt::Key_PageDown: sens = ctrl ? 1 : 0; break;
+    case Qt::Key_PageUp: sens = ctrl ? -1 : 0; break;
+    case Qt::Key_Right:
+    case Qt::Key_Left:
+      if (!ctrl && hasFocus()) {
+        sens = AEvent->key() == Qt::Key_Right ? 1 : -1;
+        boucler = false;
+      }
+      break;
+    default: break;
+  }
+  if (sens == 0) {
+    QWidget::keyPressEvent(AEvent);
+    return;
+  }
+  ChoisirPage(PageVoisine(sens, boucler));
+  AEvent->accept();
 }
 
 void TKrbsSkinPageControl::mouseMoveEvent(QMouseEvent* AEvent) {

@@ -3,7 +3,8 @@
 // flat shapes with one rounded corner (top right) in the skin's scheme colours (fixed colours
 // without skin data), the selected tab painted last over the frame, and a small scroller of our
 // own at the strip's right end while the tabs do not fit. Tabs stand on top. The tab sheet
-// fills itself with the control's colour, or tiles the skin's page picture.
+// fills itself with the control's colour, or tiles the skin's page picture. The keyboard
+// changes pages as in Qt's own tab widgets.
 
 #include <QImage>
 #include <QList>
@@ -13,6 +14,7 @@
 
 #include "ui/controls/Arrondi.h"
 #include "ui/controls/ControleDialogue.h"
+#include "ui/graphics/ListeImages.h"
 #include "ui/skin/Skinnable.h"
 
 class TKrbsSkinPageControl;
@@ -29,6 +31,9 @@ class TKrbsSkinTabSheet : public QWidget {
   void SetCaption(const QString& ACaption);
   [[nodiscard]] bool TabVisible() const { return FTabVisible; }
   void SetTabVisible(bool v);
+  // The number of the page's picture in the control's picture list; -1 (at creation): none.
+  [[nodiscard]] int ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(int AIndex);
   [[nodiscard]] int BorderWidth() const { return FBorderWidth; }
   // At least the control's border width + 0.3 × its radius (rounded half to even).
   void SetBorderWidth(int ABorderWidth);
@@ -44,13 +49,19 @@ class TKrbsSkinTabSheet : public QWidget {
   QPointer<TKrbsSkinPageControl> FControle;
   QString FCaption;
   bool FTabVisible = true;
+  int FImageIndex = -1;
   int FBorderWidth = 5;
 };
 
-// The arrows that scroll the tabs: the left half steps back, the right half forward.
+// The arrows that scroll the tabs: the left half steps back, the right half forward. With skin
+// data holding the up-down object it is given, each half is that object's area ("haut" back,
+// "bas" forward), faded when it cannot step; otherwise plain framed buttons.
 class TKrDefileurOnglets : public QWidget {
  public:
   explicit TKrDefileurOnglets(QWidget* AParent);
+  // The skin data (not owned; must outlive the scroller, or be replaced) and the object's name.
+  void SetSkin(TKrbsSkinData* ASkinData, const QString& ANomObjet);
+  [[nodiscard]] QString NomObjetSkin() const { return FNomObjet; }
   [[nodiscard]] int Minimum() const { return 0; }
   [[nodiscard]] int Maximum() const { return FMaximum; }
   void SetMaximum(int v);
@@ -65,6 +76,8 @@ class TKrDefileurOnglets : public QWidget {
  private:
   int FMaximum = 0;
   int FPosition = 0;
+  TKrbsSkinData* FSkinData = nullptr;
+  QString FNomObjet;
 };
 
 class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TArrondissableDelegue {
@@ -108,6 +121,11 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
   // 0: each tab as wide as its caption (+ 20).
   void SetTabWidth(int v);
   [[nodiscard]] TColor CouleurFond() const { return FCouleurFond; }
+  // The pictures of the tabs (not owned; must outlive the control, or be replaced; null: none).
+  // The tab of page i shows its page's picture, before its caption, when the list holds more
+  // than i pictures; greyed when the page or the control is disabled.
+  [[nodiscard]] const TListeImages* Images() const { return FImages; }
+  void SetImages(const TListeImages* AImages);
 
   // Applies the scheme's colours.
   void AppliquerSkin(TKrbsSkinData* ASkinData);
@@ -130,6 +148,18 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
   [[nodiscard]] static QRegion FormeOnglet(int w, int h, int ARayon);
 
   TNotifyEvent OnChange;
+  // Asked before the user changes the page (a click on a tab, the keyboard); clearing
+  // AAutoriser keeps the page. A change made by code does not ask.
+  std::function<void(QObject* ASender, bool& AAutoriser)> OnChanging;
+
+  // The user's change of page: OnChanging asked, then the page shown and its tab scrolled into
+  // view. False when nothing changed.
+  bool ChoisirPage(int AIndex);
+  // The next (ASens 1) or previous (-1) page whose tab is visible and enabled, from the
+  // selected one, going round at the ends when ABoucler; -1 when none.
+  [[nodiscard]] int PageVoisine(int ASens, bool ABoucler) const;
+  // Scrolls the tabs so that that tab shows whole (when it can).
+  void RendreOngletVisible(int AIndex);
 
  protected:
   void paintEvent(QPaintEvent* AEvent) override;
@@ -140,6 +170,9 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
   void changeEvent(QEvent* AEvent) override;
   void focusInEvent(QFocusEvent* AEvent) override;
   void focusOutEvent(QFocusEvent* AEvent) override;
+  // Ctrl+Tab / Ctrl+PgDn next page, Ctrl+Shift+Tab / Ctrl+PgUp previous page (going round), from
+  // the control or from a control on its pages; Left and Right when the control has the focus.
+  void keyPressEvent(QKeyEvent* AEvent) override;
 
  private:
   friend class TKrbsSkinTabSheet;
@@ -147,6 +180,8 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
   void Disposer();
   void VerifierDefilement();
   [[nodiscard]] int LargeurOnglet(int AIndex) const;
+  // The picture number the tab shows, -1 when none.
+  [[nodiscard]] int ImageOnglet(int AIndex) const;
   [[nodiscard]] const TObjetSkin* ObjetOnglet() const;
   [[nodiscard]] QRect ZonePages() const;
 
@@ -165,4 +200,5 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
   TColor FCouleurTexteInactifAutres;
   QRegion FRegionCadre;
   QPointer<TKrDefileurOnglets> FDefileur;
+  const TListeImages* FImages = nullptr;
 };

@@ -582,6 +582,7 @@ class TQelCustomAbstractList : public QWidget {
   bool FFantomeAffiche = false;
   bool FBulleTitreAffichee = false;
   bool FBullesSuspendues = false;
+  bool FCurseurTaille = false;   // the split cursor over a boundary is shown
   bool FShowHintSauve = true;
   TListCoord FCelluleEditee{-1, -1};
   QPointer<QWidget> FConteneur;

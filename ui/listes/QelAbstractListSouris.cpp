@@ -438,7 +438,17 @@ void TQelCustomAbstractList::mouseMoveEvent(QMouseEvent* AEvent) {
       }
       break;
     }
-    case TEtatGrille::Normal:
+    case TEtatGrille::Normal: {
+      // Over a boundary that can be dragged, the split cursor.
+      TEtatGrille etat;
+      int indice = -1, position = 0, decalage = 0;
+      if (CalculerEtatRedimensionnement(client, etat, indice, position, decalage)) {
+        setCursor(etat == TEtatGrille::TailleColonne ? Qt::SplitHCursor : Qt::SplitVCursor);
+        FCurseurTaille = true;
+      } else if (FCurseurTaille) {
+        unsetCursor();
+        FCurseurTaille = false;
+      }
       if (ShowQelHint) {
         const TListCoord cell = MouseToCell(client.x(), client.y());
         const bool titre = cell.X >= 0 && cell.Y >= 0 && cell.Y < FFixedRows &&
@@ -457,6 +467,7 @@ void TQelCustomAbstractList::mouseMoveEvent(QMouseEvent* AEvent) {
         }
       }
       break;
+    }
   }
   if (OnMouseMove) OnMouseMove(this, AEvent->modifiers(), client.x(), client.y());
 }

@@ -14,6 +14,7 @@
 #include "ui/listes/Fantome.h"
 #include "ui/listes/QelAbstractList.h"
 #include "ui/listes/QelStringList.h"
+#include "ui/saisie/I_Saisies.h"
 
 namespace {
 
@@ -348,6 +349,10 @@ TEST(QelListeSaisie, TaillerUneColonneParSaZoneDePrise) {
   l.Liste->SetOptions(l.Liste->Options() | OptionListe(goColSizing));
   // Column 1 ends at 64 + 1 + 64 = 129 (its line at 129): the zone reaches 3 px either side.
   const QPoint titre(0, l.Centre(1, 0).y());
+  l.Souris(QEvent::MouseMove, titre + QPoint(129, 0));
+  EXPECT_EQ(l.Liste->cursor().shape(), Qt::SplitHCursor);
+  l.Souris(QEvent::MouseMove, titre + QPoint(100, 0));
+  EXPECT_EQ(l.Liste->cursor().shape(), Qt::ArrowCursor);
   for (int x : {126, 129, 132}) {
     SCOPED_TRACE(x);
     l.Souris(QEvent::MouseButtonPress, titre + QPoint(x, 0));
@@ -463,4 +468,39 @@ TEST(QelListeSaisie, ContinuationParDefautSelonLaTouche) {
   EXPECT_EQ(ToucheDeValidationDepuisOctet(1), tvRetour);
   EXPECT_EQ(ToucheDeValidationDepuisOctet(2), tvTabulationAvant);
   EXPECT_EQ(ToucheDeValidationDepuisOctet(7), tvAucune);
+}
+
+TEST(QelListeSaisie, DeplacerUneColonneParSonTitre) {
+  TListeSaisie<> l;
+  l.Liste->SetOptions(l.Liste->Options() | OptionListe(goColMoving));
+  l.Liste->SetColWidths(1, 40);
+  std::vector<std::pair<int, int>> deplacees;
+  l.Liste->OnColumnMoved = [&](TQelCustomAbstractList*, int de, int a) { deplacees.emplace_back(de, a); };
+  l.Liste->DeplacerCourant(1, 3, true);
+  l.Souris(QEvent::MouseButtonPress, l.Centre(1, 0));
+  EXPECT_EQ(l.Liste->EtatGrille(), TEtatGrille::DeplacementColonne);
+  l.Souris(QEvent::MouseMove, l.Centre(3, 0));
+  l.Souris(QEvent::MouseButtonRelease, l.Centre(3, 0));
+  EXPECT_EQ(deplacees, (std::vector<std::pair<int, int>>{{1, 3}}));
+  EXPECT_EQ(l.Liste->ColWidths(3), 40);
+  EXPECT_EQ(l.Liste->ColWidths(1), 64);
+  EXPECT_EQ(l.Liste->Courant().X, 3);  // the current cell follows its column
+  EXPECT_EQ(l.Liste->EtatGrille(), TEtatGrille::Normal);
+}
+
+TEST(QelListeSaisie, PendantUneSaisieLaListeNeFaitQueTerminerOuPrendreLeFocus) {
+  TListeSaisie<> l;
+  const TEstEnSaisieDynamique avant = EstEnSaisieDynamique;
+  EstEnSaisieDynamique = [] { return true; };
+  l.Cliquer(4);
+  EXPECT_EQ(l.Selection(), std::vector<int>{});
+  EstEnSaisieDynamique = avant;
+  // The list's own input: a selection request ends it and is refused.
+  l.Liste->SaisieEnCours = true;
+  EXPECT_FALSE(l.Liste->RequeteSelection({1, 4}));
+  EXPECT_FALSE(l.Liste->Molette(true));
+  l.Liste->SaisieEnCours = false;
+  EXPECT_TRUE(l.Liste->RequeteSelection({1, 4}));
+  EXPECT_FALSE(l.Liste->RequeteSelection({0, 4}));  // a fixed column
+  EXPECT_FALSE(l.Liste->RequeteSelection({1, 0}));  // a title row
 }
