@@ -164,7 +164,7 @@ void TNetFichier::FinaliserEcriture() {
   if (!FFichierReseau) return;
   // To the disk, not only out of the process: the appended commands must survive a crash.
   if (auto* fichier = qobject_cast<QFileDevice*>(FFichierReseau->Flux());
-      fichier && (!fichier->flush() || ::fsync(fichier->handle()) != 0))
+      fichier && (!fichier->flush() || !TFichierReseau::Synchroniser(fichier->handle(), false)))
     throw EExceptionEcritureFichierPhysique(Erreur(LoadResString(Formatter_RS_ErreurEcriture)));
 }
 
@@ -340,7 +340,9 @@ IPtr<IResultat> TNetFichier::Ecrire(IBinaryFormatter* cible, IProgression* progr
     throw EExceptionEcritureFichierPhysique(Erreur(message, e.Message()));
   }
   FFinValide = -1;
-  if (Parametres()) FinaliserEcriture();
+  // The new image was synced before it took the file's name, and the folder after: nothing of
+  // it waits for a sync, and the commands appended before it are in it.
+  if (Parametres()) FCommandesAjoutees = false;
   return {};
 }
 

@@ -1,9 +1,11 @@
-// Appending 100,000 modification commands to a base (committed 100 per transaction) and
-// reopening the base, which replays them all: commands per second, reopening time.
+// Commits of a base: commits per second of wall time with one command per commit and with 100,
+// and the disk syncs each commit costs (one fdatasync: a commit is durable when it returns);
+// reopening a base of 100,000 appended commands, which replays them all.
 //
-// Measured (RelWithDebInfo, local disk, shared machine): 100,000 commands appended
-// in 2.8 s of wall time (about 36,000 per second; 0.4 s of CPU, the rest the appends'
-// writes), the base reopened with the 100,000 commands replayed in 1.4 s.
+// Measured (RelWithDebInfo, ext4 on a shared virtual machine under load): about 240 commits per
+// second of wall time with one command per commit and with 100 (one fdatasync each, about
+// 4 ms: the sync is the whole cost; about 24,000 commands per second at 100 per commit); the
+// base of 100,000 commands reopened in 0.9 s.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -44,32 +46,43 @@ TBaseBench* Base(const QString& nom) {
   return b;
 }
 
-void Ajouter(TBaseBench* b) {
-  for (int i = 0; i < KNbCommandes / KParTransaction; ++i) {
+// `validations` commits of `parValidation` commands each.
+void Valider(TBaseBench* b, int validations, int parValidation) {
+  for (int i = 0; i < validations; ++i) {
     IPtr<ITransactionBase> t;
     b->NouvelleTransaction(false, t);
     TListeCommandes c;
-    for (int j = 0; j < KParTransaction; ++j)
+    for (int j = 0; j < parValidation; ++j)
       c.append(IPtr<TCommandeModification>(Creer<TCommandeFausse>(QStringLiteral("eleve %1").arg(j))));
     dynamic_cast<TNetTransaction*>(t.get())->AjouterCommandes(c);
     t->ValiderTransaction();
   }
 }
 
-void BM_AjoutCommandes(benchmark::State& state) {
+void Ajouter(TBaseBench* b) { Valider(b, KNbCommandes / KParTransaction, KParTransaction); }
+
+// Argument: commands per commit. The time is wall time: the syncs are the cost.
+void BM_Validations(benchmark::State& state) {
+  const int parValidation = static_cast<int>(state.range(0));
+  constexpr int KValidations = 1000;
+  QTemporaryDir dossier;
+  const QString nom = dossier.filePath(QStringLiteral("bench.base"));
+  TBaseBench* b = Base(nom);
+  b->Creer(nom);
+  uint64_t synchronisations = 0;
   for (auto _ : state) {
-    QTemporaryDir dossier;
-    const QString nom = dossier.filePath(QStringLiteral("bench.base"));
-    TBaseBench* b = Base(nom);
-    b->Creer(nom);
-    Ajouter(b);
-    b->Free();
+    const uint64_t avant = TFichierReseau::NombreSynchronisations();
+    Valider(b, KValidations, parValidation);
+    synchronisations += TFichierReseau::NombreSynchronisations() - avant;
   }
+  b->Free();
+  const double validations = static_cast<double>(KValidations) * static_cast<double>(state.iterations());
+  state.counters["validations_par_s"] = benchmark::Counter(validations, benchmark::Counter::kIsRate);
   state.counters["commandes_par_s"] =
-      benchmark::Counter(static_cast<double>(KNbCommandes) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+      benchmark::Counter(validations * parValidation, benchmark::Counter::kIsRate);
+  state.counters["syncs_par_validation"] = static_cast<double>(synchronisations) / validations;
 }
-BENCHMARK(BM_AjoutCommandes)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Validations)->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 void BM_ReouvertureAvecCommandes(benchmark::State& state) {
   QTemporaryDir dossier;
@@ -87,7 +100,7 @@ void BM_ReouvertureAvecCommandes(benchmark::State& state) {
     b->Free();
   }
 }
-BENCHMARK(BM_ReouvertureAvecCommandes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReouvertureAvecCommandes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "platform/TexteTerminal.h"
+
 bool DebogueurAttache() {
   QFile f(QStringLiteral("/proc/self/status"));
   if (!f.open(QIODevice::ReadOnly)) return false;
@@ -24,7 +26,7 @@ bool DebogueurAttache() {
 void PointArretDebogueur() { std::raise(SIGTRAP); }
 
 void EcrireChaineDebogage(const QString& texte) {
-  const QByteArray octets = texte.toUtf8() + '\n';
+  const QByteArray octets = FinsDeLigneTerminal(texte).toUtf8() + '\n';
   std::fwrite(octets.constData(), 1, static_cast<size_t>(octets.size()), stderr);
   std::fflush(stderr);
 }

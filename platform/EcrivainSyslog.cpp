@@ -8,6 +8,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "platform/TexteTerminal.h"
+
 namespace {
 
 QString& CheminParDefaut() {
@@ -54,7 +56,7 @@ QByteArray TEcrivainSyslog::Datagramme(TFacilite facilite, TGravite gravite, con
   std::snprintf(entete, sizeof entete, "<%d>%s %2d %02d:%02d:%02d ", facilite * 8 + gravite,
                 mois[qBound(1, d.month(), 12) - 1], d.day(), h.hour(), h.minute(), h.second());
   return QByteArray(entete) + etiquette.left(48) + '[' +
-         QByteArray::number(QCoreApplication::applicationPid()) + "]: " + Couper(message, TailleMaxMessage);
+         QByteArray::number(QCoreApplication::applicationPid()) + "]: " + Couper(FinsDeLigneTerminal(message), TailleMaxMessage);
 }
 
 bool TEcrivainSyslog::Ecrire(TFacilite facilite, TGravite gravite, const QString& message) {

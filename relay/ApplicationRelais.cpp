@@ -1,13 +1,19 @@
 #include "relay/ApplicationRelais.h"
 
+#include <cstdio>
+#include <optional>
 #include <type_traits>
+#include <unistd.h>
 
 #include "bases/administration/AdminServeurAuthentification.h"
 #include "bases/utilisateurs/GestionUtilisateurConnecte.h"
 #include "communication/frames/CryptageInternet.h"
 #include "communication/endpoints/I_Serveur.h"
 #include "communication/endpoints/InterlocuteursReseau.h"
+#include "foundation/application/CmdLine.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
+#include "foundation/crypto/EffacementMemoire.h"
+#include "foundation/io/KrPath.h"
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/kernel/ResourceStrings.h"
@@ -25,6 +31,8 @@
 #include "relay/ParametresLigneCommandeRelais.h"
 #include "relay/PersonnalisationRelais.h"
 #include "relay/StockageParametresConnexionServeur.h"
+#include "platform/SaisieConsole.h"
+#include "platform/TexteTerminal.h"
 
 KR_RESOURCESTRING(ApplicationRelais_RS_ExecutionDistante,
                   "Cette application ne peut pas être exécutée à partir d'un poste distant.");
@@ -39,6 +47,18 @@ KR_RESOURCESTRING(ApplicationRelais_RS_UsageParametres,
 KR_RESOURCESTRING(ApplicationRelais_RS_UsageEnvironnement,
                   "  VELIMAR_ADRESSE_DIFFUSION    adresse des demandes de présence du relais (défaut 255.255.255.255)\n"
                   "  VELIMAR_ADRESSE_ECOUTE       adresse locale des sockets d'écoute du relais (défaut 0.0.0.0)\n");
+KR_RESOURCESTRING(ApplicationRelais_RS_UsageMotDePasseService,
+                  "  -MotDePasseService -\n"
+                  "                  avec -InstallerServiceNT : lit le mot de passe du superviseur sur l'entrée "
+                  "standard (sans écho sur un terminal) et le donne au service comme secret « motdepasse »\n");
+KR_RESOURCESTRING(ApplicationRelais_RS_InviteMotDePasseService, "Mot de passe du superviseur pour le service : ");
+KR_RESOURCESTRING(ApplicationRelais_RS_MotDePasseServiceTiret,
+                  "-MotDePasseService prend la valeur « - » : le mot de passe est lu sur l'entrée standard, jamais "
+                  "sur la ligne de commande");
+KR_RESOURCESTRING(ApplicationRelais_RS_MotDePasseServiceSansInstallation,
+                  "-MotDePasseService ne sert qu'avec -InstallerServiceNT");
+KR_RESOURCESTRING(ApplicationRelais_RS_MotDePasseServiceIllisible,
+                  "Aucun mot de passe lu sur l'entrée standard : le service n'est pas installé");
 KR_RESOURCESTRING(ApplicationRelais_RS_ParametreIgnore, "Paramètre ignoré");
 KR_RESOURCESTRING(ApplicationRelais_RS_SauvegardeParametresImpossible,
                   "Les paramètres de connexion du serveur n'ont pas pu être enregistrés");
@@ -52,6 +72,13 @@ namespace {
 const QString kCategorieBase = QStringLiteral("Base");
 const QString kCategorieSecurite = QStringLiteral("Sécurité");
 const QString kSecretMotDePasse = QStringLiteral("motdepasse");
+const QString kMotDePasseService = QStringLiteral("MotDePasseService");
+
+void EcrireErreur(const QString& texte) {
+  const QByteArray ligne = FinsDeLigneTerminal(texte + u'\n').toLocal8Bit();
+  std::fwrite(ligne.constData(), 1, static_cast<size_t>(ligne.size()), stderr);
+  std::fflush(stderr);
+}
 // The interlocutors of the data server, each under its own id, in this order.
 constexpr int32_t kInterlocuteurs[] = {2, 8, 4, 16};
 
@@ -209,10 +236,54 @@ void TApplicationRelaisVel::PreparerServiceNT() {
     SetParametresLigneDeCommande({FClientRelais->AdresseIpServeur(), FClientRelais->PortTcpServeur()});
     QString motDePasse;
     if (auto connexion = GetInformationsConnexion()) motDePasse = connexion->GetMotDePasseEtendu().LireValeur();
-    ServiceNTCorvane().DefinirSecret(kSecretMotDePasse,
-                                     TCryptageInternet::CryptageStringService(motDePasse, true).toUtf8());
+    DefinirSecretMotDePasseService(motDePasse);
+    EffacerTexte(motDePasse);
   }
   SetGroupe(NomProduit());
+}
+
+void DefinirSecretMotDePasseService(const QString& motDePasse) {
+  QByteArray chiffre = TCryptageInternet::CryptageStringService(motDePasse, true).toUtf8();
+  ServiceNTCorvane().DefinirSecret(kSecretMotDePasse, chiffre);
+  EffacerMemoire(chiffre.data(), static_cast<size_t>(chiffre.size()));
+}
+
+void TApplicationRelaisVel::SwitchesConnus(QStringList& simples, QStringList& avecValeur) const {
+  TApplicationRelais::SwitchesConnus(simples, avecValeur);
+  avecValeur << kMotDePasseService;
+}
+
+QString TApplicationRelaisVel::UsageOptions() const {
+  return TApplicationRelais::UsageOptions() + LoadResString(ApplicationRelais_RS_UsageMotDePasseService);
+}
+
+int TApplicationRelaisVel::TraiterLigneDeCommande() {
+  QString valeur;
+  if (TCmdLine::ValeurParam(kMotDePasseService, valeur)) {
+    QString inutilise;
+    if (valeur != QStringLiteral("-")) {
+      EcrireErreur(LoadResString(ApplicationRelais_RS_MotDePasseServiceTiret));
+      SetCodeSortie(CodeSortieLigneDeCommande);
+      return 1;
+    }
+    if (!TCmdLine::ValeurParam(QStringLiteral("InstallerServiceNT"), inutilise)) {
+      EcrireErreur(LoadResString(ApplicationRelais_RS_MotDePasseServiceSansInstallation));
+      SetCodeSortie(CodeSortieLigneDeCommande);
+      return 1;
+    }
+    if (::isatty(STDIN_FILENO) == 1) EcrireErreur(LoadResString(ApplicationRelais_RS_InviteMotDePasseService));
+    std::optional<QString> lu = TSaisieConsole::LireLigne(true);
+    if (!lu) {
+      EcrireErreur(LoadResString(ApplicationRelais_RS_MotDePasseServiceIllisible));
+      SetCodeSortie(CodeSortieEchecDemarrage);
+      return 1;
+    }
+    QString motDePasse = MajusculesParUnite(*lu);
+    EffacerTexte(*lu);
+    DefinirSecretMotDePasseService(motDePasse);
+    EffacerTexte(motDePasse);
+  }
+  return TApplicationRelais::TraiterLigneDeCommande();
 }
 
 void TApplicationRelaisVel::Initialiser() {

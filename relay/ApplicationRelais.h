@@ -63,11 +63,22 @@ class TApplicationRelaisVel : public TApplicationRelais {
   // The service identity; without product information (during construction) nothing changes.
   // The password never goes on the service's command line: it is the service secret "motdepasse".
   void PreparerServiceNT() override;
+  // "-InstallerServiceNT ... -MotDePasseService -": the supervisor's password read from standard
+  // input (the terminal's echo off), upper-cased as passwords are, becomes the service secret
+  // "motdepasse" before the installation runs. The switch's value is "-" and nothing else: a
+  // password never comes from the command line.
+  int TraiterLigneDeCommande() override;
   void Initialiser() override;
   void Terminer() override;
   QString NomProduit() const override { return QStringLiteral("VELIMAR"); }
   QString NomFichierSkin() const override { return QStringLiteral("VelimarSkin2011.skn"); }
   void CreerModules() override;
+
+ protected:
+  void SwitchesConnus(QStringList& simples, QStringList& avecValeur) const override;
+  QString UsageOptions() const override;
+
+ public:
   void LibererModules() override;
 
   [[nodiscard]] TModuleClientRelais* ModuleClient() const { return FModuleClient.get(); }
@@ -80,6 +91,9 @@ class TApplicationRelaisVel : public TApplicationRelais {
   std::unique_ptr<TModuleClientRelais, TLiberationModule> FModuleClient;
   std::unique_ptr<IEcranClient> FEcranClient;
 };
+
+// The service secret "motdepasse": the supervisor's password enciphered with the service cipher.
+void DefinirSecretMotDePasseService(const QString& motDePasse);
 
 // Creates the relay's application object and registers it as the single instance.
 [[nodiscard]] TApplicationRelaisVel* CreerApplicationRelaisVel();

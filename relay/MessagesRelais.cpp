@@ -1,10 +1,14 @@
 #include "relay/MessagesRelais.h"
 
+#include <cstdio>
+
 #include "foundation/application/ApplicationCorvane.h"
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/kernel/ResourceStrings.h"
+#include "platform/TexteTerminal.h"
 
 KR_RESOURCESTRING(MessagesRelais_RS_TitreJournal, "Message");
+KR_RESOURCESTRING(MessagesRelais_RS_TitreEtat, "État du relais");
 
 namespace {
 
@@ -21,6 +25,14 @@ bool RelaisEnService() {
 }
 
 void DefinirDetectionServiceRelais(std::function<bool()> detection) { DetectionService() = std::move(detection); }
+
+void AnnoncerRelais(const QString& texte) {
+  const QByteArray ligne = FinsDeLigneTerminal(texte + u'\n').toLocal8Bit();
+  std::fwrite(ligne.constData(), 1, static_cast<size_t>(ligne.size()), stderr);
+  std::fflush(stderr);
+  JournaliserRelais(CategorieJournalBase, LoadResString(I_JournalEvenements_RS_PrioriteInfo),
+                    LoadResString(MessagesRelais_RS_TitreEtat), texte);
+}
 
 void JournaliserRelais(const QString& categorie, const QString& priorite, const QString& titre, const QString& texte) {
   if (const IPtr<IJournauxEvenements> journaux = GetJournauxEvenements())

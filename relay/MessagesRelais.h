@@ -28,5 +28,9 @@ void DefinirDetectionServiceRelais(std::function<bool()> detection);
 void AfficherMessageRelais(const QString& texte, const QString& titre, TypeGenreMessage genre,
                            const QString& categorie, bool avecDelai = false, const QString& priorite = QString());
 
+// Tells the administrator where the relay stands (logged in, listening, link lost): one line on
+// standard error and an information event of the journal's "Base" category.
+void AnnoncerRelais(const QString& texte);
+
 // Writes one event in the relay's journal (nothing when no journal is registered).
 void JournaliserRelais(const QString& categorie, const QString& priorite, const QString& titre, const QString& texte);

@@ -1,5 +1,8 @@
 #include "relay/ModuleClientRelais.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "communication/endpoints/ApplicationCommuneCorvane.h"
 #include "communication/endpoints/I_Serveur.h"
 #include "communication/endpoints/KrServeur.h"
@@ -41,6 +44,11 @@ TKrClient*& ClientSecondaireGlobal() {
 bool TcpActif(TKrClient* client) { return client && client->CommunicationTcp() && client->CommunicationTcp()->Actif(); }
 
 }  // namespace
+
+double DureeSuspensionBornee(double jours) {
+  if (!std::isfinite(jours)) return jours > 0 ? DureeSuspensionMaximale : 0.0;  // NaN compares false
+  return std::clamp(jours, 0.0, DureeSuspensionMaximale);
+}
 
 // --- ClientBaseUtilisateur ---
 
@@ -312,7 +320,7 @@ void TModuleClientRelais::ClientDeconnexionApplicatif(TKrClientServeur*, int32_t
       break;
     }
     case MDA_AdresseIpBlacklistee:
-      FFinSuspension = MaintenantDateTime() + parametre;
+      FFinSuspension = MaintenantDateTime() + DureeSuspensionBornee(parametre);
       DefinirMessage(Lignes({LoadResString(ModuleClientRelais_RS_TropDIdentifications),
                              LoadResString(ModuleClientRelais_RS_AccesSuspenduTexte),
                              LoadResString(ModuleClientRelais_RS_VeuillezPatienter)}),

@@ -70,6 +70,11 @@ KR_RESOURCESTRING(ModuleClientRelais_RS_AccesSuspendu, "Accès à la base suspen
 KR_RESOURCESTRING(ModuleClientRelais_RS_AvantRemiseEnService,
                   "Votre connexion a été interrompue par l'administrateur système avant remise en service.");
 
+// A suspension's length as the data server sends it (days), bounded before use: a day at most;
+// NaN, minus infinity or a negative length is none.
+inline constexpr double DureeSuspensionMaximale = 1.0;
+[[nodiscard]] double DureeSuspensionBornee(double jours);
+
 class TModuleClientRelais : public TObjetInterfacable, public virtual IGestionClient {
  public:
   // Creates and configures the endpoint (it becomes ClientBaseUtilisateur's primary client)

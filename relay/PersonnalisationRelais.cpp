@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "bases/utilisateurs/BaseXiUtilisateurs.h"
 #include "bases/utilisateurs/I_GestionBaseUtilisateurs.h"
@@ -24,6 +25,7 @@
 #include "relay/I_InformationApplicationVR.h"
 #include "relay/I_InformationsConnexion.h"
 #include "relay/MessagesRelais.h"
+#include "relay/ModuleClientRelais.h"
 #include "relay/ParametresLigneCommandeRelais.h"
 
 TypeParametresClient CrochetChargerParametresClient = nullptr;
@@ -77,7 +79,8 @@ TPersonnalisationRelais::TPersonnalisationRelais() : TObjetInterfacable(true) {
   FReveil.SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(this, [](TMinuterie*) {}));
 }
 
-TPersonnalisationRelais::~TPersonnalisationRelais() = default;
+// A console dialog that still waits must not answer a machine that is gone.
+TPersonnalisationRelais::~TPersonnalisationRelais() { TerminerVerificationMDPConsole(); }
 
 bool TPersonnalisationRelais::SurDisqueDistant() const {
   return TApplicationCorvane::InstanceEnregistree() && TApplicationCorvane::InstanceApplication().EstSurDisqueDistant();
@@ -104,9 +107,20 @@ void TPersonnalisationRelais::SetEtat(int etat) {
   else if (etat != avant)
     FNegociation.Demarrer(DelaiNegociation(), false);
   if (etat == 9) FDelaiReprise = RepriseInitiale;
+  if (avant >= 9 && etat == 0) LiaisonPerdue();
   // As a service nobody waits at the screen: a failure before the relay was in service holds
   // the next attempt back.
   if (RelaisEnService() && ((avant == 8 && etat == 5) || (etat == 0 && avant >= 2 && avant <= 10))) ArmerReprise();
+}
+
+void TPersonnalisationRelais::LiaisonPerdue() {
+  const IPtr<IInformationsConnexion> connexion = GetInformationsConnexion();
+  if (!connexion) return;
+  AnnoncerRelais(Format(LoadResString(PersonnalisationRelais_RS_LiaisonPerdue_SS),
+                        {connexion->GetAdresse(), connexion->GetPort()}));
+  // Interactively a lost link opens a reconnection period, as a restart the data server
+  // announces does: its presence answers bring the relay back with the same credentials.
+  if (!RelaisEnService() && !connexion->GetConnecte()) connexion->SetConnecte(true);
 }
 
 void TPersonnalisationRelais::ArmerReprise() {
@@ -198,14 +212,25 @@ void TPersonnalisationRelais::Etat0() {
 }
 
 void TPersonnalisationRelais::Etat1(bool& termine) {
-  if (!RelaisEnService() || FRepriseEnAttente) return;
+  const bool service = RelaisEnService();
+  if (service && FRepriseEnAttente) return;
   if (FGestionClient) {
     const TDateTime fin = FGestionClient->GetFinSuspension();
     const TDateTime maintenant = MaintenantDateTime();
     if (fin > maintenant) {
-      if (!FReveil.Active()) FReveil.Demarrer(static_cast<int64_t>(std::ceil((fin - maintenant) * 86400000.0)), false);
+      if (!service) FReprendreApresSuspension = true;
+      // The end came bounded from the wire; a clock set back still waits a day at most.
+      const double reste = std::min(fin - maintenant, DureeSuspensionMaximale);
+      if (!FReveil.Active()) FReveil.Demarrer(static_cast<int64_t>(std::ceil(reste * 86400000.0)), false);
       return;
     }
+  }
+  if (!service) {
+    // The user chooses the server, except after a suspension: its end asks again.
+    if (!std::exchange(FReprendreApresSuspension, false)) return;
+    SetEtat(2);
+    termine = false;
+    return;
   }
   const IPtr<IInformationsConnexion> connexion = GetInformationsConnexion();
   const QStringList parametres = ParametresPositionnelsRelais();
@@ -227,7 +252,7 @@ void TPersonnalisationRelais::Etat2() {
     return;
   }
   if (connexion->GetConnecte()) connexion->MarquerActivite();
-  client->ConnecterServeur(connexion->GetAdresse(), connexion->GetPort());
+  client->ConnecterServeur(connexion->GetAdresse(), connexion->GetPort(), connexion->GetVersion());
   // An address or a port that cannot even be tried: back to the start.
   if (FEtat == 3 && !client->EstTcpActif()) SetEtat(0);
 }
@@ -308,6 +333,9 @@ void TPersonnalisationRelais::Etat7() {
 
 void TPersonnalisationRelais::Etat9() {
   AfficherFenetrePrincipale(true);
+  if (const IPtr<IInformationsConnexion> connexion = GetInformationsConnexion())
+    AnnoncerRelais(Format(LoadResString(PersonnalisationRelais_RS_Connecte_SS),
+                          {connexion->GetAdresse(), connexion->GetPort()}));
   // The user base was fetched with the login: the relay works under its single profile.
   if (TXiProfilServeur* profils = GetXiProfilServeur()) DefinirProfilServeurCourant(profils->GetNumeroMonoProfil());
   const IPtr<IInformationsConnexion> connexion = GetInformationsConnexion();
@@ -324,12 +352,29 @@ void TPersonnalisationRelais::Etat10() {
   AfficherFenetrePrincipale(true);
   const IPtr<IAdministrationGestionPublication> publication = GetAdministrationGestionPublication();
   if (!publication) return;
+  QString echec;
   try {
     publication->Activer();
   } catch (const Exception& e) {
-    AfficherMessageRelais(e.Message(), QString(), GB_InformationOk, CategorieJournalBase);
+    echec = e.Message();
   } catch (const std::exception& e) {
-    AfficherMessageRelais(QString::fromUtf8(e.what()), QString(), GB_InformationOk, CategorieJournalBase);
+    echec = QString::fromUtf8(e.what());
+  }
+  if (echec.isEmpty()) {
+    AnnoncerRelais(publication->GetActivationUDP()
+                       ? Format(LoadResString(PersonnalisationRelais_RS_EcouteUdp_SS),
+                                {publication->GetPortTcp(), publication->GetPortUdp()})
+                       : Format(LoadResString(PersonnalisationRelais_RS_Ecoute_S), {publication->GetPortTcp()}));
+    return;
+  }
+  AfficherMessageRelais(echec, QString(), GB_InformationOk, CategorieJournalBase);
+  // Interactively the relay stays logged in and the administrator may start the publication
+  // again; a service that cannot listen is of no use: it ends with a failure status, and its
+  // manager starts it again after its delay.
+  if (RelaisEnService() && TApplicationCorvane::InstanceEnregistree()) {
+    JournaliserRelais(CategorieJournalBase, LoadResString(I_JournalEvenements_RS_PrioriteErreur),
+                      LoadResString(PersonnalisationRelais_RS_PublicationImpossible), echec);
+    TApplicationCorvane::InstanceApplication().ArreterEnEchec();
   }
 }
 
@@ -350,6 +395,11 @@ void TPersonnalisationRelais::Verifier(const QString& nomUtilisateur, const QStr
 }
 
 void TPersonnalisationRelais::Annuler() { SetEtat(0); }
+
+void TPersonnalisationRelais::LibererDialogueMotDePasse() {
+  FDialogueDisponible = false;
+  TerminerVerificationMDPConsole();
+}
 
 // --- TPersonnalisationRelaisVel ---
 

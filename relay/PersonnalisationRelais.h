@@ -26,7 +26,14 @@
 // cipher); a secret that is absent, unreadable or undecipherable is journalled and the machine
 // goes back to state 0. After a refused login, a missing secret or a connection that fell
 // through before the relay was in service, the next attempt waits (5 s, doubling up to 5 min;
-// back to 5 s after a login); state 1 also waits for the end of a suspension. A data server
+// back to 5 s after a login); state 1 also waits for the end of a suspension.
+//
+// Interactively state 1 waits for the user, except in two cases: a suspension that interrupted
+// a login asks for the password again at its end, and a lost link to a data server the relay
+// was logged in to opens a reconnection period, so that the server's presence answers bring
+// the relay back with the same credentials. Logged in, listening and a lost link are said on
+// standard error and in the journal (AnnoncerRelais). As a service a publication that fails
+// ends the program with exit status 1. A data server
 // that stays silent in states 3, 4 or 8 for the handshake delay (setting
 // "ConnexionServeurDonnees/DelaiNegociation" in seconds, 120 by default) gets the client
 // deactivated: the machine goes back to state 0. The fetch of the user base waits in state 8
@@ -55,6 +62,15 @@ KR_RESOURCESTRING(PersonnalisationRelais_RS_SecretIllisibleDetail,
                   "Le secret « motdepasse » du service est absent, illisible ou indéchiffrable : le relais ne peut "
                   "pas se connecter au serveur de données.");
 KR_RESOURCESTRING(PersonnalisationRelais_RS_ServeurMuet, "Serveur de données muet");
+KR_RESOURCESTRING(PersonnalisationRelais_RS_Connecte_SS, "Relais connecté au serveur de données %s, port TCP %s");
+KR_RESOURCESTRING(PersonnalisationRelais_RS_Ecoute_S, "Relais à l'écoute des clients sur le port TCP %s");
+KR_RESOURCESTRING(PersonnalisationRelais_RS_EcouteUdp_SS,
+                  "Relais à l'écoute des clients sur le port TCP %s et le port UDP %s");
+KR_RESOURCESTRING(PersonnalisationRelais_RS_LiaisonPerdue_SS,
+                  "Liaison perdue avec le serveur de données %s, port TCP %s : le relais s'y reconnectera dès qu'il "
+                  "répondra");
+KR_RESOURCESTRING(PersonnalisationRelais_RS_PublicationImpossible,
+                  "Le relais ne peut pas écouter ses ports : le service s'arrête (code de sortie 1)");
 KR_RESOURCESTRING(PersonnalisationRelais_RS_ServeurMuetDetail_D,
                   "Le serveur de données n'a pas répondu depuis %d secondes : la connexion est abandonnée.");
 
@@ -100,7 +116,7 @@ class TPersonnalisationRelais : public TObjetInterfacable,
   void Avancer(bool& termine) override;
   void SetFenetrePrincipale(IEcranPrincipalRelais* fenetre) override { FFenetrePrincipale = fenetre; }
   void SetEcranClient(IEcranClient* ecran) override { FEcranClient = ecran; }
-  void LibererDialogueMotDePasse() override { FDialogueDisponible = false; }
+  void LibererDialogueMotDePasse() override;
   int GetEtat() override { return FEtat; }
   void SetEtat(int etat) override;
   void SetGestionClient(IGestionClient* gestionClient) override { FGestionClient = gestionClient; }
@@ -137,6 +153,8 @@ class TPersonnalisationRelais : public TObjetInterfacable,
   // when the secret cannot be read.
   bool CredentialsService();
   void ArmerReprise();
+  // The link to a data server the relay was logged in to is gone.
+  void LiaisonPerdue();
   void FinNegociation(TMinuterie*);
 
   int FEtat = 0;
@@ -147,6 +165,8 @@ class TPersonnalisationRelais : public TObjetInterfacable,
   TMinuterie FNegociation;
   TMinuterie FReprise;
   TMinuterie FReveil;  // wakes the loop at the end of a suspension
+  // Interactively: a suspension interrupted the login, whose server is tried again at its end.
+  bool FReprendreApresSuspension = false;
   bool FRepriseEnAttente = false;
   int64_t FDelaiReprise = RepriseInitiale;
 };

@@ -1,6 +1,6 @@
 // Entry point of the relay: registers the libraries in layer order, creates the application
-// object, registers it as the single instance, checks that a language module is active and runs
-// it; the class finalisers run last.
+// object, registers it as the single instance and runs it (the start-up checks that a language
+// module is active); the class finalisers run last.
 // Exit status: 0 after an orderly stop (or a command-line operation that succeeded, or the
 // usage), 1 when the start-up or a command-line operation failed, 2 for a switch the program
 // does not know.
@@ -28,20 +28,11 @@ int main(int argc, char** argv) {
     EnregistrerLocalisation();
     EnregistrerUi();
     auto* application = CreerApplicationRelaisVel();
-    // No run without a language module (the installation message, exit status 1).
-    bool moduleActif = false;
-    try {
-      VerifierModuleDeRessources();
-      moduleActif = true;
-    } catch (const Exception& e) {
-      application->AfficherErreur(QString(), e.Message());
-    }
-    if (moduleActif) {
-      application->Executer();
-      code = application->CodeSortie();
-    } else {
-      code = TApplicationCorvane::CodeSortieEchecDemarrage;
-    }
+    // No run without a language module (the installation message, exit status 1); the usage
+    // and the service operations of the command line come before the check.
+    application->VerifierInstallation = [] { VerifierModuleDeRessources(); };
+    application->Executer();
+    code = application->CodeSortie();
     TApplicationCorvane::LibererInstance();
     application->Free();
   }

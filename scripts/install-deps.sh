@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build ccache g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
-  libssl-dev zlib1g-dev libdeflate-dev
+  libssl-dev zlib1g-dev libdeflate-dev libqpdf-dev qpdf
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-liberation2

@@ -1,8 +1,8 @@
 #include "bases/administration/DemandeConnexion.h"
 
 #include <QCoreApplication>
-#include <QTextStream>
 #include <cstdio>
+#include <optional>
 
 #include "bases/utilisateurs/BaseXiUtilisateurs.h"
 #include "bases/utilisateurs/I_GestionBaseUtilisateurs.h"
@@ -10,6 +10,8 @@
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/crypto/EffacementMemoire.h"
 #include "foundation/text/KrFormat.h"
+#include "platform/SaisieConsole.h"
+#include "platform/TexteTerminal.h"
 
 TypeDemanderConnexion CrochetDemanderConnexion = nullptr;
 TypeSaisirConnexion CrochetSaisirConnexion = nullptr;
@@ -88,13 +90,13 @@ uint32_t DemanderConnexionParDefaut(const QString& titre, const QString& login, 
       return 0;
     }
     if (!verrouillerLogin) loginSaisi = saisi;
-    // An empty login asks again; it still counts, so that an input that keeps giving nothing
-    // ends.
-    ++tentative;
+    // An empty login asks again and is not an attempt (the input routine ends the request by
+    // cancelling: at the console, the end of the input).
     if (loginSaisi.trimmed().isEmpty()) {
       EffacerTexte(mdp);
       continue;
     }
+    ++tentative;
     QString message;
     const uint32_t ident = EssayerConnexion(loginSaisi, mdp, numeroArticle, affecterUtilisateurConnecte,
                                             ignorerProfil, message);
@@ -106,15 +108,24 @@ uint32_t DemanderConnexionParDefaut(const QString& titre, const QString& login, 
 }
 
 bool SaisirConnexionConsole(const QString& titre, QString& login, QString& motDePasse, bool verrouillerLogin) {
-  QTextStream sortie(stderr);
-  QTextStream entree(stdin);
-  sortie << titre << Qt::endl;
+  const auto ecrire = [](const QString& texte) {
+    const QByteArray octets = FinsDeLigneTerminal(texte).toLocal8Bit();
+    std::fwrite(octets.constData(), 1, static_cast<size_t>(octets.size()), stderr);
+    std::fflush(stderr);
+  };
+  ecrire(titre + u'\n');
+  ecrire(LoadResString(DemandeConnexion_RS_Identifiant) + QStringLiteral(" : "));
   if (!verrouillerLogin) {
-    sortie << LoadResString(DemandeConnexion_RS_Identifiant) << QStringLiteral(" : ") << Qt::flush;
-    if (!entree.readLineInto(&login)) return false;
+    std::optional<QString> saisi = TSaisieConsole::LireLigne(false);
+    if (!saisi) return false;
+    login = *saisi;
   } else {
-    sortie << LoadResString(DemandeConnexion_RS_Identifiant) << QStringLiteral(" : ") << login << Qt::endl;
+    ecrire(login + u'\n');
   }
-  sortie << LoadResString(DemandeConnexion_RS_MotDePasse) << QStringLiteral(" : ") << Qt::flush;
-  return entree.readLineInto(&motDePasse);
+  ecrire(LoadResString(DemandeConnexion_RS_MotDePasse) + QStringLiteral(" : "));
+  std::optional<QString> saisi = TSaisieConsole::LireLigne(true);
+  if (!saisi) return false;
+  motDePasse = *saisi;
+  EffacerTexte(*saisi);
+  return true;
 }

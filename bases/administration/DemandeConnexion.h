@@ -45,12 +45,14 @@ uint32_t DemanderConnexion(const QString& titre, const QString& login, const QSt
 // The default: the caption given, or DemandeConnexion_RS_TitreConnexion_SS with the
 // application's name and version; an empty login replaced by the remembered one; up to 3
 // attempts through CrochetSaisirConnexion (a cancellation ends with 0; an empty login asks again
-// and counts as an attempt); a refused attempt shows EssayerConnexion's message through
+// and is not an attempt); a refused attempt shows EssayerConnexion's message through
 // AfficherMessage (information, one closing button).
 uint32_t DemanderConnexionParDefaut(const QString& titre, const QString& login, const QString& motDePasse,
                                     uint32_t& numeroArticle, bool verrouillerLogin, bool affecterUtilisateurConnecte,
                                     bool ignorerProfil);
-// The console input: the caption, then the login (unless locked) and the password read as lines.
+// The console input: the caption, then the login (unless locked) and the password read as lines
+// (the password with the terminal's echo off), the event loop running meanwhile: a stop signal
+// or the end of the input is a cancellation.
 bool SaisirConnexionConsole(const QString& titre, QString& login, QString& motDePasse, bool verrouillerLogin);
 
 // One attempt: the login and the password normalised as stored, checked by the connected-user

@@ -1,11 +1,15 @@
 #include "bases/administration/VerificationMDP.h"
 
-#include <QTextStream>
 #include <cstdio>
+#include <optional>
+#include <unistd.h>
+#include <utility>
 
 #include "bases/administration/DemandeConnexion.h"
 #include "foundation/crypto/EffacementMemoire.h"
 #include "foundation/io/KrPath.h"
+#include "platform/SaisieConsole.h"
+#include "platform/TexteTerminal.h"
 
 TypeDemanderVerificationMDP CrochetDemanderVerificationMDP = nullptr;
 
@@ -21,31 +25,81 @@ QString ValiderVerificationMDP(IGestionVerificationMDPReseau* verificateur, cons
   return majuscules;
 }
 
-void DemanderVerificationMDPConsole(IGestionVerificationMDPReseau* verificateur) {
-  QString titre;
-  QString nom;
-  bool nomModifiable = false;
-  if (verificateur) verificateur->LireInfos(titre, nom, nomModifiable);
-  QTextStream sortie(stderr);
-  QTextStream entree(stdin);
-  sortie << (titre.isEmpty() ? LoadResString(VerificationMDP_RS_Connexion) : titre) << Qt::endl;
-  sortie << LoadResString(VerificationMDP_RS_IdentifiantConnexion) << QStringLiteral(" : ");
-  if (nomModifiable) {
-    sortie << Qt::flush;
-    if (!entree.readLineInto(&nom)) {
-      if (verificateur) verificateur->Annuler();
+namespace {
+
+// The console dialog: at most one waits at a time; a new request replaces it.
+struct TInviteConsole {
+  TSaisieConsole Saisie;
+  IGestionVerificationMDPReseau* Verificateur = nullptr;  // the dialog's owner outlives it
+  QString Nom;
+};
+
+// Never destroyed: TerminerVerificationMDPConsole ends a waiting read at shut-down, while the
+// event loop's objects still exist.
+TInviteConsole& Invite() {
+  static auto* invite = new TInviteConsole;
+  return *invite;
+}
+
+void Ecrire(const QString& texte) {
+  const QByteArray octets = FinsDeLigneTerminal(texte).toLocal8Bit();
+  std::fwrite(octets.constData(), 1, static_cast<size_t>(octets.size()), stderr);
+  std::fflush(stderr);
+}
+
+void AnnulerInvite() {
+  IGestionVerificationMDPReseau* verificateur = std::exchange(Invite().Verificateur, nullptr);
+  if (verificateur) verificateur->Annuler();
+}
+
+void DemanderMotDePasseConsole() {
+  Ecrire(LoadResString(DemandeConnexion_RS_MotDePasse) + QStringLiteral(" : "));
+  Invite().Saisie.Demarrer(true, [](std::optional<QString> motDePasse) {
+    if (!motDePasse) {
+      AnnulerInvite();
       return;
     }
-  } else {
-    sortie << nom << Qt::endl;
-  }
-  sortie << LoadResString(DemandeConnexion_RS_MotDePasse) << QStringLiteral(" : ") << Qt::flush;
-  QString motDePasse;
-  if (!entree.readLineInto(&motDePasse)) {
-    if (verificateur) verificateur->Annuler();
+    // A terminal shows the line's end; a file or a pipe does not.
+    if (::isatty(STDIN_FILENO) != 1) Ecrire(QStringLiteral("\n"));
+    IGestionVerificationMDPReseau* verificateur = std::exchange(Invite().Verificateur, nullptr);
+    const QString nom = std::exchange(Invite().Nom, QString());
+    QString valide = ValiderVerificationMDP(verificateur, nom, *motDePasse);
+    EffacerTexte(valide);
+    EffacerTexte(*motDePasse);
+  });
+}
+
+}  // namespace
+
+void DemanderVerificationMDPConsole(IGestionVerificationMDPReseau* verificateur) {
+  TInviteConsole& invite = Invite();
+  invite.Saisie.Arreter();
+  invite.Verificateur = verificateur;
+  QString titre;
+  bool nomModifiable = false;
+  invite.Nom.clear();
+  if (verificateur) verificateur->LireInfos(titre, invite.Nom, nomModifiable);
+  Ecrire((titre.isEmpty() ? LoadResString(VerificationMDP_RS_Connexion) : titre) + u'\n');
+  Ecrire(LoadResString(VerificationMDP_RS_IdentifiantConnexion) + QStringLiteral(" : "));
+  if (!nomModifiable) {
+    Ecrire(invite.Nom + u'\n');
+    DemanderMotDePasseConsole();
     return;
   }
-  QString valide = ValiderVerificationMDP(verificateur, nom, motDePasse);
-  EffacerTexte(valide);
-  EffacerTexte(motDePasse);
+  invite.Saisie.Demarrer(false, [](std::optional<QString> nom) {
+    if (!nom) {
+      AnnulerInvite();
+      return;
+    }
+    Invite().Nom = *nom;
+    DemanderMotDePasseConsole();
+  });
+}
+
+bool VerificationMDPConsoleEnAttente() { return Invite().Saisie.EnCours(); }
+
+void TerminerVerificationMDPConsole() {
+  Invite().Saisie.Arreter();
+  Invite().Verificateur = nullptr;
+  EffacerTexte(Invite().Nom);
 }

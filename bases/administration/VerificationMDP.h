@@ -4,8 +4,10 @@
 // upper-cased as passwords are stored, and tells it of a cancellation.
 //
 // DemanderVerificationMDP calls through a program-wide routine that the windowing layer
-// replaces with its skinned dialog; until then the console routine serves (standard error and
-// standard input; no input is a cancellation). Main thread only.
+// replaces with its skinned dialog; until then the console routine serves: it writes on
+// standard error and returns at once, and the event loop reads the answer from standard input
+// (the password with the terminal's echo off), as a dialog's buttons answer later; the end of
+// the input is a cancellation. Main thread only.
 
 #include <QString>
 
@@ -32,6 +34,11 @@ extern TypeDemanderVerificationMDP CrochetDemanderVerificationMDP;
 
 void DemanderVerificationMDP(IGestionVerificationMDPReseau* verificateur);
 void DemanderVerificationMDPConsole(IGestionVerificationMDPReseau* verificateur);
+// Whether the console dialog waits for a line.
+[[nodiscard]] bool VerificationMDPConsoleEnAttente();
+// Ends a console dialog that waits (nothing is called on its verifier) and gives the terminal
+// its echo back; the verifier's owner calls it before it goes.
+void TerminerVerificationMDPConsole();
 
 // What OK does in any form of the dialog: the password upper-cased unit by unit (the text the
 // answer is), handed with the user name to the verifier when there is one.

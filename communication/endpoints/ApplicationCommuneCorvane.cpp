@@ -21,6 +21,7 @@
 #include "foundation/service/ServiceControlManager.h"
 #include "foundation/service/ServiceNTCorvane.h"
 #include "platform/ExecuteurCommandes.h"
+#include "platform/TexteTerminal.h"
 
 KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_ParametreManquant, "Paramètre \"%s\" manquant");
 KR_RESOURCESTRING(
@@ -77,14 +78,15 @@ bool SwitchPresent(const QString& nom) {
   return TCmdLine::ValeurParam(nom, inutilise);
 }
 
-// The parameters that are not service switches, to be given to the installed service.
-QStringList ParametresSupplementaires() {
+// The parameters that are not service switches, to be given to the installed service:
+// `avecValeur` names the switches that take a value, which stay here with their values.
+QStringList ParametresSupplementaires(const QStringList& switchesAvecValeur) {
   QStringList r;
   const int n = TCmdLine::ParamCount();
   for (int i = 1; i <= n; ++i) {
     if (TCmdLine::IemeParametreEst(i, kInstaller) || TCmdLine::IemeParametreEst(i, kDesinstaller)) continue;
     bool avecValeur = false;
-    for (const QString& s : kSwitchesValues)
+    for (const QString& s : switchesAvecValeur)
       if (TCmdLine::IemeParametreEst(i, s)) avecValeur = true;
     if (avecValeur) {
       ++i;  // the switch's value
@@ -182,7 +184,9 @@ int TApplicationCommuneCorvane::TraiterLigneDeCommande() {
     const QString nomApplication =
         LireSwitch(QStringLiteral("NomApplication"), operation == 1 || operation == 2);
     const QString critere = LireSwitch(QStringLiteral("Critere"), operation == 3);
-    SetParametresLigneDeCommande(ParametresSupplementaires());
+    QStringList simples, avecValeur;
+    SwitchesConnus(simples, avecValeur);
+    SetParametresLigneDeCommande(ParametresSupplementaires(avecValeur));
 
     switch (operation) {
       case 1:
@@ -289,7 +293,7 @@ void TApplicationCommuneCorvane::AnnoncerDemarrage() {
   const QString fichier = FParametres ? FParametres->FichierConfiguration() : QString();
   const QString ligne = Format(LoadResString(ApplicationCommuneCorvane_RS_Demarrage_SSSS),
                                {nom, version, RepertoireApplication(), fichier});
-  std::fprintf(stderr, "%s\n", ligne.toLocal8Bit().constData());
+  std::fprintf(stderr, "%s\n", FinsDeLigneTerminal(ligne).toLocal8Bit().constData());
   std::fflush(stderr);
   if (auto journaux = GetJournauxEvenements())
     journaux->AjouterEvenement(CategorieJournalInterne, LoadResString(I_JournalEvenements_RS_PrioriteInfo),

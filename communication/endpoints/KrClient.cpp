@@ -135,6 +135,11 @@ void TKrClient::ConnecterServeur(const QString& aAdresse, const QString& aPortTc
   (void)Activer(TransportTcp);
 }
 
+void TKrClient::ConnecterServeur(const QString& aAdresse, const QString& aPortTcp, const TypeVersion& aVersion) {
+  ConnecterServeur(aAdresse, aPortTcp);
+  if (!aVersion.Numeros.isEmpty() && EstTcpActif()) FDerniereVersionServeur = aVersion;
+}
+
 void TKrClient::CompleterHostClient(TCommunicationIp* aSender, int32_t aIdent, TypeEnvoiHostClient& aHost) {
   aHost.Genre = GenreApplication();
   if (EstPropre(aIdent)) aHost.Host.DepuisString(NomHoteLocal());  // cut to 31 single-byte characters

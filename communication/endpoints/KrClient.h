@@ -78,6 +78,9 @@ class TKrClient : public TKrClientServeur {
 
   // Connects by TCP to a server (presence is no longer needed).
   void ConnecterServeur(const QString& aAdresse, const QString& aPortTcp);
+  // The same with the version the server announced (an empty one: unknown), kept as the
+  // server's last version until its host record gives its own.
+  void ConnecterServeur(const QString& aAdresse, const QString& aPortTcp, const TypeVersion& aVersion);
   // Keeps the credentials (for the client's own connection) and sends the identification
   // request with a fresh challenge.
   void DemanderIdentification(int32_t aIdent, TypeModeDeLogin aModeDeLogin, const TypeLoginCrypte& aLogin,

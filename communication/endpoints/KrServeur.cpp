@@ -46,10 +46,12 @@ TKrServeur::TKrServeur() {
   FBlackListe.DeclarerEvenement(QStringLiteral("Authentification"), false, true, 330, 25);
   FBlackListe.DeclarerEvenement(QStringLiteral("EchangeDonnées"), false, true, 500, 0);
   auto udp = std::make_unique<TCommunicationUdpServeur>();
-  udp->BlackListage = &FBlackListe;
+  // A datagram's source address can be forged: UDP misbehaviour is held by the UDP side's own
+  // limiter and never scored in the black list, which decides the address's TCP access.
   DefinirCommunicationUdp(std::move(udp));
   auto tcp = std::make_unique<TCommunicationTcpServeur>();
   tcp->DefinirBlackListe(&FBlackListe);
+  tcp->LimiterEtrangers = true;
   DefinirCommunicationTcp(std::move(tcp));
   DefinirGenreApplication(GP_Serveur);
   RestaurerPortsServeur();

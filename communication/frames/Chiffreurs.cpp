@@ -159,13 +159,7 @@ class TTableChiffreursSession {
     // The frames of one connection come in runs: the last key answers without a lookup.
     if (FDerniere && std::memcmp(FDerniere->Cle.data(), &cle, sizeof cle) == 0) return *FDerniere->Chiffreur;
     TEntree entree;
-    // The stored length and the characters within it: equal texts give equal keys (a length
-    // beyond the capacity keeps every byte, and the cipher's creation refuses it below).
-    const uint16_t longueur = cle.FLongueur;
-    const size_t utiles = longueur <= TypeChaineCourte60::Capacite ? 2 + 2 * size_t{longueur} : sizeof cle;
-    std::memcpy(entree.Cle.data(), &cle, utiles);
-    const size_t empreinte =
-        std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(entree.Cle.data()), utiles));
+    const size_t empreinte = Empreinte(cle, entree);
     const auto [debut, fin] = FEntrees.equal_range(empreinte);
     for (auto it = debut; it != fin; ++it)
       if (it->second.Cle == entree.Cle) {
@@ -178,6 +172,20 @@ class TTableChiffreursSession {
     return *FDerniere->Chiffreur;
   }
 
+  void Oublier(const TypeChaineCourte60& cle) {
+    TEntree entree;
+    const size_t empreinte = Empreinte(cle, entree);
+    const auto [debut, fin] = FEntrees.equal_range(empreinte);
+    for (auto it = debut; it != fin; ++it)
+      if (it->second.Cle == entree.Cle) {
+        if (FDerniere == &it->second) FDerniere = nullptr;
+        FEntrees.erase(it);  // the cipher wipes its key, the entry its text
+        return;
+      }
+  }
+
+  [[nodiscard]] size_t Nombre() const { return FEntrees.size(); }
+
  private:
   struct TEntree {
     std::array<uint8_t, sizeof(TypeChaineCourte60)> Cle{};
@@ -186,6 +194,16 @@ class TTableChiffreursSession {
     TEntree(TEntree&&) = default;
     ~TEntree() { EffacerMemoire(Cle.data(), Cle.size()); }
   };
+
+  // The stored length and the characters within it, copied into the entry's key: equal texts
+  // give equal keys (a length beyond the capacity keeps every byte, and the cipher's creation
+  // refuses it).
+  static size_t Empreinte(const TypeChaineCourte60& cle, TEntree& aEntree) {
+    const uint16_t longueur = cle.FLongueur;
+    const size_t utiles = longueur <= TypeChaineCourte60::Capacite ? 2 + 2 * size_t{longueur} : sizeof cle;
+    std::memcpy(aEntree.Cle.data(), &cle, utiles);
+    return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(aEntree.Cle.data()), utiles));
+  }
 
   void Vider() {  // the ciphers wipe their keys, the entries their texts
     FDerniere = nullptr;
@@ -479,7 +497,17 @@ QByteArray TChiffreurClientServeur::Dechiffrer(const QByteArray& bloc) {
   return r;
 }
 
-TChiffreurClientServeur& ChiffreurSession(const TypeChaineCourte60& cle) {
+namespace {
+
+TTableChiffreursSession& TableSessions() {
   thread_local TTableChiffreursSession table;
-  return table.Chiffreur(cle);
+  return table;
 }
+
+}  // namespace
+
+TChiffreurClientServeur& ChiffreurSession(const TypeChaineCourte60& cle) { return TableSessions().Chiffreur(cle); }
+
+void OublierChiffreurSession(const TypeChaineCourte60& cle) { TableSessions().Oublier(cle); }
+
+size_t NombreChiffreursSession() { return TableSessions().Nombre(); }

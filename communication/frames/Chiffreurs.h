@@ -191,3 +191,8 @@ class TChiffreurClientServeur {
 // The reference stays valid until the thread's next call to ChiffreurSession. Raises, as the
 // constructor from a text, when the stored length exceeds the capacity.
 [[nodiscard]] TChiffreurClientServeur& ChiffreurSession(const TypeChaineCourte60& cle);
+// Drops the calling thread's cipher of a session key and wipes its key (a connection that
+// ended or changed keys); nothing when the thread has none.
+void OublierChiffreurSession(const TypeChaineCourte60& cle);
+// The session ciphers the calling thread keeps.
+[[nodiscard]] size_t NombreChiffreursSession();

@@ -298,6 +298,17 @@ QByteArray TCommunicationIp::ChiffrerTrame(const QByteArray& aTrameClaire,
   return trame;
 }
 
+void TCommunicationIp::OublierChiffreurs(const TypeInfosFluxDonnees& aAncien, const TypeInfosFluxDonnees* aNouveau) {
+  const auto garde = [aNouveau](const TypeFluxDonnees& f) {
+    if (!aNouveau) return false;
+    for (const TypeFluxDonnees& n : aNouveau->Format)
+      if (n.Mode == MF_Chiffre && std::memcmp(&n.CleSession, &f.CleSession, sizeof f.CleSession) == 0) return true;
+    return false;
+  };
+  for (const TypeFluxDonnees& f : aAncien.Format)
+    if (f.Mode == MF_Chiffre && !garde(f)) OublierChiffreurSession(f.CleSession);
+}
+
 bool TCommunicationIp::DechiffrerTrame(const QByteArray& aCorps, const TypeFluxDonnees& aFluxReception,
                                        QByteArray& aTrameClaire) {
   if (aFluxReception.Mode != MF_Chiffre) return false;
@@ -333,8 +344,17 @@ bool TCommunicationIp::DecoderTrame(TBufferDynamique& aBuffer, const sockaddr_in
       const int32_t n = qFromLittleEndian<int32_t>(longueur);
       if (n < 0 || static_cast<uint32_t>(n) > TailleMaxTrame)
         throw ETrameMalformee(LoadResString(TramesReseau_RS_TailleErronee));
+      if (static_cast<uint32_t>(n) > TailleMaxTrameAdmise()) {
+        aBuffer.Clear();
+        SignalerMauvaisFormat(aAdresseDistant, aIdentMachine,
+                              Format(LoadResString(CommunicationIp_RS_TrameTropLongue_DD),
+                                     {n, static_cast<qlonglong>(TailleMaxTrameAdmise())}));
+        TrameTropLongue();
+        return false;
+      }
       if (aBuffer.GetSize() < n) {  // checked before anything is allocated
         aBuffer.Restaurer();
+        TrameIncomplete(TailleEnteteTrame + static_cast<int64_t>(n));
         return false;
       }
       // The body is read where it arrived when it lies in one block of the queue, which keeps
@@ -355,10 +375,10 @@ bool TCommunicationIp::DecoderTrame(TBufferDynamique& aBuffer, const sockaddr_in
         if (aFluxReception.Mode == MF_Chiffre)
           (void)ChiffreurSession(aFluxReception.CleSession)
               .TryDechiffrer(corps, n, [&](const char* aTrameClaire, int aTaille) {
-                aMessage = LireTrameDechiffree(aTrameClaire, aTaille, FTableOrdres.get());
+                aMessage = LireTrameDechiffree(aTrameClaire, aTaille, TableOrdresDecodage());
               });
       } else if (aFluxReception.Mode != MF_Chiffre) {  // a plain frame on a ciphered connection: dropped
-        aMessage = LireCorpsClair(corps, n, FTableOrdres.get());
+        aMessage = LireCorpsClair(corps, n, TableOrdresDecodage());
       }
       aBuffer.ReInitSauvegarde();
       return true;
@@ -385,7 +405,8 @@ void TCommunicationIp::TraiterBuffer(TBufferDynamique& aBuffer, const sockaddr_i
   aBuffer.AddRef();
   const std::unique_ptr<TBufferDynamique, void (*)(TBufferDynamique*)> garde(
       &aBuffer, [](TBufferDynamique* b) { b->ReleaseRef(); });
-  while (FActif) {
+  for (int decodees = 0; FActif; ++decodees) {
+    if (!PoursuivreDecodage(decodees)) return;
     TypeMessageRecu message;
     if (!DecoderTrame(aBuffer, aAdresseDistant, aIdentMachine, aFluxReception, message)) return;
     if (!AdmettreMessage(aAdresseDistant, aIdentMachine, message)) {

@@ -30,6 +30,8 @@ KR_RESOURCESTRING(CommunicationIp_RS_FormatInconnu_D, "Format %d inconnu");
 KR_RESOURCESTRING(CommunicationIp_RS_ExceptionDecodage_S, "Exception (%s) pendant le décodége de l'ordre");
 KR_RESOURCESTRING(CommunicationIp_RS_OrdreNonTrouveDecimal_D, "Ordre réseau (%d) non trouvé");
 KR_RESOURCESTRING(CommunicationIp_RS_OrdreNonTrouve_X, "Ordre réseau (0x%x) non trouvé");
+KR_RESOURCESTRING(CommunicationIp_RS_TrameTropLongue_DD,
+                  "Trame de %d octets refusée : la connexion n'en peut envoyer que %d avant d'être connectée");
 KR_RESOURCESTRING(CommunicationIp_RS_TailleErronee_DDDSX,
                   "Taille erronée (%d hors de [%d,%d])pour ordre %s (0x%x)");
 
@@ -124,6 +126,9 @@ class TCommunicationIp {
   // format-2 frame holding the whole plain frame ciphered under the session key.
   [[nodiscard]] static QByteArray ChiffrerTrame(const QByteArray& aTrameClaire,
                                                 const TypeFluxDonnees& aFluxEnvoi);
+  // Drops the session ciphers of a connection's flow records (the connection ended, or its
+  // records are being replaced by `aNouveau`, whose keys stay).
+  static void OublierChiffreurs(const TypeInfosFluxDonnees& aAncien, const TypeInfosFluxDonnees* aNouveau = nullptr);
   // Deciphers a format-2 body into the plain frame it holds; false when the connection does
   // not receive ciphered frames or the block cannot be deciphered (key, checksum). A block
   // whose header disagrees with its length raises EExceptionChiffrement.
@@ -181,6 +186,19 @@ class TCommunicationIp {
                                TypeMessageRecu& /*aMessage*/) {
     return true;
   }
+
+  // What the party being decoded may send. The largest body its frames may declare: a frame
+  // declaring more is refused at its header, before its body is awaited, and TrameTropLongue
+  // follows the report. The order table its payloads are inflated against (an order it may
+  // not send has maximum 0 there, so its payload is never inflated).
+  [[nodiscard]] virtual uint32_t TailleMaxTrameAdmise() const { return TailleMaxTrame; }
+  [[nodiscard]] virtual const TXiOrdreReseau* TableOrdresDecodage() const { return FTableOrdres.get(); }
+  virtual void TrameTropLongue() {}
+  // A frame whose header arrived waits for the rest of its bytes (header included).
+  virtual void TrameIncomplete(int64_t /*aTailleTrame*/) {}
+  // Whether TraiterBuffer decodes another frame, `aDecodees` frames decoded by this call; a
+  // transport that answers false leaves the rest in the buffer for later.
+  virtual bool PoursuivreDecodage(int /*aDecodees*/) { return true; }
 
   void DefinirActif(bool aActif) { FActif = aActif; }
   // Object, protocol and ident as the trace lines name them.

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -117,6 +118,23 @@ sockaddr_in TCommunicationTcp::AdresseDe(const TSocketTcp& aSocket) {
   return adresse;
 }
 
+bool TCommunicationTcp::LireSocket(TSocketTcp& aSocket, TBufferDynamique& aBuffer) {
+  const int64_t plafond = std::max(PlafondReception, aSocket.TailleTrameAttendue);
+  bool lu = false;
+  while (aBuffer.GetSize() < plafond && aBuffer.LireSocket(aSocket)) lu = true;
+  return lu;
+}
+
+int64_t TCommunicationTcp::AttenteEmission(TSocketTcp& aSocket) {
+  int32_t ident = 0;
+  TypeFluxDonnees* flux = nullptr;
+  TBufferDynamique* buffer = nullptr;
+  QString machine;
+  int64_t attente = aSocket.OctetsNonEnvoyes();
+  if (ChercherConnexionSocket(&aSocket, SensEnvoi, ident, flux, buffer, machine) && buffer) attente += buffer->GetSize();
+  return attente;
+}
+
 bool TCommunicationTcp::GestionLecture(TSocketTcp* aSocket) {
   try {
     int32_t ident = 0;
@@ -126,9 +144,7 @@ bool TCommunicationTcp::GestionLecture(TSocketTcp* aSocket) {
     if (!ChercherConnexionSocket(aSocket, SensReception, ident, flux, buffer, machine) || !buffer) return false;
     const std::shared_ptr<bool> vivant = FVivant;
     if (!AutoriserReception(AdresseDe(*aSocket), machine, ident) || !*vivant) return false;
-    bool lu = false;
-    while (buffer->LireSocket(*aSocket)) lu = true;
-    return lu;
+    return LireSocket(*aSocket, *buffer) && !aSocket->DecodageSuspendu;
   } catch (const Exception& e) {
     GestionExceptionErreurCommunication(aSocket, e);
   } catch (const std::exception&) {
@@ -144,25 +160,84 @@ void TCommunicationTcp::GestionDecodage(TSocketTcp* aSocket) {
     TBufferDynamique* buffer = nullptr;
     QString machine;
     if (!ChercherConnexionSocket(aSocket, SensReception, ident, flux, buffer, machine) || !buffer || !flux) return;
+    if (aSocket->DecodageSuspendu) return;
     buffer->AddRef();
     const std::unique_ptr<TBufferDynamique, void (*)(TBufferDynamique*)> garde(
         buffer, [](TBufferDynamique* b) { b->ReleaseRef(); });
     // A handler may turn the event loop, which decodes other connections meanwhile.
     const int32_t avant = FIdentDecodee;
+    const TypeDecodage decodageAvant = FDecodage;
     const std::shared_ptr<bool> vivant = FVivant;
     FIdentDecodee = ident;
+    FDecodage = {aSocket, LimitesReception(ident)};
+    aSocket->TailleTrameAttendue = 0;
+    TypeDecodage fin;
     try {
       TraiterBuffer(*buffer, AdresseDe(*aSocket), machine, *flux);
     } catch (...) {
-      if (*vivant) FIdentDecodee = avant;
+      if (*vivant) {
+        FIdentDecodee = avant;
+        FDecodage = decodageAvant;
+      }
       throw;
     }
-    if (*vivant) FIdentDecodee = avant;
+    if (!*vivant) return;
+    fin = FDecodage;
+    FIdentDecodee = avant;
+    FDecodage = decodageAvant;
+    // The connection may have gone while its frames were handled.
+    if (!ChercherConnexionSocket(aSocket, SensReception, ident, flux, buffer, machine) || !buffer) return;
+    if (fin.Fermer) {
+      DeconnecterSocket(aSocket, MDA_Aucun);
+      return;
+    }
+    switch (fin.Arret) {
+      case TypeArretDecodage::Tour:
+        aSocket->DemanderDecodageAuTourSuivant();
+        break;
+      case TypeArretDecodage::HauteEau:
+        aSocket->DecodageSuspendu = true;
+        // Before login, a peer that does not read its answers is abusive.
+        if (fin.Limites.Etranger)
+          SignalerMauvaisFormat(AdresseDe(*aSocket), machine,
+                                Format(LoadResString(CommunicationTcp_RS_ReponsesNonLues_D), {ident}));
+        break;
+      case TypeArretDecodage::Aucun:
+        // What waited in the socket while the queue was full.
+        if (*vivant && LireSocket(*aSocket, *buffer)) aSocket->DemanderDecodageAuTourSuivant();
+        break;
+    }
   } catch (const Exception& e) {
     GestionExceptionErreurCommunication(aSocket, e);
   } catch (const std::exception&) {
     DeconnecterSocket(aSocket, MDA_Aucun);
   }
+}
+
+uint32_t TCommunicationTcp::TailleMaxTrameAdmise() const {
+  return FDecodage.Socket ? FDecodage.Limites.TailleMaxTrame : TCommunicationIp::TailleMaxTrameAdmise();
+}
+
+void TCommunicationTcp::TrameTropLongue() {
+  if (FDecodage.Socket) FDecodage.Fermer = true;
+}
+
+void TCommunicationTcp::TrameIncomplete(int64_t aTailleTrame) {
+  if (FDecodage.Socket) FDecodage.Socket->TailleTrameAttendue = aTailleTrame;
+}
+
+bool TCommunicationTcp::PoursuivreDecodage(int aDecodees) {
+  if (!FDecodage.Socket) return true;
+  if (FDecodage.Fermer) return false;
+  if (aDecodees >= TramesParTour) {
+    FDecodage.Arret = TypeArretDecodage::Tour;
+    return false;
+  }
+  if (AttenteEmission(*FDecodage.Socket) > HauteEauEmission) {
+    FDecodage.Arret = TypeArretDecodage::HauteEau;
+    return false;
+  }
+  return true;
 }
 
 void TCommunicationTcp::GestionEcriture(TSocketTcp* aSocket) {
@@ -173,6 +248,11 @@ void TCommunicationTcp::GestionEcriture(TSocketTcp* aSocket) {
   QString machine;
   if (ChercherConnexionSocket(aSocket, SensEnvoi, ident, flux, buffer, machine) && buffer)
     (void)buffer->EcrireSocket(*aSocket);
+  // The answers drained: the connection's frames are decoded again.
+  if (aSocket->DecodageSuspendu && AttenteEmission(*aSocket) < HauteEauEmission / 2) {
+    aSocket->DecodageSuspendu = false;
+    aSocket->DemanderDecodage();
+  }
   RelancerKeepAlive();
 }
 

@@ -34,6 +34,8 @@ KR_RESOURCESTRING(CommunicationTcp_RS_ErreurInconnue, "Erreur inconnue");
 KR_RESOURCESTRING(CommunicationTcp_RS_FileEmissionPleine_DDS,
                   "%d octets attendent d'être envoyés à la connexion #%d (%s), au-delà du plafond : la "
                   "connexion est fermée.");
+KR_RESOURCESTRING(CommunicationTcp_RS_ReponsesNonLues_D,
+                  "La connexion #%d ne lit pas ses réponses avant d'être connectée");
 KR_RESOURCESTRING(CommunicationTcp_RS_ReponseForcee, " Réponse forcée sur requete non autorisée");
 KR_RESOURCESTRING(CommunicationTcp_RS_TitreJournal, "Communication TCP");
 KR_RESOURCESTRING(CommunicationTcp_RS_CategorieJournal, "Communication");
@@ -68,6 +70,22 @@ class TCommunicationTcp : public TCommunicationIp {
   static constexpr int64_t DelaiKeepAlive = 60000;
   // Unsent bytes a connection may hold before it is closed.
   static constexpr int64_t PlafondFileEmissionParDefaut = 209715200;
+  // Receiving is shared fairly between the connections: a decoding turn handles at most
+  // TramesParTour frames of one connection and leaves the rest for a later turn, after the
+  // other events; at most PlafondReception received bytes (or the frame being completed)
+  // wait in a connection's queue, the rest waits in the socket (and in TCP itself).
+  static constexpr int TramesParTour = 32;
+  static constexpr int64_t PlafondReception = 256 * 1024;
+  // Output high-water mark: a connection whose unsent bytes pass it is not decoded until they
+  // fall under half of it (a peer that does not read its answers gets no more of them).
+  static constexpr int64_t HauteEauEmission = 256 * 1024;
+
+  // What the connection of a socket may send as it stands: the largest frame body it may
+  // declare, and whether it is a stranger (not logged in), which only the handshake concerns.
+  struct TypeLimitesReception {
+    uint32_t TailleMaxTrame = ::TailleMaxTrame;
+    bool Etranger = false;
+  };
 
   TCommunicationTcp();
   ~TCommunicationTcp() override;
@@ -168,6 +186,16 @@ class TCommunicationTcp : public TCommunicationIp {
   virtual void EcrireFlux(int32_t aIdent, const TypeInfosFluxDonnees& aFlux);
   virtual void SignalerDebut() {}
   virtual void SignalerFin(int32_t /*aValeur*/) {}
+  // The limits of a connection's frames; the base puts none.
+  [[nodiscard]] virtual TypeLimitesReception LimitesReception(int32_t /*aIdent*/) const { return {}; }
+
+  // Decoding of one connection in bounded turns.
+  [[nodiscard]] uint32_t TailleMaxTrameAdmise() const override;
+  void TrameTropLongue() override;
+  void TrameIncomplete(int64_t aTailleTrame) override;
+  bool PoursuivreDecodage(int aDecodees) override;
+  // Whether the connection being decoded is a stranger.
+  [[nodiscard]] bool DecodageEtranger() const { return FDecodage.Socket && FDecodage.Limites.Etranger; }
 
   bool ActiverCommunication() override;
   bool DesactiverCommunication(uint8_t aRaison) override;
@@ -196,6 +224,20 @@ class TCommunicationTcp : public TCommunicationIp {
   bool TraiterRepondreOrdreReseau(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfos, uint32_t aOrdreId,
                                   const uint8_t* aParametre, uint32_t aTaille);
   void JournaliserFilePleine(int32_t aIdent, int64_t aTaille, const QString& aIdentMachine);
+  // Moves what the socket holds to the receive queue, up to the queue's bound.
+  bool LireSocket(TSocketTcp& aSocket, TBufferDynamique& aBuffer);
+  // Bytes waiting to leave for a socket's connection (in the socket and in the send queue).
+  [[nodiscard]] int64_t AttenteEmission(TSocketTcp& aSocket);
+
+  // The connection being decoded (none outside the decoding; nested decodings save it).
+  enum class TypeArretDecodage : uint8_t { Aucun, Tour, HauteEau };
+  struct TypeDecodage {
+    TSocketTcp* Socket = nullptr;
+    TypeLimitesReception Limites;
+    TypeArretDecodage Arret = TypeArretDecodage::Aucun;
+    bool Fermer = false;
+  };
+  TypeDecodage FDecodage;
 
   bool FInitialise = false;
   bool FKeepSocketTcpAlive = false;

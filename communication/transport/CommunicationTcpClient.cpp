@@ -144,6 +144,7 @@ bool TCommunicationTcpClient::DesactiverCommunication(uint8_t aRaison) {
   if (FEcoute) FEcoute->Fermer();
   FSocketAccepte.reset();
   FConnecte = false;
+  OublierChiffreurs(InfosFluxDonnees);
   InfosFluxDonnees.Reinitialiser();
   FNegociation.Reinitialiser();
   TerminerAttente(false);
@@ -229,7 +230,10 @@ bool TCommunicationTcpClient::LireFlux(int32_t, TypeInfosFluxDonnees& aFlux) {
   return true;
 }
 
-void TCommunicationTcpClient::EcrireFlux(int32_t, const TypeInfosFluxDonnees& aFlux) { InfosFluxDonnees = aFlux; }
+void TCommunicationTcpClient::EcrireFlux(int32_t, const TypeInfosFluxDonnees& aFlux) {
+  OublierChiffreurs(InfosFluxDonnees, &aFlux);
+  InfosFluxDonnees = aFlux;
+}
 
 void TCommunicationTcpClient::SignalerDebut() {
   if (SurSignalDebut) SurSignalDebut(this);

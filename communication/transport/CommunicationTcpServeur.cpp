@@ -79,6 +79,7 @@ TSocketTcp* TCommunicationTcpServeur::AdopterSocket(std::unique_ptr<TSocketTcp> 
   auto connexion = std::make_unique<TConnexionSocket>();
   TSocketTcp* socket = aSocket.get();
   connexion->Socket = std::move(aSocket);
+  socket->DefinirTamponLecture(PlafondReception);
   BrancherSocket(*socket);
   socket->SurDeconnexion = [this, socket] { DeconnexionSocket(socket); };
   FSockets.emplace(socket, std::move(connexion));
@@ -467,6 +468,7 @@ void TCommunicationTcpServeur::ClientNumeroDeconnecte(uint32_t aArticle, bool aN
   const uint32_t article = FTableClientsConnectes->ArticleParIdent(ident);
   if (article == 0) return;
   trace.FormatterEtTracer(QStringLiteral("Suppression du client #%d --->"), {ident}, 2);
+  OublierChiffreurs(FTableClientsConnectes->Enregistrement(article).InfosFluxDonnees);
   FTableClientsConnectes->SupprimerArticle(article);  // its queues and its timer go with it
   const std::shared_ptr<bool> vivant = FVivantServeur;
   SignalerSuppressionInfosDistant(ident, identServeur);
@@ -600,6 +602,7 @@ void TCommunicationTcpServeur::EcrireFlux(int32_t aIdent, const TypeInfosFluxDon
   uint32_t article = 0;
   TypeClientIP client;
   if (!ChercherParIdent(aIdent, article, client)) return;
+  OublierChiffreurs(client.InfosFluxDonnees, &aFlux);
   client.InfosFluxDonnees = aFlux;
   const TypeIdentSocket socket = EstDirecte(client) ? client.SocketClient : AucunSocket;
   FTableClientsConnectes->ModifierArticle(article, client);

@@ -15,7 +15,12 @@
 //     "EchangeDonnées" in the black list;
 //   - a child is announced (CM_DEMANDER_IDENT_CONNEXION) only by a logged-in relay connection;
 //   - a connection whose unsent bytes pass PlafondFileEmission is closed and journalled, its
-//     queue emptied.
+//     queue emptied;
+//   - with LimiterEtrangers, a top-level connection that has not logged in is a stranger: a frame declaring more than
+//     PlafondTrameEtranger is refused at its header (scored, the connection closed); only the
+//     handshake's orders are inflated and dispatched, any other is refused unread and scored
+//     (an order carrier is answered with the forced exception order); a stranger that does
+//     not read its answers up to the output high-water mark is scored.
 //
 // Ownership: owns its listening socket, the sockets of its connections (freed once their
 // notifications returned), its tables and its trace. The black list (DefinirBlackListe) is
@@ -40,6 +45,8 @@ KR_RESOURCESTRING(CommunicationTcpServeur_RS_IdentEtranger_DD,
                   "Message pour la connexion #%d reçu sur la connexion #%d, qui ne la porte pas");
 KR_RESOURCESTRING(CommunicationTcpServeur_RS_AnnonceRefusee_D,
                   "Annonce de connexion refusée : la connexion #%d n'est pas un relais identifié");
+KR_RESOURCESTRING(CommunicationTcpServeur_RS_OrdreAvantConnexion_SD,
+                  "Ordre %s refusé : la connexion #%d n'est pas connectée");
 KR_RESOURCESTRING(CommunicationTcpServeur_RS_ClientInactif_D, "Le client #%d n'est pas actif. On le déconnecte.");
 KR_RESOURCESTRING(CommunicationTcpServeur_RS_DetailConnexionClient, "Connexion Client");
 KR_RESOURCESTRING(CommunicationTcpServeur_RS_DetailConnexion, "Connexion");
@@ -68,6 +75,10 @@ enum TypeGenreChangementClientsConnectes : uint8_t {
   GCCC_Suppression = 4,
 };
 
+// The largest frame body a connection that has not logged in may declare: its handshake
+// (host record, identification, authentication, login) fits well within it.
+inline constexpr uint32_t PlafondTrameEtranger = 16 * 1024;
+
 // The period of the attempts to connect to the clients to contact (milliseconds).
 inline constexpr int64_t PeriodeClientsAContacter = 10000;
 
@@ -83,6 +94,9 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
 
   // Disconnects a connection silent for DelaiInactiviteTCP (set by the endpoint).
   bool DeconnexionClientsTcpMorts = false;
+  // Holds the connections that have not logged in to their handshake (see above); the server
+  // endpoint sets it, since it runs orders for logged-in connections only.
+  bool LimiterEtrangers = false;
 
   std::function<void(uint32_t aIdentProfil, TypeGenreChangementClientsConnectes aGenre, int32_t aIdentConnexion)>
       SurChangementClientsConnectes;
@@ -184,6 +198,9 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   void EnvoyerVerrou(const TypeInfosEchange& aDestinataire, bool aValeur, uint8_t aGenre) override;
   void EnvoyerTraitementLong(const TypeInfosEchange& aDestinataire, bool aValeur, uint8_t aGenre) override;
 
+  [[nodiscard]] TypeLimitesReception LimitesReception(int32_t aIdent) const override;
+  [[nodiscard]] const TXiOrdreReseau* TableOrdresDecodage() const override;
+
  private:
   // A socket of the server, with the flow records its frames are read and written with.
   struct TConnexionSocket {
@@ -227,4 +244,8 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   TMinuterie FTimerClientsAContacter;
   std::unique_ptr<TTraceSimple> FTraceServeur;
   std::shared_ptr<bool> FVivantServeur = std::make_shared<bool>(true);
+  // The handshake's orders of TableOrdres, for the strangers' frames (rebuilt when orders were
+  // registered since).
+  mutable std::unique_ptr<TXiOrdreReseau> FTableOrdresEtranger;
+  mutable int FNombreOrdresCopies = -1;
 };

@@ -4,6 +4,7 @@
 #include "communication/transport/CommunicationTcpServeur.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 #include "communication/security/BlackListageClientServeur.h"
@@ -21,15 +22,75 @@ void TCommunicationTcpServeur::Refuser(const sockaddr_in& aAdresse, const QStrin
   SignalerMauvaisFormat(aAdresse, aIdentMachine, aRaison);
 }
 
+namespace {
+
+// What a connection may send before it logged in.
+constexpr uint32_t OrdresEtranger[] = {CM_DEMANDER_HOST,           CM_ENVOYER_HOST,
+                                       CM_DECONNEXION,             CM_DEMANDER_IDENTIFICATION,
+                                       CM_DEMANDER_AUTHENTIFICATION, CM_DEMANDER_LOGIN,
+                                       CM_ANNULER_LOGIN,           CM_DEMANDER_IDENT_CONNEXION,
+                                       CM_DEMANDER_MODE_EXCLUSIF,  CM_QUITTER_MODE_EXCLUSIF,
+                                       CM_ENVOYER_TRAITEMENT_LONG};
+
+}  // namespace
+
+TCommunicationTcp::TypeLimitesReception TCommunicationTcpServeur::LimitesReception(int32_t aIdent) const {
+  const uint32_t article = ArticleParIdent(aIdent);
+  if (!LimiterEtrangers || article == 0) return {};
+  const TypeClientIP& client = FTableClientsConnectes->Enregistrement(article);
+  if (!EstDirecte(client) || client.Logue()) return {};
+  return {PlafondTrameEtranger, true};
+}
+
+const TXiOrdreReseau* TCommunicationTcpServeur::TableOrdresDecodage() const {
+  if (!DecodageEtranger()) return TCommunicationTcp::TableOrdresDecodage();
+  const TXiOrdreReseau& table = const_cast<TCommunicationTcpServeur*>(this)->TableOrdres();
+  if (!FTableOrdresEtranger || FNombreOrdresCopies != table.Count()) {
+    auto etranger = std::make_unique<TXiOrdreReseau>();
+    for (const uint32_t id : OrdresEtranger)
+      if (const TypeOrdreReseau* ordre = table.ChercherOrdre(id))
+        etranger->EnregistrerOrdre(id, ordre->Nom, ordre->TailleMin, std::min(ordre->TailleMax, PlafondTrameEtranger),
+                                   {});
+    FTableOrdresEtranger = std::move(etranger);
+    FNombreOrdresCopies = table.Count();
+  }
+  return FTableOrdresEtranger.get();
+}
+
 bool TCommunicationTcpServeur::AdmettreMessage(const sockaddr_in& aAdresse, const QString& aIdentMachine,
                                                TypeMessageRecu& aMessage) {
   const int32_t propre = IdentConnexionDecodee();
   if (propre == 0 || !FTableClientsConnectes) return true;
+  // A stranger's order outside the handshake: its payload was not inflated.
+  if (DecodageEtranger() && aMessage.OrdreId != 0 && !TableOrdresDecodage()->ChercherOrdre(aMessage.OrdreId)) {
+    Refuser(aAdresse, aIdentMachine,
+            Format(LoadResString(CommunicationTcpServeur_RS_OrdreAvantConnexion_SD),
+                   {NomOrdre(aMessage.OrdreId), propre}));
+    if (aMessage.OrdreId == CM_ENVOYER_OrdreReseau && ArticleParIdent(propre) != 0) {
+      // Unread, it cannot say whether it expects an answer: the sender is not left waiting.
+      const QByteArray reponse = ReponseOrdreReseauRefuse(nullptr, 0);
+      RepondreOrdreReseau(DestinataireUnique(propre), NomClasseReponseOrdreReseauRefuse(), reponse.constData(),
+                          static_cast<uint32_t>(reponse.size()));
+    }
+    return false;
+  }
   int32_t& ident = aMessage.Infos.IdentConnexion;
   if (ident == 0) ident = propre;
   if (ident == propre) return true;
   TypeClientIP racine;
-  if (ChercherConnexionRacine(ident, racine) && racine.IdentConnexion == propre) return true;
+  if (ChercherConnexionRacine(ident, racine) && racine.IdentConnexion == propre) {
+    // A connection behind a relay answers for its own address: a black-listed one is cut, and
+    // the relay's link stays.
+    if (!FBlackListe) return true;
+    uint32_t article = 0;
+    TypeClientIP enfant;
+    if (!ChercherParIdent(ident, article, enfant)) return true;
+    TDateTime delai = 0;
+    if (FBlackListe->AutoriserEvenement(TexteIp(enfant.Adresse), enfant.Host, delai)) return true;
+    enfant = {};
+    DeconnecterClient(ident, MDA_AdresseIpBlacklistee, delai);
+    return false;
+  }
   Refuser(aAdresse, aIdentMachine, Format(LoadResString(CommunicationTcpServeur_RS_IdentEtranger_DD), {ident, propre}));
   return false;
 }
@@ -37,6 +98,13 @@ bool TCommunicationTcpServeur::AdmettreMessage(const sockaddr_in& aAdresse, cons
 bool TCommunicationTcpServeur::AutoriserReception(const sockaddr_in& aAdresse, const QString& aIdentMachine,
                                                   int32_t aIdent) {
   if (!FBlackListe) return true;
+  // A logged-in relay's link is not judged by the scores of its address, which its clients
+  // share behind it (on one machine, or behind one NAT address): each of them answers for its
+  // own address (AdmettreMessage).
+  if (const uint32_t article = ArticleParIdent(aIdent)) {
+    const TypeClientIP& client = FTableClientsConnectes->Enregistrement(article);
+    if (EstDirecte(client) && client.GenreClient == GP_Relais && client.Logue()) return true;
+  }
   TDateTime delai = 0;
   if (FBlackListe->AutoriserEvenement(TexteIp(aAdresse), aIdentMachine, delai)) return true;
   if (ArticleParIdent(aIdent) != 0) DeconnecterClient(aIdent, MDA_AdresseIpBlacklistee, delai);

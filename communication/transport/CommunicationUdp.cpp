@@ -17,8 +17,8 @@
 
 namespace {
 
-// Datagrams read per notification before the event loop gets its turn again.
-constexpr int DatagrammesParLecture = 64;
+// Datagrams handled per turn before the event loop gets its turn again.
+constexpr int DatagrammesParTour = 64;
 
 using OutilsTransport::Objet;
 
@@ -114,7 +114,7 @@ TCommunicationUdp::TCommunicationUdp() : FSocket(std::make_unique<QUdpSocket>())
   TableOrdres().EnregistrerOrdre(CM_REPONDRE_OrdreReseau, Lier(this, &TCommunicationUdp::TraiterRepondreOrdreReseau));
 }
 
-TCommunicationUdp::~TCommunicationUdp() = default;
+TCommunicationUdp::~TCommunicationUdp() { *FVivantUdp = false; }
 
 uint16_t TCommunicationUdp::PortLie() const {
   return FSocket->state() == QAbstractSocket::BoundState ? FSocket->localPort() : 0;
@@ -158,10 +158,12 @@ bool TCommunicationUdp::DesactiverCommunication(uint8_t aRaison) {
     fait = TCommunicationIp::DesactiverCommunication(aRaison);
   } catch (...) {
     FSocket->close();
+    FAttente.clear();
     DefinirActif(false);
     throw;
   }
   FSocket->close();
+  FAttente.clear();
   trace.FormatterEtTracer(QStringLiteral("TCommunicationUdp(%x).DesactiverCommunication () <---"), {Objet(this)},
                           1);
   return fait;
@@ -237,21 +239,54 @@ void TCommunicationUdp::EnvoyerDatagramme(const QByteArray& aTrame, const sockad
 // Receiving -----------------------------------------------------------------------------
 
 void TCommunicationUdp::LireDatagrammes() {
+  // Qt announces a datagram once and waits for a read before it announces the next: a
+  // notification whose datagrams an earlier turn already took still needs one read, or the
+  // socket is never read again.
+  if (!RemplirAttente()) {
+    QByteArray octets(TailleMaxDatagramme + 1, Qt::Uninitialized);
+    TDatagrammeRecu recu;
+    const qint64 lu = FSocket->readDatagram(octets.data(), octets.size(), &recu.Hote, &recu.Port);
+    if (lu > 0 && lu <= TailleMaxDatagramme) {
+      octets.truncate(lu);
+      recu.Octets = std::move(octets);
+      FAttente.push_back(std::move(recu));
+    }
+  }
+  TraiterAttente();
+}
+
+bool TCommunicationUdp::RemplirAttente() {
   QUdpSocket* socket = FSocket.get();
-  for (int i = 0; i < DatagrammesParLecture && socket->hasPendingDatagrams(); ++i) {
+  bool lu = false;
+  while (FAttente.size() < static_cast<size_t>(DatagrammesParTour) && socket->hasPendingDatagrams()) {
     const qint64 taille = socket->pendingDatagramSize();
     if (taille <= 0 || taille > TailleMaxDatagramme) {
       (void)socket->readDatagram(nullptr, 0);  // dropped
+      lu = true;
       continue;
     }
-    QByteArray datagramme(taille, Qt::Uninitialized);
-    QHostAddress hote;
-    quint16 port = 0;
-    const qint64 lu = socket->readDatagram(datagramme.data(), taille, &hote, &port);
-    if (lu <= 0) continue;
-    datagramme.truncate(lu);
+    lu = true;
+    TDatagrammeRecu recu;
+    recu.Octets.resize(taille);
+    const qint64 n = socket->readDatagram(recu.Octets.data(), taille, &recu.Hote, &recu.Port);
+    if (n <= 0) continue;
+    recu.Octets.truncate(n);
+    FAttente.push_back(std::move(recu));
+  }
+  return lu;
+}
+
+void TCommunicationUdp::TraiterAttente() {
+  // A handler that turns the event loop may bring a notification: its datagrams wait in
+  // FAttente for the turn running now.
+  if (FTraitementEnCours) return;
+  const std::shared_ptr<bool> vivant = FVivantUdp;
+  FTraitementEnCours = true;
+  for (int i = 0; i < DatagrammesParTour && !FAttente.empty(); ++i) {
+    const TDatagrammeRecu recu = std::move(FAttente.front());
+    FAttente.pop_front();
     try {
-      TraiterDatagramme(datagramme, hote, port);
+      TraiterDatagramme(recu.Octets, recu.Hote, recu.Port);
     } catch (const std::exception& e) {
       // Nothing raised by a datagram crosses the event loop.
       TracesCommunication::Reseau().FormatterEtTracer(
@@ -261,11 +296,25 @@ void TCommunicationUdp::LireDatagrammes() {
       TracesCommunication::Reseau().FormatterEtTracer(QStringLiteral("TCommunicationUdp(%x).LireDatagrammes () : ?"),
                                                       {Objet(this)}, 1);
     }
-    if (!Actif() || FSocket.get() != socket) return;
+    if (!*vivant) return;
   }
-  // What is left is read on the next turn of the event loop, after the other events.
-  if (socket->hasPendingDatagrams())
-    QMetaObject::invokeMethod(socket, [this] { LireDatagrammes(); }, Qt::QueuedConnection);
+  FTraitementEnCours = false;
+  if (!Actif()) {
+    FAttente.clear();
+    return;
+  }
+  // The turn ends with a read: Qt's notification is armed again for what the socket holds.
+  RemplirAttente();
+  if (FAttente.empty() || FTourPrevu) return;
+  FTourPrevu = true;
+  QMetaObject::invokeMethod(
+      FSocket.get(),
+      [this, vivant] {
+        if (!*vivant) return;
+        FTourPrevu = false;
+        TraiterAttente();
+      },
+      Qt::QueuedConnection);
 }
 
 bool TCommunicationUdp::EstNotreDiffusion(uint32_t aIpReseau, quint16 aPort) const {

@@ -24,6 +24,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -108,7 +109,19 @@ class TCommunicationUdp : public TCommunicationIp {
                                   uint32_t aOrdreId, const uint8_t* aParametre, uint32_t aTaille);
 
  private:
+  // Reading in bounded turns: a notification reads at most DatagrammesParTour datagrams into
+  // FAttente and handles as many; what is left waits for a queued turn. Every turn ends with
+  // a read from the socket, so Qt's read notification is always re-armed (a turn that found
+  // nothing to read after a notification would leave it disabled for good).
+  struct TDatagrammeRecu {
+    QByteArray Octets;
+    QHostAddress Hote;
+    quint16 Port = 0;
+  };
   void LireDatagrammes();
+  // Whether it read from the socket.
+  bool RemplirAttente();
+  void TraiterAttente();
   void TraiterDatagramme(const QByteArray& aDatagramme, const QHostAddress& aHote, quint16 aPort);
   [[nodiscard]] bool EstNotreDiffusion(uint32_t aIpReseau, quint16 aPort) const;
   void EnvoyerDatagramme(const QByteArray& aTrame, const sockaddr_in& aAdresse);
@@ -119,6 +132,10 @@ class TCommunicationUdp : public TCommunicationIp {
   int32_t FIdentSuivant = 1;
   int FDerniereErreur = -1;
   QList<quint32> FAdressesLocales;  // this machine's IPv4 addresses, read at activation
+  std::deque<TDatagrammeRecu> FAttente;
+  bool FTraitementEnCours = false;
+  bool FTourPrevu = false;
+  std::shared_ptr<bool> FVivantUdp = std::make_shared<bool>(true);
 };
 
 class TCommunicationUdpClient : public TCommunicationUdp {

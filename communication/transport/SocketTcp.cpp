@@ -204,6 +204,16 @@ void TSocketTcp::DemanderDecodage() {
       FSocket, [this, vivant] { if (*vivant) Decodage(); }, Qt::QueuedConnection);
 }
 
+void TSocketTcp::DemanderDecodageAuTourSuivant() {
+  if (FDecodageEnCours) {
+    FDecodageDiffere = true;
+    return;
+  }
+  DemanderDecodage();
+}
+
+void TSocketTcp::DefinirTamponLecture(int64_t aOctets) { FSocket->setReadBufferSize(aOctets); }
+
 void TSocketTcp::Decodage() {
   FDecodageDemande = false;
   if (!SurDecodage) return;
@@ -216,8 +226,13 @@ void TSocketTcp::Decodage() {
       PousserEcritures();
       return;
     }
-  } while (FDecodageARefaire);
+  } while (FDecodageARefaire && !FDecodageDiffere);
   FDecodageEnCours = false;
+  if (FDecodageDiffere) {
+    FDecodageDiffere = false;
+    FDecodageARefaire = false;
+    DemanderDecodage();
+  }
   PousserEcritures();  // may free this socket
 }
 

@@ -83,6 +83,19 @@ class TSocketTcp : public ISocketTampon {
 
   // Queues the decoding on the event loop unless it is queued or running (it then runs again).
   void DemanderDecodage();
+  // Queues the decoding for a later turn of the event loop, after the events waiting now,
+  // even when it is running (a decoding that stopped at its share of the turn).
+  void DemanderDecodageAuTourSuivant();
+  // Bytes Qt may read ahead of the transport (0: no limit). Beyond, Qt stops reading and the
+  // peer is held back by TCP itself until the transport reads.
+  void DefinirTamponLecture(int64_t aOctets);
+
+  // The transport's notes on the connection: the size of the frame whose header arrived
+  // while its body is awaited (0 when none), and whether decoding waits for the unsent bytes
+  // to drain (output high-water mark).
+  int64_t TailleTrameAttendue = 0;
+  bool DecodageSuspendu = false;
+
   // Hands what was written to the sockets of this thread since the last call to the system
   // (as much as it takes without waiting). A handler of a socket's error or disconnection may
   // run from here, and free sockets, this one included.
@@ -107,6 +120,7 @@ class TSocketTcp : public ISocketTampon {
   bool FDecodageDemande = false;
   bool FDecodageEnCours = false;
   bool FDecodageARefaire = false;
+  bool FDecodageDiffere = false;
   bool FEcritureRefusee = false;
   bool FDeconnexionSignalee = false;
   bool FAPousser = false;  // in EcrituresAPousser

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "foundation/kernel/KrExceptions.h"
+#include "platform/TexteTerminal.h"
 
 TApplicationBibliotheque& TApplicationBibliotheque::Instance() {
   static TApplicationBibliotheque instance;
@@ -99,7 +100,7 @@ void TApplicationBibliotheque::TraiterException(std::exception_ptr e) {
   }
   bool abandon = false;
   const QString m = MessageException(e, &abandon);
-  if (!abandon) std::fprintf(stderr, "%s\n", m.toLocal8Bit().constData());
+  if (!abandon) std::fprintf(stderr, "%s\n", FinsDeLigneTerminal(m).toLocal8Bit().constData());
 }
 
 bool TQtApplicationCore::notify(QObject* receiver, QEvent* event) {

@@ -23,6 +23,7 @@
 #include "foundation/service/ServiceNTCorvane.h"
 #include "platform/ArretSignaux.h"
 #include "platform/ExecuteurCommandes.h"
+#include "platform/TexteTerminal.h"
 
 KR_RESOURCESTRING(ApplicationCorvane_RS_ApplicationNonInitialisee, "Corvane : Application non initialisée");
 KR_RESOURCESTRING(ApplicationCorvane_RS_Usage_SSS,
@@ -41,6 +42,8 @@ KR_RESOURCESTRING(ApplicationCorvane_RS_Usage_SSS,
                   "  XDG_CONFIG_HOME           registre de l'utilisateur Corvane/registre.ini (défaut ~/.config)\n"
                   "  VELIMAR_REGISTRE_MACHINE  dossier du registre de la machine registre.ini "
                   "(défaut /etc/xdg/Corvane)\n"
+                  "  VELIMAR_DOSSIER_COMMUN    dossier des données de la machine : copies des paramètres par "
+                  "version sous Corvane/ (défaut /var/lib)\n"
                   "%s"
                   "Codes de sortie : 0 arrêt dans l'ordre (Ctrl-C, SIGTERM), 1 échec du démarrage, 2 ligne de "
                   "commande incorrecte.\n");
@@ -150,6 +153,11 @@ void TApplicationCorvane::Executer() {
   }
 }
 
+void TApplicationCorvane::ArreterEnEchec(int code) {
+  FCodeSortie = code;
+  if (TApplicationBibliotheque::Existe()) TApplicationBibliotheque::Instance().Terminate();
+}
+
 void TApplicationCorvane::SwitchesConnus(QStringList& simples, QStringList& avecValeur) const {
   (void)avecValeur;
   simples << QStringLiteral("svc") << QStringLiteral("h") << QStringLiteral("?") << QStringLiteral("-help");
@@ -201,13 +209,13 @@ bool TApplicationCorvane::TraiterAideEtSwitchesInconnus() {
     }
   }
   if (aide) {
-    std::fputs(TexteUsage().toLocal8Bit().constData(), stdout);
+    std::fputs(FinsDeLigneTerminal(TexteUsage()).toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
     return true;
   }
   if (inconnu.isEmpty()) return false;
   const QString texte = Format(LoadResString(ApplicationCorvane_RS_SwitchInconnu_SS), {FNomExecutable, inconnu});
-  std::fprintf(stderr, "%s\n", texte.toLocal8Bit().constData());
+  std::fprintf(stderr, "%s\n", FinsDeLigneTerminal(texte).toLocal8Bit().constData());
   FCodeSortie = CodeSortieLigneDeCommande;
   return true;
 }
@@ -215,6 +223,7 @@ bool TApplicationCorvane::TraiterAideEtSwitchesInconnus() {
 void TApplicationCorvane::Initialiser() {
   ++FNiveauInitialisation;
   if (FNiveauInitialisation != 1 || !TApplicationBibliotheque::Existe()) return;
+  if (VerifierInstallation) VerifierInstallation();
   auto& bib = TApplicationBibliotheque::Instance();
   InstallerIntercepteurAssertions();
   TSingletonCryptographieMS::Initialiser();
@@ -318,7 +327,7 @@ QString TApplicationCorvane::RepertoireDonneesUtilisateur() const {
 
 QString TApplicationCorvane::GetRepertoireExecutable() { return RepertoireApplication(); }
 
-QString TApplicationCorvane::GetRepertoireDonneesCommunes() { return QStringLiteral("/var/lib/"); }
+QString TApplicationCorvane::GetRepertoireDonneesCommunes() { return RepertoireDonneesCommunesMachine(); }
 
 bool TApplicationCorvane::GetIdentite(TypeVersion& version, QString& nom, QString& composant) {
   auto info = GetInformationApplication();
@@ -380,7 +389,7 @@ void TApplicationCorvane::RapporterInstallation(bool installation, bool succes, 
   } else if (!succes && !raison.isEmpty()) {
     // No report box, but a failure still says why (a launcher reads it, see InstallerServiceNT
     // of the common layer).
-    const QByteArray ligne = (raison + QLatin1Char('\n')).toUtf8();
+    const QByteArray ligne = FinsDeLigneTerminal(raison + QLatin1Char('\n')).toUtf8();
     std::fwrite(ligne.constData(), 1, static_cast<size_t>(ligne.size()), stderr);
     std::fflush(stderr);
   }

@@ -97,6 +97,9 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   static constexpr int CodeSortieEchecDemarrage = 1;
   static constexpr int CodeSortieLigneDeCommande = 2;
   [[nodiscard]] int CodeSortie() const { return FCodeSortie; }
+  // Ends the message loop in order, the process then exiting with `code` (a service that
+  // cannot work, so that its manager's restart policy applies).
+  void ArreterEnEchec(int code = CodeSortieEchecDemarrage);
   virtual void Initialiser();
   virtual void LancerApplication() {}
   virtual void Terminer();
@@ -140,6 +143,11 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   [[nodiscard]] TNotifyEvent& SurPremierTour() { return FSurPremierTour; }
   // The application's events manager, which the product gives to its network interlocutors.
   [[nodiscard]] TMulticastEventsManager& GestionnaireEvenements() { return FEvenements; }
+
+  // The installation's check (the product's language module, for one): the first step of the
+  // first Initialiser, after the command line, so that the usage and the service operations
+  // work on a broken installation. It raises the exception that ends the start-up.
+  std::function<void()> VerifierInstallation;
 
   // The idle handler: runs the previous handler, the product's SurIdle, then the S_OnIdle
   // services. Does nothing while IdleActif is false.

@@ -17,7 +17,7 @@ QString NomExecutableParDefaut() {
 }
 // The executable's folder, or the writable folder named by VELIMAR_DATA_DIR.
 QString RepertoireExecutableParDefaut() { return RepertoireApplication(); }
-QString RepertoireDonneesCommunesParDefaut() { return QStringLiteral("/var/lib/"); }
+QString RepertoireDonneesCommunesParDefaut() { return RepertoireDonneesCommunesMachine(); }
 
 }  // namespace
 

@@ -37,4 +37,10 @@ QString RepertoireApplication() {
   return *cache;
 }
 
+QString RepertoireDonneesCommunesMachine() {
+  const QString dossier = qEnvironmentVariable(KVariableDossierCommun);
+  if (dossier.isEmpty()) return QStringLiteral("/var/lib/");
+  return QDir::cleanPath(QDir(dossier).absolutePath()) + u'/';
+}
+
 void FinaliserInfosApplication() { Cache().reset(); }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/TexteTerminal.h"
+
 TypeAfficherMessage CrochetAfficherMessage = nullptr;
 TypeAfficherMessageAvecDelai CrochetAfficherMessageAvecDelai = nullptr;
 TypeBoiteMessageOuverte CrochetBoiteMessageOuverte = nullptr;
@@ -23,7 +25,7 @@ uint64_t gMessagesModauxDemandes = 0;
 void EcrireSurErreurStandard(const QString& titre, const QString& texte) {
   QString ligne = titre.isEmpty() ? texte : titre + QStringLiteral(" : ") + texte;
   ligne += u'\n';
-  const QByteArray octets = ligne.toUtf8();
+  const QByteArray octets = FinsDeLigneTerminal(ligne).toUtf8();
   std::fwrite(octets.constData(), 1, static_cast<size_t>(octets.size()), stderr);
   std::fflush(stderr);
 }

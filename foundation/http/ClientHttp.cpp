@@ -2,12 +2,14 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
+#include <QSslConfiguration>
 
 #include "foundation/text/KrFormat.h"
 #include "foundation/time/Minuterie.h"
@@ -20,6 +22,8 @@ KR_RESOURCESTRING(ClientHttp_RS_RedirectionRefusee_S, "Redirection refusée vers
 KR_RESOURCESTRING(ClientHttp_RS_TropDeRedirections, "Trop de redirections.");
 KR_RESOURCESTRING(ClientHttp_RS_EcritureReponse_S, "Écriture de la réponse impossible : %s");
 KR_RESOURCESTRING(ClientHttp_RS_AdresseInvalide, "Adresse invalide.");
+KR_RESOURCESTRING(ClientHttp_RS_CertificatIllisible_S, "Certificat client illisible : %s");
+KR_RESOURCESTRING(ClientHttp_RS_CleIllisible_S, "Clé privée du certificat client illisible : %s");
 
 namespace {
 
@@ -206,6 +210,33 @@ void TRequeteHttp::ExecuterVersFlux(QIODevice& ADestination, const QByteArray& A
   Envoyer(ACorps, AEntetes, &ADestination);
 }
 
+void TRequeteHttp::AjouterCertificatClient(const QString& AFichierCertificat, const QString& AFichierCle,
+                                           const QByteArray& APhraseCle) {
+  const auto lire = [](const QString& chemin, QByteArray& octets) {
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    octets = f.read(1024 * 1024);  // PEM files of a few kilobytes
+    return true;
+  };
+  QByteArray pem;
+  QSslCertificate certificat;
+  if (lire(AFichierCertificat, pem)) certificat = QSslCertificate(pem, QSsl::Pem);
+  if (certificat.isNull())
+    throw EExceptionWinhttp(ErreurHttpEchecSecurite, Format(LoadResString(ClientHttp_RS_CertificatIllisible_S),
+                                                            {QFileInfo(AFichierCertificat).fileName()}));
+  QSslKey cle;
+  if (lire(AFichierCle, pem))
+    for (const QSsl::KeyAlgorithm algorithme : {QSsl::Rsa, QSsl::Ec, QSsl::Dsa}) {
+      cle = QSslKey(pem, algorithme, QSsl::Pem, QSsl::PrivateKey, APhraseCle);
+      if (!cle.isNull()) break;
+    }
+  if (cle.isNull())
+    throw EExceptionWinhttp(ErreurHttpCertificatSansCle,
+                            Format(LoadResString(ClientHttp_RS_CleIllisible_S), {QFileInfo(AFichierCle).fileName()}));
+  FCertificatClient = certificat;
+  FCleClient = cle;
+}
+
 void TRequeteHttp::Envoyer(const QByteArray& corps, const QString& entetesTexte, QIODevice* destination) {
   FReponse.clear();
   FStatut = 0;
@@ -225,6 +256,12 @@ void TRequeteHttp::Envoyer(const QByteArray& corps, const QString& entetesTexte,
     demande.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     demande.setHeader(QNetworkRequest::UserAgentHeader, AgentUtilisateur());
     for (const auto& [nom, valeur] : entetes) demande.setRawHeader(nom, valeur);
+    if (!FCertificatClient.isNull()) {
+      QSslConfiguration tls = demande.sslConfiguration();
+      tls.setLocalCertificate(FCertificatClient);
+      tls.setPrivateKey(FCleClient);
+      demande.setSslConfiguration(tls);
+    }
     std::unique_ptr<QNetworkReply, TSuppressionDifferee> reponse(
         FClient.Gestionnaire().sendCustomRequest(demande, methode, corpsEnvoye));
 

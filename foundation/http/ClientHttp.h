@@ -14,10 +14,18 @@
 // Redirections (301, 302, 303, 307, 308) are followed up to a limit, to http or https only and
 // never from https down to http; the caller's "Authorization" line is dropped when a
 // redirection leaves the original scheme, server or port. Main thread only.
+//
+// The wait is a nested event loop on the calling thread: whatever else the program has armed on
+// that thread (sockets, timers) may run inside it. Callers make sure nothing of theirs is
+// armed yet: the one caller, the language-module update (localisation/ChangementDeLangue),
+// runs when the module is first needed, which the program's main makes happen before the
+// application object starts its endpoints and timers (VerifierModuleDeRessources).
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
 #include <QUrl>
 #include <QtGlobal>
@@ -128,6 +136,13 @@ class TRequeteHttp {
   // Reponse stays empty). The body is written whatever the status: write to a QSaveFile and
   // commit it only for the status wanted.
   void ExecuterVersFlux(QIODevice& ADestination, const QByteArray& ACorps = {}, const QString& AEntetes = {});
+  // A client certificate and its private key (PEM files; the key enciphered with APhraseCle or
+  // not at all), presented when an https server asks for one. A file that cannot be read, or a
+  // key that does not open, raises EExceptionWinhttp (ErreurHttpCertificatSansCle for the key,
+  // ErreurHttpEchecSecurite for the certificate); a key that does not match the certificate
+  // fails the handshake of the request (ErreurHttpEchecSecurite).
+  void AjouterCertificatClient(const QString& AFichierCertificat, const QString& AFichierCle,
+                               const QByteArray& APhraseCle = {});
 
   // The status code as text ("200"), the status text, the Content-Type header; empty before an
   // answer or when the value does not fit 500 characters.
@@ -149,4 +164,6 @@ class TRequeteHttp {
   int FStatut = 0;
   QByteArray FTexteStatut;
   QList<QPair<QByteArray, QByteArray>> FEntetesReponse;
+  QSslCertificate FCertificatClient;
+  QSslKey FCleClient;
 };

@@ -31,7 +31,9 @@ class TMethodesMathematique {
 
   // Adds AIncrement to AResultat with saturation; true when the negative limit (or minus
   // infinity) is reached. An infinite AResultat stays as it is; an infinite AIncrement replaces
-  // a finite AResultat. A sum reaching plus infinity is not reported.
+  // a finite AResultat. A sum reaching plus infinity is not reported. Two finite values never
+  // give minus infinity: a finite sum at or below it becomes the lowest finite value and is
+  // reported, whatever the sign of AResultat (1 + -32768 gives -32766 and true, not -32767).
   static bool IncrementerSansDebordement(int16_t& AResultat, int16_t AIncrement);
   static bool IncrementerSansDebordement(int32_t& AResultat, int32_t AIncrement);
   // As IncrementerSansDebordement, except that an infinite AIncrement replaces AResultat in

@@ -18,7 +18,7 @@ static_assert(TPersistanceParametresApplicatif::TailleMaxFichier == TailleMaxFic
 
 KR_RESOURCESTRING(PersistanceParametresApplicatif_RS_ErreurLecture, "Erreur Lecture Fichier XML");
 KR_RESOURCESTRING(PersistanceParametresApplicatif_RS_RootInvalide, "root invalide");
-KR_RESOURCESTRING(PersistanceParametresApplicatif_RS_FichierTropGrand, "fichier trop volumineux");
+KR_RESOURCESTRING(PersistanceParametresApplicatif_RS_FichierTropGrand_D, "fichier trop volumineux (plus de %d Mo)");
 KR_RESOURCESTRING(PersistanceParametresApplicatif_RS_FichierMisDeCote, "Fichier de paramètres illisible");
 KR_RESOURCESTRING(
     PersistanceParametresApplicatif_RS_FichierMisDeCote_SSS,
@@ -47,7 +47,8 @@ TResultatLectureParametres LireDocumentParametres(const QString& chemin, qint64 
     return TResultatLectureParametres::Illisible;
   }
   if (f.size() > tailleMax) {
-    raison = LoadResString(PersistanceParametresApplicatif_RS_FichierTropGrand);
+    raison = Format(LoadResString(PersistanceParametresApplicatif_RS_FichierTropGrand_D),
+                    {static_cast<qint64>(tailleMax / (1024 * 1024))});
     return TResultatLectureParametres::Illisible;
   }
   // What the file holds, up to the limit: a buffer of the limit's size for every small file
@@ -60,9 +61,10 @@ TResultatLectureParametres LireDocumentParametres(const QString& chemin, qint64 
   QDomDocument lu;
   try {
     lu = ChargerDocumentXML(octets);
-  } catch (const EErreurXMLTropVolumineux&) {
-    // Too costly to load is too large, like a file over the limit: not damaged.
-    raison = LoadResString(PersistanceParametresApplicatif_RS_FichierTropGrand);
+  } catch (const EErreurXMLTropVolumineux& e) {
+    // Too costly to load, though under the size limit (dense elements and attributes cost far
+    // more in memory than in the file): not damaged, and the reason says which limit it passed.
+    raison = e.Message();
     return TResultatLectureParametres::Illisible;
   } catch (const EErreurXML& e) {
     raison =

@@ -31,6 +31,11 @@ void RefuserDescription(const QString& raison) {
   throw EReadError(Format(LoadResString(ParametresService_RS_DescriptionInvalide_S), {raison}));
 }
 
+bool PositionAlignee(ISerialisateurParametre* serialisateur, uint8_t mode, int32_t decalage) {
+  if ((mode & MP_Adresse) || !ValeurEnPlace(serialisateur)) return true;
+  return decalage % AlignementValeur(serialisateur) == 0;
+}
+
 bool ModeParametreValide(uint8_t mode) {
   switch (mode) {
     case 0: case 1: case 2: case 3: case 5: case 6: case 7:
@@ -153,12 +158,10 @@ void TInfoParametreServiceInvocable::Deserialiser(IFormatter* formatter, TClasse
   formatter->LireObjet(format, objet);
   IPtr<ISerialisateurParametre> serialisateur = Interroger<ISerialisateurParametre>(objet);
   if (!serialisateur) RefuserDescription(Format(LoadResString(ParametresService_RS_SansSerialisateur_S), {nom}));
-  const bool enPlace = !(mode & MP_Adresse) && ValeurEnPlace(serialisateur.get());
   const int32_t taille = (mode & MP_Adresse) ? 4 : TailleSlotValeur(serialisateur.get());
   if (taille < 0 || int64_t{decalage} + taille > TailleMaxTrameAppel)
     RefuserDescription(Format(LoadResString(ParametresService_RS_Taille_D), {taille}));
-  // A value in the frame itself lies where its type can be read in place.
-  if (enPlace && decalage % AlignementValeur(serialisateur.get()) != 0)
+  if (!PositionAlignee(serialisateur.get(), mode, decalage))
     RefuserDescription(Format(LoadResString(ParametresService_RS_Alignement_D), {decalage}));
   FNom = std::move(nom);
   FNomComplet = std::move(nomComplet);
@@ -266,6 +269,7 @@ void TInfosParametresParNomComplet::EnregistrerParametre(TInfoParametreServiceIn
   if (FParNom.contains(param->NomComplet()))
     throw EListError(Format(LoadResString(ParametresService_RS_NomEnDouble_S), {param->NomComplet()}));
   FParNom.insert(param->NomComplet(), param);
+  FOrdre.push_back(param);
 }
 
 // --- TTrameVirtuelle ---

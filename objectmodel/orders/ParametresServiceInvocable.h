@@ -224,9 +224,12 @@ class TInfosParametresParNomComplet {
     return FParNom.value(nomComplet, nullptr);
   }
   [[nodiscard]] int32_t Nombre() const { return static_cast<int32_t>(FParNom.size()); }
+  // Every description registered, in the order of registration.
+  [[nodiscard]] const std::vector<TInfoParametreServiceInvocable*>& Parametres() const { return FOrdre; }
 
  private:
   QHash<QString, TInfoParametreServiceInvocable*> FParNom;
+  std::vector<TInfoParametreServiceInvocable*> FOrdre;
 };
 
 // The call frame: a zero-filled block of bytes and the table of addresses its handles name.
@@ -258,6 +261,9 @@ class TTrameVirtuelle {
 // The bytes of the frame slot of a value passed by value: Taille in place, 8 for an open array
 // (handle and count, as the 32-bit pair), else 4 (a handle).
 [[nodiscard]] int32_t TailleSlotValeur(ISerialisateurParametre* serialisateur);
+// Whether a parameter of this mode at this frame offset can be read where it lies: a value
+// held in the frame itself needs its type's alignment; a handle needs none.
+[[nodiscard]] bool PositionAlignee(ISerialisateurParametre* serialisateur, uint8_t mode, int32_t decalage);
 
 // Raises EReadError "Description de paramètre invalide : <raison>." (reading descriptions).
 [[noreturn]] void RefuserDescription(const QString& raison);

@@ -126,10 +126,9 @@ void TInfoMethodeServiceInvocable::Deserialiser(IFormatter* formatter, TClasseFo
   VerifierTrame();
   TInfosParametresParNomComplet registre;
   FParametres->EnregistrerParametres(registre);
-  for (int32_t k = 0; k < FParametres->Nombre(); ++k) {
-    TInfoParametreServiceInvocable* p = FParametres->Items(k);
+  // Every registered parameter, the fields and elements of records and arrays included.
+  for (TInfoParametreServiceInvocable* p : registre.Parametres())
     if (p->Serialisateur()) p->Serialisateur()->ParametresMethodeLus(registre);
-  }
 }
 
 void TInfoMethodeServiceInvocable::VerifierTrame() const {
@@ -215,6 +214,8 @@ TInfoParametreServiceInvocable* DecrireParametre(const QString& nom, bool direct
     mode = (TailleSlotValeur(s.get()) > 4 && !ouvert && type->Kind != TTypeKind::tkFloat) ? 5 : 1;
   int32_t decalage = 0;
   if (!direct) decalage = position + 8;
+  if (!PositionAlignee(s.get(), mode, decalage))
+    throw EInvalidOperation(Format(LoadResString(ProxyGenerique_RS_ParametreMalAligne_SD), {nom, decalage}));
   auto* e = ::Creer<TInfoParametreServiceInvocable>(nom, nom, decalage, mode, std::move(s));
   if (!direct) position += (mode & MP_Adresse) ? 4 : e->TailleAlignee();
   return e;

@@ -38,6 +38,8 @@ KR_RESOURCESTRING(ProxyGenerique_RS_DescriptionDifferente_S,
 KR_RESOURCESTRING(ProxyGenerique_RS_NombreMethodes_D, "nombre de méthodes %d");
 KR_RESOURCESTRING(ProxyGenerique_RS_Chevauchement_S, "le paramètre \"%s\" chevauche un autre");
 KR_RESOURCESTRING(ProxyGenerique_RS_TypeArgument_D, "L'argument %d de l'appel n'a pas le type attendu.");
+KR_RESOURCESTRING(ProxyGenerique_RS_ParametreMalAligne_SD,
+                  "Le paramètre \"%s\" tombe à la position %d, mal alignée pour son type.");
 
 class TProxyGeneriqueServiceInvocable;
 
@@ -65,8 +67,9 @@ class TInfoMethodeServiceInvocable : public TObjetInterfacable,
   [[nodiscard]] int32_t TailleTrame() const { return TaillePile + 8; }
 
   // Name (String), stack size (Word), result direct (Bool), options (Integer), parameters.
-  // Reading checks every parameter slot against the frame, then registers the parameters by
-  // full name and gives that register to their serialisers (ParametresMethodeLus).
+  // Reading checks every parameter slot against the frame, then registers the parameters and
+  // their sub-parameters by full name and gives that register to each one's serialiser
+  // (ParametresMethodeLus).
   void Serialiser(IFormatter* formatter, TClasseFormat format) override;
   void Deserialiser(IFormatter* formatter, TClasseFormat format) override;
   // Blocks "Classe", "Nom", "Parametres".
@@ -126,7 +129,8 @@ void DeclarerServiceInvocable(const TDeclarationServiceInvocable& declaration);
 [[nodiscard]] bool RetourDirect(PTypeInfo type);
 // A parameter described at `position` (bytes of arguments before it), with the serialiser of its
 // type; advances `position` past the parameter. The classes met are given to `declarer`.
-// Null when the type has no serialiser.
+// Null when the type has no serialiser; EInvalidOperation when a value held in the frame would
+// lie where its type cannot be read in place (PositionAlignee).
 [[nodiscard]] TInfoParametreServiceInvocable* DecrireParametre(const QString& nom, bool direct, int32_t& position,
                                                                PTypeInfo type, uint8_t drapeaux,
                                                                IInfosADeclarer* declarer);

@@ -6,6 +6,7 @@
 #include "foundation/text/ComparaisonTexte.h"
 #include "foundation/text/KrFormat.h"
 #include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/serialisation/IContexteSerialisation.h"
 #include "objectmodel/orders/IArretServeurNecessaire.h"
 
 namespace ReceptionOrdres {
@@ -110,6 +111,8 @@ bool RecevoirRequete(const QByteArray& requete, int32_t identifiantInterlocuteur
       QBuffer flux(&copie);
       flux.open(QIODevice::ReadOnly);
       TBinaryFormatter formatter(QStringConverter::Utf8, nullptr, false, &flux, true);
+      // Read in the context of the interlocutor's annex-data manager, as a call's parameters.
+      formatter.SetContexte(Interroger<IContexteSerialisation>(interlocuteur->GetGestionDonneesAnnexes()));
       ordre = LireOrdre(formatter, TFSModeRequete::Classe(), TOrdreReseau::Classe());
     }
     lu = true;

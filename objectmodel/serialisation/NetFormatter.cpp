@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 
 #include "objectmodel/tables/FichierReseau.h"
 #include "platform/FichierPartage.h"
@@ -75,14 +76,12 @@ int TListeNetFormatterClass::LireVersionFichier(const QString& nomFichier, const
   try {
     // Read only, letting others read and write: a file another opening holds exclusively is
     // refused.
-    auto* fichier = new TFichierPartage(nomFichier);
-    if (fichier->OuvrirPartage({false, true, true}) != TypeResultatOuverture::Ouvert) {
-      delete fichier;
-      return -2;
-    }
-    // The formatter owns the file; ended at once, it goes (and closes the file) with its last
-    // reference.
-    auto* brut = Creer<TBinaryFormatter>(QStringConverter::Utf8, nullptr, true, fichier, true);
+    auto fichier = std::make_unique<TFichierPartage>(nomFichier);
+    if (fichier->OuvrirPartage({false, true, true}) != TypeResultatOuverture::Ouvert) return -2;
+    // The formatter owns the file once it exists; ended at once, it goes (and closes the file)
+    // with its last reference.
+    auto* brut = Creer<TBinaryFormatter>(QStringConverter::Utf8, nullptr, true, fichier.get(), true);
+    fichier.release();
     const IPtr<IFormatter> formatter(static_cast<IFormatter*>(brut));
     brut->Free();
     const QString suffixe = QFileInfo(nomFichier).suffix();

@@ -80,9 +80,12 @@ std::unique_ptr<TConteneurParametre> TSerialisateurParametreRecord::CreerContene
 }
 
 void TSerialisateurParametreRecord::LibererConteneur(TConteneurParametre* conteneur, bool liberer) {
+  // The record's bytes own the fields' values; a field's container only mirrors its field
+  // (values are copied between the two as they are read and written). The containers are
+  // emptied without releasing and the bytes with `liberer`, so that an object is freed once.
   auto* c = En<TConteneurParametreRecord>(conteneur);
   for (size_t i = 0; i < c->FConteneursChamps.size(); ++i)
-    FChamps->Items(static_cast<int32_t>(i))->LibererConteneur(c->FConteneursChamps[i], liberer);
+    FChamps->Items(static_cast<int32_t>(i))->LibererConteneur(c->FConteneursChamps[i], false);
   LibererValeur(c->FAdresseValeur, liberer);
 }
 
@@ -125,12 +128,9 @@ void TSerialisateurParametreRecord::SerialiserValeur(TConteneurParametre* conten
 void TSerialisateurParametreRecord::DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* f,
                                                        bool contenuSeul) {
   auto* c = En<TConteneurParametreRecord>(conteneur);
-  for (int32_t i = 0; i < FChamps->Nombre(); ++i) {
-    TInfoParametreServiceInvocable* champ = FChamps->Items(i);
-    champ->DeserialiserValeur(c->FConteneursChamps[i], f, contenuSeul);
-    champ->CopierValeur(c->FConteneursChamps[i]->FAdresseValeur, Octets(c->FAdresseValeur, champ->Decalage()),
-                        false);
-  }
+  for (int32_t i = 0; i < FChamps->Nombre(); ++i)
+    LireEnPlace(*FChamps->Items(i), c->FConteneursChamps[i], f, contenuSeul,
+                Octets(c->FAdresseValeur, FChamps->Items(i)->Decalage()));
 }
 
 void TSerialisateurParametreRecord::DecrireType(IFormatter* formatter, TClasseFormat format) {

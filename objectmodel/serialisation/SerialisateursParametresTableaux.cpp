@@ -62,13 +62,13 @@ void VerifierNombreElements(IFormatter* formatter, int64_t nombre, int32_t taill
     throw ERangeError(Format(LoadResString(SerialisateursParametres_RS_BorneTableau_D), {static_cast<qint64>(nombre - 1)}));
 }
 
-// Reads one element of an array into the element's container, emptied first (without
-// releasing: its value was copied into the previous element), so that an element the stream
-// does not fill never repeats the one before.
+// Reads one element of an array into the element's container and copies it into `place`.
+// The container is emptied first (without releasing: its value was copied into the previous
+// element), so that an element the stream does not fill never repeats the one before.
 void LireElement(TInfoParametreServiceInvocable& element, TConteneurParametre* conteneur, IFormatter* f,
-                 bool contenuSeul) {
+                 bool contenuSeul, void* place) {
   element.LibererConteneur(conteneur, false);
-  element.DeserialiserValeur(conteneur, f, contenuSeul);
+  LireEnPlace(element, conteneur, f, contenuSeul, place);
 }
 
 }  // namespace
@@ -96,7 +96,8 @@ void TSerialisateurParametreTableau::EnregistrerParametres(TInfosParametresParNo
   FElement->EnregistrerParametres(registre);
 }
 void TSerialisateurParametreTableau::LibererConteneur(TConteneurParametre* conteneur, bool liberer) {
-  if (TConteneurParametre* element = ConteneurElement(conteneur)) FElement->LibererConteneur(element, liberer);
+  // The array's value owns its elements; the element's container only mirrors one of them.
+  if (TConteneurParametre* element = ConteneurElement(conteneur)) FElement->LibererConteneur(element, false);
   LibererValeur(conteneur->FAdresseValeur, liberer);
 }
 void TSerialisateurParametreTableau::DecrireType(IFormatter* formatter, TClasseFormat format) {
@@ -244,10 +245,8 @@ void TSerialisateurParametreTableauDynamique::DeserialiserValeur(TConteneurParam
   if (nombre <= 0) return;
   VerifierNombreElements(f, nombre, TailleElement());
   Dimensionner(valeur, nombre);
-  for (int32_t i = 0; i < nombre; ++i) {
-    LireElement(Element(), c->FConteneurElement, f, contenuSeul);
-    Element().CopierValeur(c->FConteneurElement->FAdresseValeur, ElementDe(valeur, i), false);
-  }
+  for (int32_t i = 0; i < nombre; ++i)
+    LireElement(Element(), c->FConteneurElement, f, contenuSeul, ElementDe(valeur, i));
 }
 
 // --- open array ---
@@ -281,8 +280,8 @@ void ViderStockage(TInfoParametreServiceInvocable& element, TConteneurParametreT
 
 void TSerialisateurParametreTableauOuvert::LibererConteneur(TConteneurParametre* conteneur, bool liberer) {
   auto* c = En<TConteneurParametreTableauOuvert>(conteneur);
-  Element().LibererConteneur(c->FConteneurElement, liberer);
-  // The elements read into the storage are the container's own copies.
+  Element().LibererConteneur(c->FConteneurElement, false);
+  // The elements read into the storage are the container's own: it releases them.
   ViderStockage(Element(), c, liberer);
   c->FValeur = TypeTableauOuvert{};
 }
@@ -323,10 +322,8 @@ void TSerialisateurParametreTableauOuvert::DeserialiserValeur(TConteneurParametr
   c->FValeur = TypeTableauOuvert{};
   c->FStockage.assign(static_cast<size_t>(nombre * TailleElement()) + 1, 0);
   for (int32_t i = 0; i < nombre; ++i) {
-    LireElement(Element(), c->FConteneurElement, f, contenuSeul);
-    Element().CopierValeur(c->FConteneurElement->FAdresseValeur,
-                           c->FStockage.data() + int64_t{i} * TailleElement(), false);
     c->FNombreStockes = i + 1;
+    LireElement(Element(), c->FConteneurElement, f, contenuSeul, c->FStockage.data() + int64_t{i} * TailleElement());
   }
   c->FValeur.PtrValeurs = nombre > 0 ? c->FStockage.data() : nullptr;
   c->FValeur.TailleMoinsUn = haut;
@@ -382,11 +379,8 @@ void TSerialisateurParametreTableauTailleFixe::SerialiserValeur(TConteneurParame
 void TSerialisateurParametreTableauTailleFixe::DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* f,
                                                                   bool contenuSeul) {
   TConteneurParametre* element = ConteneurElement(conteneur);
-  for (int32_t i = 0; i < FNombre; ++i) {
-    LireElement(Element(), element, f, contenuSeul);
-    Element().CopierValeur(element->FAdresseValeur, Octets(conteneur->FAdresseValeur, int64_t{i} * TailleElement()),
-                           false);
-  }
+  for (int32_t i = 0; i < FNombre; ++i)
+    LireElement(Element(), element, f, contenuSeul, Octets(conteneur->FAdresseValeur, int64_t{i} * TailleElement()));
 }
 void TSerialisateurParametreTableauTailleFixe::DecrireType(IFormatter* formatter, TClasseFormat format) {
   TSerialisateurParametreTableau::DecrireType(formatter, format);

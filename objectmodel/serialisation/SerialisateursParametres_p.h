@@ -25,4 +25,18 @@ C* En(TConteneurParametre* conteneur) {
   return static_cast<C*>(conteneur);
 }
 
+// Reads a value of `parametre` into its container, then copies it into `place`, which owns it
+// from then on (the container only mirrors it). A value read in part is copied into place
+// too before the error goes on, so that its owner empties it.
+inline void LireEnPlace(TInfoParametreServiceInvocable& parametre, TConteneurParametre* conteneur, IFormatter* f,
+                        bool contenuSeul, void* place) {
+  try {
+    parametre.DeserialiserValeur(conteneur, f, contenuSeul);
+  } catch (...) {
+    parametre.CopierValeur(conteneur->FAdresseValeur, place, false);
+    throw;
+  }
+  parametre.CopierValeur(conteneur->FAdresseValeur, place, false);
+}
+
 }  // namespace kr_serialisateurs

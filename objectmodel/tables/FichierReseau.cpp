@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -65,10 +66,12 @@ bool Renommer(const QString& de, const QString& vers) {
   return ::rename(QFile::encodeName(de).constData(), QFile::encodeName(vers).constData()) == 0;
 }
 
+std::atomic<uint64_t> gSynchronisations{0};
+
 bool SynchroniserDossier(const QString& dossier) {
   const int fd = ::open(QFile::encodeName(dossier).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0;
+  const bool ok = TFichierReseau::Synchroniser(fd, false);
   ::close(fd);
   return ok;
 }
@@ -187,6 +190,13 @@ bool TFichierReseau::EcrireTout(QIODevice& flux, const QByteArray& octets) {
   return ecrits == octets.size();
 }
 
+bool TFichierReseau::Synchroniser(int descripteur, bool donneesSeules) {
+  gSynchronisations.fetch_add(1, std::memory_order_relaxed);
+  return (donneesSeules ? ::fdatasync(descripteur) : ::fsync(descripteur)) == 0;
+}
+
+uint64_t TFichierReseau::NombreSynchronisations() { return gSynchronisations.load(std::memory_order_relaxed); }
+
 void TFichierReseau::SupprimerTemporairesPerimes(const QString& nom) {
   const QFileInfo lien(nom);
   const QFileInfo info(lien.isSymLink() ? lien.symLinkTarget() : nom);
@@ -222,7 +232,7 @@ void TFichierReseau::RemplacerContenu(const QByteArray& image, TypeModeOuverture
     // The new file keeps the old one's permissions.
     struct stat etat {};
     const bool ok = ::stat(QFile::encodeName(remplace).constData(), &etat) == 0 && EcrireTout(f, image) &&
-                    f.flush() && ::fsync(f.handle()) == 0 && ::fchmod(f.handle(), etat.st_mode & 07777) == 0;
+                    f.flush() && Synchroniser(f.handle(), false) && ::fchmod(f.handle(), etat.st_mode & 07777) == 0;
     f.close();
     if (!ok) {
       (void)QFile::remove(temporaire);
@@ -258,7 +268,7 @@ void TFichierReseau::AjouterALaFin(const QByteArray& octets) {
   const qint64 longueur = flux->size();
   auto* fichier = qobject_cast<QFileDevice*>(flux);
   const bool ok = flux->seek(longueur) && EcrireTout(*flux, octets) &&
-                  (!fichier || (fichier->flush() && ::fdatasync(fichier->handle()) == 0));
+                  (!fichier || (fichier->flush() && Synchroniser(fichier->handle(), true)));
   if (ok) return;
   // Cut back what part of the append went through.
   if (fichier) {

@@ -115,6 +115,10 @@ class TFichierReseau : public TObjetInterfacable {
   // (".<name>.{GUID}.tmp" only; a link is removed, never followed). To be called only by the
   // opening that writes the file (no other replacement can be under way).
   static void SupprimerTemporairesPerimes(const QString& nom);
+  // Syncs the descriptor to disk (fdatasync with `donneesSeules`, else fsync): whether it
+  // worked. Every sync of the base files goes through it, so that the benchmarks can count them.
+  static bool Synchroniser(int descripteur, bool donneesSeules);
+  [[nodiscard]] static uint64_t NombreSynchronisations();
 
   // The retry policy of every later opening (program-wide; main thread).
   static void DefinirPolitiqueReessai(TPolitiqueReessai politique);

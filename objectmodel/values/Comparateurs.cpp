@@ -49,16 +49,18 @@ int TBaseComparer::ComparerDouble(const void* a, const void* b) {
   return OrdreFlottant(LireValeur<double>(a), LireValeur<double>(b));
 }
 
-int TBaseComparer::ComparerReal(const void* a, const void* b) {
-  if (std::memcmp(a, b, sizeof(double)) == 0) return 0;
-  const double x = LireValeur<double>(a);
-  const double y = LireValeur<double>(b);
+int TBaseComparer::ComparerReels(double x, double y) {
   // Infinities in the plain order: the relative tolerance of an infinite magnitude would make
   // the two infinities equal.
   if (std::isnan(x) || std::isnan(y) || std::isinf(x) || std::isinf(y)) return OrdreFlottant(x, y);
+  if (x == y) return 0;
   const double tolerance = std::max(1e-12 * std::min(std::fabs(x), std::fabs(y)), 1e-12);
   if (std::fabs(x - y) <= tolerance) return 0;
   return x < y ? -1 : 1;
+}
+
+int TBaseComparer::ComparerReal(const void* a, const void* b) {
+  return ComparerReels(LireValeur<double>(a), LireValeur<double>(b));
 }
 
 int TBaseComparer::ComparerMois(const void* a, const void* b) {

@@ -27,7 +27,9 @@ class TBaseComparer {
   static int ComparerDate(const void* a, const void* b);
   static int ComparerDouble(const void* a, const void* b);
   // 64-bit floats with a relative tolerance of 1e-12 (absolute below 1); NaN as above;
-  // infinities in the plain order.
+  // infinities in the plain order. The one tolerant comparison of the program (the typed
+  // parameters of kind Real, DateTime and Single use it too).
+  static int ComparerReels(double x, double y);
   static int ComparerReal(const void* a, const void* b);
   // Two dates (days since 30 December 1899) compared by year and month only.
   static int ComparerMois(const void* a, const void* b);

@@ -36,16 +36,6 @@ TypeResultatComparaison TCustomComparable::Comparer(IInterface* objet1, IInterfa
                               mode);
 }
 
-TypeResultatComparaison kr_detail::ComparerFlottants(double a, double b) {
-  const bool nanA = std::isnan(a);
-  const bool nanB = std::isnan(b);
-  if (nanA || nanB) return static_cast<TypeResultatComparaison>(nanA == nanB ? 0 : (nanA ? -1 : 1));
-  if (a == b) return 0;  // infinities of one sign included
-  const double tolerance = std::max(std::min(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
-  if (std::fabs(a - b) <= tolerance) return 0;
-  return static_cast<TypeResultatComparaison>(a < b ? -1 : 1);
-}
-
 QString kr_detail::TexteFlottant(double v) { return QLocale().toString(v, 'g', 15); }
 
 // --- Boolean ---
@@ -85,7 +75,7 @@ IPtr<IMetaInfo> TMethodesDateTime::DeclarerMetaInfo() {
 }
 bool TMethodesDateTime::EstValeurNulle(TDateTime v) { return std::isnan(v); }
 TypeResultatComparaison TMethodesDateTime::Comparer(TDateTime a, TDateTime b, int mode, const void*) {
-  return kr_detail::SelonMode(kr_detail::ComparerFlottants(a, b), mode);
+  return kr_detail::SelonMode(TBaseComparer::ComparerReels(a, b), mode);
 }
 QString TMethodesDateTime::Texte(TDateTime v) {
   if (!(v >= KPremierJour && v < KDernierJour)) return kr_detail::TexteFlottant(v);
@@ -132,7 +122,7 @@ IPtr<IMetaInfo> TMethodesReal::DeclarerMetaInfo() {
 }
 bool TMethodesReal::EstValeurNulle(double v) { return std::isnan(v); }
 TypeResultatComparaison TMethodesReal::Comparer(double a, double b, int mode, const void*) {
-  return kr_detail::SelonMode(kr_detail::ComparerFlottants(a, b), mode);
+  return kr_detail::SelonMode(TBaseComparer::ComparerReels(a, b), mode);
 }
 void TMethodesReal::Serialiser(double v, IFormatter* f, TClasseFormat) { f->EcrireDouble(v); }
 void TMethodesReal::Deserialiser(IFormatter* f, TClasseFormat, double& v) {
@@ -209,7 +199,7 @@ IPtr<IMetaInfo> TMethodesSingle::DeclarerMetaInfo() {
 }
 bool TMethodesSingle::EstValeurNulle(float v) { return std::isnan(v); }
 TypeResultatComparaison TMethodesSingle::Comparer(float a, float b, int mode, const void*) {
-  return kr_detail::SelonMode(kr_detail::ComparerFlottants(a, b), mode);
+  return kr_detail::SelonMode(TBaseComparer::ComparerReels(a, b), mode);
 }
 float TMethodesSingle::Retrecir(double v) {
   constexpr double max = std::numeric_limits<float>::max();

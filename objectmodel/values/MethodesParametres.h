@@ -17,8 +17,9 @@
 //   Serialiser(v, f, format), Deserialiser(f, format, v)   the kind's encoding; a failed
 //                                read leaves v unchanged
 //
-// Floating comparison (date-time, real, single, duration): equal when the difference is at
-// most the larger of 1E-12 x the smaller magnitude and 1E-12; NaN equals NaN and sorts first.
+// Floating comparison (date-time, real, single, duration): TBaseComparer::ComparerReels, equal
+// when the difference is at most the larger of 1E-12 x the smaller magnitude and 1E-12; NaN
+// equals NaN and sorts first; infinities in the plain order.
 
 #include <QString>
 #include <cstdint>
@@ -47,8 +48,6 @@ class TCustomComparable : public TObjetInterfacable, public virtual IComparable 
 };
 
 namespace kr_detail {
-// The floating comparison above, ascending.
-TypeResultatComparaison ComparerFlottants(double a, double b);
 // r negated in mode 1.
 constexpr TypeResultatComparaison SelonMode(int r, int mode) {
   return static_cast<TypeResultatComparaison>(mode == 1 ? -r : r);

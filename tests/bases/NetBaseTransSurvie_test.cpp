@@ -6,10 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
+
+#include <iostream>
+#include <random>
 
 #include <sys/stat.h>
 
@@ -39,19 +45,29 @@ QByteArray Entier(uint32_t v) {
 
 QByteArray Chaine(const QByteArray& utf8) { return Entier(static_cast<uint32_t>(utf8.size())) + utf8; }
 
-// A base with one table whose replayed commands are recorded; the control flag is set, so
-// every outermost commit appends its commands to the file.
+// A base with one table whose replayed commands are recorded, each one also added to the
+// table (so that a full save keeps what the commands did); the control flag is set, so every
+// outermost commit appends its commands to the file.
 class TBaseTemoin : public TNetBaseTrans {
  public:
   TBaseTemoin(const QString& nom, TTableFausse& eleves)
-      : TNetBaseTrans(0, IPtr<IListeNetFormatterClass>(::Creer<TListeGeneriqueEssai>()), nom, QStringLiteral(".base")) {
+      : TNetBaseTrans(0, IPtr<IListeNetFormatterClass>(::Creer<TListeGeneriqueEssai>()), nom, QStringLiteral(".base")),
+        FEleves(eleves) {
     SetVersionProgramme(KVersionEssai);
     FichierPrincipal()->AjouterNetDonnee(&eleves);
     SetFlagControle(true);
   }
   QStringList Rejouees;
   void ExecuterCommande(IInterface* commande) override {
-    if (auto* c = dynamic_cast<TCommandeFausse*>(commande)) Rejouees.append(c->Texte);
+    if (auto* c = dynamic_cast<TCommandeFausse*>(commande)) {
+      Rejouees.append(c->Texte);
+      FEleves.Articles.append(c->Texte);
+    }
+  }
+  // One commit of these commands, then their change made in memory.
+  void ValiderEtAppliquer(const QStringList& textes) {
+    Valider(textes);
+    FEleves.Articles.append(textes);
   }
   // One commit of these commands.
   void Valider(const QStringList& textes) {
@@ -62,6 +78,9 @@ class TBaseTemoin : public TNetBaseTrans {
     dynamic_cast<TNetTransaction*>(t.get())->AjouterCommandes(commandes);
     t->ValiderTransaction();
   }
+
+ private:
+  TTableFausse& FEleves;
 };
 
 class NetBaseTransSurvie : public ::testing::Test {
@@ -285,6 +304,121 @@ TEST_F(NetBaseTransSurvie, UnFichierTropGrandEstRefuseAvantDEtreLu) {
     EXPECT_TRUE(textes.join(u'|').contains(QStringLiteral("dépasse la taille d'une base"))) << textes.join(u'|').toStdString();
   }
   EXPECT_FALSE(b->EstChargee());
+}
+
+// The crash harness. A writer in a child process commits batches of one to five commands at
+// random (now and then a full save), saying "ok <commit>" once each commit returned; the parent
+// kills it with SIGKILL after a random number of those answers, reopens the base and checks:
+// it opens, every commit the child said done is there, whole, and nothing but whole commits;
+// the next child appends after it. Commit i's commands are "i.j/n", j from 1 to n.
+constexpr char KVariableArretBrutal[] = "VELIMAR_TEST_ARRET_BRUTAL";
+constexpr char KVariableGraine[] = "VELIMAR_GRAINE_ARRET_BRUTAL";  // set to replay a run
+constexpr int KTueries = 200;
+constexpr int KAcquittementsMax = 12;
+
+TEST(NetBaseTransArretBrutalEnfant, Ecrivain) {
+  const QString consigne = qEnvironmentVariable(KVariableArretBrutal);
+  if (consigne.isEmpty()) GTEST_SKIP() << "run by NetBaseTransSurvie.UnEcrivainTueAuHasardNePerdRienDeCeQuIlADitFait";
+  const QString nom = consigne.section(u'|', 0, 0);
+  std::mt19937 alea(consigne.section(u'|', 1).toUInt());
+  TCommandeFausse::DeclarerMetaInfoClasse();
+  TTableFausse eleves(QStringLiteral("Eleves"));
+  TBaseTemoin* b = Creer<TBaseTemoin>(nom, eleves);
+  b->Ouvrir(nom);
+  int suivante = eleves.Articles.isEmpty() ? 1 : eleves.Articles.last().section(u'.', 0, 0).toInt() + 1;
+  QFile sortie;
+  ASSERT_TRUE(sortie.open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered));
+  for (;; ++suivante) {
+    const int n = 1 + static_cast<int>(alea() % 5);
+    QStringList textes;
+    for (int j = 1; j <= n; ++j) textes << QStringLiteral("%1.%2/%3").arg(suivante).arg(j).arg(n);
+    b->ValiderEtAppliquer(textes);
+    if (alea() % 40 == 0) b->Enregistrer();
+    sortie.write(QStringLiteral("ok %1\n").arg(suivante).toLatin1());
+    sortie.flush();
+  }
+}
+
+// The commits in `articles`, each checked whole and in order: their count, or -1 (with a
+// failure) when one is partial or out of order.
+int ValidationsEntieres(const QStringList& articles) {
+  int derniere = 0;
+  for (qsizetype i = 0; i < articles.size();) {
+    const QString& premier = articles[i];
+    const int validation = premier.section(u'.', 0, 0).toInt();
+    const int n = premier.section(u'/', 1).toInt();
+    EXPECT_EQ(validation, derniere + 1) << premier.toStdString();
+    if (validation != derniere + 1 || n < 1 || i + n > articles.size()) return -1;
+    for (int j = 1; j <= n; ++j)
+      if (articles[i + j - 1] != QStringLiteral("%1.%2/%3").arg(validation).arg(j).arg(n)) {
+        ADD_FAILURE() << "commit " << validation << " partial at " << articles[i + j - 1].toStdString();
+        return -1;
+      }
+    derniere = validation;
+    i += n;
+  }
+  return derniere;
+}
+
+TEST_F(NetBaseTransSurvie, UnEcrivainTueAuHasardNePerdRienDeCeQuIlADitFait) {
+  const uint32_t graine = qEnvironmentVariableIsSet(KVariableGraine) ? qEnvironmentVariable(KVariableGraine).toUInt()
+                                                                     : std::random_device{}();
+  std::cout << "[ graine  ] " << KVariableGraine << "=" << graine << std::endl;
+  RecordProperty("graine", static_cast<int>(graine & 0x7FFFFFFF));
+  std::mt19937 alea(graine);
+  TTableFausse vide(QStringLiteral("Eleves"));
+  {
+    TBaseTemoin* b = Creer<TBaseTemoin>(Nom(), vide);
+    b->Creer(Nom());
+    b->Free();
+  }
+  int ditesFaites = 0;
+  int tueesEnCours = 0;
+  for (int k = 0; k < KTueries; ++k) {
+    SCOPED_TRACE(k);
+    QProcess enfant;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(KVariableArretBrutal), Nom() + u'|' + QString::number(alea()));
+    env.remove(QStringLiteral("GTEST_OUTPUT"));
+    enfant.setProcessEnvironment(env);
+    enfant.setStandardInputFile(QProcess::nullDevice());
+    enfant.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=NetBaseTransArretBrutalEnfant.Ecrivain")});
+    ASSERT_TRUE(enfant.waitForStarted(20000));
+    const int attendus = static_cast<int>(alea() % KAcquittementsMax);
+    QByteArray sortie;
+    int acquittes = 0;
+    const auto lire = [&] {
+      sortie += enfant.readAllStandardOutput();
+      for (qsizetype fin; (fin = sortie.indexOf('\n')) >= 0; sortie.remove(0, fin + 1)) {
+        const QByteArray ligne = sortie.left(fin);
+        if (!ligne.startsWith("ok ")) continue;
+        ++acquittes;
+        ditesFaites = std::max(ditesFaites, ligne.mid(3).toInt());
+      }
+    };
+    while (acquittes < attendus && enfant.state() == QProcess::Running && enfant.waitForReadyRead(20000)) lire();
+    enfant.kill();  // SIGKILL
+    ASSERT_TRUE(enfant.waitForFinished(20000));
+    lire();
+    ASSERT_EQ(enfant.exitStatus(), QProcess::CrashExit) << enfant.readAllStandardError().toStdString();
+    ++tueesEnCours;
+    TTableFausse relue(QStringLiteral("Eleves"));
+    TBaseTemoin* b = Creer<TBaseTemoin>(Nom(), relue);
+    try {
+      b->Ouvrir(Nom());
+    } catch (const Exception& e) {
+      b->Free();
+      FAIL() << "the base no longer opens: " << e.Message().toStdString();
+    }
+    b->Free();
+    const int presentes = ValidationsEntieres(relue.Articles);
+    ASSERT_GE(presentes, ditesFaites);
+    ASSERT_LE(presentes, ditesFaites + 1);  // at most the commit under way when killed, whole
+    ditesFaites = presentes;
+  }
+  EXPECT_EQ(tueesEnCours, KTueries);
+  std::cout << "[ tuées   ] " << tueesEnCours << ", " << ditesFaites << " validations" << std::endl;
 }
 
 }  // namespace

@@ -346,6 +346,10 @@ TEST_F(NetBaseTrans, DeuxProcessus) {
     EXPECT_EQ(ouverte, c.Autorise) << int(c.Enfant) << " puis " << int(c.Parent);
     if (ouverte) {
       EXPECT_EQ(relue.Articles, (QStringList{"Ana"}));
+      // A reader never saves over the file the other process writes.
+      if (c.Parent == GOF_LectureSeule) {
+        EXPECT_THROW(b->Enregistrer(), EExceptionEcritureFichier);
+      }
     }
     b->Free();
     EXPECT_EQ(enfant.Terminer(), 0);

@@ -390,6 +390,126 @@ TEST_F(ServeurTcp, UnOrdreReseauRefuseEstReponduParUneExceptionSIlAttendUneRepon
   EXPECT_EQ(demandes.size(), 3);
 }
 
+// Before login a connection gets the handshake's sizes only: what goes beyond is refused before
+// it is awaited or inflated, and scored.
+TEST_F(ServeurTcp, UnEtrangerNObtientQueLesTaillesDeLaPoigneeDeMains) {
+  Serveur->LimiterEtrangers = true;
+  const auto enteteOrdre = [](uint32_t aTailleDonnees) {
+    TypeEnteteEnvoiOrdreReseau entete;
+    std::memset(&entete, 0, sizeof entete);
+    entete.Version = 1;
+    entete.NomClasse.DepuisString(QStringLiteral("TCommandeReseauComposee"));
+    entete.TailleDonnees = aTailleDonnees;
+    return OctetsDe(entete);
+  };
+  struct TCas {
+    const char* Nom;
+    std::function<QByteArray(int32_t aIdent)> Octets;
+    bool Ferme;          // the connection is closed
+    bool ReponseForcee;  // an order carrier answered with the forced exception
+  };
+  const TCas cas[] = {
+      {"une entête annonçant 200 Mo",
+       [](int32_t) {
+         QByteArray entete(TailleEnteteTrame, '\0');
+         entete[0] = static_cast<char>(VersionTrame);
+         entete[1] = static_cast<char>(FormatTrameClair);
+         qToLittleEndian<int32_t>(static_cast<int32_t>(TailleMaxTrame), entete.data() + 2);
+         return entete;
+       },
+       true, false},
+      {"une trame juste au-delà des tailles de la poignée de mains",
+       [](int32_t i) {
+         QByteArray bruit(PlafondTrameEtranger, Qt::Uninitialized);
+         TSingletonCryptographieMS::GenererAleas(reinterpret_cast<uint8_t*>(bruit.data()), bruit.size());
+         return Trame(CM_ENVOYER_HOST, i, bruit);  // random bytes do not compress
+       },
+       true, false},
+      {"un ordre compressé de 10 Mo",  // about 10 KiB on the wire
+       [&](int32_t i) {
+         const QByteArray zeros(10 * 1024 * 1024, '\0');
+         return Trame(CM_ENVOYER_OrdreReseau, i, enteteOrdre(static_cast<uint32_t>(zeros.size())) + zeros);
+       },
+       false, true},
+      {"une réponse d'ordre", [](int32_t i) { return Trame(CM_REPONDRE_OrdreReseau, i, QByteArray(300, 'r')); },
+       false, false},
+      {"un message", [](int32_t i) { return Trame(CM_ENVOYER_MESSAGE, i, QByteArray(424, 'm')); }, false, false},
+  };
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(c.Nom);
+    BlackListe.Evenements.clear();
+    auto pair = Connecte();
+    const QByteArray octets = c.Octets(pair->Ident());
+    ASSERT_LE(octets.size(), 64 * 1024);
+    pair->Socket.write(octets);
+    if (c.Ferme) {
+      ASSERT_TRUE(TournerJusqua([&] { return pair->Ferme; }));
+    } else {
+      pair->Envoyer(CM_DEMANDER_HOST, pair->Ident());  // a marker: the handshake goes on
+      ASSERT_TRUE(pair->Attendre(CM_ENVOYER_HOST));
+      EXPECT_EQ(pair->De(CM_REPONDRE_OrdreReseau).size(), c.ReponseForcee ? 1 : 0);
+    }
+    EXPECT_EQ(BlackListe.Nombre(QStringLiteral("EchangeDonnées")), 1);
+  }
+  // Logged in, the same order is inflated and handed to the endpoint.
+  auto pair = Connecte();
+  Loguer(pair->Ident());
+  QList<QString> demandes;
+  Serveur->SurTraitementOrdreReseauAutorise = [&](int32_t, const QString& nom, int32_t, int32_t) {
+    demandes.append(nom);
+    return false;
+  };
+  const QByteArray zeros(10 * 1024 * 1024, '\0');
+  pair->Envoyer(CM_ENVOYER_OrdreReseau, pair->Ident(), enteteOrdre(static_cast<uint32_t>(zeros.size())) + zeros);
+  ASSERT_TRUE(pair->Attendre(CM_REPONDRE_OrdreReseau));
+  EXPECT_EQ(demandes, QList<QString>{QStringLiteral("TCommandeReseauComposee")});
+}
+
+// A peer that streams requests without reading the answers: the server stops decoding it at
+// the output high-water mark, holds little of it, scores it before login, and serves the others.
+TEST_F(ServeurTcp, UnPairQuiNeLitPasSesReponsesEstRetenu) {
+  Serveur->LimiterEtrangers = true;
+  auto sage = Connecte();
+  auto hostile = Connecte();
+  // It stops taking bytes.
+  QObject::disconnect(&hostile->Socket, &QIODevice::readyRead, nullptr, nullptr);
+  hostile->Socket.setReadBufferSize(4096);
+  // 40 MB of answers: more than the system's socket buffers hold.
+  QByteArray flot;
+  for (int i = 0; i < 100000; ++i) flot += Trame(CM_DEMANDER_HOST, hostile->Ident());
+  int64_t envoiMax = 0;
+  int64_t receptionMax = 0;
+  const auto mesurer = [&] {
+    uint32_t article = 0;
+    TypeClientIP fiche;
+    if (!Serveur->ChercherParIdent(hostile->Ident(), article, fiche)) return;
+    envoiMax = std::max(envoiMax, fiche.BuffersCommunication.Envoi->GetSize());
+    receptionMax = std::max(receptionMax, fiche.BuffersCommunication.Reception->GetSize());
+  };
+  hostile->Socket.write(flot);
+  ASSERT_TRUE(TournerJusqua([&] {
+    mesurer();
+    return BlackListe.Nombre(QStringLiteral("EchangeDonnées")) == 1;
+  })) << envoiMax << " " << receptionMax;
+  // Meanwhile a well-behaved peer is served, and a new one gets its ident.
+  sage->Envoyer(CM_DEMANDER_HOST, sage->Ident());
+  ASSERT_TRUE(TournerJusqua([&] {
+    mesurer();
+    return !sage->De(CM_ENVOYER_HOST).isEmpty();
+  }));
+  auto nouveau = Connecte();
+  EXPECT_NE(nouveau->Ident(), 0);
+  mesurer();
+  EXPECT_LE(envoiMax, TCommunicationTcp::HauteEauEmission + TCommunicationTcp::TramesParTour * 1024);
+  EXPECT_LE(receptionMax, 2 * TCommunicationTcp::PlafondReception);
+  EXPECT_EQ(BlackListe.Nombre(QStringLiteral("EchangeDonnées")), 1);
+  // Once it reads, it is served again.
+  hostile->Socket.setReadBufferSize(0);
+  QObject::connect(&hostile->Socket, &QIODevice::readyRead, &hostile->Socket, [&] { hostile->Lire(); });
+  hostile->Lire();
+  ASSERT_TRUE(hostile->Attendre(CM_ENVOYER_HOST, 100000));
+}
+
 // The relay check consults the address rules, as the web-publication check does.
 TEST_F(ServeurTcp, LaFicheHoteDUnRelaisDUneAdresseNonAutoriseeDeconnecteAvecLaRaisonSept) {
   struct TCas {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QUdpSocket>
 #include <cstring>
 #include <functional>
@@ -455,6 +457,37 @@ TEST_F(CommunicationUdpTest, UneAvalancheDeDemandesEstBorneeParLeLimiteur) {
   EXPECT_EQ(pair.Nombre(CM_ENVOYER_HOST), 1);
   EXPECT_EQ(pair.Nombre(CM_DEMANDER_HOST), 1);
   EXPECT_EQ(serveur.TableClientsPresents().NbArticles(), 1u);
+}
+
+// Bursts far beyond what one notification reads, sent with no pause: the server keeps reading
+// and answers the requests that follow each burst.
+TEST_F(CommunicationUdpTest, UneRafaleSansPauseNArretePasLaLecture) {
+  TServeurCompte serveur;
+  ConfigurerServeur(serveur);
+  ASSERT_TRUE(serveur.Activer(true));
+  TPairBrut pair;
+  const QByteArray demande = Trame(CM_DEMANDER_PRESENCE, ChargeDemandePresence(GP_Client, NomAppli));
+  int hosts = 0;
+  for (const int rafale : {70, 200, 1000, 10000}) {
+    SCOPED_TRACE(rafale);
+    for (int i = 0; i < rafale; ++i) pair.EnvoyerDatagramme(demande, serveur.PortLie());
+    // Then paced requests: each one is answered. The burst overflowed the socket's receive
+    // buffer, so a request sent at once may be lost as well: it is sent again until answered.
+    for (int i = 0; i < 3; ++i) {
+      ++hosts;
+      bool repondu = false;
+      for (int essai = 0; essai < 100 && !repondu; ++essai) {
+        pair.Envoyer(CM_DEMANDER_HOST, serveur.PortLie());
+        const QDeadlineTimer relance(200);
+        while (!repondu && !relance.hasExpired()) {
+          QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+          repondu = pair.Nombre(CM_ENVOYER_HOST) >= hosts;
+        }
+      }
+      ASSERT_TRUE(repondu) << serveur.NbPassages;
+      hosts = pair.Nombre(CM_ENVOYER_HOST);
+    }
+  }
 }
 
 // The second process: a client that finds the parent's server, takes its host record and

@@ -343,6 +343,26 @@ TEST_F(TransfertRelais, UnMauvaisMotDePasseNeLivreJamaisLaCleEtEstCompteDansLaLi
   EXPECT_TRUE(TOrdreEchoTest::Executees.isEmpty());
 }
 
+// The data server scores a client's wrong password against the client's address, which on one
+// machine (or behind one NAT address) is the relay's as well: the relay's link stays, the next
+// login through it succeeds, and the client's address is refused for the client.
+TEST_F(TransfertRelais, UnMauvaisMotDePasseDUnClientNeCoupePasLeLienDuRelais) {
+  const size_t c = Connecter();
+  ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("faux")));
+  EXPECT_EQ(Vus[c]->Resultat, MotDePasseIncorrect);
+  TDateTime delai = 0;
+  EXPECT_FALSE(Donnees->BlackListe().AutoriserEvenement(QStringLiteral("127.0.0.1"), QString(), delai));
+  // The relay's own list is the relay's business: cleared, only the data server's judgement counts.
+  ServeurRelais->BlackListe().EffacerBlacklist();
+  const size_t d = Connecter();  // announced on the relay's link, which stays
+  EXPECT_TRUE(ClientRelais->EstTcpActif());
+  Donnees->BlackListe().EffacerBlacklist();
+  ASSERT_TRUE(Loguer(d, QStringLiteral("paul"), QStringLiteral("autre")));
+  EXPECT_EQ(Vus[d]->Resultat, LoginOk);
+  EXPECT_EQ(Echo(d, QStringLiteral("toujours")), QStringLiteral("écho:toujours"));
+  EXPECT_TRUE(ClientRelais->EstTcpActif());
+}
+
 TEST_F(TransfertRelais, DeuxClientsNeVoientJamaisLesReponsesDeLAutre) {
   const size_t a = Connecter();
   const size_t b = Connecter();

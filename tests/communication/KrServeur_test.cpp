@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <memory>
 #include <vector>
 
+#include "communication/frames/Chiffreurs.h"
+#include "communication/frames/TramesReseau.h"
 #include "communication/transport/CommunicationTcpClient.h"
 #include "communication/transport/CommunicationTcpServeur.h"
 #include "communication/endpoints/GestionnaireInterlocuteurs.h"
@@ -182,6 +186,10 @@ TEST_F(ExtremitesServeurClient, UnLoginReussiPasseLesDeuxCotesEnTramesChiffrees)
   const size_t c = Connecter();
   EXPECT_EQ(Echo(c, QStringLiteral("avant")).left(10), QStringLiteral("exception:"));  // not logged in: refused
   EXPECT_TRUE(TOrdreEchoTest::Executees.isEmpty());
+  // The refusal is scored: enough to black-list the address at once, so start clean.
+  TDateTime delai = 0;
+  EXPECT_FALSE(Serveur->BlackListe().AutoriserEvenement(QStringLiteral("127.0.0.1"), QString(), delai));
+  Serveur->BlackListe().EffacerBlacklist();
 
   ASSERT_TRUE(Loguer(c, QStringLiteral("Marie"), QStringLiteral("s3cret")));  // login case ignored
   EXPECT_EQ(Vus[c]->Resultat, LoginOk);
@@ -244,6 +252,22 @@ TEST_F(ExtremitesServeurClient, UneReconnexionApporteUnNouveauChallenge) {
   EXPECT_NE(challenges[0], challenges[1]);
   EXPECT_NE(challenges[1], TypeChallenge{});
   EXPECT_EQ(Echo(c, QStringLiteral("encore")), QStringLiteral("écho:encore"));
+}
+
+// The session ciphers (and their keys) of a connection go when it ends, on both sides.
+TEST_F(ExtremitesServeurClient, LesChiffreursDUneSessionTermineePartentAvecElle) {
+  const size_t avant = NombreChiffreursSession();
+  for (int session = 0; session < 3; ++session) {
+    const size_t c = Connecter();
+    ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("s3cret")));
+    EXPECT_EQ(Echo(c, QStringLiteral("chiffré")), QStringLiteral("écho:chiffré"));
+    EXPECT_GT(NombreChiffreursSession(), avant);
+    const int32_t ident = Clients[c]->IdentConnexion();
+    Clients[c]->Desactiver(MDA_Aucun, TransportTcp, true);
+    TypeClientIP client;
+    ASSERT_TRUE(TournerJusqua([&] { return !Serveur->LireClient(ident, client); }));
+    EXPECT_EQ(NombreChiffreursSession(), avant);
+  }
 }
 
 TEST(VersionServeur, LesTroisPremiersNumerosDecident) {
@@ -328,6 +352,7 @@ TEST_F(ExtremitesServeurClient, AnnulerLeLoginRendLaConnexionAuxTramesClaires) {
   EXPECT_EQ(Serveur->CompterConnexionsProfil().NbUtilisateurs, 0u);
   // Plain frames go through again (an order is refused, not dropped), and a new login works.
   EXPECT_EQ(Echo(c, QStringLiteral("après")).left(10), QStringLiteral("exception:"));
+  Serveur->BlackListe().EffacerBlacklist();  // the refusal was scored
   ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("s3cret")));
   EXPECT_EQ(Vus[c]->Resultat, LoginOk);
   EXPECT_EQ(Echo(c, QStringLiteral("après")), QStringLiteral("écho:après"));
@@ -435,4 +460,30 @@ TEST(ServeurModeExclusif, LesDemandesDeModeExclusifArriventAuxGestionnairesDuSer
   EXPECT_FALSE(serveur->CommunicationTcp()->ValidationModeExclusif);
   serveur->ValiderModeExclusif(true);
   EXPECT_TRUE(serveur->CommunicationTcp()->ValidationModeExclusif);
+}
+
+// A datagram's source is trivially forged: a malformed one scores nothing against the address,
+// whose TCP access stays as it was.
+TEST(ServeurUdp, UnDatagrammeMalformeNeTouchePasALAccesTcpDeSonAdresse) {
+  TEnvironnementExtremites environnement;
+  TPossede<TKrServeur> serveur(Creer<TKrServeur>());
+  serveur->CommunicationUdp()->AdresseLocale = QStringLiteral("127.0.0.1");
+  serveur->CommunicationTcp()->AdresseLocale = QStringLiteral("127.0.0.1");
+  int recus = 0;
+  serveur->CommunicationUdp()->SurMauvaisFormatEchangeDonnees = [&](const sockaddr_in&, const QString&,
+                                                                    const QString&) { ++recus; };
+  ASSERT_TRUE(serveur->Activer());
+  const uint16_t port = serveur->CommunicationUdpServeur()->PortLie();
+  ASSERT_NE(port, 0);
+  QUdpSocket pair;
+  ASSERT_TRUE(pair.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+  // An order id the server does not know: reported as a malformed exchange.
+  const QByteArray datagramme = ConstruireTrameClaire(ConstruireMessage(VersionMessage, 0x7A7A7A, {0, GE_Unique},
+                                                                        "zz", 2));
+  ASSERT_EQ(pair.writeDatagram(datagramme, QHostAddress(QStringLiteral("127.0.0.1")), port), datagramme.size());
+  ASSERT_TRUE(TournerJusqua([&] { return recus == 1; }));
+  TDateTime delai = 0;
+  EXPECT_TRUE(serveur->BlackListe().AutoriserEvenement(QStringLiteral("127.0.0.1"), QString(), delai));
+  TPossede<TKrClient> client(Creer<TKrClient>());
+  ASSERT_TRUE(ConnecterClient(*client, *serveur));
 }

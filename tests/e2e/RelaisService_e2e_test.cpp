@@ -1,7 +1,9 @@
 // The relay run as a service, end to end: the test data server in its own process, the relay's
 // executable started with "-svc" and the data server's address and port, its data folder, its
 // service secret and a notification socket of systemd's kind, all in a temporary folder; a
-// client of the test process logs in through the relay.
+// client of the test process logs in through the relay. Also the relay in an administrator's
+// hands: its password prompt on a pseudo-terminal, its installation with the password read
+// from standard input, a second service on the same ports, the data server killed and back.
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -24,6 +26,10 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <poll.h>
+#include <pty.h>
+#include <pwd.h>
+#include <termios.h>
 
 #include "communication/frames/CryptageInternet.h"
 #include "communication/endpoints/KrClient.h"
@@ -87,7 +93,7 @@ class RelaisService : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(FDossier.isValid());
-    for (const char* d : {"donnees", "xdg-data", "xdg-config", "machine", "credentials"})
+    for (const char* d : {"donnees", "xdg-data", "xdg-config", "machine", "credentials", "home", "commun"})
       ASSERT_TRUE(QDir(FDossier.path()).mkpath(QString::fromLatin1(d)));
     for (const QString& f : {QStringLiteral("Config.lng"), QStringLiteral("VELIMAR_fr.rcc")})
       ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(VELIMAR_RELAIS)).dir().filePath(f), Chemin("donnees/") + f));
@@ -126,11 +132,14 @@ class RelaisService : public ::testing::Test {
     return serveur.serverPort();
   }
 
-  bool DemarrerServeurDonnees() {
+  // The data server on an ephemeral port, or on `port` (its return after a kill).
+  bool DemarrerServeurDonnees(uint16_t port = 0) {
+    FSortieServeur.clear();
     FServeur.start(QStringLiteral(VELIMAR_SERVEUR_DONNEES),
                    {QStringLiteral("--mot-de-passe"), QStringLiteral("-"), QStringLiteral("--invites"),
                     QStringLiteral("--nom-fichier"), kNomFichier, QStringLiteral("--identifiant-base"), kIdentifiantBase,
-                    QStringLiteral("--version"), QStringLiteral(VELIMAR_VERSION)});
+                    QStringLiteral("--version"), QStringLiteral(VELIMAR_VERSION), QStringLiteral("--port-tcp"),
+                    QString::number(port)});
     if (!FServeur.waitForStarted()) return false;
     FServeur.write(kMotDePasse.toUtf8() + '\n');
     FServeur.closeWriteChannel();
@@ -155,17 +164,27 @@ class RelaisService : public ::testing::Test {
     ASSERT_EQ(::chmod(QFile::encodeName(chemin).constData(), 0600), 0);
   }
 
-  void DemarrerRelais(const TSocketNotification& notification) {
+  // The relay's environment: every folder in the test's, its data folder `donnees`.
+  QProcessEnvironment Environnement(const char* donnees = "donnees") const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VELIMAR_DATA_DIR"), Chemin("donnees"));
+    env.insert(QStringLiteral("VELIMAR_DATA_DIR"), Chemin(donnees));
+    env.insert(QStringLiteral("HOME"), Chemin("home"));
+    env.insert(QStringLiteral("VELIMAR_DOSSIER_COMMUN"), Chemin("commun"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), Chemin("xdg-data"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), Chemin("xdg-config"));
     env.insert(QStringLiteral("VELIMAR_REGISTRE_MACHINE"), Chemin("machine"));
-    env.insert(QStringLiteral("CREDENTIALS_DIRECTORY"), Chemin("credentials"));
-    env.insert(QStringLiteral("NOTIFY_SOCKET"), notification.Chemin());
     env.insert(QStringLiteral("VELIMAR_ADRESSE_DIFFUSION"), QStringLiteral("127.0.0.1"));
     env.insert(QStringLiteral("VELIMAR_ADRESSE_ECOUTE"), QStringLiteral("127.0.0.1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("NOTIFY_SOCKET"));
+    env.remove(QStringLiteral("CREDENTIALS_DIRECTORY"));
+    return env;
+  }
+
+  void DemarrerRelais(const TSocketNotification& notification) {
+    QProcessEnvironment env = Environnement();
+    env.insert(QStringLiteral("CREDENTIALS_DIRECTORY"), Chemin("credentials"));
+    env.insert(QStringLiteral("NOTIFY_SOCKET"), notification.Chemin());
     FRelais.setProcessEnvironment(env);
     FRelais.start(QStringLiteral(VELIMAR_RELAIS),
                   {QStringLiteral("127.0.0.1"), QString::number(FPortServeur), QStringLiteral("-svc")});
@@ -190,6 +209,14 @@ class RelaisService : public ::testing::Test {
     const bool ok = s.waitForConnected(1000);
     s.abort();
     return ok;
+  }
+
+  // Reads the relay's standard error until it holds `texte` (at most `secondes`).
+  bool AttendreErreurs(QProcess& relais, QByteArray& erreurs, const QByteArray& texte, int secondes = 30) {
+    return AttendreJusqua(secondes, [&] {
+      erreurs += relais.readAllStandardError();
+      return erreurs.contains(texte);
+    });
   }
 
   QByteArray SortieServeur() {
@@ -330,6 +357,228 @@ TEST_F(RelaisService, WrongPasswordKeepsTheRelayOutOfServiceAndTheSecretOutOfEve
   EXPECT_EQ(FRelais.exitCode(), 0) << erreurs.constData();
   EXPECT_TRUE(notification.Lire().contains("STOPPING=1")) << notification.Lire().constData();
   VerifierMotDePasseAbsent(erreurs);
+}
+
+// --- the relay in an administrator's hands ---
+
+// A second service on the ports of the first cannot publish: it says so and ends with status 1,
+// so that systemd's Restart=on-failure applies; the first one is untouched.
+TEST_F(RelaisService, ASecondServiceOnTheSamePortsEndsWithStatus1) {
+  TSocketNotification notification(Chemin("notify"));
+  ASSERT_NO_FATAL_FAILURE(DemarrerEnService(notification));
+  ASSERT_TRUE(QDir(FDossier.path()).mkpath(QStringLiteral("donnees2")));
+  for (const QString& f : {QStringLiteral("Config.lng"), QStringLiteral("VELIMAR_fr.rcc"), QStringLiteral("RelaisVELIMAR.xcfg")})
+    ASSERT_TRUE(QFile::copy(Chemin("donnees/") + f, Chemin("donnees2/") + f));
+  QProcess second;
+  QProcessEnvironment env = Environnement("donnees2");
+  env.insert(QStringLiteral("CREDENTIALS_DIRECTORY"), Chemin("credentials"));
+  second.setProcessEnvironment(env);
+  second.start(QStringLiteral(VELIMAR_RELAIS), {QStringLiteral("127.0.0.1"), QString::number(FPortServeur), QStringLiteral("-svc")});
+  ASSERT_TRUE(second.waitForStarted());
+  const bool fini = second.waitForFinished(60000);
+  if (!fini) second.kill(), second.waitForFinished();
+  const QByteArray erreurs = second.readAllStandardError();
+  ASSERT_TRUE(fini) << erreurs.constData();
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 1) << erreurs.constData();
+  EXPECT_TRUE(erreurs.contains("Relais connecté au serveur de données")) << erreurs.constData();
+  EXPECT_FALSE(erreurs.contains("Relais à l'écoute")) << erreurs.constData();
+  EXPECT_EQ(FRelais.state(), QProcess::Running);
+  EXPECT_TRUE(PortAccepte());
+}
+
+// The data server killed (-9) and back on its port: the service is back in service within
+// 15 s and says so.
+TEST_F(RelaisService, AServiceReconnectsWhenTheDataServerComesBack) {
+  TSocketNotification notification(Chemin("notify"));
+  ASSERT_NO_FATAL_FAILURE(DemarrerEnService(notification));
+  QByteArray erreurs;
+  ASSERT_TRUE(AttendreErreurs(FRelais, erreurs, "Relais à l'écoute")) << erreurs.constData();
+  const uint16_t port = FPortServeur;
+  ::kill(static_cast<pid_t>(FServeur.processId()), SIGKILL);
+  ASSERT_TRUE(FServeur.waitForFinished(10000));
+  ASSERT_TRUE(AttendreErreurs(FRelais, erreurs, "Liaison perdue")) << erreurs.constData();
+  ASSERT_TRUE(DemarrerServeurDonnees(port));
+  EXPECT_TRUE(AttendreJusqua(15, [this] { return SortieServeur().contains("Login: INV SPR"); }))
+      << SortieServeur().constData();
+  // Said a second time.
+  const QByteArray ecoute = "Relais à l'écoute des clients sur le port TCP " + QByteArray::number(FPort) + '\n';
+  EXPECT_TRUE(AttendreJusqua(15, [&] {
+    erreurs += FRelais.readAllStandardError();
+    return erreurs.count(ecoute) == 2;
+  })) << erreurs.constData();
+  EXPECT_EQ(erreurs.count("Relais connecté au serveur de données 127.0.0.1, port TCP " + QByteArray::number(port)), 2)
+      << erreurs.constData();
+  EXPECT_EQ(erreurs.count('\r'), 0);
+}
+
+// The relay in the foreground with its standard input on a pseudo-terminal: the prompt turns
+// the echo off for the password, logs in with it and says where the relay stands; Ctrl-C and
+// SIGTERM during the prompt stop it in order, the echo back.
+class RelaisTerminal : public RelaisService {
+ protected:
+  void SetUp() override {
+    RelaisService::SetUp();
+    ASSERT_EQ(::openpty(&FMaitre, &FEsclave, nullptr, nullptr, nullptr), 0);
+  }
+  void TearDown() override {
+    RelaisService::TearDown();
+    ::close(FMaitre);
+    ::close(FEsclave);
+  }
+  // Starts the relay on the data server and waits for its password prompt.
+  void DemarrerALInvite() {
+    FRelais.setProcessEnvironment(Environnement());
+    FRelais.setStandardInputFile(QString::fromLocal8Bit(::ptsname(FMaitre)));
+    FRelais.start(QStringLiteral(VELIMAR_RELAIS), {QStringLiteral("127.0.0.1"), QString::number(FPortServeur)});
+    ASSERT_TRUE(FRelais.waitForStarted());
+    ASSERT_TRUE(AttendreErreurs(FRelais, FErreurs, "Mot de passe : ")) << FErreurs.constData();
+  }
+  bool Echo() const {
+    termios t{};
+    return ::tcgetattr(FEsclave, &t) == 0 && (t.c_lflag & ECHO) != 0;
+  }
+  // What the terminal showed.
+  QByteArray Ecran() {
+    char tampon[512];
+    pollfd p{FMaitre, POLLIN, 0};
+    while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+      const ssize_t n = ::read(FMaitre, tampon, sizeof tampon);
+      if (n <= 0) break;
+      FEcran.append(tampon, static_cast<int>(n));
+    }
+    return FEcran;
+  }
+  int FMaitre = -1, FEsclave = -1;
+  QByteArray FErreurs, FEcran;
+};
+
+TEST_F(RelaisTerminal, ThePasswordIsNotEchoedAndTheRelaySaysItIsLoggedInAndListening) {
+  ASSERT_NO_FATAL_FAILURE(DemarrerALInvite());
+  ASSERT_TRUE(AttendreJusqua(10, [this] { return !Echo(); })) << "the echo is off while the password is typed";
+  const QByteArray tape = kMotDePasse.toLower().toUtf8() + '\n';
+  ASSERT_EQ(::write(FMaitre, tape.constData(), static_cast<size_t>(tape.size())), tape.size());
+  ASSERT_TRUE(AttendreJusqua(20, [this] { return SortieServeur().contains("Login: INV SPR"); }))
+      << SortieServeur().constData() << FErreurs.constData();
+  ASSERT_TRUE(AttendreErreurs(FRelais, FErreurs, "Relais à l'écoute")) << FErreurs.constData();
+  EXPECT_TRUE(FErreurs.contains("Relais connecté au serveur de données 127.0.0.1, port TCP " +
+                                QByteArray::number(FPortServeur)))
+      << FErreurs.constData();
+  EXPECT_TRUE(FErreurs.contains("Relais à l'écoute des clients sur le port TCP " + QByteArray::number(FPort)))
+      << FErreurs.constData();
+  EXPECT_TRUE(Echo());
+  EXPECT_FALSE(Ecran().contains(kMotDePasse.toLower().toUtf8())) << Ecran().constData();
+  EXPECT_TRUE(PortAccepte());
+  ::kill(static_cast<pid_t>(FRelais.processId()), SIGTERM);
+  ASSERT_TRUE(FRelais.waitForFinished(10000));
+  EXPECT_EQ(FRelais.exitCode(), 0);
+}
+
+TEST_F(RelaisTerminal, CtrlCAndSigtermDuringThePromptStopInOrder) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    FErreurs.clear();
+    ASSERT_NO_FATAL_FAILURE(DemarrerALInvite());
+    ::kill(static_cast<pid_t>(FRelais.processId()), signal);
+    const bool fini = FRelais.waitForFinished(10000);
+    if (!fini) FRelais.kill(), FRelais.waitForFinished();
+    ASSERT_TRUE(fini) << "still waiting at the prompt";
+    EXPECT_EQ(FRelais.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(FRelais.exitCode(), 0);
+    EXPECT_TRUE(Echo());
+  }
+}
+
+// The installation as the README shows it, units and credentials in the test's folders and a
+// stand-in systemctl: the password comes from standard input, never the command line, and the
+// service started as systemd would start that unit logs in and publishes.
+TEST_F(RelaisService, InstalledWithThePasswordFromStandardInputTheServiceLogsInAndPublishes) {
+  for (const char* d : {"unites", "credstore", "bin", "credentials-service"}) ASSERT_TRUE(QDir(FDossier.path()).mkpath(d));
+  QFile systemctl(Chemin("bin/systemctl"));
+  ASSERT_TRUE(systemctl.open(QIODevice::WriteOnly));
+  systemctl.write("#!/bin/sh\necho \"$@\" >> \"$(dirname \"$0\")/systemctl.log\"\nexit 0\n");
+  systemctl.close();
+  ASSERT_TRUE(systemctl.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  QProcessEnvironment env = Environnement();
+  env.insert(QStringLiteral("PATH"), Chemin("bin") + u':' + env.value(QStringLiteral("PATH")));
+  env.insert(QStringLiteral("VELIMAR_DOSSIER_UNITES"), Chemin("unites"));
+  env.insert(QStringLiteral("VELIMAR_DOSSIER_CREDENTIALS"), Chemin("credstore"));
+  // An unprivileged account that exists on every Debian system.
+  ASSERT_NE(::getpwnam("nobody"), nullptr);
+  env.insert(QStringLiteral("VELIMAR_UTILISATEUR_SERVICE"), QStringLiteral("nobody"));
+  QProcess installation;
+  installation.setProcessEnvironment(env);
+  const QString identifiant = QStringLiteral("RelaisVELIMAR210Service");
+  installation.start(QStringLiteral(VELIMAR_RELAIS),
+                     {QStringLiteral("-InstallerServiceNT"), QStringLiteral("-Identifiant"), identifiant,
+                      QStringLiteral("-Titre"), QStringLiteral("Relais VELIMAR"), QStringLiteral("-Descriptif"),
+                      QStringLiteral("Relais"), QStringLiteral("-NomApplication"), QStringLiteral("Relais VELIMAR"),
+                      QStringLiteral("-install"), QStringLiteral("127.0.0.1"), QString::number(FPortServeur),
+                      QStringLiteral("-MotDePasseService"), QStringLiteral("-")});
+  ASSERT_TRUE(installation.waitForStarted());
+  installation.write(kMotDePasse.toLower().toUtf8() + '\n');
+  installation.closeWriteChannel();
+  ASSERT_TRUE(installation.waitForFinished(30000));
+  const QByteArray erreursInstallation = installation.readAllStandardError();
+  ASSERT_EQ(installation.exitCode(), 0) << erreursInstallation.constData();
+
+  QFile unite(Chemin("unites/") + identifiant + QStringLiteral(".service"));
+  ASSERT_TRUE(unite.open(QIODevice::ReadOnly));
+  const QString texte = QString::fromUtf8(unite.readAll());
+  EXPECT_FALSE(texte.contains(kMotDePasse, Qt::CaseInsensitive)) << texte.toStdString();
+  EXPECT_FALSE(texte.contains(QStringLiteral("MotDePasseService"))) << texte.toStdString();
+  const QString secret = Chemin("credstore/") + identifiant + QStringLiteral(".motdepasse");
+  EXPECT_TRUE(texte.contains(QStringLiteral("LoadCredential=motdepasse:") + secret)) << texte.toStdString();
+  EXPECT_EQ(QFileInfo(secret).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            QFile::Permissions());
+  QFile fichierSecret(secret);
+  ASSERT_TRUE(fichierSecret.open(QIODevice::ReadOnly));
+  const QByteArray chiffre = fichierSecret.readAll();
+  EXPECT_FALSE(chiffre.contains(kMotDePasse.toUtf8()));
+  EXPECT_EQ(TCryptageInternet::CryptageStringService(QString::fromUtf8(chiffre.trimmed()), false), kMotDePasse);
+
+  // As systemd starts the unit: its ExecStart, the credential under its name.
+  QStringList execStart;
+  for (const QString& ligne : texte.split(u'\n'))
+    if (ligne.startsWith(QStringLiteral("ExecStart="))) execStart = ligne.mid(10).split(u' ', Qt::SkipEmptyParts);
+  // The unit quotes each word (none holds a quote or a blank here).
+  for (QString& mot : execStart) mot.remove(u'"');
+  ASSERT_GE(execStart.size(), 2) << texte.toStdString();
+  EXPECT_EQ(execStart.mid(1), QStringList({QStringLiteral("-install"), QStringLiteral("127.0.0.1"),
+                                           QString::number(FPortServeur), QStringLiteral("-svc")}));
+  ASSERT_TRUE(QFile::copy(secret, Chemin("credentials-service/motdepasse")));
+  QProcessEnvironment service = Environnement();
+  service.insert(QStringLiteral("CREDENTIALS_DIRECTORY"), Chemin("credentials-service"));
+  FRelais.setProcessEnvironment(service);
+  FRelais.start(QStringLiteral(VELIMAR_RELAIS), execStart.mid(1));
+  ASSERT_TRUE(FRelais.waitForStarted());
+  ASSERT_TRUE(AttendreJusqua(20, [this] { return SortieServeur().contains("Login: INV SPR"); }))
+      << SortieServeur().constData() << FRelais.readAllStandardError().constData();
+  ASSERT_TRUE(AttendreJusqua(20, [this] { return PortAccepte(); }));
+}
+
+// The switch takes "-" and nothing else, and only with the installation.
+TEST_F(RelaisService, ThePasswordSwitchTakesOnlyADashAndOnlyWithTheInstallation) {
+  const struct {
+    QStringList arguments;
+    int code;
+    const char* message;
+  } cas[] = {
+      {{QStringLiteral("-InstallerServiceNT"), QStringLiteral("-MotDePasseService"), QStringLiteral("SECRET")}, 2,
+       "jamais sur la ligne de commande"},
+      {{QStringLiteral("-MotDePasseService"), QStringLiteral("-")}, 2, "ne sert qu'avec -InstallerServiceNT"},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.message);
+    QProcess p;
+    p.setProcessEnvironment(Environnement());
+    p.start(QStringLiteral(VELIMAR_RELAIS), c.arguments);
+    ASSERT_TRUE(p.waitForStarted());
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), c.code);
+    EXPECT_TRUE(p.readAllStandardError().contains(c.message));
+  }
 }
 
 }  // namespace

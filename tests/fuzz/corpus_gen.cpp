@@ -171,6 +171,11 @@ void EcrireGrainesDescriptions(Ecrire&& ecrire) {
     champs->Ajouter(info("Nom", 8, 0, S(::Creer<TSerialisateurParametreString>())));
     return TSerialisateurParametreRecord::Creer(8 + sizeof(QString), champs);
   };
+  const auto recordObjet = [&] {
+    auto* champs = ::Creer<TListeInfoParametresServiceInvocable>();
+    champs->Ajouter(info("Objet", 0, 0, S(::Creer<TSerialisateurParametreObject>())));
+    return TSerialisateurParametreRecord::Creer(sizeof(void*), champs);
+  };
   const std::vector<std::pair<const char*, TInfoParametreServiceInvocable*>> infos = {
       {"raw", info("A", 12, 1, TSerialisateurParametreRaw::Creer(4))},
       {"string", info("Texte", 16, 5, S(::Creer<TSerialisateurParametreString>()))},
@@ -183,6 +188,10 @@ void EcrireGrainesDescriptions(Ecrire&& ecrire) {
                                                info("Elements", 0, 0, TSerialisateurParametreRaw::Creer(2))))},
       {"fixe", info("Fixe", 88, 2, TSerialisateurParametreTableauTailleFixe::Creer(
                                        info("Elements", 0, 0, S(::Creer<TSerialisateurParametreString>())), 3))},
+      // Objects inside a record and a fixed array: one owner each on the serving side.
+      {"recordobjet", info("ArticleObjet", 96, 5, recordObjet())},
+      {"fixeobjets", info("Objets", 104, 1, TSerialisateurParametreTableauTailleFixe::Creer(
+                                              info("Elements", 0, 0, S(::Creer<TSerialisateurParametreObject>())), 2))},
   };
   auto* liste = ::Creer<TListeInfoParametresServiceInvocable>();
   for (uint8_t avecTaille = 0; avecTaille < 2; ++avecTaille) {

@@ -5,6 +5,7 @@
 #include <QBuffer>
 
 #include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/serialisation/ContexteSerialisation.h"
 #include "objectmodel/values/Erreur.h"
 #include "objectmodel/orders/IArretServeurNecessaire.h"
 #include "objectmodel/orders/ReceptionOrdres.h"
@@ -492,4 +493,53 @@ TEST(ReceptionOrdresTronques, UneRequeteCoupeeDansSonNomEstRefuseeSansLever) {
   EXPECT_TRUE(repondu);
   EXPECT_FALSE(reponse.isEmpty());
 }
+}  // namespace
+
+namespace {
+
+// An annex-data manager that is also a serialisation context, as the bases' managers are.
+class TAnnexesEtContexte : public TContexteSerialisation, public virtual IGestionDonneesAnnexes {
+ public:
+  KR_INTERFACES(TContexteSerialisation, IGestionDonneesAnnexes)
+  void EcrireDonneesAnnexes(QByteArray&) override {}
+  void DebutAppel(const QByteArray&, IPtr<IInterface>&) override {}
+  void FinAppel(IInterface*, bool) override {}
+};
+
+class TInterlocuteurAvecAnnexes : public TInterlocuteurSimple {
+ public:
+  using TInterlocuteurSimple::TInterlocuteurSimple;
+  IPtr<IGestionDonneesAnnexes> GetGestionDonneesAnnexes() override { return Annexes; }
+  IPtr<IGestionDonneesAnnexes> Annexes{Creer<TAnnexesEtContexte>()};
+};
+
+// An order that notes the context its request is read in.
+class TOrdreContexte : public TOrdreReseau {
+  KR_SERIALIZABLE(TOrdreContexte, TOrdreReseau)
+
+ public:
+  using TOrdreReseau::TOrdreReseau;
+  void DeserialiserRequete(IFormatter* f, TClasseFormat format) override {
+    TOrdreReseau::DeserialiserRequete(f, format);
+    Lu = f->GetContexte().get();
+  }
+  static inline IContexteSerialisation* Lu = nullptr;
+
+ protected:
+  IPtr<IResultat> Traiter() override { return {}; }
+};
+
+// A received request is read in the context of its interlocutor's annex-data manager, as a
+// call's parameters are.
+TEST(ReceptionOrdresContexte, RequeteLueDansLeContexteDesDonneesAnnexes) {
+  TOrdreContexte::DeclarerMetaInfoClasse();
+  IPtr<TGestionnaireInterlocuteursTest> g(Creer<TGestionnaireInterlocuteursTest>());
+  IPtr<TInterlocuteurAvecAnnexes> interlocuteur(Creer<TInterlocuteurAvecAnnexes>(5));
+  g->EnregistrerInterlocuteur({5}, IPtr<IInterlocuteur>(interlocuteur.get()));
+  TOrdreContexte::Lu = nullptr;
+  ReceptionOrdres::RecevoirRequete(Chaine(QStringLiteral("TORDRECONTEXTE")) + Octet(0), 5, g.get(), false, {});
+  ASSERT_TRUE(TOrdreContexte::Lu);
+  EXPECT_EQ(TOrdreContexte::Lu, Interroger<IContexteSerialisation>(interlocuteur->Annexes).get());
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "objectmodel/serialisation/BinaryFormatter.h"
+#include "objectmodel/values/Comparateurs.h"
 #include "objectmodel/values/DictionnaireParametres.h"
 #include "objectmodel/values/Erreur.h"
 #include "objectmodel/tables/NetException.h"
@@ -371,6 +372,32 @@ TEST_F(Parametres, LienTypeEtClasseParametre) {
   ASSERT_TRUE(nouveau);
   EXPECT_EQ(nouveau->GetNom(), QStringLiteral("Nouveau"));
   EXPECT_NE(dynamic_cast<TParametreString*>(nouveau->Objet()), nullptr);
+}
+
+// The tolerant floating comparison: one table for the comparer of Real fields and the typed
+// parameters of kind Real, DateTime and Single.
+TEST_F(Parametres, ComparaisonFlottanteTolerante) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    double a, b;
+    int attendu;
+  } cas[] = {
+      {1.0, 1.0 + 1e-13, 0}, {1.0, 1.001, -1},   {2.0, 1.0, 1},     {0.0, -0.0, 0},
+      {nan, nan, 0},         {nan, -1e300, -1},  {-1e300, nan, 1},  {nan, -inf, -1},
+      {-inf, inf, -1},       {inf, -inf, 1},     {inf, inf, 0},     {-inf, -inf, 0},
+      {1e300, inf, -1},      {-inf, -1e300, -1}, {inf, nan, 1},
+  };
+  for (const auto& c : cas) {
+    const std::string texte = std::to_string(c.a) + " " + std::to_string(c.b);
+    EXPECT_EQ(TBaseComparer::ComparerReal(&c.a, &c.b), c.attendu) << texte;
+    EXPECT_EQ(TMethodesReal::Comparer(c.a, c.b, 0), c.attendu) << texte;
+    EXPECT_EQ(TMethodesReal::Comparer(c.a, c.b, 1), -c.attendu) << texte;
+    EXPECT_EQ(TMethodesDateTime::Comparer(c.a, c.b, 0), c.attendu) << texte;
+    if (std::fabs(c.a) > 3e38 && !std::isinf(c.a)) continue;  // beyond a Single
+    if (std::fabs(c.b) > 3e38 && !std::isinf(c.b)) continue;
+    EXPECT_EQ(TMethodesSingle::Comparer(static_cast<float>(c.a), static_cast<float>(c.b), 0), c.attendu) << texte;
+  }
 }
 
 TEST_F(Parametres, Comparaisons) {

@@ -19,11 +19,17 @@ namespace {
 struct TTroisEntiers {
   int32_t A, B, C;
 };
+// A record that needs the alignment of a pointer.
+struct TEntierEtTexte {
+  int32_t N;
+  QString T;
+};
 using TypeNoms = std::vector<QString>;
 
 }  // namespace
 
 KR_TYPEINFO_RECORD(TTroisEntiers, KR_CHAMP(TTroisEntiers, A), KR_CHAMP(TTroisEntiers, B), KR_CHAMP(TTroisEntiers, C))
+KR_TYPEINFO_RECORD(TEntierEtTexte, KR_CHAMP(TEntierEtTexte, N), KR_CHAMP(TEntierEtTexte, T))
 KR_TYPEINFO_TABLEAU(TypeNoms, QString)
 
 namespace {
@@ -209,6 +215,31 @@ TEST(ProxyGeneriqueServiceInvocable, DescriptionsSelonLesReglesDeLaTrame) {
   EXPECT_FALSE(flux.data().contains("QueryInterface"));
 }
 
+// A record passed by value lies in the frame itself: a declaration that would place it where
+// its fields cannot be read in place is refused, as a received description is.
+TEST(ProxyGeneriqueServiceInvocable, DeclarationDeRecordMalAligneRefusee) {
+  const struct {
+    const char* nom;
+    std::vector<TDeclarationParametreService> parametres;
+    bool accepte;
+  } cas[] = {
+      {"record en premier, position 12", {{"R", TypeInfo<TEntierEtTexte>()}}, false},
+      {"record après un Integer, position 16", {{"N", TypeInfo<int32_t>()}, {"R", TypeInfo<TEntierEtTexte>()}}, true},
+      {"record par adresse", {{"R", TypeInfo<TEntierEtTexte>(), PF_Const}}, true},
+      {"record de trois Integer, position 12", {{"R", TypeInfo<TTroisEntiers>()}}, true},
+  };
+  for (const auto& c : cas) {
+    TInfoMethodeServiceInvocable* m = nullptr;
+    const auto decrire = [&] { m = DecrireMethode({"P", TConventionAppel::Stdcall, nullptr, c.parametres}, nullptr); };
+    if (c.accepte) {
+      EXPECT_NO_THROW(decrire()) << c.nom;
+    } else {
+      EXPECT_THROW(decrire(), EInvalidOperation) << c.nom;
+    }
+    if (m) m->Free();
+  }
+}
+
 TEST(ProxyGeneriqueServiceInvocable, IndicesEtAppelsSansInvocateurNiImplementation) {
   DeclarerServiceInvocable(DeclarationCalcul());
   IPtr<TProxyAutoServiceInvocable> proxy(Creer<TProxyAutoServiceInvocable>(DeclarationCalcul()));
@@ -242,6 +273,56 @@ TEST(ProxyGeneriqueServiceInvocable, IndicesEtAppelsSansInvocateurNiImplementati
             QStringLiteral("L'implémentation ne répond pas au service %1.").arg(guid));
   // The facade counts on the proxy.
   EXPECT_EQ(proxy->CompteurReferences(), 2);
+}
+
+// A raw serialiser that notes the register of its method's parameters when it reaches it.
+class TSerialisateurTemoin : public TSerialisateurParametreRaw {
+  KR_OBJET_SERIALISABLE(TSerialisateurTemoin, TSerialisateurParametreRaw)
+ public:
+  explicit TSerialisateurTemoin(bool libererSurZero = true) : TSerialisateurParametreRaw(libererSurZero) {
+    SetTaille(4);
+  }
+  void ParametresMethodeLus(TInfosParametresParNomComplet& registre) override { Vus = registre.Nombre(); }
+  int32_t Vus = -1;
+};
+
+// A method description read from a peer hands the register of its parameters to every
+// parameter's serialiser, those of records' fields and arrays' elements included.
+TEST(ProxyGeneriqueServiceInvocable, RegistreDonneAuxSousParametres) {
+  TSerialisateurTemoin::DeclarerMetaInfoClasse();
+  using S = IPtr<ISerialisateurParametre>;
+  const auto info = [](const char* nom, const char* complet, int32_t decalage, uint8_t mode, S s) {
+    return ::Creer<TInfoParametreServiceInvocable>(QString::fromLatin1(nom), QString::fromLatin1(complet), decalage,
+                                                   mode, std::move(s));
+  };
+  const auto temoin = [] { return S(::Creer<TSerialisateurTemoin>()); };
+  std::unique_ptr<TInfoMethodeServiceInvocable, TLibere<TInfoMethodeServiceInvocable>> methode(
+      ::Creer<TInfoMethodeServiceInvocable>());
+  methode->Nom = QStringLiteral("M");
+  methode->TaillePile = 24;
+  auto* champs = ::Creer<TListeInfoParametresServiceInvocable>();
+  champs->Ajouter(info("X", "A.X", 0, 0, temoin()));
+  champs->Ajouter(info("Y", "A.Y", 4, 0, TSerialisateurParametreRaw::Creer(4)));
+  methode->Parametres().Ajouter(info("A", "A", 12, 1, TSerialisateurParametreRecord::Creer(8, champs)));
+  methode->Parametres().Ajouter(
+      info("B", "B", 20, 1, TSerialisateurParametreTableauTailleFixe::Creer(info("Elements", "B.Elements", 0, 0, temoin()), 2)));
+  methode->Parametres().Ajouter(info("C", "C", 28, 1, temoin()));
+  QBuffer flux;
+  flux.open(QIODevice::ReadWrite);
+  TBinaryFormatter f(&flux);
+  methode->Serialiser(&f, TFSComplet::Classe());
+  flux.seek(0);
+  std::unique_ptr<TInfoMethodeServiceInvocable, TLibere<TInfoMethodeServiceInvocable>> lue(
+      ::Creer<TInfoMethodeServiceInvocable>());
+  lue->Deserialiser(&f, TFSComplet::Classe());
+  // A, A.X, A.Y, B, B.Elements, C.
+  for (const char* nom : {"A.X", "B.Elements", "C"}) {
+    TInfoParametreServiceInvocable* p = lue->Parametres().ParametreParNom(QString::fromLatin1(nom));
+    ASSERT_TRUE(p) << nom;
+    auto* s = dynamic_cast<TSerialisateurTemoin*>(p->Serialisateur().get());
+    ASSERT_TRUE(s) << nom;
+    EXPECT_EQ(s->Vus, 6) << nom;
+  }
 }
 
 // A server (the receiving side of the loop-back) serving ICalculTest and the proxy service

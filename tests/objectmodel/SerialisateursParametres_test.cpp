@@ -6,6 +6,7 @@
 #include "support/FluxBinaire.h"
 
 #include <QBuffer>
+#include <cstring>
 #include <functional>
 
 #include "objectmodel/serialisation/BinaryFormatter.h"
@@ -279,6 +280,81 @@ TEST(SerialisateursParametres, ObjetsEtInterfaces) {
   EXPECT_TRUE(EcrireValeur(guide.get(), &nil, true).isEmpty());
   LireValeur(guide.get(), EcrireBinaire([](IFormatter* f) { f->EcrireObjet(nullptr, TFSComplet::Classe()); }), &inchange);
   EXPECT_FALSE(inchange);
+}
+
+// The serving side reads a call's values into fresh containers and empties them with release:
+// an object inside a record or an array has one owner and is freed once.
+TEST(SerialisateursParametres, ObjetsDansRecordsEtTableauxLiberesUneFois) {
+  TObjetValeurParametre::DeclarerMetaInfoClasse();
+  using S = IPtr<ISerialisateurParametre>;
+  const auto objet = [] { return S(Creer<TSerialisateurParametreObject>()); };
+  const auto elements = [&] {
+    return ::Creer<TInfoParametreServiceInvocable>(QStringLiteral("Elements"), QStringLiteral("P.Elements"), 0, 0,
+                                                   objet());
+  };
+  const auto record = [&](int nombreObjets) {
+    auto* champs = ::Creer<TListeInfoParametresServiceInvocable>();
+    for (int i = 0; i < nombreObjets; ++i)
+      champs->Ajouter(::Creer<TInfoParametreServiceInvocable>(QStringLiteral("O%1").arg(i), QStringLiteral("P.O%1").arg(i),
+                                                              int32_t(i * sizeof(IInterface*)), 0, objet()));
+    return TSerialisateurParametreRecord::Creer(nombreObjets * sizeof(IInterface*), champs);
+  };
+  const auto fixeDeRecords = [&](int nombreObjets) {
+    return TSerialisateurParametreTableauTailleFixe::Creer(
+        ::Creer<TInfoParametreServiceInvocable>(QStringLiteral("Elements"), QStringLiteral("P.Elements"), 0, 0,
+                                                record(nombreObjets)),
+        2);
+  };
+  IInterface* deux[2] = {static_cast<IFSComplet*>(Creer<TObjetValeurParametre>(false)),
+                         static_cast<IFSComplet*>(Creer<TObjetValeurParametre>(false))};
+  const S garde = TSerialisateurParametreTableauDynamique::Creer(elements());
+  auto* dynamique = dynamic_cast<TSerialisateurParametreTableauDynamique*>(garde.get());
+  ASSERT_TRUE(dynamique);
+  void* bloc = dynamique->CreerElements(2);
+  std::memcpy(bloc, deux, sizeof deux);
+  IInterface* quatre[4] = {deux[0], deux[1], deux[0], deux[1]};
+  TypeTableauOuvert ouvert{deux, 1};
+  // `coupe`: bytes cut from the end of the stream; the objects read before the cut are freed
+  // with the rest.
+  const struct {
+    const char* nom;
+    S s;
+    void* valeur;
+    int lus;
+    int coupe;
+  } cas[] = {
+      {"record {Object}", record(1), &deux[0], 1, 0},
+      {"tableau fixe de deux Object", TSerialisateurParametreTableauTailleFixe::Creer(elements(), 2), deux, 2, 0},
+      {"tableau dynamique de deux Object", garde, &bloc, 2, 0},
+      {"tableau ouvert de deux Object", TSerialisateurParametreTableauOuvert::Creer(elements()), &ouvert, 2, 0},
+      {"record {Object} dans un tableau fixe", fixeDeRecords(1), deux, 2, 0},
+      {"record {Object, Object} coupé dans un tableau fixe", fixeDeRecords(2), quatre, 3, 1},
+      {"tableau dynamique coupé", garde, &bloc, 1, 1},
+      {"tableau ouvert coupé", TSerialisateurParametreTableauOuvert::Creer(elements()), &ouvert, 1, 1},
+  };
+  for (const auto& c : cas) {
+    const QByteArray octets = EcrireValeur(c.s.get(), c.valeur).chopped(c.coupe);
+    const int avant = GVivants;
+    TInfo info(Creer<TInfoParametreServiceInvocable>(QStringLiteral("P"), QStringLiteral("P"), 0, 1, c.s));
+    {
+      TGestionnaireConteneurs g;
+      TConteneurParametre* conteneur = g.GetOrCreate(info.P);
+      const auto lire = [&] {
+        LireBinaire(octets, [&](IFormatter* f) { c.s->DeserialiserValeur(conteneur, f, false); });
+      };
+      if (c.coupe)
+        EXPECT_THROW(lire(), Exception) << c.nom;
+      else
+        lire();
+      EXPECT_EQ(GVivants, avant + c.lus) << c.nom;
+      c.s->LibererConteneur(conteneur, true);
+      EXPECT_EQ(GVivants, avant) << c.nom;
+    }
+    EXPECT_EQ(GVivants, avant) << c.nom;
+  }
+  dynamique->LibererReference(bloc, false);
+  for (IInterface* o : deux) LibererObjetInstance(o);
+  EXPECT_EQ(GVivants, 0);
 }
 
 // Round trip of a description in its own wire form.

@@ -4,6 +4,8 @@
 
 #include "relay/ModuleClientRelais.h"
 
+#include <limits>
+
 #include "communication/transport/CommunicationTcpClient.h"
 #include "tests/relay/EnvironnementClientRelais.h"
 
@@ -159,6 +161,23 @@ TEST_F(ModuleClientRelais, DisconnectionOrders) {
   // The suspension: now plus the parameter.
   EXPECT_DOUBLE_EQ(Module->GetFinSuspension(), MaintenantDateTime() + 10.0 / 1440);
   EXPECT_TRUE(ServeurLocal->Appels.isEmpty());
+}
+
+// The suspension's length comes from the wire: a day at most; NaN, an infinity or a negative
+// length is no suspension at all.
+TEST_F(ModuleClientRelais, ASuspensionFromTheWireIsBounded) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infini = std::numeric_limits<double>::infinity();
+  const struct {
+    double parametre;
+    double jours;
+  } cas[] = {{10.0 / 1440, 10.0 / 1440}, {1.0, 1.0}, {1.5, 1.0}, {1e300, 1.0}, {infini, 1.0},
+             {nan, 0.0},                 {-infini, 0.0}, {-2.0, 0.0}, {0.0, 0.0}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.parametre);
+    Module->ClientDeconnexionApplicatif(&Module->Client(), 0, MDA_AdresseIpBlacklistee, c.parametre);
+    EXPECT_DOUBLE_EQ(Module->GetFinSuspension(), MaintenantDateTime() + c.jours);
+  }
 }
 
 TEST_F(ModuleClientRelais, ADisconnectionOrderForAnotherConnectionChangesNothing) {

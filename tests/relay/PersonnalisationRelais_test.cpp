@@ -69,6 +69,73 @@ TEST_F(PersonnalisationRelais, InteractiveRoadLogsInWithTheDialogAndPublishes) {
   Module->DefinirGestionnaireEvenements(nullptr);
 }
 
+// The version the data server announced goes with the connection request, and stays the known
+// version of that server until its host record gives its own.
+TEST_F(PersonnalisationRelais, TheConnectionCarriesTheAnnouncedVersion) {
+  DemarrerServeurDonnees();
+  const TypeVersion annoncee = TypeVersion::Creer({21, 0, 0, 14}, QStringLiteral("VELIMAR"));
+  Connexion->SetVersion(annoncee);
+  Personnalisation->SetEtat(2);
+  EXPECT_TRUE(Tour());
+  EXPECT_EQ(Personnalisation->GetEtat(), 3);
+  EXPECT_TRUE(TypeVersion::Egal(Module->Client().DerniereVersionServeur(), annoncee));
+  ASSERT_TRUE(AvancerJusqua(11));
+  EXPECT_TRUE(TypeVersion::Egal(Module->Client().DerniereVersionServeur(),
+                                TypeVersion::Creer({21, 0, 0, 15}, QStringLiteral("VELIMAR"))));
+}
+
+// The administrator is told where the relay stands: logged in (to which server), listening
+// (on which port), the link lost; interactively a lost link opens a reconnection period, so
+// that the server's presence brings the relay back with the same credentials, no prompt.
+TEST_F(PersonnalisationRelais, LoginListeningAndALostLinkAreSaidAndTheLinkComesBack) {
+  DemarrerServeurDonnees();
+  const QString port = Connexion->GetPort();
+  Personnalisation->SetEtat(2);
+  ASSERT_TRUE(AvancerJusqua(11));
+  const auto etat = [&] {
+    QStringList r;
+    for (const auto& e : Journaux->EntreesDeTitre(QStringLiteral("État du relais"))) r << e.Detail;
+    return r;
+  };
+  EXPECT_EQ(etat(), QStringList({"Relais connecté au serveur de données 127.0.0.1, port TCP " + port,
+                                 "Relais à l'écoute des clients sur le port TCP "}));
+  EXPECT_FALSE(Connexion->GetConnecte());
+  Donnees.reset();
+  ASSERT_TRUE(TournerJusqua([&] { return Personnalisation->GetEtat() == 0; }));
+  ASSERT_EQ(etat().size(), 3);
+  EXPECT_TRUE(etat()[2].startsWith("Liaison perdue avec le serveur de données 127.0.0.1, port TCP " + port))
+      << etat()[2].toStdString();
+  EXPECT_TRUE(Connexion->GetConnecte()) << "a reconnection period is open";
+  EXPECT_TRUE(Tour());
+  EXPECT_EQ(Personnalisation->GetEtat(), 1);
+  // The server is back (here on another port, which the connection information names): its
+  // presence answer brings the relay back in service.
+  DemarrerServeurDonnees();
+  const int demandes = Dialogue().Demandes;
+  Personnalisation->VerifierReconnexion();
+  EXPECT_EQ(Personnalisation->GetEtat(), 2);
+  ASSERT_TRUE(AvancerJusqua(11));
+  EXPECT_EQ(Dialogue().Demandes, demandes) << "the same credentials, no prompt";
+  EXPECT_EQ(etat().size(), 5);
+}
+
+// Interactively, a suspension that interrupted a login asks again at its end.
+TEST_F(PersonnalisationRelais, InteractivelyTheEndOfASuspensionAsksAgain) {
+  Module->ClientDeconnexionApplicatif(&Module->Client(), 0, MDA_AdresseIpBlacklistee, 10.0 / 1440);
+  EXPECT_TRUE(Tour());
+  EXPECT_EQ(Personnalisation->GetEtat(), 1);
+  Horloge->Avancer(10 * 60000 - 1000);
+  EXPECT_FALSE(Tour());
+  EXPECT_EQ(Personnalisation->GetEtat(), 1);
+  Horloge->Avancer(1000);
+  EXPECT_TRUE(Tour());
+  EXPECT_EQ(Personnalisation->GetEtat(), 2);
+  // Once: back in state 1 the relay waits for the user again.
+  Personnalisation->SetEtat(1);
+  EXPECT_FALSE(Tour());
+  EXPECT_EQ(Personnalisation->GetEtat(), 1);
+}
+
 TEST_F(PersonnalisationRelais, ServiceRoadUsesTheSecretAndNoDialog) {
   Service = true;
   DemarrerServeurDonnees();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -19,8 +20,12 @@ class Relais : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(FDossier.isValid());
-    for (const char* d : {"donnees", "xdg-data", "xdg-config", "machine"}) QDir(FDossier.path()).mkpath(d);
+    for (const char* d : {"donnees", "xdg-data", "xdg-config", "machine", "home", "commun", "unites"})
+      QDir(FDossier.path()).mkpath(d);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), Chemin("home"));
+    env.insert(QStringLiteral("VELIMAR_DOSSIER_COMMUN"), Chemin("commun"));
+    env.insert(QStringLiteral("VELIMAR_DOSSIER_UNITES"), Chemin("unites"));
     env.insert(QStringLiteral("VELIMAR_DATA_DIR"), Chemin("donnees"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), Chemin("xdg-data"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), Chemin("xdg-config"));
@@ -87,6 +92,38 @@ TEST_F(Relais, HelpPrintsTheUsageAndEndsAtOnce) {
   EXPECT_EQ(FichiersEcrits(), QStringList()) << "the usage neither reads nor writes anything";
 }
 
+// Text for a terminal or a pipe ends its lines with LF alone; the Config.lng the build puts
+// beside the executable is a CR LF file.
+TEST_F(Relais, TextForTheTerminalUsesLfAndConfigLngCrLf) {
+  EXPECT_EQ(Executer({QStringLiteral("--help")}), 0);
+  EXPECT_GT(FSortie.count('\n'), 10);
+  EXPECT_EQ(FSortie.count('\r'), 0);
+  EXPECT_EQ(Executer({QStringLiteral("-inconnu")}), 2);
+  EXPECT_EQ(FErreurs.count('\r'), 0) << FErreurs.constData();
+  QFile config(QFileInfo(QStringLiteral(VELIMAR_RELAIS)).dir().filePath(QStringLiteral("Config.lng")));
+  ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+  EXPECT_EQ(config.readAll(), QByteArray("Defaut=VELIMAR_fr.rcc\r\n"));
+}
+
+// The usage and the removal of the service are what an administrator needs on a broken
+// installation: neither asks for the language module (the usage is then in the program's own
+// French); a run still does.
+TEST_F(Relais, HelpAndServiceRemovalWorkWithoutALanguageModule) {
+  for (const QString& f : FichiersLangue()) ASSERT_TRUE(QFile::remove(Chemin("donnees") + u'/' + f));
+  EXPECT_EQ(Executer({QStringLiteral("--help")}), 0) << FErreurs.constData();
+  EXPECT_TRUE(FSortie.startsWith("Usage : RelaisVELIMAR [options]")) << FSortie.constData();
+  EXPECT_TRUE(FErreurs.isEmpty()) << FErreurs.constData();
+  // A removal of a unit that is not there: the removal ran and says why it failed.
+  EXPECT_EQ(Executer({QStringLiteral("-DesinstallerServiceNT"), QStringLiteral("-Identifiant"),
+                      QStringLiteral("RelaisAbsentService"), QStringLiteral("-NomApplication"),
+                      QStringLiteral("Relais"), QStringLiteral("-uninstall")}),
+            1);
+  EXPECT_FALSE(FErreurs.contains("Installation incorrecte")) << FErreurs.constData();
+  EXPECT_TRUE(FErreurs.contains("RelaisAbsentService")) << FErreurs.constData();
+  EXPECT_EQ(Executer({}), 1);
+  EXPECT_TRUE(FErreurs.contains("Installation incorrecte")) << FErreurs.constData();
+}
+
 // Without a language module the program does not run.
 TEST_F(Relais, WithoutALanguageModuleTheInstallationIsRefusedWithExitCode1) {
   for (const QString& f : FichiersLangue()) {
@@ -111,6 +148,10 @@ TEST_F(Relais, UnknownSwitchIsReportedWithExitCode2) {
 }
 
 TEST_F(Relais, StartsAnnouncesItselfAndStopsInOrderOnSigint) {
+  // Nothing is written outside the test's folders: the machine's own copy stays as it was.
+  const QString copieSysteme = QStringLiteral("/var/lib/Corvane/VELIMAR/RELAIS/21- 0.mxcfg");
+  const bool copieExistait = QFileInfo::exists(copieSysteme);
+  const QDateTime copieDatee = QFileInfo(copieSysteme).lastModified();
   ASSERT_TRUE(Demarrer()) << FErreurs.constData();
   const QString ligne = QString::fromLocal8Bit(FErreurs);
   EXPECT_TRUE(ligne.contains(QStringLiteral("Relais VELIMAR 21.0.0.15 démarre"))) << FErreurs.constData();
@@ -122,6 +163,11 @@ TEST_F(Relais, StartsAnnouncesItselfAndStopsInOrderOnSigint) {
   EXPECT_EQ(FProcessus.exitCode(), 0);
   // The start-up line is in the HTML journal of the per-user data folder.
   const QStringList ecrits = FichiersEcrits();
+  // The per-version copy of the settings goes to the machine-wide folder the variable names.
+  EXPECT_TRUE(ecrits.contains(QStringLiteral("commun/Corvane/VELIMAR/RELAIS/21- 0.mxcfg")))
+      << ecrits.join(u' ').toStdString();
+  EXPECT_EQ(QFileInfo::exists(copieSysteme), copieExistait);
+  EXPECT_EQ(QFileInfo(copieSysteme).lastModified(), copieDatee);
   const auto journal = std::find_if(ecrits.begin(), ecrits.end(),
                                     [](const QString& f) { return f.endsWith(QStringLiteral("Journal.log")); });
   ASSERT_NE(journal, ecrits.end()) << ecrits.join(u' ').toStdString();

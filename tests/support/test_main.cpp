@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include "support/Registrations.h"
 #include "foundation/kernel/ObjetInterfacable.h"
@@ -10,6 +11,10 @@
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   QCoreApplication app(argc, argv);
+  // The machine-wide data folder too is a temporary one: no test writes outside its folders.
+  QTemporaryDir dossierCommun;
+  if (qEnvironmentVariableIsEmpty("VELIMAR_DOSSIER_COMMUN"))
+    qputenv("VELIMAR_DOSSIER_COMMUN", dossierCommun.path().toLocal8Bit());
   EnregistrerBibliotheques();
   const int r = RUN_ALL_TESTS();
   // Deletions the tests queued on the event loop (sockets freed by a queued call) run before

@@ -184,6 +184,8 @@ TServeurDonneesTest::TServeurDonneesTest()
           IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseServeurTest>()), QString())),
       FServeur(Creer<TKrServeurDonneesTest>()) {
   FGestion->CreerBase();
+  // A relay's presence requests name the product: answered as a data server answers them.
+  FServeur->DefinirNomApplication(QStringLiteral("VELIMAR"));
   FServeur->SetActivationUDP(false);
   FServeur->ComptesLogin = [this] { return Comptes(); };
   static_cast<TKrServeurDonneesTest*>(FServeur)->SurLoginAccorde = [this](int32_t ident) {

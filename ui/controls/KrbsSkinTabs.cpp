@@ -16,6 +16,8 @@ namespace {
 constexpr TColor KFondSurvol = 0xD2BDB6;
 constexpr TColor KFondActifFocus = 0xB59385;
 constexpr TColor KFondActif = 0xD2BDB6;
+// Between a tab's picture and its caption.
+constexpr int KEcartImage = 4;
 
 }  // namespace
 
@@ -38,6 +40,11 @@ TKrbsSkinTabSheet::~TKrbsSkinTabSheet() {
 
 void TKrbsSkinTabSheet::SetCaption(const QString& ACaption) {
   FCaption = ACaption;
+  if (FControle) FControle->Disposer();
+}
+
+void TKrbsSkinTabSheet::SetImageIndex(int AIndex) {
+  FImageIndex = AIndex;
   if (FControle) FControle->Disposer();
 }
 
@@ -103,10 +110,28 @@ void TKrDefileurOnglets::mousePressEvent(QMouseEvent* AEvent) {
   SetPosition(FPosition + (AEvent->position().x() < width() / 2.0 ? -1 : 1));
 }
 
+void TKrDefileurOnglets::SetSkin(TKrbsSkinData* ASkinData, const QString& ANomObjet) {
+  FSkinData = ASkinData;
+  FNomObjet = ANomObjet;
+  update();
+}
+
 void TKrDefileurOnglets::paintEvent(QPaintEvent*) {
   QPainter p(this);
   const int w = width() / 2;
   const int h = height();
+  const TObjetSkin* objet = FSkinData != nullptr && !FNomObjet.isEmpty() ? FSkinData->ObjetSkin(FNomObjet) : nullptr;
+  const TZoneSkin* zones[2] = {objet != nullptr ? objet->Zone(QStringLiteral("haut")) : nullptr,
+                               objet != nullptr ? objet->Zone(QStringLiteral("bas")) : nullptr};
+  if (zones[0] != nullptr && zones[1] != nullptr) {
+    p.fillRect(rect(), palette().color(QPalette::Window));
+    for (int cote = 0; cote < 2; ++cote) {
+      const bool actif = cote == 0 ? FPosition > 0 : FPosition < FMaximum;
+      p.setOpacity(actif ? 1.0 : 0.35);
+      DessinerZone(p, *FSkinData, *zones[cote], QRect(cote * w, 0, w, h), objet->ModeRetaillage, objet->Marges);
+    }
+    return;
+  }
   p.setRenderHint(QPainter::Antialiasing, false);
   for (int cote = 0; cote < 2; ++cote) {
     const QRect r(cote * w, 0, w, h);
@@ -243,7 +268,19 @@ int TKrbsSkinPageControl::LargeurOnglet(int AIndex) const {
   if (FTabWidth > 0) return FTabWidth;
   QFont gras = font();
   gras.setBold(true);
-  return QFontMetrics(gras).horizontalAdvance(FPages.at(AIndex)->Caption()) + 20;
+  const int image = ImageOnglet(AIndex) >= 0 ? FImages->Width() + KEcartImage : 0;
+  return QFontMetrics(gras).horizontalAdvance(FPages.at(AIndex)->Caption()) + image + 20;
+}
+
+int TKrbsSkinPageControl::ImageOnglet(int AIndex) const {
+  if (FImages == nullptr || AIndex < 0 || AIndex >= PageCount() || FImages->Count() <= AIndex) return -1;
+  const int image = FPages.at(AIndex)->ImageIndex();
+  return image >= 0 && image < FImages->Count() ? image : -1;
+}
+
+void TKrbsSkinPageControl::SetImages(const TListeImages* AImages) {
+  FImages = AImages;
+  Disposer();
 }
 
 QRect TKrbsSkinPageControl::ZonePages() const {
@@ -297,6 +334,8 @@ void TKrbsSkinPageControl::VerifierDefilement() {
     FDefileur->OnChange = [this](int p) { DefilerOnglets(p); };
     FDefileur->show();
   }
+  const TObjetSkin* objet = ObjetOnglet();
+  FDefileur->SetSkin(GetKrSkinData(), objet != nullptr ? objet->Textes.value(QStringLiteral("updown")) : QString());
   FDefileur->SetMaximum(caches);
   if (FPremierVisible > caches) DefilerOnglets(caches);
   FDefileur->setGeometry(width() - LargeurDefileur(), 0, LargeurDefileur(), std::min(h, KHauteurElementDefaut));
@@ -383,7 +422,18 @@ void TKrbsSkinPageControl::DessinerOnglet(int AIndex, const QRect& R, QPainter& 
     police.setBold(style.Gras);
     p.setFont(police);
     p.setPen(VersQColor(style.Texte));
-    p.drawText(QRect(0, 0, w, h), Qt::AlignCenter | Qt::TextSingleLine, FPages.at(AIndex)->Caption());
+    const QString caption = FPages.at(AIndex)->Caption();
+    if (const int numero = ImageOnglet(AIndex); numero >= 0) {
+      // The picture, then the caption, the two centred together.
+      const int texte = QFontMetrics(police).horizontalAdvance(caption);
+      const int x = std::max(2, (w - FImages->Width() - KEcartImage - texte) / 2);
+      const bool actif = isEnabled() && FPages.at(AIndex)->isEnabled();
+      FImages->Dessiner(p, x, (h - FImages->Height()) / 2, numero, actif);
+      p.drawText(QRect(x + FImages->Width() + KEcartImage, 0, w, h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                 caption);
+    } else {
+      p.drawText(QRect(0, 0, w, h), Qt::AlignCenter | Qt::TextSingleLine, caption);
+    }
   }
   ACanvas.drawImage(R.topLeft(), image);
 }

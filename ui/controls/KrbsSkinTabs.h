@@ -14,6 +14,7 @@
 
 #include "ui/controls/Arrondi.h"
 #include "ui/controls/ControleDialogue.h"
+#include "ui/graphics/ListeImages.h"
 #include "ui/skin/Skinnable.h"
 
 class TKrbsSkinPageControl;
@@ -30,6 +31,9 @@ class TKrbsSkinTabSheet : public QWidget {
   void SetCaption(const QString& ACaption);
   [[nodiscard]] bool TabVisible() const { return FTabVisible; }
   void SetTabVisible(bool v);
+  // The number of the page's picture in the control's picture list; -1 (at creation): none.
+  [[nodiscard]] int ImageIndex() const { return FImageIndex; }
+  void SetImageIndex(int AIndex);
   [[nodiscard]] int BorderWidth() const { return FBorderWidth; }
   // At least the control's border width + 0.3 × its radius (rounded half to even).
   void SetBorderWidth(int ABorderWidth);
@@ -45,13 +49,19 @@ class TKrbsSkinTabSheet : public QWidget {
   QPointer<TKrbsSkinPageControl> FControle;
   QString FCaption;
   bool FTabVisible = true;
+  int FImageIndex = -1;
   int FBorderWidth = 5;
 };
 
-// The arrows that scroll the tabs: the left half steps back, the right half forward.
+// The arrows that scroll the tabs: the left half steps back, the right half forward. With skin
+// data holding the up-down object it is given, each half is that object's area ("haut" back,
+// "bas" forward), faded when it cannot step; otherwise plain framed buttons.
 class TKrDefileurOnglets : public QWidget {
  public:
   explicit TKrDefileurOnglets(QWidget* AParent);
+  // The skin data (not owned; must outlive the scroller, or be replaced) and the object's name.
+  void SetSkin(TKrbsSkinData* ASkinData, const QString& ANomObjet);
+  [[nodiscard]] QString NomObjetSkin() const { return FNomObjet; }
   [[nodiscard]] int Minimum() const { return 0; }
   [[nodiscard]] int Maximum() const { return FMaximum; }
   void SetMaximum(int v);
@@ -66,6 +76,8 @@ class TKrDefileurOnglets : public QWidget {
  private:
   int FMaximum = 0;
   int FPosition = 0;
+  TKrbsSkinData* FSkinData = nullptr;
+  QString FNomObjet;
 };
 
 class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TArrondissableDelegue {
@@ -109,6 +121,11 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
   // 0: each tab as wide as its caption (+ 20).
   void SetTabWidth(int v);
   [[nodiscard]] TColor CouleurFond() const { return FCouleurFond; }
+  // The pictures of the tabs (not owned; must outlive the control, or be replaced; null: none).
+  // The tab of page i shows its page's picture, before its caption, when the list holds more
+  // than i pictures; greyed when the page or the control is disabled.
+  [[nodiscard]] const TListeImages* Images() const { return FImages; }
+  void SetImages(const TListeImages* AImages);
 
   // Applies the scheme's colours.
   void AppliquerSkin(TKrbsSkinData* ASkinData);
@@ -163,6 +180,8 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
   void Disposer();
   void VerifierDefilement();
   [[nodiscard]] int LargeurOnglet(int AIndex) const;
+  // The picture number the tab shows, -1 when none.
+  [[nodiscard]] int ImageOnglet(int AIndex) const;
   [[nodiscard]] const TObjetSkin* ObjetOnglet() const;
   [[nodiscard]] QRect ZonePages() const;
 
@@ -181,4 +200,5 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
   TColor FCouleurTexteInactifAutres;
   QRegion FRegionCadre;
   QPointer<TKrDefileurOnglets> FDefileur;
+  const TListeImages* FImages = nullptr;
 };

@@ -192,8 +192,10 @@ void TKrAscenseurListe::SuivrePouce(int APosition) {
     dernier = indice;
     ++indice;
   }
+  // The sum stopped on a cell's start: the next cell is the first shown; inside a cell, that one
+  // (at the bar's last position, the next one so that the last cell shows whole).
   const bool auMaximum = APosition >= FMaximum - FPage + 1;
-  int cible = auMaximum ? std::min(indice, nombre - 1) : dernier;
+  int cible = (somme == APosition || auMaximum) ? std::min(indice, nombre - 1) : dernier;
   const TListCoord max = l->CalculerHautGaucheMax({l->ColCount() - l->RightFixedCols() - 1, l->RowCount() - 1});
   cible = std::clamp(cible, premiere, std::max(premiere, FVertical ? max.Y : max.X));
   if (FVertical)

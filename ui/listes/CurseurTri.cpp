@@ -26,18 +26,14 @@ TCurseurTri::TCurseurTri(TKrSkinListe* AListe, int ANumero, QWidget* ABande)
   FLabel = new QLabel(this);
   FLabel->setTextFormat(Qt::PlainText);
   FLabel->hide();
-  std::unique_ptr<TBitmap> image = ImageBoutonListe(QStringLiteral("TriCurseur"), nullptr);
-  // The picture alone, not a button strip: the first cell is the picture.
-  const QImage bande = image->Image();
-  const int cote = bande.height();
-  QImage img = bande.width() >= 6 * cote && cote > 0 ? bande.copy(0, 0, cote, cote) : bande;
-  if (TKrbsSkinData* skin = AListe->GetKrSkinData()) {
-    TBitmap b;
-    b.SetImage(img);
-    skin->RecolorerImages(b, JeuxCouleursReference(), true);
-    img = b.Image();
-  }
-  SetImage(img);
+  ChargerImage();
+}
+
+void TCurseurTri::ChargerImage() {
+  TBitmap image;
+  image.Assign(*ChargerImageRessource(TBitmap::ClasseGraphique, QStringLiteral("TriCurseur")));
+  if (TKrbsSkinData* skin = FListe->GetKrSkinData()) skin->RecolorerImages(image, JeuxCouleursReference(), true);
+  SetImage(image.Image());
 }
 
 void TCurseurTri::SetImage(const QImage& AImage) {

@@ -29,6 +29,8 @@ class TCurseurTri : public QWidget {
   void PlacerCurseur();
   [[nodiscard]] const QImage& Image() const { return FImage; }
   void SetImage(const QImage& AImage);
+  // The "TriCurseur" picture, recoloured to the skin when one is set.
+  void ChargerImage();
   [[nodiscard]] bool EnGlissement() const { return FGlisse; }
 
  protected:

@@ -356,7 +356,11 @@ void TKrSkinListe::RecolorerSelonSkin(const TJeuxCouleurs& AJeu, bool AAvecSkin)
     FMenuTri->SelectedColor = AJeu.CouleurFoncee;
   }
   FZoneLibre->SetCouleurFond(AJeu.CouleurLight);
-  if (AAvecSkin) FAscV->RecolorerImages();
+  if (AAvecSkin) {
+    FAscV->RecolorerImages();
+    for (TCurseurTri* c : FCurseurs)
+      if (c) c->ChargerImage();
+  }
 }
 
 void TKrSkinListe::MettreAJourLibelles() {

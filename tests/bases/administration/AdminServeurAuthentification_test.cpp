@@ -194,12 +194,19 @@ TEST_F(Administration, DemanderConnexion) {
   EXPECT_EQ(Connecte->GetStatut(), AutoriseModif);
   EXPECT_EQ(DernierLoginConnexion(), QStringLiteral("DURAND"));
 
-  // An empty login is replaced by the remembered one; empty logins typed count as attempts.
+  // An empty login is replaced by the remembered one; an empty login typed is asked again and
+  // is not an attempt: three of them, then a wrong password, still leave the right one its turn.
   LoginsProposes.clear();
-  Saisies = QStringList{"|x", " |y", "|z", "|secret"};
-  EXPECT_EQ(DemanderConnexion(QStringLiteral("T"), QString(), QString(), numero, false, false, true), 0u);
+  Messages.clear();
+  Saisies = QStringList{"|x", " |y", "|z", "durand|faux", "durand|secret"};
+  EXPECT_EQ(DemanderConnexion(QStringLiteral("T"), QString(), QString(), numero, false, false, true), Ident(Prof));
   EXPECT_EQ(LoginsProposes.first(), QStringLiteral("DURAND"));
-  EXPECT_EQ(Saisies, QStringList({"|secret"}));
+  EXPECT_TRUE(Saisies.isEmpty());
+  EXPECT_EQ(Messages, QStringList({Incorrect})) << "an empty login shows no message";
+  // Three failed attempts still end the request.
+  Saisies = QStringList{"durand|a", "|", "durand|b", "durand|c", "durand|secret"};
+  EXPECT_EQ(DemanderConnexion(QStringLiteral("T"), QString(), QString(), numero, false, false, true), 0u);
+  EXPECT_EQ(Saisies, QStringList({"durand|secret"}));
 }
 
 // The password dialog hands the password upper-cased.

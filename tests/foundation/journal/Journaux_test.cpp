@@ -74,7 +74,9 @@ TEST_F(Journaux, FirstEntryCreatesFolderTemplateAndEscapedLine) {
   const QList<QByteArray> recus = Ecoute.Recevoir();
   ASSERT_EQ(recus.size(), 1);
   EXPECT_TRUE(recus[0].startsWith("<14>"));
-  EXPECT_TRUE(recus[0].endsWith(("RelaisTest[" + Pid() + "]: Base\n" + titre + "\n" + detail).toUtf8()));
+  // Syslog gets the detail's line ends as LF.
+  const QString detailLf = QString("a\\b\nc\nd\ne") + QChar(0x2028) + QChar(0x2029);
+  EXPECT_TRUE(recus[0].endsWith(("RelaisTest[" + Pid() + "]: Base\n" + titre + "\n" + detailLf).toUtf8()));
   EXPECT_EQ(FJournaux->GetNomFichier(0), Fichier());
   EXPECT_EQ(FJournaux->GetNomFichier(1), "");
   EXPECT_NE(FJournaux->GetFlux(0), nullptr);

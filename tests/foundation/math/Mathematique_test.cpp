@@ -51,6 +51,7 @@ TEST(Mathematique, IncrementSaturatesAtBothLimits16) {
       {5, 32767, 32767, false},        // an infinite increment replaces
       {5, -32767, -32767, true},
       {0, -32768, -32766, true},       // the type's lowest value is never produced
+      {1, -32768, -32766, true},       // nor minus infinity from two finite values
       {100, -50, 50, false},
       {-100, 50, -50, false},
   };

@@ -156,6 +156,13 @@ TEST_F(PersistanceParametres, FileThatWasNotReadIsKeptAsideBeforeTheSave) {
     for (int i = 0; i < 60000; ++i) o += "<a x=\"\"/>";
     return o + "</ROOT>";
   }();
+  // Under the size limit, but dense: 15 MiB of elements with an attribute.
+  const QByteArray denseSousLaLimite = [] {
+    QByteArray o = "<ROOT>";
+    while (o.size() < 15 * 1024 * 1024) o += "<a x=\"\"/>";
+    return o + "</ROOT>";
+  }();
+  const QString tropCouteuxRaison = QStringLiteral("document trop volumineux (plus de 128 Mo en mémoire)");
   struct Cas {
     const char* nom;
     std::function<void()> preparer;  // before the load
@@ -163,10 +170,12 @@ TEST_F(PersistanceParametres, FileThatWasNotReadIsKeptAsideBeforeTheSave) {
     QString raison;
     std::function<void(const QString& misDeCote)> verifier;
   } const cas[] = {
-      {"too large", [&] { Ecrire(Fichier(), tropGrand); }, [] {}, "fichier trop volumineux",
+      {"too large", [&] { Ecrire(Fichier(), tropGrand); }, [] {}, "fichier trop volumineux (plus de 16 Mo)",
        [&](const QString& m) { EXPECT_TRUE(Lire(m) == tropGrand); }},
-      {"too costly to load", [&] { Ecrire(Fichier(), tropCouteux); }, [] {}, "fichier trop volumineux",
+      {"too costly to load", [&] { Ecrire(Fichier(), tropCouteux); }, [] {}, tropCouteuxRaison,
        [&](const QString& m) { EXPECT_TRUE(Lire(m) == tropCouteux); }},
+      {"15 MiB, dense", [&] { Ecrire(Fichier(), denseSousLaLimite); }, [] {}, tropCouteuxRaison,
+       [&](const QString& m) { EXPECT_TRUE(Lire(m) == denseSousLaLimite); }},
       // A folder in the file's place cannot be read, whatever the user's rights.
       {"folder",
        [&] {

@@ -293,3 +293,73 @@ TEST(KrbsSkinTabs, ClavierEtOnChanging) {
   EXPECT_EQ(controle->ActivePageIndex(), 0) << "a change by code does not ask";
   EXPECT_EQ(demandes, 10);
 }
+
+TEST(KrbsSkinTabs, DefileurDessineDepuisLObjetUpdownDuSkin) {
+  // Skinned, the scroller draws its halves from the skin's "updown" object (named by the tab
+  // object): the arrows' faces in the scheme, the end it cannot go to faded.
+  TKrbsSkinData skin;
+  GenererSkinDefaut(skin);
+  skin.SetSkinJeuxCouleurs(JeuxCouleursReference());
+  const TJeuxCouleurs& violette = JeuCouleursIntegre(KJeuCouleursViolette);
+  skin.SetSkinJeuxCouleurs(violette);
+  TCinqOnglets f(250, 80);
+  f.controle.SetKrSkinData(&skin);
+  TKrDefileurOnglets* defileur = f.controle.Defileur();
+  ASSERT_NE(defileur, nullptr);
+  EXPECT_EQ(defileur->NomObjetSkin(), QStringLiteral("updown"));
+  const auto couleurs = violette.Couleurs();
+  const auto dansLeJeu = [&](const QImage& AImage, int ACote) {
+    int n = 0;
+    const int moitie = defileur->width() / 2;
+    for (int y = 0; y < defileur->height(); ++y)
+      for (int x = ACote * moitie; x < (ACote + 1) * moitie; ++x)
+        n += std::find(couleurs.begin(), couleurs.end(), DepuisQColor(AImage.pixel(x, y))) != couleurs.end();
+    return n;
+  };
+  defileur->SetPosition(1);
+  const QImage milieu = defileur->grab().toImage();
+  EXPECT_GT(dansLeJeu(milieu, 0), 20);
+  EXPECT_GT(dansLeJeu(milieu, 1), 20);
+  defileur->SetPosition(0);
+  const QImage debut = defileur->grab().toImage();
+  EXPECT_LT(dansLeJeu(debut, 0), dansLeJeu(milieu, 0) / 2) << "the back arrow faded at the start";
+  EXPECT_EQ(dansLeJeu(debut, 1), dansLeJeu(milieu, 1));
+  EnregistrerCapture(f.controle.grab().toImage(), QStringLiteral("PageControl_defileur_skin_Violette"));
+}
+
+TEST(KrbsSkinTabs, ImagesDesOnglets) {
+  // A page's picture shows on its tab, before its caption (the tab widens by the picture),
+  // greyed when the page is disabled; none without a list, with a list too short for the
+  // tab's position, or for a page without picture number.
+  QImage rouge(16, 16, QImage::Format_ARGB32);
+  rouge.fill(Qt::red);
+  TListeImages images;
+  images.Ajouter(rouge);
+  images.Ajouter(rouge);
+  TKrbsSkinPageControl controle;
+  controle.resize(400, 120);
+  for (const char* nom : {"Un", "Deux", "Trois"}) controle.AjouterPage(QString::fromLatin1(nom));
+  controle.show();
+  const int sansImage = controle.RectangleOnglet(0).width();
+  controle.Page(0)->SetImageIndex(1);
+  controle.Page(1)->SetImageIndex(0);
+  controle.Page(2)->SetImageIndex(0);  // third tab, list of two: no picture
+  EXPECT_EQ(controle.RectangleOnglet(0).width(), sansImage) << "no list yet";
+  controle.SetImages(&images);
+  EXPECT_EQ(controle.RectangleOnglet(0).width(), sansImage + 16 + 4);
+  controle.Page(1)->setEnabled(false);
+  const QImage image = controle.grab().toImage();
+  EnregistrerCapture(image, QStringLiteral("PageControl_images"));
+  const auto rouges = [&](int AOnglet) {
+    const QRect r = controle.RectangleOnglet(AOnglet);
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) n += Pixel(image, x, y) == 0xFF0000u;
+    return n;
+  };
+  EXPECT_EQ(rouges(0), 16 * 16);
+  EXPECT_EQ(rouges(1), 0) << "greyed on a disabled page";
+  EXPECT_EQ(rouges(2), 0);
+  controle.Page(0)->SetImageIndex(-1);
+  EXPECT_EQ(controle.RectangleOnglet(0).width(), sansImage);
+}

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTest>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "ui/listes/Fantome.h"
 #include "ui/menus/KrSkinMenu.h"
 #include "ui/saisie/I_Saisies.h"
+#include "ui/skin/SkinDefaut.h"
 
 namespace {
 
@@ -276,6 +278,39 @@ TEST(KrSkinListe, CompteursEtZoneLibre) {
   EXPECT_FALSE(zone->isVisible());
   liste->SetRowCount(4);
   EXPECT_TRUE(zone->isVisible());
+  // Scrolled down, the zone stays hidden.
+  liste->SetRowCount(10);
+  ASSERT_TRUE(zone->isVisible());
+  liste->DeplacerHautGauche(liste->ColonneGauche(), 3);
+  l.Liste->LibelleZoneLibre().Actualiser();
+  EXPECT_FALSE(zone->isVisible());
+  // An automatic counter sized to its text.
+  l.Liste->LibelleExtraction().SetAutosize(true);
+  l.Liste->LibelleExtraction().SetCaption(QStringLiteral("12345"));
+  EXPECT_EQ(l.Liste->LibelleExtraction().Width(),
+            QFontMetrics(l.Liste->LibelleExtraction().Label()->font()).horizontalAdvance(QStringLiteral("12345")) + 10);
+  l.Liste->LibelleExtraction().SetWidth(3);  // ignored with Autosize
+  EXPECT_GT(l.Liste->LibelleExtraction().Width(), 3);
+}
+
+TEST(KrSkinListe, MenuDeTriAvecDeuxCurseurs) {
+  TListeSkinEssai l;
+  l.Colonnes({60, 60, 60});
+  l.Liste->SetNombreTris(2);
+  ASSERT_NE(l.Liste->MenuTri(), nullptr);
+  EXPECT_FALSE(l.Liste->MenuTri()->Degrade);
+  EXPECT_EQ(l.Liste->MenuTri()->BarWidth, 10);
+  const QList<QAction*> items = l.Liste->MenuTri()->actions();
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[0]->text(), QStringLiteral("Trier"));
+  l.Liste->SetColonneTri(1, QStringLiteral("C1"));
+  l.Liste->SetColonneTri(2, QStringLiteral("C2"));
+  std::vector<TypeTrisChanges> tris;
+  l.Liste->SurTrierColonnes = [&](TKrSkinListe*, TypeTrisChanges t) { tris.push_back(t); };
+  l.Liste->ColonneChoisie = QStringLiteral("C3");
+  items[1]->trigger();
+  EXPECT_EQ(l.Liste->GetColonneTri(2), QStringLiteral("C3"));
+  EXPECT_EQ(tris, (std::vector<TypeTrisChanges>{TriChange(2)}));
 }
 
 TEST(KrSkinListe, SupprimerColonnesMasqueJusquALaFinDeLaReference) {
@@ -345,6 +380,12 @@ TEST(KrSkinListe, CouleursPourLesProceduresDeDessin) {
 }
 
 TEST(KrSkinListe, CaptureAvecBoutonsNiveauxEtCompteurs) {
+ for (int jeu : {-1, KJeuCouleursReference, KJeuCouleursViolette}) {
+  SCOPED_TRACE(jeu);
+  TKrbsSkinData skin;
+  GenererSkinDefaut(skin);
+  skin.SetSkinJeuxCouleurs(JeuxCouleursReference());
+  if (jeu >= 0) skin.SetSkinJeuxCouleurs(JeuCouleursIntegre(jeu));
   TListeSkinEssai l;
   l.Liste->setGeometry(20, 20, 460, 260);
   const char* noms[] = {"Nom", "Prénom", "Classe", "Moyenne"};
@@ -377,10 +418,19 @@ TEST(KrSkinListe, CaptureAvecBoutonsNiveauxEtCompteurs) {
   l.Liste->SetColonneTri(1, QStringLiteral("Nom"));
   l.Liste->SetColonneTri(2, QStringLiteral("Classe"));
   l.Liste->LibelleSelection().SetWidth(24);
+  if (jeu >= 0) l.Liste->SetKrSkinData(&skin);
   const QImage image = l.Parent.grab(QRect(10, 10, 480, 280)).toImage();
-  EnregistrerCapture(image, QStringLiteral("liste_skin_boutons_niveaux_compteurs"));
+  const QString suffixe = jeu < 0 ? QStringLiteral("sans_skin") : JeuCouleursIntegre(jeu).Nom;
+  EnregistrerCapture(image, QStringLiteral("liste_skin_boutons_niveaux_compteurs_") + suffixe);
   EXPECT_EQ(l.Liste->LibelleExtraction().Caption(), QStringLiteral("29"));
   EXPECT_EQ(l.Liste->LibelleSelection().Caption(), QStringLiteral("2"));
+  // The row counter on the scheme's dark colour.
+  const QLabel* compteur = l.Liste->LibelleExtraction().Label();
+  const QPoint centre = compteur->mapTo(&l.Parent, QPoint(2, 2)) - QPoint(10, 10);
+  const TJeuxCouleurs& j = jeu < 0 ? JeuxCouleursReference() : JeuCouleursIntegre(jeu);
+  EXPECT_EQ(DepuisQColor(image.pixel(centre)), j.CouleurFoncee);
+  l.Liste->SetKrSkinData(nullptr);
+ }
 }
 
 TEST(KrSkinListe, LeCrayonPendantUneSaisieNeFaitQueLaValider) {
@@ -441,6 +491,7 @@ TEST(KrSkinListe, CouleursDuSkin) {
   skin.SetSkinJeuxCouleurs(violette);
   TListeSkinEssai l;
   l.Liste->SetAvecBoutonCle(true);
+  l.Liste->SetNombreTris(1);
   l.Liste->SetKrSkinData(&skin);
   EXPECT_EQ(l.Liste->Color(), violette.CouleurMoyen1);
   EXPECT_EQ(l.Liste->Liste()->FixedColor(), violette.CouleurLight);
@@ -455,5 +506,39 @@ TEST(KrSkinListe, CouleursDuSkin) {
     for (int x = 0; x < image->Width(); ++x)
       sombre = sombre || DepuisQColor(image->Image().pixel(x, y)) == violette.CouleurSombre;
   EXPECT_TRUE(sombre);
+  // So does the sort cursor's.
+  const QImage& curseur = l.Liste->CurseurTri(1)->Image();
+  bool curseurSombre = false;
+  for (int y = 0; y < curseur.height(); ++y)
+    for (int x = 0; x < curseur.width(); ++x)
+      curseurSombre = curseurSombre || (curseur.pixel(x, y) & 0xFFFFFF) == (VersQColor(violette.CouleurSombre).rgb() & 0xFFFFFF);
+  EXPECT_TRUE(curseurSombre);
   l.Liste->SetKrSkinData(nullptr);
+}
+
+TEST(KrSkinListe, CurseurTraineAuBordEtPouceVertical) {
+  TListeSkinEssai l;
+  l.Colonnes({64, 100, 100, 100, 100, 100});
+  l.Liste->SetFixedCols(1);
+  TQelStringList* liste = l.Liste->Liste();
+  liste->SetRowCount(40);
+  l.Liste->SetNombreTris(1);
+  l.Liste->SetColonneTri(1, QStringLiteral("C2"));
+  TCurseurTri* c = l.Liste->CurseurTri(1);
+  ASSERT_EQ(liste->ColonneGauche(), 1);
+  // Dragged past the strip's right end, the list scrolls one column forward.
+  const QPoint prise(c->Image().width() / 2, c->height() / 2);
+  l.Souris(c, QEvent::MouseButtonPress, prise);
+  l.Souris(c, QEvent::MouseMove, c->mapFromParent(QPoint(l.Liste->BandeTri()->width() + 50, 5)));
+  EXPECT_EQ(liste->ColonneGauche(), 2);
+  EXPECT_LE(c->x() + c->width(), l.Liste->BandeTri()->width() + c->Image().width());
+  l.Souris(c, QEvent::MouseButtonRelease, c->mapFromParent(QPoint(l.Liste->BandeTri()->width() + 50, 5)));
+  EXPECT_FALSE(c->EnGlissement());
+  // The vertical thumb dragged to the start of the 11th data row, then inside the 6th.
+  TKrAscenseurListe* v = l.Liste->AscenseurV();
+  EXPECT_EQ(v->Maximum(), 39 * 20 - 1);
+  v->SuivrePouce(1 + 10 * 20);
+  EXPECT_EQ(liste->LigneHaut(), 11);
+  v->SuivrePouce(1 + 5 * 20 + 7);
+  EXPECT_EQ(liste->LigneHaut(), 6);
 }
