@@ -1,7 +1,6 @@
 #include "communication/security/BlackListageClientServeur.h"
+#include "communication/security/BlackListageLimitationDemandeDePresence.h"
 
-#include <QLocale>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -59,14 +58,6 @@ int ComparerAdresse(const TypeIP& a, const TypeIP& b) {
 
 QString TexteIP(const TypeIP& ip) {
   return QStringLiteral("%1.%2.%3.%4").arg(ip[0]).arg(ip[1]).arg(ip[2]).arg(ip[3]);
-}
-
-// The time of a date in the user's long time format, without the time zone.
-QString HeureAffichee(TDateTime date) {
-  static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
-  QString format = QLocale().timeFormat(QLocale::LongFormat);
-  format.remove(zone);
-  return QLocale().toString(QDateTimeDepuisTDateTime(date).time(), format.trimmed());
 }
 
 uint32_t AjouterBorne(uint32_t a, uint32_t b) {
@@ -599,6 +590,11 @@ void TClassBlackListageClientServeur::JournaliserEvenement(const TypeBlackListag
 
 // --- displays ---
 
+QString ChampTexteStatistiques(QString aTexte) {
+  aTexte.replace(u'?', u' ').replace(u';', u' ');
+  return aTexte;
+}
+
 void TClassBlackListageClientServeur::ProduireChainePourAffichageBlackListIP(QString& aChaine) {
   PurgerBlackList();
   aChaine.clear();
@@ -608,7 +604,7 @@ void TClassBlackListageClientServeur::ProduireChainePourAffichageBlackListIP(QSt
     const TypeBlackListageCSIP& e = t.Enregistrement(numero);
     aChaine += LoadResString(e.EnBlacklist ? BlackListageClientServeur_RS_EnBlackListe
                                            : BlackListageClientServeur_RS_PasEnBlackListe) +
-               s + TexteIP(IPDe(e)) + s + e.IdentifiantMachine + s + HeureAffichee(e.DateDeDernierEvenement) +
+               s + TexteIP(IPDe(e)) + s + ChampTexteStatistiques(e.IdentifiantMachine) + s + TexteHeureUtilisateur(e.DateDeDernierEvenement) +
                s + QString::number(e.NombreEntreeEnBlackList) + s + QString::number(e.PointBlackList) + s;
   }
 }
@@ -638,7 +634,7 @@ void TClassBlackListageClientServeur::ProduireChainePourAffichageHTMLBlackListIP
     if (!e.IdentifiantMachine.isEmpty()) adresse += QStringLiteral(" - ") + e.IdentifiantMachine;
     h += QLatin1String("<TR>");
     h += cellule(QStringLiteral("<TD class=contenubordgauche>"),
-                 EchapperHtml(HeureAffichee(e.DateDeDernierEvenement)));
+                 EchapperHtml(TexteHeureUtilisateur(e.DateDeDernierEvenement)));
     h += cellule(QStringLiteral("<TD class=contenu>"), EchapperHtml(adresse));
     h += e.EnBlacklist ? cellule(QStringLiteral("<TD align=\"center\" bgcolor=\"#FF0000\" class=contenu>"),
                                  QStringLiteral("S"))

@@ -44,6 +44,10 @@ KR_RESOURCESTRING(BlackListageClientServeur_RS_EvenementIdentificationMachine, "
 KR_RESOURCESTRING(BlackListageClientServeur_RS_EvenementIdentification, "Identification");
 KR_RESOURCESTRING(BlackListageClientServeur_RS_EvenementAuthentification, "Authentification");
 
+// Peer text (a machine identity, a connected machine's name) as a field of the statistics
+// text, whose fields end at ';' and whose parts end at '?': both become spaces.
+[[nodiscard]] QString ChampTexteStatistiques(QString aTexte);
+
 // The kinds of address rule (one byte).
 enum TypeParametreSecuriteClientServeur : uint8_t {
   ParametreSecuriteClientServeur_Erreur = 0,

@@ -428,11 +428,7 @@ void TParametreSecuriteClientServeur::GetStatistiques(QString& aStatistiques) {
   QString saturations;
   if (Limitation) Limitation->ProduireChainePourAffichageEvenementLimitationDemandeDePresence(saturations);
   QString postes;
-  for (QString poste : PostesConnectes()) {
-    // Peer text: it must not cut the text into other fields.
-    poste.replace(u'?', u' ').replace(u';', u' ');
-    postes += poste + u';';
-  }
+  for (const QString& poste : PostesConnectes()) postes += ChampTexteStatistiques(poste) + u';';
   aStatistiques = QStringLiteral("IPPosteConnecte?") + blackListe + QStringLiteral("?PosteConnecteIdentifie?") +
                   postes + QStringLiteral("?DateHeureSaturation?") + saturations + u'?';
 }

@@ -348,6 +348,14 @@ TEST_F(ParametreSecurite, StatisticsTextAndStatisticsLog) {
       "IPPosteConnecte??PosteConnecteIdentifie?poste 1 x (10.0.0.1);poste2 (10.0.0.2);?DateHeureSaturation?")))
       << texte.toStdString();
   EXPECT_EQ(texte.count(u'?'), 6);
+  // A machine identity is peer text too, in the black list's part.
+  B.BLackListageUniquementParIP = false;
+  B.DeclarerEvenement(QStringLiteral("Sonde"), true, true, 1, 0);
+  B.EnregistrerResultatEvenement(QStringLiteral("Sonde"), QStringLiteral("10.0.0.3"), QStringLiteral("m?a;b"), true,
+                                 QString());
+  p->GetStatistiques(texte);
+  EXPECT_EQ(texte.count(u'?'), 6) << texte.toStdString();
+  EXPECT_TRUE(texte.contains(QStringLiteral(";m a b;"))) << texte.toStdString();
 
   QString nom;
   p->GetNomLogStatistiques(nom);
