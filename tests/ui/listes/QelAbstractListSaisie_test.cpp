@@ -292,8 +292,16 @@ TEST(QelListeSaisie, LeFantomeEstLibereSurChaqueFin) {
         break;
       }
       case TFin::SortieSouris: {
+        // A drag keeps its ghost while the button is held: the application's button state is
+        // global, and a test run before this one may have left it held.
+        const bool tenu = QApplication::mouseButtons() & Qt::LeftButton;
         QEvent e(QEvent::Leave);
         QApplication::sendEvent(l.Liste, &e);
+        if (tenu) {
+          EXPECT_FALSE(fantome.isNull());
+          QFocusEvent perte(QEvent::FocusOut, Qt::OtherFocusReason);
+          QApplication::sendEvent(l.Liste, &perte);
+        }
         break;
       }
       case TFin::ListeDetruite: delete l.Liste; break;
