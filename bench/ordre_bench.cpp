@@ -32,6 +32,7 @@
 #include "foundation/Registration.h"
 #include "objectmodel/Registration.h"
 #include "objectmodel/orders/Interlocuteur.h"
+#include "foundation/kernel/Possession.h"
 #include "tools/OutilsReseauTest/OrdreEcho.h"
 #include "tools/OutilsReseauTest/OutilsProcessus.h"
 #include "tools/OutilsReseauTest/ServeurDonnees.h"
@@ -41,12 +42,6 @@ namespace {
 const QString Login = QStringLiteral("bench");
 const QString MotDePasse = QStringLiteral("mot de passe du banc");
 
-template <class T>
-struct TLibere {
-  void operator()(T* o) const { o->Free(); }
-};
-template <class T>
-using TPossede = std::unique_ptr<T, TLibere<T>>;
 
 // CPU time of this process (user + system), in seconds.
 double TempsCpu() {

@@ -55,6 +55,7 @@
 #include "foundation/Registration.h"
 #include "objectmodel/orders/Interlocuteur.h"
 #include "objectmodel/Registration.h"
+#include "foundation/kernel/Possession.h"
 #include "tools/OutilsReseauTest/OrdreEcho.h"
 #include "tools/OutilsReseauTest/OutilsProcessus.h"
 
@@ -63,12 +64,6 @@ namespace {
 const QString Login = QStringLiteral("bench");
 const QString MotDePasse = QStringLiteral("mot de passe du banc");
 
-template <class T>
-struct TLibere {
-  void operator()(T* o) const { o->Free(); }
-};
-template <class T>
-using TPossede = std::unique_ptr<T, TLibere<T>>;
 
 // A line of /proc/<pid>/status, in bytes (VmRSS).
 int64_t MemoireResidente(qint64 aPid) {
