@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <optional>
 
 #include "support/Registrations.h"
 #include "foundation/kernel/ObjetInterfacable.h"
@@ -12,9 +13,13 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   QCoreApplication app(argc, argv);
   // The machine-wide data folder too is a temporary one: no test writes outside its folders.
-  QTemporaryDir dossierCommun;
-  if (qEnvironmentVariableIsEmpty("VELIMAR_DOSSIER_COMMUN"))
-    qputenv("VELIMAR_DOSSIER_COMMUN", dossierCommun.path().toLocal8Bit());
+  // A child test process inherits its parent's folder and makes none (a child killed on
+  // purpose would leave its own behind).
+  std::optional<QTemporaryDir> dossierCommun;
+  if (qEnvironmentVariableIsEmpty("VELIMAR_DOSSIER_COMMUN")) {
+    dossierCommun.emplace();
+    qputenv("VELIMAR_DOSSIER_COMMUN", dossierCommun->path().toLocal8Bit());
+  }
   EnregistrerBibliotheques();
   const int r = RUN_ALL_TESTS();
   // Deletions the tests queued on the event loop (sockets freed by a queued call) run before
