@@ -7,6 +7,7 @@
 
 #include "bases/Registration.h"
 #include "communication/Registration.h"
+#include "ecrans/Registration.h"
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/Registration.h"
 #include "localisation/Registration.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     EnregistrerBases();
     EnregistrerLocalisation();
     EnregistrerUi();
+    EnregistrerEcrans();
     auto* application = CreerApplicationRelaisVel();
     // No run without a language module (the installation message, exit status 1); the usage
     // and the service operations of the command line come before the check.
