@@ -9,6 +9,7 @@
 #include "communication/security/BlackListageLimitationDemandeDePresence.h"
 #include "foundation/kernel/ResourceStrings.h"
 #include "foundation/net/KrIPAddress.h"
+#include "foundation/text/KrFormat.h"
 #include "foundation/trace/Trace.h"
 #include "objectmodel/serialisation/HttpChaine.h"
 #include "ui/controls/KrbsSkinButton.h"
@@ -71,10 +72,8 @@ QString TexteAdresse(const TEnregistrement& e) {
   return QStringLiteral("%1.%2.%3.%4").arg(e.IP_1).arg(e.IP_2).arg(e.IP_3).arg(e.IP_4);
 }
 
-void Tracer(const char* AIdentifiant, const QString& ADetail) {
-  Q_UNUSED(AIdentifiant);
-  Traceur::TracerChaine(TraceurGlobal(), ADetail);
-}
+// A part of the information string left out: traced, so that the panel shows the rest.
+void TracerIgnore(const QString& AMessage) { Traceur::TracerChaine(TraceurGlobal(), AMessage); }
 
 // The panel that owns a list's drawing.
 TFichePanneauControleSecuriteClientServeur* PanneauDe(const QWidget* AListe) {
@@ -250,7 +249,7 @@ void TFichePanneauControleSecuriteClientServeur::DecoderSaturations(QString ACha
     if (champ.trimmed().isEmpty()) continue;
     TypePointeurAffichageDateHeureSaturation s;
     if (!LireDateHeureUtilisateur(champ, s.DateHeureSaturation)) {
-      Tracer("saturation", Format(LoadResString(PanneauControleSecurite_RS_SaturationIgnoree_S), {champ}));
+      TracerIgnore(Format(LoadResString(PanneauControleSecurite_RS_SaturationIgnoree_S), {champ}));
       continue;
     }
     FTableSaturation->CreerArticle(s);
@@ -267,7 +266,7 @@ void TFichePanneauControleSecuriteClientServeur::DecoderAdresses(QString AChamps
     if (champs.size() < KChampsParAdresse) {
       // What is left of a cut group: only blanks are not worth a trace.
       if (!champs.join(QString()).trimmed().isEmpty())
-        Tracer("adresse", Format(LoadResString(PanneauControleSecurite_RS_AdresseIgnoree_S), {champs.join(separateur)}));
+        TracerIgnore(Format(LoadResString(PanneauControleSecurite_RS_AdresseIgnoree_S), {champs.join(separateur)}));
       break;
     }
     TEnregistrement e;
@@ -278,7 +277,7 @@ void TFichePanneauControleSecuriteClientServeur::DecoderAdresses(QString AChamps
     const bool heure = LireHeureUtilisateur(champs[3], e.Heure);
     const bool nombre = _THttpChaine::DecoderCardinal(reste, separateur, suspensions);
     if (!adresse || !heure || !nombre) {
-      Tracer("adresse", Format(LoadResString(PanneauControleSecurite_RS_AdresseIgnoree_S), {champs.join(separateur)}));
+      TracerIgnore(Format(LoadResString(PanneauControleSecurite_RS_AdresseIgnoree_S), {champs.join(separateur)}));
       continue;
     }
     e.IdentifiantMachine = champs[2];
