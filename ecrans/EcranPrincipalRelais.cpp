@@ -349,6 +349,12 @@ void TEcranPrincipalRelais::CmdActiverServeurClick() {
 
 void TEcranPrincipalRelais::CmdEnregistrerLeServiceClick() {
   if (!Authentifier()) return;
+  // The service logs in with the supervisor's password, kept once the relay logged in: without
+  // it the installed service could never log in.
+  if (!ServicesApplication::SecretService(QStringLiteral("motdepasse"))) {
+    AfficherMessage(true, LoadResString(EcranPrincipal_RS_ServiceSansMotDePasse), QString(), GB_Information, BM_Ok);
+    return;
+  }
   (void)ServicesApplication::InstallerService();
   ActualiserCommandesService();
 }

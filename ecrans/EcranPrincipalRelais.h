@@ -42,6 +42,9 @@ KR_RESOURCESTRING(EcranPrincipal_RS_UnServeurHttp, "La base est publiée sur Int
 KR_RESOURCESTRING(EcranPrincipal_RS_ServeursHttp, "serveurs .Net sont connectés");
 KR_RESOURCESTRING(EcranPrincipal_RS_ConfirmerArret, "Confirmez-vous l'arrêt du serveur ?");
 KR_RESOURCESTRING(EcranPrincipal_RS_Quitter_Question, "Voulez-vous vraiment quitter le relais ?");
+KR_RESOURCESTRING(EcranPrincipal_RS_ServiceSansMotDePasse,
+                  "Le service a besoin du mot de passe du superviseur : connectez d'abord le relais au serveur de "
+                  "données, puis créez le service.");
 KR_RESOURCESTRING(EcranPrincipal_RS_PasEnService,
                   "Cette commande nécessite que %0:s ne soit pas démarré en tant que service Windows. Lancez %0:s à "
                   "partir du menu Démarrer > Programmes > ... et réactivez la commande.");

@@ -192,7 +192,8 @@ void TFrameUtilisateurConnecte::ConstruireMenuContextuel() {
       texte += LoadResString(UtilisateursConnectes_RS_MenuLe);
     else if (ligne->GenreClient != GP_ServeurHttp)
       texte += LoadResString(UtilisateursConnectes_RS_MenuUtilisateur);
-    texte += IdentiteAffichee(*ligne);
+    // An identity is plain text: its '&' is no shortcut mark.
+    texte += QString(IdentiteAffichee(*ligne)).replace(QLatin1Char('&'), QStringLiteral("&&"));
     actif = ligne->EstTcp() && ligne->IdentConnexion != FIdentPropre;
   }
   QAction* entree = menu->addAction(texte);
@@ -210,9 +211,9 @@ void TFrameUtilisateurConnecte::DessinerTitre(const QString& AColonne, TQelCusto
       liste->EtendreCelluleTitre(AColonne, liste->PositionAffichageColonne(liste->NumeroColonneParNom(AColonne)),
                                  ARow, zone);
   const QString texte = groupe != 0 ? LoadResString(UtilisateursConnectes_RS_TitreConnexion) : TitreColonne(AColonne);
+  // Each cell of a merged title draws its own slice of the text centred over the whole zone.
   p->save();
-  p->setClipRect(zone);
-  p->fillRect(zone, p->brush());
+  p->setClipRect(ARect, Qt::IntersectClip);
   p->setFont(PoliceArial(8, true));
   p->setPen(Qt::black);
   p->drawText(zone.adjusted(0, 2, 0, 0), Qt::AlignHCenter | Qt::AlignVCenter, texte);

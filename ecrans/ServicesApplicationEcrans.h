@@ -10,6 +10,9 @@ namespace ServicesApplication {
 [[nodiscard]] bool Enregistree();
 [[nodiscard]] bool EstService();
 [[nodiscard]] bool ServiceInstalle();
+// Whether the service to install holds the secret of that name (the relay's "motdepasse",
+// kept once the relay logged in).
+[[nodiscard]] bool SecretService(const QString& nom);
 // Installs or removes the program's service; the application reports the result itself.
 bool InstallerService();
 bool DesinstallerService();

@@ -70,6 +70,7 @@ class EcranPrincipalRelais : public ::testing::Test {
     Ecran->AffecterPersonnalisation(IPtr<IPersonnalisationRelais>(Personnalisation));
     Ecran->AffecterServeur(IPtr<IServeur>(Serveur));
     Ecran->AbonnerEvenementsServeur(true);
+    Ecran->AffecterImageAccueil(QStringLiteral("AccueilReseauRelais"));
   }
   void TearDown() override {
     Ecran.reset();

@@ -18,6 +18,7 @@
 #include "relay/ModuleServeurRelais.h"
 #include "relay/StockageParametresConnexionServeur.h"
 #include "support/DossiersApplicationTemporaires.h"
+#include "support/JournauxFaux.h"
 #include "support/ui/Captures.h"
 #include "support/ui/ReponsesMessages.h"
 #include "ui/controls/KrbsSkinBoxCtrls.h"
@@ -159,4 +160,42 @@ TEST_F(FicheParametresConnexion, SaisieReinitialisationEtEnregistrementALaFermet
   OuvrirModule();
   EXPECT_EQ(Serveur->GetPortUdpLocal(), QStringLiteral("6001"));
   EXPECT_EQ(Serveur->GetPortTcpLocal(), QStringLiteral("5001"));
+}
+
+namespace {
+
+// A publication service whose port reset fails.
+class TPublicationEnPanne : public TObjetInterfacable, public virtual IAdministrationGestionPublication {
+ public:
+  TPublicationEnPanne() : TObjetInterfacable(true) {}
+  KR_INTERFACES(TObjetInterfacable, IAdministrationGestionPublication)
+  void Desactiver() override {}
+  void Activer() override {}
+  bool GetArreteParAdministrateur() override { return false; }
+  bool EnregistrerParametres() override { return true; }
+  void RestaurerPorts() override { throw Exception(QStringLiteral("ports introuvables")); }
+  void DeconnecterClient(int32_t) override {}
+  bool GetActivationUDP() override { return true; }
+  void SetActivationUDP(bool) override {}
+  QString GetPortUdp() override { return QStringLiteral("6000"); }
+  void SetPortUdp(const QString&) override {}
+  QString GetPortTcp() override { return QStringLiteral("5000"); }
+  void SetPortTcp(const QString&) override {}
+};
+
+}  // namespace
+
+TEST(FicheParametresConnexionPanne, UneReinitialisationQuiEchoueEstJournalisee) {
+  TJournauxFauxInstalles journaux;
+  TSingletonDictionnaireExtensions::AjouterExtension(
+      IAdministrationGestionPublication::IID, IPtr<IAdministrationGestionPublication>(Creer<TPublicationEnPanne>()));
+  {
+    TFicheParametresConnexion page;
+    ASSERT_NO_THROW(page.BtnDefautClick());
+    EXPECT_EQ(page.PanelSaisiePortDEcouteUDP()->Caption(), QStringLiteral("6000"));
+  }
+  TSingletonDictionnaireExtensions::SupprimerExtension(IAdministrationGestionPublication::IID);
+  const auto entrees = journaux->EntreesDeTitre(QStringLiteral("Réinitialisation des ports impossible"));
+  ASSERT_EQ(entrees.size(), 1u);
+  EXPECT_EQ(entrees[0].Detail, QStringLiteral("ports introuvables"));
 }

@@ -266,6 +266,7 @@ TEST_F(UtilisateursConnectes, MenuContextuelEtBulle) {
   Serveur->ClientsConnectes.CreerArticle(Client(2, 2, GP_Relais, AutoriseModif));
   TypeClientIP verrou = Client(4, 4, GP_Client, AutoriseModif);
   verrou.ModeExclusifVerrouille = true;
+  verrou.StrIdentiteClient = QStringLiteral("Martin & Fils");
   Serveur->ClientsConnectes.CreerArticle(verrou);
   Serveur->ClientsPresents.CreerArticle(Client(9, 9, GP_Client, NonAutorise, TypeDefinitionProtocole::UDP));
   auto frame = Frame();
@@ -282,7 +283,7 @@ TEST_F(UtilisateursConnectes, MenuContextuelEtBulle) {
   };
   EXPECT_EQ(entrees(0), QStringList());
   EXPECT_EQ(entrees(1), QStringList{QStringLiteral("déconnecter le Relais")});
-  EXPECT_EQ(entrees(2), QStringList{QStringLiteral("déconnecter l'utilisateur Utilisateur 4")});
+  EXPECT_EQ(entrees(2), QStringList{QStringLiteral("déconnecter l'utilisateur Martin && Fils")});
   EXPECT_EQ(entrees(3), QStringList{QStringLiteral("déconnecter l'utilisateur - (inactif)")});
   liste->AjouterLigneSelection(1);
   frame->ConstruireMenuContextuel();
