@@ -7,6 +7,7 @@
 
 #include "bases/administration/I_AdministrationAuthentification.h"
 #include "communication/endpoints/PublisherServeur.h"
+#include "ecrans/FicheParametreSecuriteClientServeur.h"
 #include "ecrans/FicheParametresConnexion.h"
 #include "ecrans/FrameUtilisateursConnectes.h"
 #include "foundation/application/ApplicationBibliotheque.h"
@@ -24,8 +25,6 @@
 #include "ui/saisie/I_Saisies.h"
 #include "ui/skin/I_GestionSkin.h"
 #include "ui/skin/KrbsSkinData.h"
-
-std::function<QWidget*(QWidget*)> TEcranPrincipalRelais::CreerPageSecurite;
 
 namespace {
 
@@ -290,7 +289,7 @@ void TEcranPrincipalRelais::AfficherPage(TypePage APage) {
       page = new TFicheParametresConnexion(FPanelGeneral);
       break;
     case PageSecurite:
-      if (CreerPageSecurite) page = CreerPageSecurite(FPanelGeneral);
+      page = new TFicheParametreSecuriteClientServeur(FPanelGeneral);
       break;
   }
   if (!page) {

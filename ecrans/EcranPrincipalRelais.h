@@ -52,9 +52,6 @@ KR_RESOURCESTRING(EcranPrincipal_RS_PasEnService,
 class TEcranPrincipalRelais : public QWidget, public IEcranPrincipalRelais {
  public:
   enum TypePage { PageUtilisateurs, PageConnexion, PageSecurite };
-  // Makes the page of the security button (none until that page exists: the welcome picture).
-  static std::function<QWidget*(QWidget* AOwner)> CreerPageSecurite;
-
   TEcranPrincipalRelais();
   ~TEcranPrincipalRelais() override;
 

@@ -52,6 +52,8 @@ class IServeur : public virtual IParametresConnexionServeur {
   [[nodiscard]] virtual TXiClientPresent* GetClientsPresents() = 0;
   // The TCP transport's exclusive-mode flag.
   [[nodiscard]] virtual bool GetModeExclusif() = 0;
+  // Empties the black list: every address and machine loses its points and suspension.
+  virtual void EffacerBlacklist() = 0;
 };
 
 // The registered server endpoint; null when none is.

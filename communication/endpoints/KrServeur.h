@@ -106,6 +106,7 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   TXiClientConnecte* GetClientsConnectes() override;
   TXiClientPresent* GetClientsPresents() override;
   bool GetModeExclusif() override { return ModeExclusif(); }
+  void EffacerBlacklist() override { FBlackListe.EffacerBlacklist(); }
   void ModifierChargementBase(uint32_t aIdentConnexion, uint8_t aEtat, const QString& aNomBase) override;
   // IParametresConnexionServeur.
   bool GetDeconnexionClientsTcpMorts() override;

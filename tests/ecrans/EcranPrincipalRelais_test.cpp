@@ -7,6 +7,7 @@
 
 #include "bases/administration/I_AdministrationAuthentification.h"
 #include "communication/endpoints/PublisherServeur.h"
+#include "ecrans/FicheParametreSecuriteClientServeur.h"
 #include "ecrans/FicheParametresConnexion.h"
 #include "ecrans/FrameUtilisateursConnectes.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
@@ -136,6 +137,9 @@ TEST_F(EcranPrincipalRelais, PagesAuthentifieesEtBoutonCourantEnJaune) {
   EXPECT_EQ(Ecran->BoutonPage(TEcranPrincipalRelais::PageUtilisateurs)->palette().color(QPalette::ButtonText),
             QColor(Qt::white));
   EnregistrerCapture(*Ecran, QStringLiteral("principal-connexion"));
+  Ecran->ChoisirPage(TEcranPrincipalRelais::PageSecurite);
+  EXPECT_NE(dynamic_cast<TFicheParametreSecuriteClientServeur*>(Ecran->PageCourante()), nullptr);
+  EnregistrerCapture(*Ecran, QStringLiteral("principal-securite"));
   Ecran->ChoisirPage(TEcranPrincipalRelais::PageUtilisateurs);
   QWidget* utilisateurs = Ecran->PageCourante();
   EXPECT_NE(dynamic_cast<TFrameUtilisateursConnectesServeur*>(utilisateurs), nullptr);

@@ -55,6 +55,7 @@ class TServeurTemoin : public TObjetInterfacable, public virtual IServeur {
   TXiClientConnecte* GetClientsConnectes() override { return &ClientsConnectes; }
   TXiClientPresent* GetClientsPresents() override { return &ClientsPresents; }
   bool GetModeExclusif() override { return ModeExclusif; }
+  void EffacerBlacklist() override { Appels.append(QStringLiteral("EffacerBlacklist")); }
 
   TPublisherServeur Publisher;
   TXiClientConnecte ClientsConnectes;
