@@ -356,6 +356,12 @@ void TRequeteHttp::Envoyer(const QByteArray& corps, const QString& entetesTexte,
       const QString texte = r->errorString();
       throw EExceptionWinhttp(CodeDe(r->error()), texte.isEmpty() ? QString() : texte);
     }
+    // A status came, but the transfer broke off (the connection closed before the announced
+    // end, a malformed chunk): the body is incomplete, a failure whatever the status says.
+    const QNetworkReply::NetworkError erreur = r->error();
+    if ((erreur > QNetworkReply::NoError && erreur < QNetworkReply::ProxyConnectionRefusedError) ||
+        (erreur >= QNetworkReply::ProtocolUnknownError && erreur <= QNetworkReply::ProtocolFailure))
+      throw EExceptionWinhttp(CodeDe(erreur), r->errorString());
     FStatut = statut.toInt();
     FTexteStatut = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     FEntetesReponse = r->rawHeaderPairs();

@@ -320,6 +320,21 @@ TEST(ClientHttp, RedirectionsStayOnHttp) {
   }
 }
 
+TEST(ClientHttp, AnAnswerCutShortIsAFailure) {
+  // 4,000 bytes announced, 1,500 sent, then the server closes: in memory and to a stream.
+  TServeurTest serveur([](const TDemandeRecue&) { return Reponse(200, "OK", QByteArray(4000, 'c')).chopped(2500); });
+  serveur.FermerApresReponse = true;
+  TClientHttp client(QStringLiteral("127.0.0.1"), serveur.Port());
+  {
+    TRequeteHttp requete(client, QStringLiteral("GET"), QStringLiteral("/"), false);
+    EXPECT_EQ(CodeEchec([&] { requete.Executer(); }), ErreurHttpConnexionInterrompue);
+  }
+  TRequeteHttp requete(client, QStringLiteral("GET"), QStringLiteral("/"), false);
+  QBuffer fichier;
+  fichier.open(QIODevice::WriteOnly);
+  EXPECT_EQ(CodeEchec([&] { requete.ExecuterVersFlux(fichier); }), ErreurHttpConnexionInterrompue);
+}
+
 TEST(ClientHttp, LimitsOfOneRequest) {
   TServeurTest autre([](const TDemandeRecue&) { return Reponse(200, "OK", "ailleurs"); });
   const QByteArray versAutre = "http://127.0.0.1:" + QByteArray::number(autre.Port()) + "/cible";
