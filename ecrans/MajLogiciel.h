@@ -55,7 +55,7 @@ KR_RESOURCESTRING(MajLogiciel_RS_AdresseRefusee_S,
 KR_RESOURCESTRING(MajLogiciel_RS_SansCommande_S,
                   "Mise à jour téléchargée et vérifiée, mais aucune commande d'installation n'est configurée : %s");
 KR_RESOURCESTRING(MajLogiciel_RS_ServiceNInstallePas_S,
-                  "Mise à jour téléchargée et vérifiée ; le relais en service ne l'installe pas : %s");
+                  "Mise à jour téléchargée et vérifiée ; un relais sans écran (en service) ne l'installe pas : %s");
 KR_RESOURCESTRING(MajLogiciel_RS_Desactivee,
                   "Mise à jour automatique désactivée : la clé du produit ou la clé publique de signature n'est pas "
                   "configurée.");

@@ -341,6 +341,31 @@ TEST_F(MajAuto, LOffreSAfficheAvecSaVersionEtSonLien) {
   EXPECT_FALSE(TFicheSkinMAJAuto::AdresseDetailOuvrable(QStringLiteral("file:///etc/passwd")));
 }
 
+TEST_F(MajAuto, DerniereVersionEtModeTest) {
+  // Asked by hand with the latest version: the form without offer, its text, no download.
+  Document = DocumentMiseAJour(QStringLiteral("21.0.0.15"));
+  QString texte;
+  bool telecharger = true;
+  QuandLaFicheSAffiche([&](TFicheSkinMAJAuto& f) {
+    texte = f.LabelVersionDisponible->text();
+    telecharger = f.BtnFermer->isVisible();
+    f.btnAnnuler->Click();
+  });
+  EXPECT_FALSE(Maj(false, TypeVersion::Creer({21, 0, 0, 15})));
+  EXPECT_EQ(texte, QStringLiteral("Vous êtes déjà en possession de la dernière version de :  VELIMAR 2011  0.0.15"));
+  EXPECT_FALSE(telecharger);
+  // The test address in force: the warning box first, then the request to the test address.
+  Options.UrlTestActive = true;
+  Options.UrlTest = Options.UrlServiceWeb;
+  Options.UrlServiceWeb = QStringLiteral("https://ailleurs.test/soapInfos.php");
+  Boites().clear();
+  const size_t avant = DemandesSoap();
+  EXPECT_FALSE(Maj());
+  ASSERT_FALSE(Boites().isEmpty());
+  EXPECT_EQ(Boites()[0], QStringLiteral("CONFIG TEST DE LA MISE A JOUR AUTO : Voir Options Dynamiques"));
+  EXPECT_EQ(DemandesSoap(), avant + 1);
+}
+
 TEST(FicheMajAuto, PourcentageDeLaJauge) {
   const struct {
     qint64 Progression, Maximum;
