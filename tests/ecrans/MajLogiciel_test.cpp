@@ -134,6 +134,10 @@ class MajAuto : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(FDossier.isValid());
+    // The temporary folder of this test alone (tests run in parallel processes).
+    FTmpdirAvant = qgetenv("TMPDIR");
+    ASSERT_TRUE(QDir(FDossier.path()).mkpath(QStringLiteral("tmp")));
+    qputenv("TMPDIR", FDossier.filePath(QStringLiteral("tmp")).toLocal8Bit());
     InitialiserRegistre(TypeVersion::Creer({21, 0, 0, 15}, QStringLiteral("VELIMAR")), 10);
     FAvantMessage = CrochetAfficherMessage;
     CrochetAfficherMessage = &CapturerBoite;
@@ -167,6 +171,8 @@ class MajAuto : public ::testing::Test {
     DefinirDetectionServiceRelais(nullptr);
     CrochetAfficherMessage = FAvantMessage;
     FinaliserRegistre();
+    if (FTmpdirAvant.isNull()) qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", FTmpdirAvant);
   }
 
   bool Maj(bool lancement = true, const TypeVersion& version = VersionServeur) {
@@ -212,6 +218,7 @@ class MajAuto : public ::testing::Test {
   bool FService = false;
   bool FResolu = true;
   TypeAfficherMessage FAvantMessage = nullptr;
+  QByteArray FTmpdirAvant;
 };
 
 TEST_F(MajAuto, LaDemandeEstExactementCeQueLeServiceAttend) {
