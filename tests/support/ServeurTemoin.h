@@ -41,4 +41,20 @@ class TServeurTemoin : public TObjetInterfacable, public virtual IServeur {
   void DeconnecterClient(int32_t, uint8_t) override {}
   bool UtilisateurConnecte(uint32_t) override { return false; }
   void RestaurerPortsServeur() override {}
+  void SetNomApplication(const QString&) override {}
+  TPublisherServeur* GetPublisherServeur() override { return nullptr; }
+  bool GetModeExclusif() override { return false; }
+  bool GetModeExclusifVerrouille() override { return false; }
+  void QuitterModeExclusifClient(int32_t) override {}
+  QString GetPortUdpServeur() const override { return {}; }
+  void SetPortUdpServeur(const QString&) override {}
+  QString GetPortTcpServeur() const override { return {}; }
+  void SetPortTcpServeur(const QString&) override {}
+  TXiClientConnecte* GetClientsConnectes() override { return nullptr; }
+  TXiClientPresent* GetClientsPresents() override { return nullptr; }
+  void EffacerBlacklist() override {}
+  void AffecterProfilServeurClient(int32_t, uint32_t) override {}
+  bool LireClient(int32_t, TypeClientIP&) override { return false; }
+  void AffecterBaseDemandee(int32_t, TypeGenreBaseDemandee, const QString&) override {}
+  void ValiderModeExclusif(bool) override {}
 };
