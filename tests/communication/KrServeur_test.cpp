@@ -26,29 +26,14 @@
 #include "support/BoucleEvenements.h"
 #include "support/OrdreEchoTest.h"
 #include "support/ExtremitesReseau.h"
+#include "support/VersionProgramme.h"
 
 namespace {
 
 constexpr uint32_t ProfilServeur = 7;
 
 // The program's identity, for the version check.
-class TInformationTest : public TObjetInterfacable, public virtual IInformationApplication {
- public:
-  TInformationTest() : TObjetInterfacable(true) {}
-  KR_INTERFACES(TObjetInterfacable, IInformationApplication)
-  TypeVersion Version;
-  int GetGenre() override { return 0; }
-  TypeVersion GetVersion() override { return Version; }
-  QString GetNom() override { return {}; }
-  QString GetNomAffichage() override { return {}; }
-  QString GetNomEtAnnee() override { return {}; }
-  void GetVersionFormatee(const TypeVersion&, int, QString&, const QString&) override {}
-  QString GetProduit() override { return {}; }
-  QString GetComposant() override { return {}; }
-  int GetAnnee() override { return 0; }
-  QString GetCodeLangue() override { return {}; }
-  int GetNiveau() override { return 0; }
-};
+using TInformationTest = TInformationVersionTest;
 
 // A client that notes the challenge each identification answer is read against, and the
 // orders it receives (class name in upper case, interlocutor id, addressee ident).
