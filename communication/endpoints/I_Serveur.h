@@ -65,8 +65,6 @@ class IServeur : public virtual IParametresConnexionServeur {
   // transports; null while a transport has none).
   [[nodiscard]] virtual TXiClientConnecte* GetClientsConnectes() = 0;
   [[nodiscard]] virtual TXiClientPresent* GetClientsPresents() = 0;
-  // Empties the black list.
-  virtual void EffacerBlacklist() = 0;
   // Writes a connection's server profile into its record (no change notified).
   virtual void AffecterProfilServeurClient(int32_t identConnexion, uint32_t identProfilServeur) = 0;
   // The record of a connection, found by its ident; false when none.
@@ -75,6 +73,8 @@ class IServeur : public virtual IParametresConnexionServeur {
   virtual void AffecterBaseDemandee(int32_t identConnexion, TypeGenreBaseDemandee genre, const QString& base) = 0;
   // With true, the exclusive-mode announcements that follow carry the validation flag.
   virtual void ValiderModeExclusif(bool valider) = 0;
+  // Empties the black list: every address and machine loses its points and suspension.
+  virtual void EffacerBlacklist() = 0;
 };
 
 // The registered server endpoint; null when none is.

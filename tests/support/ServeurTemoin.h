@@ -52,9 +52,9 @@ class TServeurTemoin : public TObjetInterfacable, public virtual IServeur {
   void SetPortTcpServeur(const QString&) override {}
   TXiClientConnecte* GetClientsConnectes() override { return nullptr; }
   TXiClientPresent* GetClientsPresents() override { return nullptr; }
-  void EffacerBlacklist() override {}
   void AffecterProfilServeurClient(int32_t, uint32_t) override {}
   bool LireClient(int32_t, TypeClientIP&) override { return false; }
   void AffecterBaseDemandee(int32_t, TypeGenreBaseDemandee, const QString&) override {}
   void ValiderModeExclusif(bool) override {}
+  void EffacerBlacklist() override { Appels.append(QStringLiteral("EffacerBlacklist")); }
 };
