@@ -46,13 +46,18 @@ class IServeur : public virtual IParametresConnexionServeur {
   [[nodiscard]] virtual bool UtilisateurConnecte(uint32_t identUtilisateur) = 0;
   // The listening ports back to the first values given.
   virtual void RestaurerPortsServeur() = 0;
+  // The publisher of the server's events (owned by the server).
+  [[nodiscard]] virtual TPublisherServeur& GetPublisherServeur() = 0;
+  // The TCP transport's connections and the UDP transport's present clients (owned by the
+  // transports); null when the transport is not there.
+  [[nodiscard]] virtual TXiClientConnecte* GetClientsConnectes() = 0;
+  [[nodiscard]] virtual TXiClientPresent* GetClientsPresents() = 0;
+  // The TCP transport's exclusive-mode flag.
+  [[nodiscard]] virtual bool GetModeExclusif() = 0;
+  // Its lock: some logged-in connection holds the exclusive-mode lock.
+  [[nodiscard]] virtual bool GetModeExclusifVerrouille() = 0;
   // The application name of the endpoint (cut to its record's size).
   virtual void SetNomApplication(const QString& nom) = 0;
-  // The publisher of the server's events (owned by the endpoint).
-  [[nodiscard]] virtual TPublisherServeur* GetPublisherServeur() = 0;
-  // The TCP transport's exclusive mode and its lock.
-  [[nodiscard]] virtual bool GetModeExclusif() = 0;
-  [[nodiscard]] virtual bool GetModeExclusifVerrouille() = 0;
   // Clears the exclusive-mode lock of a connection (of all for 0); the server's own lock is
   // worked out again and announced.
   virtual void QuitterModeExclusifClient(int32_t identConnexion) = 0;
@@ -61,10 +66,6 @@ class IServeur : public virtual IParametresConnexionServeur {
   virtual void SetPortUdpServeur(const QString& port) = 0;
   [[nodiscard]] virtual QString GetPortTcpServeur() const = 0;
   virtual void SetPortTcpServeur(const QString& port) = 0;
-  // The TCP transport's connections and the UDP transport's present clients (owned by the
-  // transports; null while a transport has none).
-  [[nodiscard]] virtual TXiClientConnecte* GetClientsConnectes() = 0;
-  [[nodiscard]] virtual TXiClientPresent* GetClientsPresents() = 0;
   // Writes a connection's server profile into its record (no change notified).
   virtual void AffecterProfilServeurClient(int32_t identConnexion, uint32_t identProfilServeur) = 0;
   // The record of a connection, found by its ident; false when none.

@@ -73,6 +73,14 @@ TCommunicationUdpServeur* TKrServeur::CommunicationUdpServeur() const {
   return static_cast<TCommunicationUdpServeur*>(CommunicationUdp());
 }
 
+TXiClientConnecte* TKrServeur::GetClientsConnectes() {
+  return CommunicationTcpServeur() ? CommunicationTcpServeur()->TableClientsConnectes() : nullptr;
+}
+
+TXiClientPresent* TKrServeur::GetClientsPresents() {
+  return CommunicationUdpServeur() ? &CommunicationUdpServeur()->TableClientsPresents() : nullptr;
+}
+
 // Ports ------------------------------------------------------------------------------------
 
 QString TKrServeur::GetPortUdpServeur() const { return CommunicationUdp() ? CommunicationUdp()->PortLocal : QString(); }
@@ -280,20 +288,10 @@ void TKrServeur::ValiderModeExclusif(bool aValider) {
   if (aValider && CommunicationTcp()) CommunicationTcp()->ValidationModeExclusif = true;
 }
 
-bool TKrServeur::GetModeExclusif() { return CommunicationTcp() && CommunicationTcp()->ModeExclusif; }
-
 bool TKrServeur::GetModeExclusifVerrouille() { return CommunicationTcp() && CommunicationTcp()->ModeExclusifVerrouille; }
 
 void TKrServeur::QuitterModeExclusifClient(int32_t aIdent) {
   if (CommunicationTcp()) CommunicationTcp()->ChangerVerrouModeExclusif(false, GenreChangementConnexion, aIdent);
-}
-
-TXiClientConnecte* TKrServeur::GetClientsConnectes() {
-  return CommunicationTcpServeur() ? CommunicationTcpServeur()->TableClientsConnectes() : nullptr;
-}
-
-TXiClientPresent* TKrServeur::GetClientsPresents() {
-  return CommunicationUdpServeur() ? &CommunicationUdpServeur()->TableClientsPresents() : nullptr;
 }
 
 void TKrServeur::AffecterProfilServeurClient(int32_t aIdent, uint32_t aIdentProfilServeur) {

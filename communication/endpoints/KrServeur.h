@@ -102,19 +102,19 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   void DeconnecterClient(int32_t aIdent, uint8_t aRaison) override;
   bool UtilisateurConnecte(uint32_t aIdentUtilisateur) override;
   void RestaurerPortsServeur() override;
+  TPublisherServeur& GetPublisherServeur() override { return *FPublisher; }
+  TXiClientConnecte* GetClientsConnectes() override;
+  TXiClientPresent* GetClientsPresents() override;
+  bool GetModeExclusif() override { return ModeExclusif(); }
   void EffacerBlacklist() override { FBlackListe.EffacerBlacklist(); }
   void ModifierChargementBase(uint32_t aIdentConnexion, uint8_t aEtat, const QString& aNomBase) override;
   void SetNomApplication(const QString& aNom) override { DefinirNomApplication(aNom); }
-  TPublisherServeur* GetPublisherServeur() override { return FPublisher.get(); }
-  bool GetModeExclusif() override;
   bool GetModeExclusifVerrouille() override;
   void QuitterModeExclusifClient(int32_t aIdent) override;
   QString GetPortUdpServeur() const override;
   void SetPortUdpServeur(const QString& aPort) override;
   QString GetPortTcpServeur() const override;
   void SetPortTcpServeur(const QString& aPort) override;
-  TXiClientConnecte* GetClientsConnectes() override;
-  TXiClientPresent* GetClientsPresents() override;
   void AffecterProfilServeurClient(int32_t aIdent, uint32_t aIdentProfilServeur) override;
   // IParametresConnexionServeur.
   bool GetDeconnexionClientsTcpMorts() override;

@@ -537,7 +537,7 @@ TEST(ServeurUdp, UnDatagrammeMalformeNeTouchePasALAccesTcpDeSonAdresse) {
 // lock, the black list, the name and the ports.
 TEST_F(ExtremitesServeurClient, LInterfaceDuServeurDonneSesTablesEtAgitSurUneConnexion) {
   IServeur* s = Serveur.get();
-  EXPECT_EQ(s->GetPublisherServeur(), &Serveur->PublisherServeur());
+  EXPECT_EQ(&s->GetPublisherServeur(), &Serveur->PublisherServeur());
   EXPECT_EQ(s->GetClientsConnectes(), Serveur->CommunicationTcpServeur()->TableClientsConnectes());
   EXPECT_EQ(s->GetClientsPresents(), &Serveur->CommunicationUdpServeur()->TableClientsPresents());
   s->SetNomApplication(QStringLiteral("VELIMAR"));

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -168,6 +169,24 @@ TEST(FicheApercuImp, ZoomSaisiEtBornes) {
   apercu.BoutonZoomMoins->click();
   EXPECT_EQ(apercu.Zoom(), 20);
   EXPECT_FALSE(apercu.BoutonZoomMoins->isEnabled());
+
+  // A page larger than the view scrolls, by the bars or by dragging it.
+  apercu.SetZoom(200);
+  QApplication::processEvents();
+  QScrollBar* vertical = apercu.ScrollBox1->verticalScrollBar();
+  ASSERT_GT(vertical->maximum(), 100);
+  vertical->setValue(0);
+  const auto souris = [&](QEvent::Type type, QPoint ecran) {
+    QMouseEvent e(type, apercu.Image1->mapFromGlobal(QPointF(ecran)), QPointF(ecran), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(apercu.Image1, &e);
+  };
+  const QPoint depart = apercu.ScrollBox1->viewport()->mapToGlobal(QPoint(200, 200));
+  souris(QEvent::MouseButtonPress, depart);
+  souris(QEvent::MouseMove, depart - QPoint(0, 60));
+  souris(QEvent::MouseButtonRelease, depart - QPoint(0, 60));
+  EXPECT_EQ(vertical->value(), 60);
+  EXPECT_EQ(apercu.Image1->cursor().shape(), Qt::SizeAllCursor);
 
   // The whole page fits the view.
   apercu.BoutonZoomAjuste->click();

@@ -172,6 +172,24 @@ TEST_F(CibleRapportImprimante, UnTravailParDocumentEtSonTitre) {
   }
 }
 
+TEST_F(CibleRapportImprimante, UnePageALItalienneSurUneFeuilleEnPortrait) {
+  RapportImprime r(1);
+  r.rapport.Options().Orientation = TPrinterOrientation::poLandscape;
+  r.rapport.LancerApercu();
+  // The printer turned back to portrait after the layout: the page is turned onto the sheet.
+  r.cible->Imprimante().setPageOrientation(QPageLayout::Portrait);
+  EXPECT_TRUE(r.rapport.Lancer());
+  const QStringList travaux = Nouveaux(1);
+  ASSERT_EQ(travaux.size(), 1);
+  EXPECT_EQ(PagesPdf(travaux[0]), 1);
+  const QString infos = SortieProgramme("pdfinfo", {travaux[0]});
+  EXPECT_TRUE(infos.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 842"))) << infos.toStdString();
+  // Every line of the page landed on the sheet.
+  EXPECT_EQ(JoursDuTexte(travaux[0]), QStringList({"1"}));
+  const QString texte = SortieProgramme("pdftotext", {travaux[0], "-"});
+  EXPECT_EQ(texte.count("evenement-jour-1"), 3) << texte.toStdString();
+}
+
 TEST_F(CibleRapportImprimante, PapiersOffertsEtConfigurationLue) {
   RapportImprime r(1);
   bool modifie = false;
