@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the benchmarks need (haproxy: the byte
-# proxy bench/relais_bench measures the relay against).
+# proxy bench/relais_bench measures the relay against; desktop-file-utils: the launcher tests
+# validate what they write).
 # Idempotent: apt-get runs only when a package is missing.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   fonts-liberation2
   haproxy
+  desktop-file-utils
 )
 
 missing=()
