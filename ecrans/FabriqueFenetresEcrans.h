@@ -4,4 +4,10 @@
 
 #include "relay/FenetresRelais.h"
 
-class TFabriqueFenetresEcrans : public TFabriqueFenetresSansEcran {};
+class TFabriqueFenetresEcrans : public TFabriqueFenetresSansEcran {
+ public:
+  // The about box (ecrans/FicheAPropos.cpp).
+  void AfficherAPropos(int mode) override;
+  // The client-connection screen (ecrans/EcranClient.cpp).
+  std::unique_ptr<IEcranClient> CreerEcranClient() override;
+};

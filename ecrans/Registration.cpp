@@ -2,7 +2,11 @@
 
 #include <memory>
 
+#include "bases/administration/DemandeConnexion.h"
+#include "bases/administration/VerificationMDP.h"
+#include "ecrans/DlgVerificationMDP.h"
 #include "ecrans/FabriqueFenetresEcrans.h"
+#include "ecrans/PasswordDlgSkinee.h"
 #include "relay/ParametresClient.h"
 #include "relay/PersonnalisationRelais.h"
 
@@ -10,4 +14,7 @@ void EnregistrerEcrans() {
   DefinirFabriqueFenetresRelais(std::make_unique<TFabriqueFenetresEcrans>());
   CrochetChargerParametresClient = &ChargerParametresClient;
   CrochetSauverParametresClient = &SauverParametresClient;
+  CrochetDemanderConnexion = &DemanderConnexionEcran;
+  CrochetDemanderVerificationMDP = &DemanderVerificationMDPEcran;
+  CrochetEtatVerificationMDP = &EtatVerificationMDPEcran;
 }
