@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "bases/administration/DemandeConnexion.h"
+#include "ecrans/FabriqueFenetresEcrans.h"
 #include "foundation/crypto/EffacementMemoire.h"
 #include "ui/controls/KrbsSkinBoxCtrls.h"
 #include "ui/controls/KrbsSkinButton.h"
@@ -118,10 +119,11 @@ void TDlgVerificationMDP::AutoriserSaisie() {
 void TDlgVerificationMDP::Valider() {
   InterdireSaisie();
   QString saisi = FEditMotDePasse->text();
+  const QPointer<TDlgVerificationMDP> moi(this);
   QString majuscules = ValiderVerificationMDP(FVerificateur, FUserName->text(), saisi);
-  // The verifier may have hidden or freed the dialog meanwhile: nothing of it is used after.
   EffacerTexte(saisi);
-  if (Dialogue() == this || isVisible()) FEditMotDePasse->setText(majuscules);
+  // The verifier may have freed the dialog meanwhile.
+  if (moi) FEditMotDePasse->setText(majuscules);
   EffacerTexte(majuscules);
 }
 
@@ -164,6 +166,10 @@ bool TDlgVerificationMDP::eventFilter(QObject* AObjet, QEvent* AEvent) {
 TDlgVerificationMDP* DialogueVerificationMDP() { return Dialogue().data(); }
 
 void DemanderVerificationMDPEcran(IGestionVerificationMDPReseau* AVerificateur) {
+  if (!EcransDisponibles()) {
+    DemanderVerificationMDPConsole(AVerificateur);
+    return;
+  }
   if (!Dialogue()) Dialogue() = new TDlgVerificationMDP();
   TDlgVerificationMDP* dialogue = Dialogue();
   dialogue->SetVerificateur(AVerificateur);

@@ -739,4 +739,7 @@ void TEcranClient::EcrireEtablissements() {
                                FEditPort[i]->text().trimmed(), FEditDescription[i]->text().trimmed());
 }
 
-std::unique_ptr<IEcranClient> TFabriqueFenetresEcrans::CreerEcranClient() { return std::make_unique<TEcranClient>(); }
+std::unique_ptr<IEcranClient> TFabriqueFenetresEcrans::CreerEcranClient() {
+  if (!EcransDisponibles()) return TFabriqueFenetresSansEcran::CreerEcranClient();
+  return std::make_unique<TEcranClient>();
+}

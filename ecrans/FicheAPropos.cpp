@@ -89,4 +89,10 @@ void AfficherAProposEcran(int AMode) {
 
 #include "ecrans/FabriqueFenetresEcrans.h"
 
-void TFabriqueFenetresEcrans::AfficherAPropos(int mode) { AfficherAProposEcran(mode); }
+void TFabriqueFenetresEcrans::AfficherAPropos(int mode) {
+  if (!EcransDisponibles()) {
+    TFabriqueFenetresSansEcran::AfficherAPropos(mode);
+    return;
+  }
+  AfficherAProposEcran(mode);
+}

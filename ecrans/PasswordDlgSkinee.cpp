@@ -8,6 +8,7 @@
 
 #include "bases/administration/DemandeConnexion.h"
 #include "bases/administration/VerificationMDP.h"
+#include "ecrans/FabriqueFenetresEcrans.h"
 #include "foundation/application/CmdLine.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/crypto/EffacementMemoire.h"
@@ -177,6 +178,9 @@ uint32_t TPasswordDlgSkinee::DemanderConnexion(const QString& ATitre, const QStr
 uint32_t DemanderConnexionEcran(const QString& titre, const QString& login, const QString& motDePasse,
                                 uint32_t& numeroArticle, bool verrouillerLogin, bool affecterUtilisateurConnecte,
                                 bool ignorerProfil) {
+  if (!EcransDisponibles())
+    return DemanderConnexionParDefaut(titre, login, motDePasse, numeroArticle, verrouillerLogin,
+                                      affecterUtilisateurConnecte, ignorerProfil);
   TPasswordDlgSkinee dialogue;
   return dialogue.DemanderConnexion(titre, login, motDePasse, numeroArticle, verrouillerLogin,
                                     affecterUtilisateurConnecte, ignorerProfil);

@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QTemporaryDir>
+#include <QLineEdit>
 #include <QTest>
+#include <memory>
 #include <arpa/inet.h>
 
 #include "communication/endpoints/KrClient.h"
@@ -232,6 +234,70 @@ TEST_F(EcranClient, ServeursParAdresseDoublonsEtSelection) {
   ecran.SupprimerServeurDirect();
   EXPECT_EQ(Textes(), QStringList{QStringLiteral("Confirmez-vous la suppression de ce serveur de la liste ?")});
   EXPECT_TRUE(ecran.ServeursDirects().empty());
+}
+
+// The running input's field.
+QLineEdit* Champ() { return dynamic_cast<QLineEdit*>(ControleDynamiqueSaisie()); }
+
+// Runs the steps one per in-place input, each once its field is up over another cell than the
+// previous step's (the inputs share one field; polling the loop).
+void ParSaisie(std::shared_ptr<std::vector<std::function<void(QLineEdit*)>>> etapes, QRect precedent = QRect(),
+               int essais = 2000) {
+  QMetaObject::invokeMethod(
+      qApp,
+      [etapes, precedent, essais] {
+        QLineEdit* champ = Champ();
+        if (etapes->empty()) return;
+        if (!champ || !EstEnSaisieDynamique() || champ->geometry() == precedent) {
+          if (essais > 0)
+            ParSaisie(etapes, precedent, essais - 1);
+          else
+            ADD_FAILURE() << "no input; steps left: " << etapes->size();
+          return;
+        }
+        const QRect ici = champ->geometry();
+        auto etape = etapes->front();
+        etapes->erase(etapes->begin());
+        etape(champ);
+        ParSaisie(etapes, ici, 2000);
+      },
+      Qt::QueuedConnection);
+}
+
+// The creation row through the keyboard: address, port and designation, each with Enter.
+TEST_F(EcranClient, LaLigneDeCreationAuClavier) {
+  TEcranClient ecran;
+  ecran.AffecterGestionClient(Gestion.get());
+  ecran.Afficher();
+  QApplication::setActiveWindow(&ecran);
+  const auto creer = [&](const QString& adresse, const QString& designation) {
+    auto etapes = std::make_shared<std::vector<std::function<void(QLineEdit*)>>>();
+    etapes->push_back([adresse](QLineEdit* c) {
+      QTest::keyClicks(c, adresse);
+      QTest::keyClick(c, Qt::Key_Return);
+    });
+    etapes->push_back([](QLineEdit* c) {
+      EXPECT_EQ(c->text(), QStringLiteral("49300"));
+      QTest::keyClick(c, Qt::Key_Return);
+    });
+    etapes->push_back([designation](QLineEdit* c) {
+      QTest::keyClicks(c, designation);
+      QTest::keyClick(c, Qt::Key_Return);
+    });
+    ParSaisie(etapes);
+    ecran.ListeConnexionsDirectes()->Liste()->EditionCreation({0, 1});
+    EXPECT_TRUE(etapes->empty());
+  };
+  creer(QStringLiteral("lycee.example"), QStringLiteral("Lycee"));
+  ASSERT_EQ(ecran.ServeursDirects().size(), 1u);
+  const TypeServeursIP& e = ServeursIP()->Enregistrement(ecran.ServeursDirects().front());
+  EXPECT_EQ(e.NomMachine.VersString(), QStringLiteral("lycee.example"));
+  EXPECT_EQ(e.NomPort.VersString(), QStringLiteral("49300"));
+  EXPECT_EQ(e.Designation.VersString(), QStringLiteral("Lycee"));
+  EXPECT_TRUE(Boites.empty());
+  creer(QStringLiteral("LYCEE.example"), QStringLiteral("Encore"));
+  EXPECT_EQ(Textes(), QStringList{QStringLiteral("Cette adresse IP et ce port TCP sont déjà présents dans la liste ! ")});
+  EXPECT_EQ(ecran.ServeursDirects().size(), 1u);
 }
 
 TEST_F(EcranClient, FermerPendantUneSaisieNeTermineQueLaSaisie) {
