@@ -1,6 +1,7 @@
 #include "ecrans/FicheAPropos.h"
 
 #include <QCloseEvent>
+#include <QBitmap>
 #include <QLabel>
 #include <memory>
 
@@ -55,7 +56,10 @@ TFicheAPropos::TFicheAPropos(QWidget* AOwner) : TKrSkinFormArrondie(AOwner) {
     resize(width(), 490);
   }
   const std::unique_ptr<TGraphic> image = ChargerImageRessource(TKrPngImage::ClasseGraphique, QStringLiteral("AProposReseau"));
-  FImage1->setPixmap(QPixmap::fromImage(image->Image()));
+  // The program's pictures stand on magenta, their transparent colour.
+  QPixmap image1 = QPixmap::fromImage(image->Image());
+  image1.setMask(image1.createMaskFromColor(QColor(Qt::magenta)));
+  FImage1->setPixmap(image1);
   FBtnFermer->SetCaption(LoadResString(FicheAPropos_RS_Fermer));
 
   if (const IPtr<IGestionSkin> skin = GetGestionSkin()) skin->SkinnerFiche(this, 1);

@@ -247,13 +247,10 @@ QImage Logo() {
 
 // The about box's picture (AProposReseau): stations linked to a server through the relay.
 QImage AProposReseau() {
-  QImage image(401, 240, QImage::Format_RGB32);
+  QImage image = Fond(401, 240);
   QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient fond(0, 0, 0, 240);
-  fond.setColorAt(0, C(J().CouleurLight));
-  fond.setColorAt(1, C(J().CouleurMoyen1));
-  p.fillRect(image.rect(), fond);
+  Preparer(p, J().CouleurSombre, J().CouleurLight);
+  p.drawRoundedRect(QRect(1, 1, 398, 237), 10, 10);
   const QPoint serveur(80, 120);
   const QPoint relais(200, 120);
   const QList<QPoint> postes{{320, 50}, {340, 120}, {320, 190}};
@@ -264,7 +261,7 @@ QImage AProposReseau() {
   p.drawRoundedRect(QRect(serveur.x() - 24, serveur.y() - 40, 48, 80), 6, 6);
   Preparer(p, J().CouleurSombre, J().CouleurFoncee);
   p.drawEllipse(relais, 22, 22);
-  Preparer(p, J().CouleurSombre, J().CouleurLight);
+  Preparer(p, J().CouleurSombre, J().CouleurMoyen1);
   for (const QPoint& poste : postes) p.drawRect(QRect(poste.x() - 20, poste.y() - 14, 40, 28));
   return image;
 }
