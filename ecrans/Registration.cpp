@@ -6,12 +6,14 @@
 #include "bases/administration/VerificationMDP.h"
 #include "ecrans/DlgVerificationMDP.h"
 #include "ecrans/FabriqueFenetresEcrans.h"
+#include "ecrans/MajLogiciel.h"
 #include "ecrans/PasswordDlgSkinee.h"
 #include "relay/ParametresClient.h"
 #include "relay/PersonnalisationRelais.h"
 
 void EnregistrerEcrans() {
   DefinirFabriqueFenetresRelais(std::make_unique<TFabriqueFenetresEcrans>());
+  DefinirMajAutoParDefaut(&TMajLogicielSW::MAJAuto);
   CrochetChargerParametresClient = &ChargerParametresClient;
   CrochetSauverParametresClient = &SauverParametresClient;
   CrochetDemanderConnexion = &DemanderConnexionEcran;
