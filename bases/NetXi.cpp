@@ -59,24 +59,6 @@ class TConteneurTemporaire {
   std::unique_ptr<TConteneurParametre> FConteneur;
 };
 
-TypeOperation OperationAvant(TypeOperationArticle operation) {
-  switch (operation) {
-    case OA_Creation: return cNotifAvantCreation;
-    case OA_Modification: return cNotifAvantModification;
-    case OA_Suppression: break;
-  }
-  return cNotifAvantSuppression;
-}
-
-TypeOperation OperationApres(TypeOperationArticle operation) {
-  switch (operation) {
-    case OA_Creation: return cNotifApresCreation;
-    case OA_Modification: return cNotifApresModification;
-    case OA_Suppression: break;
-  }
-  return cNotifApresSuppression;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -472,13 +454,12 @@ void TNetXiTrans::AppliquerCommande(TCommandeModification* commande, IPtr<IResul
 
 void TNetXiTrans::AvantChangement(TypeOperationArticle operation, uint32_t numero, void* enregistrement) {
   if (TBaseXi* base = Xi() ? Base() ? Base()->BaseXi() : nullptr : nullptr)
-    base->Publisher().NotifierTable(Xi(), OperationAvant(operation), enregistrement, numero);
+    base->Publisher().NotifierAvantChangement(Xi(), operation, enregistrement, numero);
 }
 
 void TNetXiTrans::ApresChangement(TypeOperationArticle operation, uint32_t numero) {
   if (TBaseXi* base = Xi() ? Base() ? Base()->BaseXi() : nullptr : nullptr)
-    base->Publisher().NotifierTable(Xi(), OperationApres(operation), nullptr,
-                                    operation == OA_Suppression ? 0 : numero);
+    base->Publisher().NotifierApresChangement(Xi(), operation, numero);
 }
 
 void TNetXiTrans::EnregistrerChangement(TypeOperationArticle, uint32_t) {

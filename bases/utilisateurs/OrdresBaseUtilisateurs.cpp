@@ -5,6 +5,7 @@
 #include "communication/endpoints/I_Serveur.h"
 #include "communication/endpoints/OrdresReservesServeurDonnees.h"
 #include "foundation/text/KrFormat.h"
+#include "objectmodel/tables/ArticlesNetTable.h"
 #include "objectmodel/orders/IGestionnaireInterlocuteurs.h"
 
 namespace {
@@ -82,36 +83,38 @@ IPtr<IResultat> TOrdreModificationBaseUtilisateurs::Traiter() {
   const IPtr<IGestionBaseUtilisateurs> gestion = GetGestionBaseUtilisateurs();
   TBaseXiUtilisateurs* base = gestion ? gestion->BaseXi() : nullptr;
   TXiClientServeur_* table = base ? Table(*base) : nullptr;
-  if (table == nullptr) return {};
+  // Any other operation byte changes nothing.
+  if (table == nullptr || Operation() > GM_Suppression) return {};
+  // The change is announced on the base's publisher before and after it, as a change made
+  // through the table is; the handlers are told in between.
+  const auto operation = static_cast<TypeOperationArticle>(Operation());
+  uint32_t numero = Operation() == GM_Creation ? 0 : table->NumeroDIdent(FIdent);
+  const void* enregistrement = Operation() == GM_Suppression ? nullptr : Enregistrement(*base);
+  base->Publisher().NotifierAvantChangement(table, operation, const_cast<void*>(enregistrement), numero);
   // Refusals are dropped: nothing goes back to the sender and nobody is told.
   try {
     switch (Operation()) {
-      case GM_Creation: {
-        const void* enregistrement = Enregistrement(*base);
-        if (ReferencesValides(*table, enregistrement) && table->CreerArticle(enregistrement) != 0)
-          Notifier(table, GM_Creation);
+      case GM_Creation:
+        if (ReferencesValides(*table, enregistrement)) numero = table->CreerArticle(enregistrement);
+        if (numero != 0) Notifier(table, GM_Creation);
         break;
-      }
-      case GM_Modification: {
-        const uint32_t numero = table->NumeroDIdent(FIdent);
-        const void* enregistrement = Enregistrement(*base);
+      case GM_Modification:
         if (numero != 0 && ReferencesValides(*table, enregistrement) && table->ModifierArticle(numero, enregistrement))
           Notifier(table, GM_Modification);
         break;
-      }
-      case GM_Suppression: {
-        const uint32_t numero = table->NumeroDIdent(FIdent);
+      default:
         if (numero == 0) break;
         table->SupprimerArticleVerifie(numero);
         Notifier(table, GM_Suppression);
         break;
-      }
-      default:
-        break;
     }
   } catch (const EExceptionReferencementArticleSurSuppression&) {
   } catch (const EExceptionArticleInexistant&) {
+  } catch (...) {
+    base->Publisher().NotifierApresChangement(table, operation, numero);
+    throw;
   }
+  base->Publisher().NotifierApresChangement(table, operation, numero);
   return {};
 }
 

@@ -40,6 +40,8 @@ class IServeur : public virtual IParametresConnexionServeur {
   [[nodiscard]] virtual bool UtilisateurConnecte(uint32_t identUtilisateur) = 0;
   // The listening ports back to the first values given.
   virtual void RestaurerPortsServeur() = 0;
+  // Empties the black list: every address and machine loses its points and suspension.
+  virtual void EffacerBlacklist() = 0;
 };
 
 // The registered server endpoint; null when none is.

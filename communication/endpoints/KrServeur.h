@@ -102,6 +102,7 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   void DeconnecterClient(int32_t aIdent, uint8_t aRaison) override;
   bool UtilisateurConnecte(uint32_t aIdentUtilisateur) override;
   void RestaurerPortsServeur() override;
+  void EffacerBlacklist() override { FBlackListe.EffacerBlacklist(); }
   void ModifierChargementBase(uint32_t aIdentConnexion, uint8_t aEtat, const QString& aNomBase) override;
   // IParametresConnexionServeur.
   bool GetDeconnexionClientsTcpMorts() override;

@@ -1,5 +1,6 @@
 #include "objectmodel/tables/PublisherBaseXi.h"
 
+#include "objectmodel/tables/ArticlesNetTable.h"
 #include "objectmodel/tables/BaseXi.h"
 
 QStringList TPublisherParametresBase::CheminParametreBase(const QString& classeParametres, TypeOperation operation,
@@ -38,4 +39,32 @@ void TPublisherBaseXi::NotifierTable(TXiClientServeur_* table, TypeOperation ope
   if (NotificationsSuspendues()) return;
   if (!FTablesEcoutees.contains(table) && !FTablesEcoutees.contains(nullptr)) return;
   Notifier(CheminTable(table, operation, numero), arg);
+}
+
+namespace {
+
+// The event before or after an article operation (any other value counts as a deletion).
+TypeOperation EvenementArticle(TypeOperationArticle operation, bool avant) {
+  switch (operation) {
+    case OA_Creation:
+      return avant ? cNotifAvantCreation : cNotifApresCreation;
+    case OA_Modification:
+      return avant ? cNotifAvantModification : cNotifApresModification;
+    case OA_Suppression:
+      break;
+  }
+  return avant ? cNotifAvantSuppression : cNotifApresSuppression;
+}
+
+}  // namespace
+
+void TPublisherBaseXi::NotifierAvantChangement(TXiClientServeur_* table, TypeOperationArticle operation,
+                                               void* enregistrement, uint32_t numero) {
+  NotifierTable(table, EvenementArticle(operation, true), enregistrement, numero);
+}
+
+void TPublisherBaseXi::NotifierApresChangement(TXiClientServeur_* table, TypeOperationArticle operation,
+                                               uint32_t numero) {
+  const TypeOperation evenement = EvenementArticle(operation, false);
+  NotifierTable(table, evenement, nullptr, evenement == cNotifApresSuppression ? 0 : numero);
 }

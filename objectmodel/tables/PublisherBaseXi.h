@@ -10,6 +10,7 @@
 
 class TBaseXi;
 class TXiClientServeur_;
+enum TypeOperationArticle : uint8_t;
 
 class TPublisherParametresBase : public TPublisherStd {
  public:
@@ -35,6 +36,12 @@ class TPublisherBaseXi : public TPublisherParametresBase {
   // table, is listened), never in simulation.
   void NotifierTable(TXiClientServeur_* table, TypeOperation operation, void* arg, uint32_t numero);
   [[nodiscard]] static QStringList CheminTable(TXiClientServeur_* table, TypeOperation operation, uint32_t numero);
+  // The announcements around a change of one article of `table` (creation, modification or
+  // deletion): before it, with the record (null for a deletion) and the article's number (0 for
+  // a creation); after it, with the resulting number (0 after a deletion).
+  void NotifierAvantChangement(TXiClientServeur_* table, TypeOperationArticle operation, void* enregistrement,
+                               uint32_t numero);
+  void NotifierApresChangement(TXiClientServeur_* table, TypeOperationArticle operation, uint32_t numero);
 
   // The listened tables (null stands for every table); empty at creation.
   [[nodiscard]] QHash<TXiClientServeur_*, int>& TablesEcoutees() { return FTablesEcoutees; }

@@ -41,4 +41,5 @@ class TServeurTemoin : public TObjetInterfacable, public virtual IServeur {
   void DeconnecterClient(int32_t, uint8_t) override {}
   bool UtilisateurConnecte(uint32_t) override { return false; }
   void RestaurerPortsServeur() override {}
+  void EffacerBlacklist() override { Appels.append(QStringLiteral("EffacerBlacklist")); }
 };

@@ -250,6 +250,38 @@ TEST_F(OrdresBaseUtilisateurs, GroupeProfilEtAffectation) {
   EXPECT_TRUE(Journal.isEmpty());
 }
 
+// Each change order is announced on the base of tables' publisher around the change, as a change
+// made through the table's delegate is: before (with the record) and after, the handlers between.
+TEST_F(OrdresBaseUtilisateurs, ChangementAnnonceAvantEtApres) {
+  TPublisherBaseXi& publisher = Installee.Base().Publisher();
+  publisher.TablesEcoutees().insert(nullptr, 1);
+  QList<bool> avecEnregistrement;
+  ASSERT_TRUE(publisher.AbonnerATout(TypeCallbackNotification::Fonction(
+      &Journal, [this, &avecEnregistrement](TPublisher*, const QStringList& evenement, void* arg) {
+        Journal.append(evenement.join(QLatin1Char('/')));
+        avecEnregistrement.append(arg != nullptr);
+      })));
+  TXiUtilisateur& t = *Installee.Base().XiUtilisateur;
+  const QString classe = t.NomClasse();
+  TypeUtilisateur zoe = NouvelUtilisateur(7, QStringLiteral("Zoé"), QStringLiteral("zoe"));
+  Envoyer(Creer<TOrdreModificationUtilisateur>(Bouclage.get(), zoe, 7, GM_Creation));
+  const uint32_t cree = t.NumeroDIdent(7);
+  ASSERT_NE(cree, 0u);
+  zoe.NomUtilisateur = QStringLiteral("Zoé B.");
+  Envoyer(Creer<TOrdreModificationUtilisateur>(Bouclage.get(), zoe, 7, GM_Modification));
+  Envoyer(Creer<TOrdreModificationUtilisateur>(Bouclage.get(), zoe, 7, GM_Suppression));
+  const QString n = QString::number(cree);
+  const QString x = QStringLiteral("XICS/") + classe + QLatin1Char('/');
+  EXPECT_EQ(Journal, QStringList({x + MotOperation(cNotifAvantCreation), "t:0:7:1",
+                                  x + MotOperation(cNotifApresCreation) + '/' + n,
+                                  x + MotOperation(cNotifAvantModification) + '/' + n, "t:1:7:1",
+                                  x + MotOperation(cNotifApresModification) + '/' + n,
+                                  x + MotOperation(cNotifAvantSuppression) + '/' + n, "t:2:7:1",
+                                  x + MotOperation(cNotifApresSuppression)}));
+  EXPECT_EQ(avecEnregistrement, QList<bool>({true, false, true, false, false, false}))
+      << "the record goes with the announcement before a creation or a modification";
+}
+
 TEST_F(OrdresBaseUtilisateurs, SansBaseRienNEstApplique) {
   Installee.Gestion->Base.reset();
   TypeUtilisateur u;
