@@ -729,7 +729,10 @@ void TNetBaseUtilisateurs::CreerNetTables() {
   FNetTables.emplace_back(ancienne ? ::Creer<TNetGroupeUtilisateursAvant_3_0_1>(b, b->XiGroupeUtilisateurs)
                                    : ::Creer<TNetGroupeUtilisateurs>(b, b->XiGroupeUtilisateurs));
   FNetTables.emplace_back(::Creer<TNetAffectationUtilisateur>(b, b->XiAffectationUtilisateur));
-  for (TNetXiBaseUtilisateurs* t : FNetTables) FichierPrincipal()->AjouterNetDonnee(static_cast<IDonneeNetFichier*>(t));
+  for (TNetXiBaseUtilisateurs* t : FNetTables) {
+    t->DefinirInfosBase(this);
+    FichierPrincipal()->AjouterNetDonnee(static_cast<IDonneeNetFichier*>(t));
+  }
   const TClassXiCS classes[4] = {typeid(TXiProfilServeur), typeid(TXiUtilisateur), typeid(TXiGroupeUtilisateurs),
                                  typeid(TXiAffectationUtilisateur)};
   for (int i = 0; i < 4; ++i)
