@@ -1,7 +1,20 @@
 #pragma once
-// The window factory of the relay with screens. Each window not built yet comes from the
-// headless factory it derives from.
+// The window factory of the relay with screens. A program without widgets (no QApplication)
+// or running as a service gets the headless behaviour of the factory it derives from for every
+// slot: no window, skin or wait screen is made where nobody can see it.
 
 #include "relay/FenetresRelais.h"
 
-class TFabriqueFenetresEcrans : public TFabriqueFenetresSansEcran {};
+class TFabriqueFenetresEcrans : public TFabriqueFenetresSansEcran {
+ public:
+  // True when windows can be shown: a QApplication exists and the program is not a service.
+  [[nodiscard]] static bool AvecEcrans();
+
+  std::unique_ptr<IEcranPrincipalRelais> CreerEcranPrincipal() override;
+  IPtr<IInterface> CreerGestionSkin(const QString& fichierSkin) override;
+  IPtr<IInterface> CreerMonsieurFiche() override;
+  IPtr<IInterface> CreerGestionCacheImages() override;
+  void Patienter(const QString& texte, const std::function<void()>& travail) override;
+  IPtr<IProgression> CreerPatience(const QString& texte, uint8_t options) override;
+  void TerminerSaisieDynamique() override;
+};

@@ -3,5 +3,9 @@
 #include <memory>
 
 #include "ecrans/FabriqueFenetresEcrans.h"
+#include "ecrans/MajLogiciel.h"
 
-void EnregistrerEcrans() { DefinirFabriqueFenetresRelais(std::make_unique<TFabriqueFenetresEcrans>()); }
+void EnregistrerEcrans() {
+  DefinirFabriqueFenetresRelais(std::make_unique<TFabriqueFenetresEcrans>());
+  DefinirMajAutoParDefaut(&TMajLogicielSW::MAJAuto);
+}

@@ -2,14 +2,13 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 #include <QStandardPaths>
 #include <cmath>
 
 #include "foundation/application/KrMessagesAvecDelai.h"
-#include "platform/OuvertureDocument.h"
+#include "printing/DialogueFichiers.h"
 #include "printing/ImprimanteParDefaut.h"
 
 namespace {
@@ -19,15 +18,15 @@ TypeEnregistrerLeFichierSous& RoutineEnregistrer() {
   return routine;
 }
 
-// The toolkit's dialog when nothing else was given: Qt's own (non-native) save dialog.
+// The file dialogs' save-as when nothing else was given: the folder prepared and tidied, the
+// name made ASCII; answers the chosen path with its extension.
 QString DialogueEnregistrer(const QString& dossier, const QString& nom, const QString& extension,
                             const QString& typeFichier, bool confirmerEcrasement) {
-  QFileDialog::Options options = QFileDialog::DontUseNativeDialog;
-  if (!confirmerEcrasement) options |= QFileDialog::DontConfirmOverwrite;
-  const QString filtre = QStringLiteral("Fichiers %1 (*.%2)").arg(typeFichier.toUpper(), extension);
-  return QFileDialog::getSaveFileName(nullptr, QStringLiteral("Enregistrer les fichiers *%1 sous :").arg(extension),
-                                      QDir(dossier).filePath(nom + QLatin1Char('.') + extension), filtre, nullptr,
-                                      options);
+  QString repertoire = dossier;
+  QString fichier = nom;
+  if (!TKrDialogueFichiers::EnregistrerLeFichierSous(repertoire, fichier, extension, typeFichier, confirmerEcrasement))
+    return QString();
+  return fichier + QLatin1Char('.') + extension;
 }
 
 // value * numerateur / denominateur, rounded, as the system's multiply-divide does.
@@ -205,7 +204,7 @@ bool TCibleRapportPDF::Lancer() {
   }
   LibererPDF();
   r.LibererPages();
-  if (o.OuvertureDossier) OuvrirDocument(dossier);
+  if (o.OuvertureDossier) TKrDialogueFichiers::OuvertureExplorateur(dossier);
   return toutEcrit;
 }
 

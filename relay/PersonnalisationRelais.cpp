@@ -403,8 +403,21 @@ void TPersonnalisationRelais::LibererDialogueMotDePasse() {
 
 // --- TPersonnalisationRelaisVel ---
 
-TPersonnalisationRelaisVel::TPersonnalisationRelaisVel()
-    : MajAuto([](bool, bool, const TypeVersion&, TypeMajOptionsRecherche) { return false; }) {}
+namespace {
+TypeMajAuto& MajAutoInstallee() {
+  static TypeMajAuto majAuto;
+  return majAuto;
+}
+}  // namespace
+
+void DefinirMajAutoParDefaut(TypeMajAuto majAuto) { MajAutoInstallee() = std::move(majAuto); }
+
+TypeMajAuto MajAutoParDefaut() {
+  if (MajAutoInstallee()) return MajAutoInstallee();
+  return [](bool, bool, const TypeVersion&, TypeMajOptionsRecherche) { return false; };
+}
+
+TPersonnalisationRelaisVel::TPersonnalisationRelaisVel() : MajAuto(MajAutoParDefaut()) {}
 
 void TPersonnalisationRelaisVel::AfficherAPropos() { FabriqueFenetresRelais().AfficherAPropos(4); }
 

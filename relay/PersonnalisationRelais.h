@@ -81,6 +81,10 @@ using TypeMajOptionsRecherche = uint8_t;
 // version, the search options): true when an installer was started.
 using TypeMajAuto =
     std::function<bool(bool autorisation, bool lancement, const TypeVersion& version, TypeMajOptionsRecherche options)>;
+// The automatic update each new state machine starts with: the screens install theirs; until
+// then (and without screens) an update never runs (false).
+void DefinirMajAutoParDefaut(TypeMajAuto majAuto);
+[[nodiscard]] TypeMajAuto MajAutoParDefaut();
 
 // The client settings file's reader and writer (null: nothing is read or written).
 using TypeParametresClient = void (*)(IGestionClient* gestionClient);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the benchmarks need (haproxy: the byte
-# proxy bench/relais_bench measures the relay against).
+# proxy bench/relais_bench measures the relay against; cups-daemon, cups-client, libcups2-dev and
+# poppler-utils: the printer tests' own scheduler and their reading of the printed PDF).
 # Idempotent: apt-get runs only when a package is missing.
 set -euo pipefail
 
@@ -8,6 +9,7 @@ PACKAGES=(
   cmake ninja-build ccache g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   libssl-dev zlib1g-dev libdeflate-dev libqpdf-dev qpdf
+  cups-daemon cups-client libcups2-dev poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-liberation2

@@ -8,6 +8,10 @@
 #include "communication/endpoints/I_ParametresConnexionServeur.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
 
+class TPublisherServeur;
+class TXiClientConnecte;
+class TXiClientPresent;
+
 // The census of a server's logged-in connections by kind of process.
 struct TypeRecensementConnexions {
   uint32_t NbServeurs = 0;
@@ -40,6 +44,16 @@ class IServeur : public virtual IParametresConnexionServeur {
   [[nodiscard]] virtual bool UtilisateurConnecte(uint32_t identUtilisateur) = 0;
   // The listening ports back to the first values given.
   virtual void RestaurerPortsServeur() = 0;
+  // The publisher of the server's events (owned by the server).
+  [[nodiscard]] virtual TPublisherServeur& GetPublisherServeur() = 0;
+  // The TCP transport's connections and the UDP transport's present clients (owned by the
+  // transports); null when the transport is not there.
+  [[nodiscard]] virtual TXiClientConnecte* GetClientsConnectes() = 0;
+  [[nodiscard]] virtual TXiClientPresent* GetClientsPresents() = 0;
+  // The TCP transport's exclusive-mode flag.
+  [[nodiscard]] virtual bool GetModeExclusif() = 0;
+  // Empties the black list: every address and machine loses its points and suspension.
+  virtual void EffacerBlacklist() = 0;
 };
 
 // The registered server endpoint; null when none is.

@@ -73,6 +73,14 @@ TCommunicationUdpServeur* TKrServeur::CommunicationUdpServeur() const {
   return static_cast<TCommunicationUdpServeur*>(CommunicationUdp());
 }
 
+TXiClientConnecte* TKrServeur::GetClientsConnectes() {
+  return CommunicationTcpServeur() ? CommunicationTcpServeur()->TableClientsConnectes() : nullptr;
+}
+
+TXiClientPresent* TKrServeur::GetClientsPresents() {
+  return CommunicationUdpServeur() ? &CommunicationUdpServeur()->TableClientsPresents() : nullptr;
+}
+
 // Ports ------------------------------------------------------------------------------------
 
 QString TKrServeur::GetPortUdpServeur() const { return CommunicationUdp() ? CommunicationUdp()->PortLocal : QString(); }

@@ -102,6 +102,11 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   void DeconnecterClient(int32_t aIdent, uint8_t aRaison) override;
   bool UtilisateurConnecte(uint32_t aIdentUtilisateur) override;
   void RestaurerPortsServeur() override;
+  TPublisherServeur& GetPublisherServeur() override { return *FPublisher; }
+  TXiClientConnecte* GetClientsConnectes() override;
+  TXiClientPresent* GetClientsPresents() override;
+  bool GetModeExclusif() override { return ModeExclusif(); }
+  void EffacerBlacklist() override { FBlackListe.EffacerBlacklist(); }
   void ModifierChargementBase(uint32_t aIdentConnexion, uint8_t aEtat, const QString& aNomBase) override;
   // IParametresConnexionServeur.
   bool GetDeconnexionClientsTcpMorts() override;

@@ -11,11 +11,43 @@ QString TexteDateUtilisateur(TDateTime aDate) {
   return DateCourte(QDateTimeDepuisTDateTime(aDate).date());
 }
 
-QString TexteHeureUtilisateur(TDateTime aDate) {
+namespace {
+// The locale's long time format without its time zone.
+QString FormatHeureUtilisateur() {
   static const QRegularExpression zone(QStringLiteral("\\s*\\bt+\\b"));
   QString format = QLocale().timeFormat(QLocale::LongFormat);
   format.remove(zone);
-  return QLocale().toString(QDateTimeDepuisTDateTime(aDate).time(), format.trimmed());
+  return format.trimmed();
+}
+}  // namespace
+
+QString TexteHeureUtilisateur(TDateTime aDate) {
+  return QLocale().toString(QDateTimeDepuisTDateTime(aDate).time(), FormatHeureUtilisateur());
+}
+
+bool LireHeureUtilisateur(const QString& aTexte, TDateTime& aHeure) {
+  const QTime heure = QLocale().toTime(aTexte.trimmed(), FormatHeureUtilisateur());
+  if (!heure.isValid()) return false;
+  aHeure = static_cast<double>(heure.msecsSinceStartOfDay()) / 86400000.0;
+  return true;
+}
+
+bool LireDateHeureUtilisateur(const QString& aTexte, TDateTime& aDateHeure) {
+  // The date is cut at a blank: the first one after which both parts read (a time format may
+  // hold blanks of its own).
+  const QString texte = aTexte.trimmed();
+  for (qsizetype blanc = texte.indexOf(u' '); blanc > 0; blanc = texte.indexOf(u' ', blanc + 1)) {
+    QDate date = LireDateCourte(texte.left(blanc));
+    // A two-digit year reads in the 1900s: it is taken in the century window of the next 50
+    // years around today.
+    if (date.isValid() && !QLocale().dateFormat(QLocale::ShortFormat).contains(QStringLiteral("yyyy")))
+      while (date.year() < Maintenant().date().year() - 50) date = date.addYears(100);
+    TDateTime heure = 0;
+    if (!date.isValid() || !LireHeureUtilisateur(texte.mid(blanc + 1), heure)) continue;
+    aDateHeure = static_cast<double>(QDate(1899, 12, 30).daysTo(date)) + heure;
+    return true;
+  }
+  return false;
 }
 
 TXiEvenementLimitationDemandeDePresence::TXiEvenementLimitationDemandeDePresence() {

@@ -78,3 +78,8 @@ class TClassLimitationDemandeDePresence {
 // format, without the time zone).
 [[nodiscard]] QString TexteDateUtilisateur(TDateTime aDate);
 [[nodiscard]] QString TexteHeureUtilisateur(TDateTime aDate);
+// And back: the time of day of a TexteHeureUtilisateur text (as a TDateTime of day 0), and the
+// date and time of a TexteDateUtilisateur + " " + TexteHeureUtilisateur text; false (value
+// unchanged) for a text that does not read.
+[[nodiscard]] bool LireHeureUtilisateur(const QString& aTexte, TDateTime& aHeure);
+[[nodiscard]] bool LireDateHeureUtilisateur(const QString& aTexte, TDateTime& aDateHeure);

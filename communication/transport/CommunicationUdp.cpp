@@ -5,10 +5,10 @@
 #include <sys/socket.h>
 
 #include <QMetaObject>
-#include <QNetworkInterface>
 #include <QUdpSocket>
 #include <cstring>
 
+#include "communication/transport/AdressesLocales.h"
 #include "communication/transport/EnregistrementsReseau.h"
 #include "communication/transport/TraceSimple.h"
 #include "communication/transport/OutilsTransport_p.h"
@@ -138,8 +138,7 @@ bool TCommunicationUdp::ActiverCommunication() {
     SignalerErreurSocket(erreur, FSocket->errorString());
   }
   FAdressesLocales.clear();
-  for (const QHostAddress& a : QNetworkInterface::allAddresses())
-    if (a.protocol() == QAbstractSocket::IPv4Protocol) FAdressesLocales.append(a.toIPv4Address());
+  for (const QHostAddress& a : AdressesIPv4Locales()) FAdressesLocales.append(a.toIPv4Address());
   const bool actif = FDerniereErreur == -1 && TCommunicationIp::ActiverCommunication();
   if (FSocket->socketDescriptor() != -1) {
     const int un = 1;

@@ -243,7 +243,12 @@ void TRequeteHttp::Envoyer(const QByteArray& corps, const QString& entetesTexte,
   FTexteStatut.clear();
   FEntetesReponse.clear();
   QList<QPair<QByteArray, QByteArray>> entetes = LireLignesEntete(entetesTexte);
-  const TParametresHttp parametres = ParametresHttp();
+  TParametresHttp parametres = ParametresHttp();
+  // A cap of this request's own holds for a stream too.
+  const bool plafondFlux = FLimites.TailleMaximaleReponse >= 0;
+  if (plafondFlux) parametres.TailleMaximaleReponse = FLimites.TailleMaximaleReponse;
+  if (FLimites.RedirectionsMaximales >= 0) parametres.RedirectionsMaximales = FLimites.RedirectionsMaximales;
+  const qint64 plafond = parametres.TailleMaximaleReponse;
   if (!FUrl.isValid() || FUrl.host().isEmpty() || FMethode.isEmpty())
     throw EExceptionWinhttp(ErreurHttpUrlInvalide);
 
@@ -272,6 +277,8 @@ void TRequeteHttp::Envoyer(const QByteArray& corps, const QString& entetesTexte,
     // one has), or the first bytes of the answer. The transfer time-out runs from then on.
     bool entendu = false;
     bool redirection = false;
+    qint64 recus = 0;
+    qint64 annonces = -1;
     QEventLoop boucle;
     TMinuterie delaiConnexion;
     TMinuterie delaiTransfert;
@@ -295,16 +302,18 @@ void TRequeteHttp::Envoyer(const QByteArray& corps, const QString& entetesTexte,
       if (codeEchec != 0) return;
       const QByteArray morceau = reponse->readAll();
       if (morceau.isEmpty() || redirection) return;  // a redirection's body is not kept
-      if (destination != nullptr) {
+      recus += morceau.size();
+      if ((destination == nullptr || plafondFlux) && recus > plafond) {
+        abandonner(ErreurHttpReponseTropGrande,
+                   Format(LoadResString(ClientHttp_RS_ReponseTropGrande_D), {static_cast<qlonglong>(plafond)}));
+      } else if (destination != nullptr) {
         if (destination->write(morceau) != morceau.size())
           abandonner(ErreurHttpInterne,
                      Format(LoadResString(ClientHttp_RS_EcritureReponse_S), {destination->errorString()}));
-      } else if (FReponse.size() + morceau.size() > parametres.TailleMaximaleReponse) {
-        abandonner(ErreurHttpReponseTropGrande, Format(LoadResString(ClientHttp_RS_ReponseTropGrande_D),
-                                                       {static_cast<qlonglong>(parametres.TailleMaximaleReponse)}));
       } else {
         FReponse += morceau;
       }
+      if (codeEchec == 0 && FProgression) FProgression(recus, annonces);
     };
     delaiConnexion.SurEcheance.Add({{}, [&](TMinuterie*) {
                                       abandonner(ErreurHttpDelaiDepasse, LoadResString(ClientHttp_RS_DelaiConnexionDepasse));
@@ -322,12 +331,13 @@ void TRequeteHttp::Envoyer(const QByteArray& corps, const QString& entetesTexte,
       activite();
       const int statut = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
       redirection = EstRedirection(statut) && r->hasRawHeader("Location");
-      if (redirection || destination != nullptr) return;
+      if (redirection) return;
       bool ok = false;
       const qint64 annonce = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-      if (ok && annonce > parametres.TailleMaximaleReponse)
-        abandonner(ErreurHttpReponseTropGrande, Format(LoadResString(ClientHttp_RS_ReponseTropGrande_D),
-                                                       {static_cast<qlonglong>(parametres.TailleMaximaleReponse)}));
+      if (ok) annonces = annonce;
+      if (ok && annonce > plafond && (destination == nullptr || plafondFlux))
+        abandonner(ErreurHttpReponseTropGrande,
+                   Format(LoadResString(ClientHttp_RS_ReponseTropGrande_D), {static_cast<qlonglong>(plafond)}));
     });
     QObject::connect(r, &QNetworkReply::readyRead, &boucle, [&] {
       activite();
@@ -346,6 +356,12 @@ void TRequeteHttp::Envoyer(const QByteArray& corps, const QString& entetesTexte,
       const QString texte = r->errorString();
       throw EExceptionWinhttp(CodeDe(r->error()), texte.isEmpty() ? QString() : texte);
     }
+    // A status came, but the transfer broke off (the connection closed before the announced
+    // end, a malformed chunk): the body is incomplete, a failure whatever the status says.
+    const QNetworkReply::NetworkError erreur = r->error();
+    if ((erreur > QNetworkReply::NoError && erreur < QNetworkReply::ProxyConnectionRefusedError) ||
+        (erreur >= QNetworkReply::ProtocolUnknownError && erreur <= QNetworkReply::ProtocolFailure))
+      throw EExceptionWinhttp(CodeDe(erreur), r->errorString());
     FStatut = statut.toInt();
     FTexteStatut = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
     FEntetesReponse = r->rawHeaderPairs();
@@ -356,6 +372,9 @@ void TRequeteHttp::Envoyer(const QByteArray& corps, const QString& entetesTexte,
     const QString schema = cible.scheme().toLower();
     if (!cible.isValid() || (schema != QLatin1String("http") && schema != QLatin1String("https")) ||
         (url.scheme() == QLatin1String("https") && schema != QLatin1String("https")))
+      throw EExceptionWinhttp(ErreurHttpRedirectionImpossible,
+                              Format(LoadResString(ClientHttp_RS_RedirectionRefusee_S), {UrlSansIdentifiants(cible)}));
+    if (FLimites.RedirectionsMemeOrigine && !MemeOrigine(url, cible))
       throw EExceptionWinhttp(ErreurHttpRedirectionImpossible,
                               Format(LoadResString(ClientHttp_RS_RedirectionRefusee_S), {UrlSansIdentifiants(cible)}));
     if (saut >= parametres.RedirectionsMaximales)

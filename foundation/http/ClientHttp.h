@@ -30,6 +30,7 @@
 #include <QUrl>
 #include <QtGlobal>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "foundation/kernel/KrExceptions.h"
@@ -120,6 +121,18 @@ inline constexpr uint32_t EnteteTypeContenu = 1;
 inline constexpr uint32_t EnteteCodeStatut = 19;
 inline constexpr uint32_t EnteteTexteStatut = 20;
 
+// Limits of one request, over the program-wide ones (a negative size or count: the program's).
+struct TLimitesRequeteHttp {
+  // The answer body, in memory or, unlike the program-wide cap, written to a stream.
+  qint64 TailleMaximaleReponse = -1;
+  int RedirectionsMaximales = -1;
+  // Redirections only to the same scheme, server and port.
+  bool RedirectionsMemeOrigine = false;
+};
+
+// The answer body's progress: bytes received, bytes announced (-1 when unknown).
+using TProgressionHttp = std::function<void(qint64 recus, qint64 annonces)>;
+
 class TRequeteHttp {
  public:
   // AClientHttp must outlive the request. AParamUrl: the path and query ("/a/b?c=d"); a path
@@ -143,6 +156,9 @@ class TRequeteHttp {
   // fails the handshake of the request (ErreurHttpEchecSecurite).
   void AjouterCertificatClient(const QString& AFichierCertificat, const QString& AFichierCle,
                                const QByteArray& APhraseCle = {});
+  // This request's own limits and the progress of its answer body (called from the wait).
+  void DefinirLimites(const TLimitesRequeteHttp& ALimites) { FLimites = ALimites; }
+  void DefinirProgression(TProgressionHttp AProgression) { FProgression = std::move(AProgression); }
 
   // The status code as text ("200"), the status text, the Content-Type header; empty before an
   // answer or when the value does not fit 500 characters.
@@ -166,4 +182,6 @@ class TRequeteHttp {
   QList<QPair<QByteArray, QByteArray>> FEntetesReponse;
   QSslCertificate FCertificatClient;
   QSslKey FCleClient;
+  TLimitesRequeteHttp FLimites;
+  TProgressionHttp FProgression;
 };

@@ -133,3 +133,28 @@ TEST(LimitationDemandeDePresence, KeepsTheTwentyMostRecentEventsAndDisplaysThem)
       "</TABLE><BR>")));
   EXPECT_EQ(texte.count(QStringLiteral("<TR><TD class=contenubordgauche >")), 20);
 }
+
+TEST(LimitationDemandeDePresence, UserTimeTextsReadBackInEachLocale) {
+  const QLocale avant;
+  const TDateTime dateHeure = 40607.0 + (13 * 3600 + 5 * 60 + 9) / 86400.0;  // 5 March 2011 13:05:09
+  for (const QLocale& l : {QLocale(QLocale::French, QLocale::France), QLocale(QLocale::English, QLocale::UnitedStates),
+                           QLocale(QLocale::German, QLocale::Germany)}) {
+    QLocale::setDefault(l);
+    TDateTime heure = -1;
+    ASSERT_TRUE(LireHeureUtilisateur(TexteHeureUtilisateur(dateHeure), heure)) << l.name().toStdString();
+    EXPECT_NEAR(heure, dateHeure - 40607.0, 1e-9);
+    TDateTime lu = -1;
+    ASSERT_TRUE(LireDateHeureUtilisateur(TexteDateUtilisateur(dateHeure) + u' ' + TexteHeureUtilisateur(dateHeure), lu))
+        << l.name().toStdString();
+    EXPECT_NEAR(lu, dateHeure, 1e-9);
+    for (const char* mauvais : {"", "25:99:00", "05/03/2011", "x y z"}) {
+      TDateTime v = 7;
+      EXPECT_FALSE(LireDateHeureUtilisateur(QString::fromLatin1(mauvais), v)) << mauvais;
+      EXPECT_EQ(v, 7);
+    }
+    TDateTime v = 7;
+    EXPECT_FALSE(LireHeureUtilisateur(QStringLiteral("midi"), v));
+    EXPECT_EQ(v, 7);
+  }
+  QLocale::setDefault(avant);
+}

@@ -55,6 +55,8 @@ class TServeurTest {
 
   [[nodiscard]] uint16_t Port() const { return FServeur.serverPort(); }
   std::vector<TDemandeRecue> Demandes;
+  // Closes each connection once its answer is written (an answer cut short stays cut).
+  bool FermerApresReponse = false;
 
  private:
   void Traiter(QTcpSocket& s, QByteArray& tampon) {
@@ -79,6 +81,10 @@ class TServeurTest {
       Demandes.push_back(d);
       const QByteArray reponse = FRepondeur(d);
       if (!reponse.isEmpty()) s.write(reponse);
+      if (FermerApresReponse) {
+        s.disconnectFromHost();
+        return;
+      }
     }
   }
 

@@ -1,12 +1,16 @@
 #pragma once
 // A server endpoint (IServeur) that writes down what it is told: the base loads
-// ("ident:state:name") and the deactivations ("Desactiver(reason,transports,forced)"), in order.
-// Everything else answers nothing.
+// ("ident:state:name"), the deactivations ("Desactiver(reason,transports,forced)") and the
+// disconnections ("DeconnecterClient(ident,reason)"), in order.
+// Its tables, exclusive flag, active state and census are public for a test to set; everything
+// else answers nothing.
 
 #include <QString>
 #include <QStringList>
 
 #include "communication/endpoints/I_Serveur.h"
+#include "communication/endpoints/PublisherServeur.h"
+#include "communication/security/XiConnexions.h"
 #include "foundation/kernel/ObjetInterfacable.h"
 
 class TServeurTemoin : public TObjetInterfacable, public virtual IServeur {
@@ -18,8 +22,12 @@ class TServeurTemoin : public TObjetInterfacable, public virtual IServeur {
   void ModifierChargementBase(uint32_t ident, uint8_t etat, const QString& nom) override {
     Appels.append(QStringLiteral("%1:%2:%3").arg(ident).arg(etat).arg(nom));
   }
+  // As the server does: its subscribers may refuse an unforced stop (ES_QueryDesactivation).
   void Desactiver(uint8_t raison, uint8_t transports, bool force) override {
     Appels.append(QStringLiteral("Desactiver(%1,%2,%3)").arg(raison).arg(transports).arg(force ? 1 : 0));
+    uint8_t permission = 1;
+    if (!force) Publisher.NotifierEvenementServeur(ES_QueryDesactivation, &permission);
+    if (permission == 1) Actif = false;
   }
   bool GetDeconnexionClientsTcpMorts() override { return false; }
   void SetDeconnexionClientsTcpMorts(bool) override {}
@@ -31,14 +39,28 @@ class TServeurTemoin : public TObjetInterfacable, public virtual IServeur {
   void SetPortTcpLocal(const QString&) override {}
   TXiClientAContacter* GetClientsAContacter() override { return nullptr; }
   void AjouterClientAContacter(const TypeClientAContacter&) override {}
-  bool EstActif() override { return false; }
-  TypeRecensementConnexions CompterConnexionsProfil() override { return {}; }
+  bool EstActif() override { return Actif; }
+  TypeRecensementConnexions CompterConnexionsProfil() override { return Recensement; }
   uint32_t GetIdentProfilServeur() override { return 0; }
   void SetIdentProfilServeur(uint32_t) override {}
   bool GetActivationTCP() override { return false; }
   void SetActivationTCP(bool) override {}
   bool Activer() override { return false; }
-  void DeconnecterClient(int32_t, uint8_t) override {}
+  void DeconnecterClient(int32_t ident, uint8_t raison) override {
+    Appels.append(QStringLiteral("DeconnecterClient(%1,%2)").arg(ident).arg(raison));
+  }
   bool UtilisateurConnecte(uint32_t) override { return false; }
   void RestaurerPortsServeur() override {}
+  TPublisherServeur& GetPublisherServeur() override { return Publisher; }
+  TXiClientConnecte* GetClientsConnectes() override { return &ClientsConnectes; }
+  TXiClientPresent* GetClientsPresents() override { return &ClientsPresents; }
+  bool GetModeExclusif() override { return ModeExclusif; }
+  void EffacerBlacklist() override { Appels.append(QStringLiteral("EffacerBlacklist")); }
+
+  TPublisherServeur Publisher;
+  TXiClientConnecte ClientsConnectes;
+  TXiClientPresent ClientsPresents;
+  bool ModeExclusif = false;
+  bool Actif = false;
+  TypeRecensementConnexions Recensement;
 };

@@ -194,8 +194,8 @@ QImage Icone16(const std::function<void(QPainter&, const QRect&)>& dessin) {
 }
 
 // A title-band strip: the symbol over the background of each state.
-QImage Bande(const TDessin& symbole) {
-  QImage image = Fond(KCelluleBandeauTitre * KCellulesBandeauTitre, KCelluleBandeauTitre);
+QImage Bande(const TDessin& symbole, int taille = KCelluleBandeauTitre) {
+  QImage image = Fond(taille * KCellulesBandeauTitre, taille);
   QPainter p(&image);
   struct TEtat {
     TColor Fond;
@@ -210,7 +210,7 @@ QImage Bande(const TDessin& symbole) {
       {J().CouleurMoyen2, J().CouleurLight},      // down and hot
   };
   for (int i = 0; i < KCellulesBandeauTitre; ++i) {
-    const QRect cellule(i * KCelluleBandeauTitre, 0, KCelluleBandeauTitre, KCelluleBandeauTitre);
+    const QRect cellule(i * taille, 0, taille, taille);
     if (etats[i].Fond != clFuchsia) {
       Preparer(p, J().CouleurSombre, etats[i].Fond);
       p.drawRoundedRect(cellule.adjusted(0, 0, -1, -1), 3, 3);
@@ -390,6 +390,70 @@ QImage ImageBarreListe(const QString& nom) {
   return {};
 }
 
+// The administration window's page buttons: users, connection, security.
+void Utilisateurs(QPainter& p, const QRect& r, TColor c) {
+  Preparer(p, c, c);
+  const int x = r.left(), y = r.top();
+  p.drawEllipse(QRect(x + 10, y + 9, 9, 9));
+  p.drawChord(QRect(x + 5, y + 20, 19, 20), 0, 180 * 16);
+  p.drawEllipse(QRect(x + 26, y + 9, 9, 9));
+  p.drawChord(QRect(x + 21, y + 20, 19, 20), 0, 180 * 16);
+}
+
+void Connexion(QPainter& p, const QRect& r, TColor c) {
+  Preparer(p, c, c);
+  const int x = r.left(), y = r.top();
+  p.drawRect(QRect(x + 7, y + 9, 12, 9));
+  p.drawRect(QRect(x + 27, y + 9, 12, 9));
+  p.drawRect(QRect(x + 17, y + 28, 12, 9));
+  p.drawLine(x + 13, y + 18, x + 13, y + 23);
+  p.drawLine(x + 33, y + 18, x + 33, y + 23);
+  p.drawLine(x + 13, y + 23, x + 33, y + 23);
+  p.drawLine(x + 23, y + 23, x + 23, y + 28);
+}
+
+void Securite(QPainter& p, const QRect& r, TColor c) {
+  Preparer(p, c, c);
+  const int x = r.left(), y = r.top();
+  QPolygon bouclier;
+  bouclier << QPoint(x + 23, y + 6) << QPoint(x + 36, y + 11) << QPoint(x + 35, y + 26) << QPoint(x + 23, y + 39)
+           << QPoint(x + 11, y + 26) << QPoint(x + 10, y + 11);
+  p.drawPolygon(bouclier);
+}
+
+// The welcome picture of the administration window: machines linked through the relay.
+QImage AccueilReseau() {
+  QImage image = Fond(360, 240);
+  QPainter p(&image);
+  Preparer(p, J().CouleurSombre, J().CouleurMoyen1);
+  p.drawRoundedRect(QRect(140, 90, 80, 56), 8, 8);
+  Preparer(p, J().CouleurFoncee, J().CouleurFoncee);
+  const QPoint centre(180, 118);
+  const QPoint postes[] = {{40, 40}, {320, 40}, {40, 200}, {320, 200}, {180, 24}};
+  for (const QPoint& poste : postes) p.drawLine(centre, poste);
+  for (const QPoint& poste : postes) {
+    Preparer(p, J().CouleurSombre, J().CouleurClaire);
+    p.drawRect(QRect(poste.x() - 20, poste.y() - 14, 40, 26));
+    Preparer(p, J().CouleurSombre, J().CouleurLight);
+    p.drawRect(QRect(poste.x() - 16, poste.y() - 10, 32, 18));
+  }
+  Preparer(p, J().CouleurSombre, J().CouleurLight);
+  p.drawEllipse(QRect(164, 102, 32, 32));
+  return image;
+}
+
+struct TBandeRelais {
+  const char* Nom;
+  TDessin Symbole;
+};
+
+const QList<TBandeRelais>& BandesRelais() {
+  static const QList<TBandeRelais> bandes = {{"BandeauRelaisConnectes", Utilisateurs},
+                                             {"BandeauRelaisConnexion", Connexion},
+                                             {"BandeauRelaisSecurite", Securite}};
+  return bandes;
+}
+
 // The names of the skinned list's strip pictures.
 QStringList NomsImagesBarreListe() {
   return {QStringLiteral("ClefPourListe"), QStringLiteral("CrayonPourListe"), QStringLiteral("PoubellePourListe"),
@@ -422,6 +486,12 @@ QStringList NomsBandesBandeauTitre() {
   return noms;
 }
 
+QStringList NomsBandesBandeauRelais() {
+  QStringList noms;
+  for (const TBandeRelais& b : BandesRelais()) noms << QString::fromLatin1(b.Nom);
+  return noms;
+}
+
 QList<TImageProgramme> ImagesProgramme() {
   QList<TImageProgramme> images;
   QStringList vus;
@@ -431,6 +501,9 @@ QList<TImageProgramme> ImagesProgramme() {
     images.append({nom, image.convertToFormat(QImage::Format_RGB32)});
   };
   for (const TBande& b : Bandes()) ajouter(QString::fromLatin1(b.Nom), Bande(b.Symbole));
+  for (const TBandeRelais& b : BandesRelais())
+    ajouter(QString::fromLatin1(b.Nom), Bande(b.Symbole, KCelluleBandeauRelais));
+  ajouter(QStringLiteral("AccueilReseauRelais"), AccueilReseau());
   ajouter(QStringLiteral("MessageInformationIcone"), Badge(J().CouleurMoyen1, [](QPainter& p, const QRect& r) {
             Preparer(p, clWhite, clWhite);
             p.drawRect(QRect(r.center().x() - 1, 13, 3, 11));

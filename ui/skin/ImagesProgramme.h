@@ -19,8 +19,12 @@ struct TImageProgramme {
 
 inline constexpr int KCelluleBandeauTitre = 18;
 inline constexpr int KCellulesBandeauTitre = 6;
+// The page buttons of the relay's administration window: six cells of that size.
+inline constexpr int KCelluleBandeauRelais = 46;
 
 // The title-band button strips.
 [[nodiscard]] QStringList NomsBandesBandeauTitre();
+// The administration window's page-button strips.
+[[nodiscard]] QStringList NomsBandesBandeauRelais();
 // Every picture of the program, each name once.
 [[nodiscard]] QList<TImageProgramme> ImagesProgramme();

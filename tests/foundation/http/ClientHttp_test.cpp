@@ -320,4 +320,77 @@ TEST(ClientHttp, RedirectionsStayOnHttp) {
   }
 }
 
+TEST(ClientHttp, AnAnswerCutShortIsAFailure) {
+  // 4,000 bytes announced, 1,500 sent, then the server closes: in memory and to a stream.
+  TServeurTest serveur([](const TDemandeRecue&) { return Reponse(200, "OK", QByteArray(4000, 'c')).chopped(2500); });
+  serveur.FermerApresReponse = true;
+  TClientHttp client(QStringLiteral("127.0.0.1"), serveur.Port());
+  {
+    TRequeteHttp requete(client, QStringLiteral("GET"), QStringLiteral("/"), false);
+    EXPECT_EQ(CodeEchec([&] { requete.Executer(); }), ErreurHttpConnexionInterrompue);
+  }
+  TRequeteHttp requete(client, QStringLiteral("GET"), QStringLiteral("/"), false);
+  QBuffer fichier;
+  fichier.open(QIODevice::WriteOnly);
+  EXPECT_EQ(CodeEchec([&] { requete.ExecuterVersFlux(fichier); }), ErreurHttpConnexionInterrompue);
+}
+
+TEST(ClientHttp, LimitsOfOneRequest) {
+  TServeurTest autre([](const TDemandeRecue&) { return Reponse(200, "OK", "ailleurs"); });
+  const QByteArray versAutre = "http://127.0.0.1:" + QByteArray::number(autre.Port()) + "/cible";
+  TServeurTest serveur([&](const TDemandeRecue& d) {
+    if (d.Chemin == "/gros") return Reponse(200, "OK", QByteArray(3000, 'g'));
+    if (d.Chemin == "/morceaux")
+      return "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7d0\r\n" + QByteArray(2000, 'c') +
+             "\r\n7d0\r\n" + QByteArray(2000, 'c') + "\r\n0\r\n\r\n";
+    if (d.Chemin == "/autre") return Reponse(302, "Found", "", "Location: " + versAutre + "\r\n");
+    if (d.Chemin == "/ici") return Reponse(302, "Found", "", "Location: /gros\r\n");
+    return Reponse(404, "Not Found", "");
+  });
+  TClientHttp client(QStringLiteral("127.0.0.1"), serveur.Port());
+  TLimitesRequeteHttp limites;
+  limites.TailleMaximaleReponse = 2500;
+  // The request's own cap holds for a stream, announced or counted as it arrives.
+  for (const char* chemin : {"/gros", "/morceaux"}) {
+    TRequeteHttp requete(client, QStringLiteral("GET"), QString::fromLatin1(chemin), false);
+    requete.DefinirLimites(limites);
+    QBuffer fichier;
+    fichier.open(QIODevice::WriteOnly);
+    EXPECT_EQ(CodeEchec([&] { requete.ExecuterVersFlux(fichier); }), ErreurHttpReponseTropGrande) << chemin;
+    EXPECT_LE(fichier.data().size(), 2500) << chemin;
+  }
+  // Progress: bytes received against bytes announced, up to the whole body.
+  {
+    TRequeteHttp requete(client, QStringLiteral("GET"), QStringLiteral("/gros"), false);
+    std::vector<std::pair<qint64, qint64>> etapes;
+    requete.DefinirProgression([&](qint64 recus, qint64 annonces) { etapes.emplace_back(recus, annonces); });
+    QBuffer fichier;
+    fichier.open(QIODevice::WriteOnly);
+    requete.ExecuterVersFlux(fichier);
+    ASSERT_FALSE(etapes.empty());
+    EXPECT_EQ(etapes.back(), std::make_pair(qint64(3000), qint64(3000)));
+    for (size_t i = 1; i < etapes.size(); ++i) EXPECT_GT(etapes[i].first, etapes[i - 1].first);
+  }
+  // Redirections kept to the same origin: another server is refused, the same one followed.
+  limites = {};
+  limites.RedirectionsMemeOrigine = true;
+  {
+    TRequeteHttp requete(client, QStringLiteral("GET"), QStringLiteral("/autre"), false);
+    requete.DefinirLimites(limites);
+    EXPECT_EQ(CodeEchec([&] { requete.Executer(); }), ErreurHttpRedirectionImpossible);
+    EXPECT_TRUE(autre.Demandes.empty());
+  }
+  {
+    TRequeteHttp requete(client, QStringLiteral("GET"), QStringLiteral("/ici"), false);
+    requete.DefinirLimites(limites);
+    requete.Executer();
+    EXPECT_EQ(requete.Reponse().size(), 3000);
+  }
+  // No redirection at all.
+  limites.RedirectionsMaximales = 0;
+  TRequeteHttp requete(client, QStringLiteral("GET"), QStringLiteral("/ici"), false);
+  requete.DefinirLimites(limites);
+  EXPECT_EQ(CodeEchec([&] { requete.Executer(); }), ErreurHttpRedirectionImpossible);
+}
+
 }  // namespace

@@ -20,6 +20,8 @@ TEST(ImagesProgramme, ToutesLesImagesNommeesDansLeJeuDeReferenceSurMagenta) {
            << QStringLiteral("LogoCorvaneFairePatienter") << QStringLiteral("Patienter") << QStringLiteral("ImageJaugeInfinie")
            << QStringLiteral("FenetreTailleMaximiser") << QStringLiteral("FenetreTaillePersonnalisee");
   attendus += TGestionSkinRelais::NomsImagesSkinData(0) + TGestionSkinRelais::NomsImagesSkinData(1);
+  attendus += NomsBandesBandeauRelais();
+  attendus << QStringLiteral("AccueilReseauRelais");
   for (const QString& nom : attendus) EXPECT_TRUE(noms.contains(nom)) << nom.toStdString();
 
   // Only the reference colours, magenta, white and the neutral grey of disabled states.
@@ -37,6 +39,11 @@ TEST(ImagesProgramme, ToutesLesImagesNommeesDansLeJeuDeReferenceSurMagenta) {
   for (const QString& nom : NomsBandesBandeauTitre()) {
     const auto i = std::find_if(images.begin(), images.end(), [&](const TImageProgramme& x) { return x.Nom == nom; });
     EXPECT_EQ(i->Image.size(), QSize(KCelluleBandeauTitre * KCellulesBandeauTitre, KCelluleBandeauTitre)) << nom.toStdString();
+  }
+  for (const QString& nom : NomsBandesBandeauRelais()) {
+    const auto i = std::find_if(images.begin(), images.end(), [&](const TImageProgramme& x) { return x.Nom == nom; });
+    EXPECT_EQ(i->Image.size(), QSize(KCelluleBandeauRelais * KCellulesBandeauTitre, KCelluleBandeauRelais))
+        << nom.toStdString();
   }
 
   QImage planche(KCelluleBandeauTitre * KCellulesBandeauTitre, KCelluleBandeauTitre * NomsBandesBandeauTitre().size(),

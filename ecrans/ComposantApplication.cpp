@@ -1,0 +1,8 @@
+#include "ecrans/ComposantApplication.h"
+
+#include "foundation/application/ApplicationCorvane.h"
+
+bool ApplicationEstLeRelais() {
+  const IPtr<IInformationApplication> information = GetInformationApplication();
+  return information && information->GetComposant() == u"RELAIS";
+}

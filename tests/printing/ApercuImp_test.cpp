@@ -1,0 +1,347 @@
+#include "printing/ApercuImp.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include "foundation/application/KrMessagesAvecDelai.h"
+#include "foundation/registry/Registre.h"
+#include "printing/CiblesRapport.h"
+#include "printing/ImprimableLignesJournal.h"
+#include "printing/ImprimanteParDefaut.h"
+#include "support/RegistreTemporaire.h"
+#include "support/ui/Captures.h"
+#include "ui/listes/KrSkinListe.h"
+#include "ui/listes/QelStringList.h"
+
+namespace {
+
+struct Boites {
+  TypeAfficherMessage ancien = CrochetAfficherMessage;
+  static inline QStringList textes;
+  static inline QStringList titres;
+  Boites() {
+    textes.clear();
+    titres.clear();
+    CrochetAfficherMessage = [](bool, const QString& texte, const QString& titre, TypeGenreMessage, TypeBoutonsMessage,
+                                QObject*, int32_t, int32_t, int32_t, bool) {
+      textes << texte;
+      titres << titre;
+      return MR_Ok;
+    };
+  }
+  ~Boites() { CrochetAfficherMessage = ancien; }
+};
+
+// A target of the screen kind whose run answers what it is told, or fails.
+class TCibleEssai : public TCibleRapportEcran {
+ public:
+  using TCibleRapportEcran::TCibleRapportEcran;
+  enum class Issue { Fait, Rien, Erreur } issue = Issue::Fait;
+  int lancements = 0;
+  bool Lancer() override {
+    ++lancements;
+    if (issue == Issue::Erreur) throw EExceptionImpressionAnnoncee(QStringLiteral("Imprimante en panne"));
+    return issue == Issue::Fait;
+  }
+};
+
+// A connection-log report of `jours` pages on the screen (A4), its pages generated.
+struct RapportApercu {
+  RapportApercu(int jours, TPrinterOrientation orientation) {
+    DefinirFournisseurImprimante([] { return std::optional<TInfosImprimante>(); });
+    cible = std::make_unique<TCibleEssai>(&rapport);
+    cible->OptionsImage().RenduImage.FormatDocument = TypeFormatDocument::impA4;
+    rapport.SetCibleRapport(cible.get(), TypeCibleRapport::impCibleImprimante);
+    rapport.Options().Orientation = orientation;
+    new TImprimableLignesJournal(&rapport);
+    QList<TLigneJournal> lignes;
+    for (int j = 1; j <= jours; ++j)
+      for (int n = 0; n < 4; ++n)
+        lignes << TLigneJournal{QDateTime(QDate(2026, 10, j), QTime(8, n)), "127.0.0.1", "Connexion"};
+    rapport.AjouterSourceImprimable(std::make_unique<TSourceLignesJournal>(lignes));
+    rapport.LancerApercu();
+  }
+  ~RapportApercu() {
+    rapport.LibererApercu();
+    DefinirFournisseurImprimante(nullptr);
+  }
+  TRapport rapport;
+  std::unique_ptr<TCibleEssai> cible;
+};
+
+struct Fenetres {
+  QWidget principale;
+  Fenetres() {
+    principale.setGeometry(100, 100, 1000, 800);
+    principale.show();
+  }
+};
+
+TEST(FicheApercuImp, TailleSelonLOrientationEtPlacementRetrouve) {
+  TRegistreTemporaire registre;
+  InitialiserRegistre(TypeVersion::Creer({21, 0, 0, 15}, QStringLiteral("VELIMAR")), 10);
+  const auto fin = qScopeGuard([] { FinaliserRegistre(); });
+  Fenetres f;
+  {
+    RapportApercu r(2, TPrinterOrientation::poLandscape);
+    TFicheApercuImp apercu(&f.principale);
+    apercu.SetRapport(&r.rapport);
+    apercu.ModeApercu = TypeCibleRapport::impCibleImprimante;
+    apercu.show();
+    EXPECT_EQ(apercu.size(), QSize(850, 680));
+    EXPECT_EQ(apercu.windowTitle(), "Aperçu avant impression");
+    EXPECT_EQ(apercu.BoutonImprimer->text(), "Imprimer");
+    EXPECT_TRUE(apercu.BoutonOutilImpression->isVisible());
+    // Moved, then closed: the placement is kept for landscape previews.
+    apercu.setGeometry(120, 90, 700, 500);
+    apercu.done(0);
+  }
+  {
+    RapportApercu r(2, TPrinterOrientation::poPortrait);
+    TFicheApercuImp apercu(&f.principale);
+    apercu.SetRapport(&r.rapport);
+    apercu.ModeApercu = TypeCibleRapport::impCiblePDF;
+    apercu.show();
+    EXPECT_EQ(apercu.size(), QSize(839, 760));
+    EXPECT_EQ(apercu.windowTitle(), "Aperçu avant génération");
+    EXPECT_EQ(apercu.BoutonImprimer->text(), "Générer");
+    EXPECT_FALSE(apercu.BoutonOutilImpression->isVisible());
+    apercu.done(0);
+  }
+  {
+    RapportApercu r(2, TPrinterOrientation::poLandscape);
+    TFicheApercuImp apercu(&f.principale);
+    apercu.SetRapport(&r.rapport);
+    apercu.show();
+    EXPECT_EQ(apercu.geometry(), QRect(120, 90, 700, 500));
+    EXPECT_EQ(apercu.windowTitle(), "Aperçu");  // no mode: the window's own caption
+  }
+}
+
+TEST(FicheApercuImp, ZoomSaisiEtBornes) {
+  Boites boites;
+  Fenetres f;
+  RapportApercu r(5, TPrinterOrientation::poPortrait);
+  TFicheApercuImp apercu(&f.principale);
+  apercu.SetRapport(&r.rapport);
+  apercu.show();
+  EXPECT_TRUE(apercu.BoutonZoomAjuste->isChecked());
+  struct Cas {
+    const char* texte;
+    int zoom;
+  };
+  for (const Cas& c : {Cas{"150 %", 150}, Cas{"15", 20}, Cas{"500", 240}, Cas{" 1 2 0%", 120}}) {
+    apercu.EditZoom->setText(QString::fromUtf8(c.texte));
+    apercu.ValiderZoomSaisi();
+    EXPECT_EQ(apercu.Zoom(), c.zoom) << c.texte;
+    EXPECT_EQ(apercu.EditZoom->text(), QString::number(c.zoom) + "%");
+    EXPECT_EQ(apercu.PanelZoom->text(), " " + QString::number(c.zoom) + "%");
+  }
+  EXPECT_TRUE(boites.textes.isEmpty());
+  apercu.EditZoom->setText("abc");
+  apercu.ValiderZoomSaisi();
+  EXPECT_EQ(boites.titres, QStringList({"Saisie invalide"}));
+  EXPECT_EQ(boites.textes, QStringList({"abc : Nombre entier attendu !"}));
+  EXPECT_EQ(apercu.Zoom(), 120);
+
+  // The page drawn at its exact zoomed size: A4 portrait at 100 % on a 96 dpi screen.
+  apercu.SetZoom(100);
+  EXPECT_EQ(apercu.RectPage(), QRect(10, 10, 794, 1123));
+  EXPECT_EQ(apercu.ImagePage().size(), QSize(10 + 794 + 10, 10 + 1123 + 10));
+
+  apercu.SetZoom(220);
+  EXPECT_TRUE(apercu.BoutonZoomPlus->isEnabled());
+  apercu.BoutonZoomPlus->click();
+  EXPECT_EQ(apercu.Zoom(), 240);
+  EXPECT_FALSE(apercu.BoutonZoomPlus->isEnabled());
+  apercu.SetZoom(40);
+  EXPECT_TRUE(apercu.BoutonZoomMoins->isEnabled());
+  apercu.BoutonZoomMoins->click();
+  EXPECT_EQ(apercu.Zoom(), 20);
+  EXPECT_FALSE(apercu.BoutonZoomMoins->isEnabled());
+
+  // A page larger than the view scrolls, by the bars or by dragging it.
+  apercu.SetZoom(200);
+  QApplication::processEvents();
+  QScrollBar* vertical = apercu.ScrollBox1->verticalScrollBar();
+  ASSERT_GT(vertical->maximum(), 100);
+  vertical->setValue(0);
+  const auto souris = [&](QEvent::Type type, QPoint ecran) {
+    QMouseEvent e(type, apercu.Image1->mapFromGlobal(QPointF(ecran)), QPointF(ecran), Qt::LeftButton,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(apercu.Image1, &e);
+  };
+  const QPoint depart = apercu.ScrollBox1->viewport()->mapToGlobal(QPoint(200, 200));
+  souris(QEvent::MouseButtonPress, depart);
+  souris(QEvent::MouseMove, depart - QPoint(0, 60));
+  souris(QEvent::MouseButtonRelease, depart - QPoint(0, 60));
+  EXPECT_EQ(vertical->value(), 60);
+  EXPECT_EQ(apercu.Image1->cursor().shape(), Qt::SizeAllCursor);
+
+  // The whole page fits the view.
+  apercu.BoutonZoomAjuste->click();
+  const QSize vue = apercu.ScrollBox1->size();
+  EXPECT_LE(apercu.RectPage().height(), vue.height());
+  EXPECT_GT(apercu.RectPage().height(), vue.height() * 8 / 10);
+}
+
+TEST(FicheApercuImp, PagesSaisiesMoletteEtMiniatures) {
+  Boites boites;
+  Fenetres f;
+  RapportApercu r(5, TPrinterOrientation::poPortrait);
+  TFicheApercuImp apercu(&f.principale);
+  apercu.SetRapport(&r.rapport);
+  apercu.show();
+  EXPECT_EQ(apercu.PanelPage->text(), " Page 1 sur 5");
+  EXPECT_FALSE(apercu.BoutonPagePrec->isEnabled());
+  struct Cas {
+    const char* texte;
+    int page;
+  };
+  for (const Cas& c : {Cas{"Page 7", 5}, Cas{"0", 1}, Cas{"Page 3", 3}, Cas{"4", 4}}) {
+    apercu.EditPage->setText(QString::fromUtf8(c.texte));
+    apercu.ValiderPageSaisie();
+    EXPECT_EQ(apercu.PageCourante(), c.page) << c.texte;
+    EXPECT_EQ(apercu.EditPage->text(), "Page " + QString::number(c.page));
+  }
+  apercu.EditPage->setText("Page x");
+  apercu.ValiderPageSaisie();
+  EXPECT_EQ(boites.textes, QStringList({"Page x : Nombre entier attendu !"}));
+  EXPECT_EQ(apercu.EditPage->text(), "Page 4");
+  EXPECT_EQ(apercu.PageCourante(), 4);
+  EXPECT_TRUE(apercu.ListeMiniatures->Liste()->EstSelectionnee(4));
+
+  // The wheel over the thumbnails turns the pages, over the page the zoom.
+  const auto roue = [](QWidget* w, int delta) {
+    QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+  };
+  roue(apercu.ListeMiniatures->Liste(), -120);
+  EXPECT_EQ(apercu.PageCourante(), 5);
+  roue(apercu.ListeMiniatures->Liste(), 120);
+  EXPECT_EQ(apercu.PageCourante(), 4);
+  apercu.SetZoom(100);
+  roue(apercu.Image1, -120);
+  EXPECT_EQ(apercu.Zoom(), 120);
+  roue(apercu.Image1, 120);
+  EXPECT_EQ(apercu.Zoom(), 100);
+  EXPECT_EQ(apercu.PageCourante(), 4);
+
+  // Keys and a thumbnail's selection request.
+  QKeyEvent pageHaut(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+  QApplication::sendEvent(&apercu, &pageHaut);
+  EXPECT_EQ(apercu.PageCourante(), 3);
+  ASSERT_TRUE(apercu.ListeMiniatures->SurRequeteSelection);
+  EXPECT_TRUE(apercu.ListeMiniatures->SurRequeteSelection(apercu.ListeMiniatures, TListCoord{0, 1}));
+  EXPECT_EQ(apercu.PageCourante(), 2);
+  EnregistrerCapture(apercu, QStringLiteral("apercu_impression"));
+}
+
+TEST(FicheApercuImp, CadreDeTraceEnMiseAuPoint) {
+  Fenetres f;
+  RapportApercu r(1, TPrinterOrientation::poPortrait);
+  r.rapport.Options().DebugTrace = true;
+  TFicheApercuImp apercu(&f.principale);
+  apercu.SetRapport(&r.rapport);
+  apercu.show();
+  apercu.SetZoom(20);
+  const QImage vue = apercu.grab().toImage();
+  const QPoint coin = apercu.Image1->mapTo(&apercu, QPoint(0, 0));
+  ASSERT_TRUE(vue.rect().contains(coin));
+  EXPECT_EQ(vue.pixel(coin) & 0xFFFFFF, 0xC0C0C0u);
+  EXPECT_EQ(apercu.ImagePage().pixel(apercu.ImagePage().width() - 1, 5) & 0xFFFFFF, 0xC0C0C0u);
+  // The page's own frame, in black.
+  EXPECT_EQ(apercu.ImagePage().pixel(apercu.RectPage().topLeft()) & 0xFFFFFF, 0u);
+  EnregistrerCapture(apercu, QStringLiteral("apercu_impression_trace"));
+}
+
+TEST(FicheApercuImp, BoutonImprimerSelonLIssue) {
+  Boites boites;
+  Fenetres f;
+  RapportApercu r(3, TPrinterOrientation::poPortrait);
+  TFicheApercuImp apercu(&f.principale);
+  apercu.SetRapport(&r.rapport);
+  apercu.ModeApercu = TypeCibleRapport::impCibleImprimante;
+  apercu.show();
+  EXPECT_EQ(apercu.DernierePageImp(), 3);
+  // Nothing went out: the window stays open, no result.
+  r.cible->issue = TCibleEssai::Issue::Rien;
+  apercu.BoutonImprimer->click();
+  EXPECT_TRUE(apercu.isVisible());
+  EXPECT_EQ(apercu.result(), 0);
+  // An error: told by the print handler, result 2 pending, still open.
+  r.cible->issue = TCibleEssai::Issue::Erreur;
+  apercu.BoutonImprimer->click();
+  EXPECT_TRUE(apercu.isVisible());
+  EXPECT_EQ(apercu.result(), 2);
+  EXPECT_EQ(boites.textes, QStringList({"Imprimante en panne"}));
+  // Done: closed with 1.
+  r.cible->issue = TCibleEssai::Issue::Fait;
+  apercu.BoutonImprimer->click();
+  EXPECT_FALSE(apercu.isVisible());
+  EXPECT_EQ(apercu.result(), 1);
+  EXPECT_EQ(r.cible->lancements, 3);
+}
+
+TEST(FicheApercuImpConfiguration, PagesEtCopies) {
+  {
+    // One page: only "Toutes" and the copies.
+    TFicheApercuImpConfiguration d;
+    d.DocumentImprime() = TDocumentImprime{1, 0, 0, 1, 2};
+    d.Preparer();
+    EXPECT_TRUE(d.RadioBoutonToutesLesPages->isChecked());
+    EXPECT_FALSE(d.RadioBoutonPageEnCours->isEnabled());
+    EXPECT_FALSE(d.RadioBoutonPagesChoisies->isEnabled());
+    EXPECT_FALSE(d.EditPremierePageImp->isEnabled());
+    EXPECT_FALSE(d.EditDernierePageImp->isEnabled());
+    EXPECT_TRUE(d.EditNombreCopies->isEnabled());
+    EXPECT_EQ(d.EditNombreCopies->text(), "2");
+    EXPECT_EQ(d.windowTitle(), "Pages à imprimer");
+  }
+  TFicheApercuImpConfiguration d;
+  d.DocumentImprime() = TDocumentImprime{10, 0, 0, 4, 1};
+  d.Preparer();
+  TDocumentImprime& doc = d.DocumentImprime();
+  EXPECT_EQ(doc.PremierePage, 1);
+  EXPECT_EQ(doc.DernierePage, 10);
+  EXPECT_EQ(d.RadioBoutonPageEnCours->text(), "Page en cours (n°4)");
+  d.RadioBoutonPageEnCours->click();
+  EXPECT_EQ(doc.PremierePage, 4);
+  EXPECT_EQ(doc.DernierePage, 4);
+  d.RadioBoutonToutesLesPages->click();
+  // Narrowed to 6, then 9 is accepted again; 11 is refused.
+  struct Cas {
+    const char* texte;
+    int derniere;
+  };
+  for (const Cas& c : {Cas{"6", 6}, Cas{"9", 9}, Cas{"11", 9}, Cas{"x", 9}}) {
+    d.EditDernierePageImp->setText(QString::fromUtf8(c.texte));
+    d.ValiderDernierePage();
+    EXPECT_EQ(doc.DernierePage, c.derniere) << c.texte;
+    EXPECT_EQ(d.EditDernierePageImp->text(), QString::number(c.derniere));
+  }
+  d.EditPremierePageImp->setText("10");  // past the last page: refused
+  d.ValiderPremierePage();
+  EXPECT_EQ(doc.PremierePage, 1);
+  d.EditPremierePageImp->setText("3");
+  d.ValiderPremierePage();
+  EXPECT_EQ(doc.PremierePage, 3);
+  d.EditNombreCopies->setText("0");
+  EXPECT_EQ(d.EditNombreCopies->text(), "1");
+  EXPECT_EQ(doc.NombreCopie, 1);
+  d.EditNombreCopies->setText("3");
+  EXPECT_EQ(doc.NombreCopie, 3);
+}
+
+}  // namespace
