@@ -296,6 +296,16 @@ TFicheApercuImp::TFicheApercuImp(QWidget* parent) : QDialog(parent) {
     AllerALaPage(cellule.Y + 1, false);
     return true;
   };
+  // A click keeps the current page's thumbnail selected, then the page view takes the focus.
+  ListeMiniatures->OnMouseDown = [this](TKrSkinListe*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    const TypeEnsembleCardinal& selection = ListeMiniatures->Liste()->Selection();
+    FLigneMiniature = selection.Count() > 0 ? static_cast<int>(selection.Element(0)) : 0;
+  };
+  ListeMiniatures->OnMouseUp = [this](TKrSkinListe*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    if (FLigneMiniature > 0) ListeMiniatures->Liste()->AjouterLigneSelection(FLigneMiniature);
+    ListeMiniatures->Liste()->update();
+    ScrollBox1->setFocus();
+  };
   lm->addWidget(ListeMiniatures, 1);
   auto* statuts = new QWidget(panelMiniatures);
   statuts->setObjectName(QStringLiteral("PanelStatuts"));

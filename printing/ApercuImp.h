@@ -173,6 +173,7 @@ class TFicheApercuImp : public QDialog {
   int FPremierePageImp = 1;
   int FDernierePageImp = 1;
   bool FRafraichissementMiniatures = false;
+  int FLigneMiniature = 0;  // the thumbnail selected at the mouse-down
   bool FMontree = false;
   QButtonGroup* FGroupeZoom = nullptr;
 };

@@ -245,6 +245,12 @@ TEST(FicheApercuImp, PagesSaisiesMoletteEtMiniatures) {
   ASSERT_TRUE(apercu.ListeMiniatures->SurRequeteSelection);
   EXPECT_TRUE(apercu.ListeMiniatures->SurRequeteSelection(apercu.ListeMiniatures, TListCoord{0, 1}));
   EXPECT_EQ(apercu.PageCourante(), 2);
+  // A click on the thumbnails: the thumbnail selected before stays selected.
+  ASSERT_TRUE(apercu.ListeMiniatures->OnMouseDown && apercu.ListeMiniatures->OnMouseUp);
+  apercu.ListeMiniatures->OnMouseDown(apercu.ListeMiniatures, Qt::LeftButton, Qt::NoModifier, 5, 5);
+  apercu.ListeMiniatures->Liste()->ViderSelection();
+  apercu.ListeMiniatures->OnMouseUp(apercu.ListeMiniatures, Qt::LeftButton, Qt::NoModifier, 5, 5);
+  EXPECT_TRUE(apercu.ListeMiniatures->Liste()->EstSelectionnee(3));
   EnregistrerCapture(apercu, QStringLiteral("apercu_impression"));
 }
 
