@@ -1,5 +1,6 @@
 #include "ecrans/EcranPrincipalRelais.h"
 
+#include <QBitmap>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QMenu>
@@ -125,6 +126,8 @@ TEcranPrincipalRelais::TEcranPrincipalRelais()
 
   // Status band.
   FPanelStatus = new TKrSkinPanel(this);
+  // A middle tone: the state reads dark when in service, light when stopped.
+  FPanelStatus->SetColor(jeu.CouleurMoyen1);
   FLabelEtat = new QLabel(FPanelStatus);
   FLabelEtat->setAlignment(Qt::AlignCenter);
   FLabelEtat->setFont(QFont(QStringLiteral("Verdana"), 10, QFont::Bold));
@@ -243,8 +246,13 @@ void TEcranPrincipalRelais::SurChangementNomBase(IInfosServeurDonnee* AInfos, Ty
 }
 
 void TEcranPrincipalRelais::AffecterImageAccueil(const QString& ARessource) {
-  if (const auto image = ChargerImageRessource(TKrPngImage::ClasseGraphique, ARessource); image && !image->Empty())
-    FImage->setPixmap(QPixmap::fromImage(image->Image()));
+  const auto image = ChargerImageRessource(TKrPngImage::ClasseGraphique, ARessource);
+  if (!image || image->Empty()) return;
+  // The program's pictures are drawn on magenta, their transparent colour.
+  QPixmap pixmap = QPixmap::fromImage(image->Image());
+  pixmap.setMask(QBitmap::fromImage(
+      image->Image().createMaskFromColor(VersQColor(clFuchsia).rgb(), Qt::MaskInColor)));
+  FImage->setPixmap(pixmap);
 }
 
 void TEcranPrincipalRelais::Idle(bool& ATermine) {

@@ -114,6 +114,9 @@ TEST_F(EcranPrincipalRelais, TailleALActivationEtEtatDuRelais) {
   EXPECT_EQ(Ecran->BtnActivation()->Caption(), QStringLiteral("Mettre en service"));
   EXPECT_TRUE(Ecran->BoutonPage(TEcranPrincipalRelais::PageConnexion)->isVisible());
   EnregistrerCapture(*Ecran, QStringLiteral("principal-accueil"));
+  // The welcome picture shows without its magenta ground.
+  const QImage accueil = Ecran->PanelImage()->grab().toImage();
+  EXPECT_NE(accueil.pixelColor(accueil.width() / 2 - 170, accueil.height() / 2 - 110), QColor(255, 0, 255));
 
   Serveur->Actif = true;
   uint8_t un = 1;
