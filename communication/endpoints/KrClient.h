@@ -41,6 +41,8 @@ class TKrClient : public TKrClientServeur {
   [[nodiscard]] bool ConnecteEnTcp() const;
   [[nodiscard]] QString AdresseIpServeur() const;
   void DefinirAdresseIpServeur(const QString& aAdresse);
+  // The ports back to their first values, local ports "0", connection mode 0.
+  void RestaurerPortsServeur() { InitialiserPorts(); }
 
   bool ConnexionTcpAutomatique = true;
   TypeStatutConnection StatutDemande = AutoriseModif;
