@@ -3,6 +3,8 @@
 // or running as a service gets the headless behaviour of the factory it derives from for every
 // slot: no window, skin or wait screen is made where nobody can see it.
 
+#include <QApplication>
+
 #include "relay/FenetresRelais.h"
 
 class TFabriqueFenetresEcrans : public TFabriqueFenetresSansEcran {
@@ -17,4 +19,12 @@ class TFabriqueFenetresEcrans : public TFabriqueFenetresSansEcran {
   void Patienter(const QString& texte, const std::function<void()>& travail) override;
   IPtr<IProgression> CreerPatience(const QString& texte, uint8_t options) override;
   void TerminerSaisieDynamique() override;
+  // The about box (ecrans/FicheAPropos.cpp).
+  void AfficherAPropos(int mode) override;
+  // The client-connection screen (ecrans/EcranClient.cpp).
+  std::unique_ptr<IEcranClient> CreerEcranClient() override;
 };
+
+// Whether the login and password dialogs can be shown (AvecEcrans); otherwise they fall back
+// to their console forms.
+[[nodiscard]] inline bool EcransDisponibles() { return TFabriqueFenetresEcrans::AvecEcrans(); }

@@ -152,6 +152,7 @@ void TPersonnalisationRelais::AfficherEcransConnexion() {
     FFenetrePrincipale->Masquer();
   }
   if (FEcranClient) FEcranClient->Afficher();
+  EtatVerificationMDP(TypeEtatVerificationMDP::Masque);
 }
 
 void TPersonnalisationRelais::AfficherFenetrePrincipale(bool saisie) {
@@ -317,6 +318,8 @@ void TPersonnalisationRelais::Etat5(bool& termine) {
 
 void TPersonnalisationRelais::Etat7() {
   AfficherFenetrePrincipale(false);
+  // The dialog stays on screen, greyed, while the login runs.
+  if (!RelaisEnService()) EtatVerificationMDP(TypeEtatVerificationMDP::Grise);
   if (TApplicationCorvane::InstanceEnregistree()) TApplicationCorvane::InstanceApplication().PreparerServiceNT();
   SetEtat(8);
   TKrClient* client = Client(FGestionClient);
@@ -333,6 +336,7 @@ void TPersonnalisationRelais::Etat7() {
 
 void TPersonnalisationRelais::Etat9() {
   AfficherFenetrePrincipale(true);
+  EtatVerificationMDP(TypeEtatVerificationMDP::Masque);
   if (const IPtr<IInformationsConnexion> connexion = GetInformationsConnexion())
     AnnoncerRelais(Format(LoadResString(PersonnalisationRelais_RS_Connecte_SS),
                           {connexion->GetAdresse(), connexion->GetPort()}));
@@ -350,6 +354,7 @@ void TPersonnalisationRelais::Etat9() {
 void TPersonnalisationRelais::Etat10() {
   SetEtat(11);
   AfficherFenetrePrincipale(true);
+  EtatVerificationMDP(TypeEtatVerificationMDP::Masque);
   const IPtr<IAdministrationGestionPublication> publication = GetAdministrationGestionPublication();
   if (!publication) return;
   QString echec;
@@ -399,6 +404,7 @@ void TPersonnalisationRelais::Annuler() { SetEtat(0); }
 void TPersonnalisationRelais::LibererDialogueMotDePasse() {
   FDialogueDisponible = false;
   TerminerVerificationMDPConsole();
+  EtatVerificationMDP(TypeEtatVerificationMDP::Libere);
 }
 
 // --- TPersonnalisationRelaisVel ---

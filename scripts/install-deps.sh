@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the benchmarks need (haproxy: the byte
 # proxy bench/relais_bench measures the relay against; cups-daemon, cups-client, libcups2-dev and
-# poppler-utils: the printer tests' own scheduler and their reading of the printed PDF).
+# poppler-utils: the printer tests' own scheduler and their reading of the printed PDF;
+# desktop-file-utils: the launcher tests validate what they write).
 # Idempotent: apt-get runs only when a package is missing.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   fonts-liberation2
   haproxy
+  desktop-file-utils
 )
 
 missing=()

@@ -12,6 +12,11 @@
 #include "platform/TexteTerminal.h"
 
 TypeDemanderVerificationMDP CrochetDemanderVerificationMDP = nullptr;
+TypeEtatDialogueVerificationMDP CrochetEtatVerificationMDP = nullptr;
+
+void EtatVerificationMDP(TypeEtatVerificationMDP etat) {
+  if (CrochetEtatVerificationMDP) CrochetEtatVerificationMDP(etat);
+}
 
 void DemanderVerificationMDP(IGestionVerificationMDPReseau* verificateur) {
   if (!CrochetDemanderVerificationMDP) CrochetDemanderVerificationMDP = &DemanderVerificationMDPConsole;

@@ -10,6 +10,7 @@
 // the input is a cancellation. Main thread only.
 
 #include <QString>
+#include <cstdint>
 
 #include "foundation/kernel/Interfaces.h"
 #include "foundation/kernel/ResourceStrings.h"
@@ -33,6 +34,14 @@ using TypeDemanderVerificationMDP = void (*)(IGestionVerificationMDPReseau* veri
 extern TypeDemanderVerificationMDP CrochetDemanderVerificationMDP;
 
 void DemanderVerificationMDP(IGestionVerificationMDPReseau* verificateur);
+
+// What the connection steps do with a dialog already asked for, besides asking again: show it
+// greyed while the login runs, hide it, free it (at shut-down). The windowing layer installs
+// the routine; null: nothing (the console has no window).
+enum class TypeEtatVerificationMDP : uint8_t { Grise, Masque, Libere };
+using TypeEtatDialogueVerificationMDP = void (*)(TypeEtatVerificationMDP etat);
+extern TypeEtatDialogueVerificationMDP CrochetEtatVerificationMDP;
+void EtatVerificationMDP(TypeEtatVerificationMDP etat);
 void DemanderVerificationMDPConsole(IGestionVerificationMDPReseau* verificateur);
 // Whether the console dialog waits for a line.
 [[nodiscard]] bool VerificationMDPConsoleEnAttente();

@@ -6,11 +6,13 @@
 #include <cstdint>
 
 #include "communication/endpoints/I_ParametresConnexionServeur.h"
+#include "communication/transport/TypesConnexion.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
 
 class TPublisherServeur;
 class TXiClientConnecte;
 class TXiClientPresent;
+struct TypeClientIP;
 
 // The census of a server's logged-in connections by kind of process.
 struct TypeRecensementConnexions {
@@ -52,6 +54,26 @@ class IServeur : public virtual IParametresConnexionServeur {
   [[nodiscard]] virtual TXiClientPresent* GetClientsPresents() = 0;
   // The TCP transport's exclusive-mode flag.
   [[nodiscard]] virtual bool GetModeExclusif() = 0;
+  // Its lock: some logged-in connection holds the exclusive-mode lock.
+  [[nodiscard]] virtual bool GetModeExclusifVerrouille() = 0;
+  // The application name of the endpoint (cut to its record's size).
+  virtual void SetNomApplication(const QString& nom) = 0;
+  // Clears the exclusive-mode lock of a connection (of all for 0); the server's own lock is
+  // worked out again and announced.
+  virtual void QuitterModeExclusifClient(int32_t identConnexion) = 0;
+  // The ports the endpoint was given (the transports' local ports).
+  [[nodiscard]] virtual QString GetPortUdpServeur() const = 0;
+  virtual void SetPortUdpServeur(const QString& port) = 0;
+  [[nodiscard]] virtual QString GetPortTcpServeur() const = 0;
+  virtual void SetPortTcpServeur(const QString& port) = 0;
+  // Writes a connection's server profile into its record (no change notified).
+  virtual void AffecterProfilServeurClient(int32_t identConnexion, uint32_t identProfilServeur) = 0;
+  // The record of a connection, found by its ident; false when none.
+  virtual bool LireClient(int32_t identConnexion, TypeClientIP& client) = 0;
+  // Stores the base a connection asked for (the kind and its text).
+  virtual void AffecterBaseDemandee(int32_t identConnexion, TypeGenreBaseDemandee genre, const QString& base) = 0;
+  // With true, the exclusive-mode announcements that follow carry the validation flag.
+  virtual void ValiderModeExclusif(bool valider) = 0;
   // Empties the black list: every address and machine loses its points and suspension.
   virtual void EffacerBlacklist() = 0;
 };

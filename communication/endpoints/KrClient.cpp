@@ -169,13 +169,16 @@ bool TKrClient::ReceptionHostServeur(TCommunicationIp* aSender, int32_t aIdent, 
     return !SurReceptionHostServeur || SurReceptionHostServeur(aSender, aIdent, aHost);
   }
   if (!EstPropre(aIdent)) return true;
-  if (OnVerifierVersionServeur && !VerifierVersion(aHost.VersionBase.VersTypeVersion())) {
-    Desactiver(MDA_VersionsIncompatibles, TransportUdp | TransportTcp, true);
-    return false;
-  }
+  if (!AccepterHostServeur(aHost)) return false;
   DefinirIdentProfilServeur(aHost.IdentProfilServeur);
   if (ClientServeurLie) ClientServeurLie->DefinirIdentProfilServeur(aHost.IdentProfilServeur);
   return !SurReceptionHostServeur || SurReceptionHostServeur(aSender, aIdent, aHost);
+}
+
+bool TKrClient::AccepterHostServeur(const TypeEnvoiHostServeur& aHost) {
+  if (VerifierVersion(aHost.VersionBase.VersTypeVersion())) return true;
+  Desactiver(MDA_VersionsIncompatibles, TransportUdp | TransportTcp, true);
+  return false;
 }
 
 void TKrClient::DesactivationTcp(TCommunicationIp* aSender) {
@@ -202,9 +205,10 @@ void TKrClient::DeconnexionServeur(TCommunicationTcp* aSender, int32_t aIdent, i
 bool TKrClient::VerifierVersion(const TypeVersion& aVersionServeur) {
   FDerniereVersionServeur = aVersionServeur;
   if (OnVerifierVersionServeur) return OnVerifierVersionServeur(aVersionServeur);
+  // A program that registered no identity has no version numbers: it agrees with 0.0.0 only.
   const IPtr<IInformationApplication> information = GetInformationApplication();
-  if (!information) return false;
-  return TypeVersion::Egal(TypeVersion::Tronquer(information->GetVersion(), 3), TypeVersion::Tronquer(aVersionServeur, 3));
+  const TypeVersion propre = information ? information->GetVersion() : TypeVersion();
+  return TypeVersion::Egal(TypeVersion::Tronquer(propre, 3), TypeVersion::Tronquer(aVersionServeur, 3));
 }
 
 

@@ -41,6 +41,8 @@ class TKrClient : public TKrClientServeur {
   [[nodiscard]] bool ConnecteEnTcp() const;
   [[nodiscard]] QString AdresseIpServeur() const;
   void DefinirAdresseIpServeur(const QString& aAdresse);
+  // The ports back to their first values, local ports "0", connection mode 0.
+  void RestaurerPortsServeur() { InitialiserPorts(); }
 
   bool ConnexionTcpAutomatique = true;
   TypeStatutConnection StatutDemande = AutoriseModif;
@@ -89,7 +91,8 @@ class TKrClient : public TKrClientServeur {
   // Cancels the login of a connection (its own for 0); the connection is plain again.
   void AnnulerLogin(int32_t aIdent);
   // Whether the server's version suits: OnVerifierVersionServeur when set, otherwise the
-  // program's version and the server's agree on their first three numbers.
+  // program's version (IInformationApplication; none registered: no numbers, read as 0.0.0)
+  // and the server's agree on their first three numbers.
   bool VerifierVersion(const TypeVersion& aVersionServeur);
   // Messages through the server: to one connection, and to every session of a login.
   void EnvoyerMessage(int32_t aIdent, uint8_t aGenre, const QString& aTexte, uint32_t aParametre);
@@ -141,10 +144,13 @@ class TKrClient : public TKrClientServeur {
   virtual bool Reconnexion();
   // A server's host record. Over UDP: the automatic TCP connection after a presence answer, else
   // SurReceptionHostServeur's answer. Over TCP, for this client's own connection, its version is checked first
-  // when OnVerifierVersionServeur is set (refused: the client deactivates itself with MDA_VersionsIncompatibles and
-  // the record goes no further), then its server profile becomes this client's and the linked
+  // (AccepterHostServeur), then its server profile becomes this client's and the linked
   // endpoint's, then SurReceptionHostServeur.
   virtual bool ReceptionHostServeur(TCommunicationIp* aSender, int32_t aIdent, const TypeEnvoiHostServeur& aHost);
+  // The version check of a server's host record received over TCP (VerifierVersion); refused:
+  // the client deactivates itself with MDA_VersionsIncompatibles and answers false, the record
+  // goes no further.
+  bool AccepterHostServeur(const TypeEnvoiHostServeur& aHost);
   void PreparerIdentification(int32_t aIdent, TypeModeDeLogin aModeDeLogin, const TypeLoginCrypte& aLogin,
                               const TypeMotDePasseCrypte& aMotDePasse, const TypeLoginCrypte& aLoginEtendu,
                               const TypeMotDePasseCrypte& aMotDePasseEtendu);

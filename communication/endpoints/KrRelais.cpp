@@ -366,11 +366,14 @@ int32_t TKrClientRelais::IdentConnexionAssociee(int32_t aIdent) {
 bool TKrClientRelais::ReceptionHostServeur(TCommunicationIp* aSender, int32_t aIdent,
                                            const TypeEnvoiHostServeur& aHost) {
   if (aSender != CommunicationTcp() || !EstEnfant(aIdent)) return TKrClient::ReceptionHostServeur(aSender, aIdent, aHost);
-  // A record for a connection behind the relay goes on to it.
+  // A record for a connection behind the relay is the data server's all the same: its version
+  // is checked first, then it goes on to the connection and its profile becomes the relay's.
+  if (!AccepterHostServeur(aHost)) return false;
   if (TKrServeurRelais* serveur = ServeurActif()) {
     if (const int32_t local = serveur->IdentLocalDe(aIdent))
       serveur->CommunicationTcp()->EnvoyerOrdre({local, GE_Unique}, CM_ENVOYER_HOST, 0, &aHost, sizeof aHost);
   }
+  DefinirIdentProfilServeur(aHost.IdentProfilServeur);
   return true;
 }
 

@@ -109,8 +109,10 @@ class TKrClientRelais : public TKrClient {
   bool ReponseLiberationModeExclusif(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override;
   bool ModeExclusifModifie(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override;
   bool VerrouModeExclusifModifie(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override;
-  // A data server's record for a connection behind the relay goes on to it; its record for the
-  // relay's own connection is the client's (version, server profile of both endpoints).
+  // A data server's record for a connection behind the relay is checked as the relay's own
+  // (version), goes on to the connection and gives the relay client its server profile; its
+  // record for the relay's own connection is the client's (version, server profile of both
+  // endpoints).
   bool ReceptionHostServeur(TCommunicationIp* aSender, int32_t aIdent, const TypeEnvoiHostServeur& aHost) override;
 
  private:

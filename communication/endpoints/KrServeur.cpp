@@ -288,6 +288,21 @@ void TKrServeur::ValiderModeExclusif(bool aValider) {
   if (aValider && CommunicationTcp()) CommunicationTcp()->ValidationModeExclusif = true;
 }
 
+bool TKrServeur::GetModeExclusifVerrouille() { return CommunicationTcp() && CommunicationTcp()->ModeExclusifVerrouille; }
+
+void TKrServeur::QuitterModeExclusifClient(int32_t aIdent) {
+  if (CommunicationTcp()) CommunicationTcp()->ChangerVerrouModeExclusif(false, GenreChangementConnexion, aIdent);
+}
+
+void TKrServeur::AffecterProfilServeurClient(int32_t aIdent, uint32_t aIdentProfilServeur) {
+  uint32_t article = 0;
+  TypeClientIP client;
+  TCommunicationTcpServeur* tcp = CommunicationTcpServeur();
+  if (!tcp || !tcp->ChercherParIdent(aIdent, article, client)) return;
+  client.IdentProfilServeur = aIdentProfilServeur;
+  (void)tcp->TableClientsConnectes()->ModifierArticle(article, client);  // no change notified
+}
+
 // User-base changes ------------------------------------------------------------------------
 
 template <class TTable>

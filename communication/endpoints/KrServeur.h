@@ -108,6 +108,14 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   bool GetModeExclusif() override { return ModeExclusif(); }
   void EffacerBlacklist() override { FBlackListe.EffacerBlacklist(); }
   void ModifierChargementBase(uint32_t aIdentConnexion, uint8_t aEtat, const QString& aNomBase) override;
+  void SetNomApplication(const QString& aNom) override { DefinirNomApplication(aNom); }
+  bool GetModeExclusifVerrouille() override;
+  void QuitterModeExclusifClient(int32_t aIdent) override;
+  QString GetPortUdpServeur() const override;
+  void SetPortUdpServeur(const QString& aPort) override;
+  QString GetPortTcpServeur() const override;
+  void SetPortTcpServeur(const QString& aPort) override;
+  void AffecterProfilServeurClient(int32_t aIdent, uint32_t aIdentProfilServeur) override;
   // IParametresConnexionServeur.
   bool GetDeconnexionClientsTcpMorts() override;
   void SetDeconnexionClientsTcpMorts(bool aValeur) override;
@@ -120,25 +128,19 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   TXiClientAContacter* GetClientsAContacter() override;
   void AjouterClientAContacter(const TypeClientAContacter& aClient) override;
 
-  // A record of a connection, found by its ident.
-  bool LireClient(int32_t aIdent, TypeClientIP& aClient);
+  bool LireClient(int32_t aIdent, TypeClientIP& aClient) override;
   // Messages to one connection, and to every session of a login.
   void EnvoyerMessage(int32_t aIdent, uint8_t aGenre, const QString& aTexte, uint32_t aParametre);
   void EnvoyerMessageTexte(int32_t aIdent, const QString& aTexte) { EnvoyerMessage(aIdent, 0, aTexte, 0); }
   void DiffuserMessage(const QString& aLogin, const QString& aTexte);
   // Stores the base a connection asked for; for a connection behind an intermediary and a kind
   // below 2, tells the intermediary (TCommandeModificationChargementBase, asynchronous).
-  virtual void AffecterBaseDemandee(int32_t aIdent, TypeGenreBaseDemandee aGenre, const QString& aBase);
-  // With true, the exclusive-mode announcements that follow carry the validation flag.
-  void ValiderModeExclusif(bool aValider);
+  void AffecterBaseDemandee(int32_t aIdent, TypeGenreBaseDemandee aGenre, const QString& aBase) override;
+  void ValiderModeExclusif(bool aValider) override;
   // Stops the server for a local exception that asks for it (journalled); true when it did.
   bool GestionExceptionArretServeur(const std::exception& aException, const QString& aSource);
 
  protected:
-  QString GetPortUdpServeur() const override;
-  void SetPortUdpServeur(const QString& aPort) override;
-  QString GetPortTcpServeur() const override;
-  void SetPortTcpServeur(const QString& aPort) override;
   void ConfigurerCommunicationUdp() override;
   void ConfigurerCommunicationTcp() override;
   void CommunicationPrete(TCommunicationTcp* aSender, int32_t aIdentIntermediaire, int32_t aIdent) override;

@@ -31,7 +31,10 @@ inline IPtr<IAdminParametresSecuriteClientServeur> GetAdminParametresSecuriteCli
 
 // What the security parameters read from the server's TCP side for the statistics and the
 // connection log: the machines connected and identified, each as one text made from what the
-// peer declared (its name and address), so peer data.
+// peer declared (its name and address), so peer data. Nothing in the program attaches one: the
+// relay's statistics text and connection log carry that part's heading with nothing under it,
+// and the security screen reads the part without using it. It stays as the seam a server that
+// lists its machines would fill; the security parameters clean what comes through it.
 class IPostesConnectesServeur : public virtual IInterface {
  public:
   KR_INTERFACE("{FF396501-9B91-4E32-9597-D7B3C359B158}");

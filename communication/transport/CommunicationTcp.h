@@ -107,6 +107,8 @@ class TCommunicationTcp : public TCommunicationIp {
       SurChangementModeExclusif;
   std::function<void(TCommunicationTcp* aSender, bool aValeur, uint8_t aGenre, int32_t aIdent)>
       SurChangementVerrouModeExclusif;
+  // Every long-processing change, of this side or of a connection, is told here; the transport
+  // keeps no other long-processing or waiting-message event, as it would raise none.
   std::function<void(TCommunicationTcp* aSender, bool aValeur, uint8_t aGenre, int32_t aIdent)>
       SurChangementTraitementLongEnCours;
 

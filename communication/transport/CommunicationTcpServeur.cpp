@@ -470,6 +470,9 @@ void TCommunicationTcpServeur::ClientNumeroDeconnecte(uint32_t aArticle, bool aN
   trace.FormatterEtTracer(QStringLiteral("Suppression du client #%d --->"), {ident}, 2);
   OublierChiffreurs(FTableClientsConnectes->Enregistrement(article).InfosFluxDonnees);
   FTableClientsConnectes->SupprimerArticle(article);  // its queues and its timer go with it
+  // A data server tells its server-profile service here that the server of a loaded profile
+  // (a GP_Serveur connection) went away. The relay hosts no profile server, and its copy of
+  // that service is the data server's own, reached through a proxy: nothing is called.
   const std::shared_ptr<bool> vivant = FVivantServeur;
   SignalerSuppressionInfosDistant(ident, identServeur);
   if (!*vivant) return;

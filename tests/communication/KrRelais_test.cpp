@@ -363,6 +363,67 @@ TEST_F(TransfertRelais, UnMauvaisMotDePasseDUnClientNeCoupePasLeLienDuRelais) {
   EXPECT_TRUE(ClientRelais->EstTcpActif());
 }
 
+// The other half: the data server still refuses the client whose password was wrong. Its next
+// attempt, and a new client from its address, are disconnected with reason 8 while the relay's
+// link stays and the relay's own list holds nothing against the address.
+TEST_F(TransfertRelais, UnClientAuMauvaisMotDePasseEstRefuseParLeServeurDeDonneesSansLeRelais) {
+  const size_t c = Connecter();
+  ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("faux")));
+  EXPECT_EQ(Vus[c]->Resultat, MotDePasseIncorrect);
+  ServeurRelais->BlackListe().EffacerBlacklist();
+  const TypeLoginCrypte vide = TypeLoginCrypte::De(QString());
+  Clients[c]->DemanderIdentification(Clients[c]->IdentConnexion(), ML_ModeAdministratif,
+                                     TypeLoginCrypte::De(QStringLiteral("marie")),
+                                     TypeMotDePasseCrypte::De(QStringLiteral("s3cret")), vide,
+                                     TypeMotDePasseCrypte::De(QString()));
+  ASSERT_TRUE(TournerJusqua([&] { return !Vus[c]->Deconnexions.isEmpty(); }));
+  EXPECT_EQ(Vus[c]->Deconnexions[0], MDA_AdresseIpBlacklistee);
+  EXPECT_EQ(Vus[c]->Resultat, MotDePasseIncorrect);  // no second answer
+  EXPECT_TRUE(ClientRelais->EstTcpActif());
+
+  const size_t d = Connecter();
+  Clients[d]->DemanderIdentification(Clients[d]->IdentConnexion(), ML_ModeAdministratif,
+                                     TypeLoginCrypte::De(QStringLiteral("paul")),
+                                     TypeMotDePasseCrypte::De(QStringLiteral("autre")), vide,
+                                     TypeMotDePasseCrypte::De(QString()));
+  ASSERT_TRUE(TournerJusqua([&] { return !Vus[d]->Deconnexions.isEmpty(); }));
+  EXPECT_EQ(Vus[d]->Deconnexions[0], MDA_AdresseIpBlacklistee);
+  EXPECT_EQ(Vus[d]->Reponses, 0);
+  EXPECT_TRUE(ClientRelais->EstTcpActif());
+  EXPECT_TRUE(ServeurRelais->EstTcpActif());
+}
+
+// A host record of the data server addressed to a connection behind the relay is checked like
+// the relay's own (a refused version ends the link) and gives the relay client its profile.
+TEST_F(TransfertRelais, UnHostPourUnClientEstVerifieEtDonneSonProfilAuClientDuRelais) {
+  const size_t c = Connecter();
+  const int32_t identServeur = EnregistrementRelais(c).IdentConnexionServeur;
+  ASSERT_NE(identServeur, 0);
+  QList<uint32_t> profils;
+  Clients[c]->SurReceptionHostServeur = [&](TCommunicationIp*, int32_t, const TypeEnvoiHostServeur& h) {
+    profils.append(h.IdentProfilServeur);
+    return true;
+  };
+  EXPECT_EQ(ClientRelais->IdentProfilServeur(), ProfilServeurDonnees);
+  Donnees->SetIdentProfilServeur(9);
+  Donnees->CommunicationTcpServeur()->EnvoyerHostServeur({identServeur, GE_Unique});
+  ASSERT_TRUE(TournerJusqua([&] { return !profils.isEmpty(); }));
+  EXPECT_EQ(profils, QList<uint32_t>{9u});
+  EXPECT_EQ(ClientRelais->IdentProfilServeur(), 9u);
+
+  ClientRelais->OnVerifierVersionServeur = [](const TypeVersion&) { return false; };
+  Donnees->CommunicationTcpServeur()->EnvoyerHostServeur({identServeur, GE_Unique});
+  ASSERT_TRUE(TournerJusqua([&] { return !ClientRelais->EstTcpActif(); }));
+  ASSERT_TRUE(TournerJusqua([&] { return DeconnexionsDonnees.size() == 1; }));
+  EXPECT_EQ(DeconnexionsDonnees[0].second, MDA_VersionsIncompatibles);
+  // The relay answers the client's next order itself, on the same socket a forwarded record
+  // would have taken before it: the refused record went no further.
+  EXPECT_NE(Echo(c, QStringLiteral("après")), QStringLiteral("écho:après"));
+  EXPECT_EQ(profils.size(), 1);
+  EXPECT_EQ(ClientRelais->IdentProfilServeur(), 9u);
+  ClientRelais->OnVerifierVersionServeur = {};
+}
+
 TEST_F(TransfertRelais, DeuxClientsNeVoientJamaisLesReponsesDeLAutre) {
   const size_t a = Connecter();
   const size_t b = Connecter();

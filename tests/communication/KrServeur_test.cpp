@@ -26,29 +26,14 @@
 #include "support/BoucleEvenements.h"
 #include "support/OrdreEchoTest.h"
 #include "support/ExtremitesReseau.h"
+#include "support/VersionProgramme.h"
 
 namespace {
 
 constexpr uint32_t ProfilServeur = 7;
 
 // The program's identity, for the version check.
-class TInformationTest : public TObjetInterfacable, public virtual IInformationApplication {
- public:
-  TInformationTest() : TObjetInterfacable(true) {}
-  KR_INTERFACES(TObjetInterfacable, IInformationApplication)
-  TypeVersion Version;
-  int GetGenre() override { return 0; }
-  TypeVersion GetVersion() override { return Version; }
-  QString GetNom() override { return {}; }
-  QString GetNomAffichage() override { return {}; }
-  QString GetNomEtAnnee() override { return {}; }
-  void GetVersionFormatee(const TypeVersion&, int, QString&, const QString&) override {}
-  QString GetProduit() override { return {}; }
-  QString GetComposant() override { return {}; }
-  int GetAnnee() override { return 0; }
-  QString GetCodeLangue() override { return {}; }
-  int GetNiveau() override { return 0; }
-};
+using TInformationTest = TInformationVersionTest;
 
 // A client that notes the challenge each identification answer is read against, and the
 // orders it receives (class name in upper case, interlocutor id, addressee ident).
@@ -288,6 +273,65 @@ TEST(VersionServeur, LesTroisPremiersNumerosDecident) {
   EXPECT_FALSE(client->VerifierVersion(TypeVersion::Creer({9, 0, 2, 7})));  // no identity: refused
 }
 
+// A client without a check of its own still checks the server's host record against the
+// program's version: a refused server is left at once with MDA_VersionsIncompatibles and its
+// record goes no further. A program without an identity has no numbers (0.0.0).
+TEST(VersionServeur, UnClientSansVerificationPropreRefuseUnServeurDUneAutreVersion) {
+  TEnvironnementExtremites environnement;
+  IPtr<TInformationTest> information(Creer<TInformationTest>());
+  struct TCas {
+    const char* Nom;
+    QList<uint8_t> Client;  // empty: no identity registered
+    QList<uint8_t> Serveur;
+    bool Accepte;
+  };
+  const TCas cas[] = {
+      {"memes trois numeros", {9, 0, 2, 1}, {9, 0, 2, 7}, true},
+      {"troisieme numero different", {9, 0, 2, 1}, {9, 0, 3, 1}, false},
+      {"premier numero different", {8, 0, 2}, {9, 0, 2}, false},
+      {"sans identite, serveur sans numero", {}, {}, true},
+      {"sans identite, serveur numerote", {}, {9, 0, 2}, false},
+  };
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(c.Nom);
+    if (!c.Client.isEmpty()) {
+      information->Version = TypeVersion::Creer(c.Client);
+      TSingletonDictionnaireExtensions::AjouterExtension(IInformationApplication::IID,
+                                                         IPtr<IInformationApplication>(information.get()));
+    }
+    TPossede<TKrServeur> serveur = CreerServeurBouclage(ProfilServeur);
+    const TypeVersion versionServeur = TypeVersion::Creer(c.Serveur);
+    serveur->RemplirHost = [versionServeur](TCommunicationIp*, int32_t, TypeEnvoiHostServeur& h) {
+      h.VersionBase.DepuisTypeVersion(versionServeur);
+    };
+    std::vector<uint8_t> raisons;
+    serveur->DeconnexionApplicatif = [&](TKrClientServeur*, int32_t, uint8_t aRaison, double) {
+      raisons.push_back(aRaison);
+    };
+    TPossede<TKrClient> client(Creer<TKrClient>());
+    int hosts = 0;
+    client->SurReceptionHostServeur = [&](TCommunicationIp*, int32_t, const TypeEnvoiHostServeur&) {
+      ++hosts;
+      return true;
+    };
+    ASSERT_TRUE(ConnecterClient(*client, *serveur));
+    if (c.Accepte) {
+      ASSERT_TRUE(TournerJusqua([&] { return hosts == 1; }));
+      EXPECT_TRUE(client->ConnecteEnTcp());
+      EXPECT_EQ(client->IdentProfilServeur(), ProfilServeur);
+    } else {
+      ASSERT_TRUE(TournerJusqua([&] { return !raisons.empty(); }));
+      EXPECT_EQ(raisons.front(), MDA_VersionsIncompatibles);
+      EXPECT_FALSE(client->EstTcpActif());
+      EXPECT_EQ(hosts, 0);
+      EXPECT_EQ(client->IdentProfilServeur(), 0u);
+    }
+    serveur->DeconnexionApplicatif = {};
+    client.reset();
+    TSingletonDictionnaireExtensions::SupprimerExtension(IInformationApplication::IID);
+  }
+}
+
 TEST_F(ExtremitesServeurClient, LeRecensementCompteLesConnexionsLogueesDuProfil) {
   EXPECT_EQ(Serveur->CompterConnexionsProfil().NbUtilisateurs, 0u);
   const size_t a = Connecter();
@@ -486,4 +530,71 @@ TEST(ServeurUdp, UnDatagrammeMalformeNeTouchePasALAccesTcpDeSonAdresse) {
   EXPECT_TRUE(serveur->BlackListe().AutoriserEvenement(QStringLiteral("127.0.0.1"), QString(), delai));
   TPossede<TKrClient> client(Creer<TKrClient>());
   ASSERT_TRUE(ConnecterClient(*client, *serveur));
+}
+
+// What the administration screens read and change through the server's interface alone: the
+// tables, one connection's record, its profile and requested base, the exclusive mode and its
+// lock, the black list, the name and the ports.
+TEST_F(ExtremitesServeurClient, LInterfaceDuServeurDonneSesTablesEtAgitSurUneConnexion) {
+  IServeur* s = Serveur.get();
+  EXPECT_EQ(&s->GetPublisherServeur(), &Serveur->PublisherServeur());
+  EXPECT_EQ(s->GetClientsConnectes(), Serveur->CommunicationTcpServeur()->TableClientsConnectes());
+  EXPECT_EQ(s->GetClientsPresents(), &Serveur->CommunicationUdpServeur()->TableClientsPresents());
+  s->SetNomApplication(QStringLiteral("VELIMAR"));
+  EXPECT_EQ(Serveur->NomApplication().VersString(), QStringLiteral("VELIMAR"));
+  s->SetPortUdpServeur(QStringLiteral("55100"));
+  EXPECT_EQ(s->GetPortUdpServeur(), QStringLiteral("55100"));
+  EXPECT_EQ(s->GetPortTcpServeur(), Serveur->GetPortTcpLocal());
+
+  const size_t c = Connecter();
+  ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  const int32_t ident = Clients[c]->IdentConnexion();
+  TypeClientIP client;
+  ASSERT_TRUE(s->LireClient(ident, client));
+  EXPECT_EQ(client.IdentProfilServeur, ProfilServeur);
+  EXPECT_FALSE(s->LireClient(ident + 100, client));
+  EXPECT_NE(s->GetClientsConnectes()->ArticleParIdent(ident), 0u);
+
+  // The profile is written without a change notice.
+  int changements = 0;
+  Serveur->SurChangementClientsConnectes = [&](uint32_t, TypeGenreChangementClientsConnectes, int32_t) {
+    ++changements;
+  };
+  s->AffecterProfilServeurClient(ident, 5);
+  ASSERT_TRUE(s->LireClient(ident, client));
+  EXPECT_EQ(client.IdentProfilServeur, 5u);
+  EXPECT_EQ(changements, 0);
+  s->AffecterProfilServeurClient(ident, ProfilServeur);
+  Serveur->SurChangementClientsConnectes = {};
+
+  s->AffecterBaseDemandee(ident, GBD_BasePubliee, QStringLiteral("Lycée"));
+  ASSERT_TRUE(s->LireClient(ident, client));
+  EXPECT_EQ(client.GenreBaseDemandee, GBD_BasePubliee);
+  EXPECT_EQ(client.StrBaseDemandee, QStringLiteral("Lycée"));
+
+  // Exclusive mode and lock; leaving the lock of the only locked connection frees the server's.
+  EXPECT_FALSE(s->GetModeExclusif());
+  Serveur->CommunicationTcp()->ChangerModeExclusif(true, GenreChangementPropre, 0);
+  EXPECT_TRUE(s->GetModeExclusif());
+  Serveur->CommunicationTcp()->ChangerVerrouModeExclusif(true, GenreChangementConnexion, ident);
+  ASSERT_TRUE(s->LireClient(ident, client));
+  EXPECT_TRUE(client.ModeExclusifVerrouille);
+  EXPECT_TRUE(s->GetModeExclusifVerrouille());
+  s->QuitterModeExclusifClient(ident);
+  ASSERT_TRUE(s->LireClient(ident, client));
+  EXPECT_FALSE(client.ModeExclusifVerrouille);
+  EXPECT_FALSE(s->GetModeExclusifVerrouille());
+  s->ValiderModeExclusif(false);
+  EXPECT_FALSE(Serveur->CommunicationTcp()->ValidationModeExclusif);
+  s->ValiderModeExclusif(true);
+  EXPECT_TRUE(Serveur->CommunicationTcp()->ValidationModeExclusif);
+
+  // The black list empties.
+  for (int i = 0; i < 20; ++i)
+    Serveur->BlackListe().EnregistrerResultatEvenement(QStringLiteral("Authentification"), QStringLiteral("10.0.0.9"),
+                                                       QString(), true, QString());
+  TDateTime delai = 0;
+  EXPECT_FALSE(Serveur->BlackListe().AutoriserEvenement(QStringLiteral("10.0.0.9"), QString(), delai));
+  s->EffacerBlacklist();
+  EXPECT_TRUE(Serveur->BlackListe().AutoriserEvenement(QStringLiteral("10.0.0.9"), QString(), delai));
 }

@@ -33,6 +33,7 @@
 
 #include "communication/frames/CryptageInternet.h"
 #include "communication/endpoints/KrClient.h"
+#include "support/VersionProgramme.h"
 #include "support/BoucleEvenements.h"
 
 namespace {
@@ -276,7 +277,9 @@ class RelaisService : public ::testing::Test {
 };
 
 // A test client through the relay: its host record, then its login as the supervisor.
+// It is a program of the relay's version, which the relay's host record carries.
 struct TClientEssai {
+  TVersionProgrammeInstallee Version{QStringLiteral(VELIMAR_VERSION)};
   TKrClient* Client = Creer<TKrClient>();
   bool HostRecu = false;
   QString NomFichier, IdentifiantBase;

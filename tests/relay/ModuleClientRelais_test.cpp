@@ -270,6 +270,10 @@ TEST_F(ModuleClientRelais, HostRecordsOfTheRelaysRemoteClients) {
   std::unique_ptr<TKrServeur, TLibere<TKrServeur>> relais(::Creer<TKrServeur>());
   relais->SetActivationUDP(false);
   relais->CommunicationTcp()->AdresseLocale = "127.0.0.1";
+  // The program's version, which the remote client checks.
+  relais->RemplirHost = [](TCommunicationIp*, int32_t, TypeEnvoiHostServeur& h) {
+    h.VersionBase.DepuisTypeVersion(GetInformationApplication()->GetVersion());
+  };
   ASSERT_TRUE(relais->Activer());
   Module->Client().ClientServeurLie = relais.get();
   std::unique_ptr<TKrClient, TLibere<TKrClient>> distant(::Creer<TKrClient>());

@@ -55,6 +55,17 @@ class TServeurTemoin : public TObjetInterfacable, public virtual IServeur {
   TXiClientConnecte* GetClientsConnectes() override { return &ClientsConnectes; }
   TXiClientPresent* GetClientsPresents() override { return &ClientsPresents; }
   bool GetModeExclusif() override { return ModeExclusif; }
+  void SetNomApplication(const QString&) override {}
+  bool GetModeExclusifVerrouille() override { return false; }
+  void QuitterModeExclusifClient(int32_t) override {}
+  QString GetPortUdpServeur() const override { return {}; }
+  void SetPortUdpServeur(const QString&) override {}
+  QString GetPortTcpServeur() const override { return {}; }
+  void SetPortTcpServeur(const QString&) override {}
+  void AffecterProfilServeurClient(int32_t, uint32_t) override {}
+  bool LireClient(int32_t, TypeClientIP&) override { return false; }
+  void AffecterBaseDemandee(int32_t, TypeGenreBaseDemandee, const QString&) override {}
+  void ValiderModeExclusif(bool) override {}
   void EffacerBlacklist() override { Appels.append(QStringLiteral("EffacerBlacklist")); }
 
   TPublisherServeur Publisher;

@@ -245,6 +245,27 @@ QImage Logo() {
   return image;
 }
 
+// The about box's picture (AProposReseau): stations linked to a server through the relay.
+QImage AProposReseau() {
+  QImage image = Fond(401, 240);
+  QPainter p(&image);
+  Preparer(p, J().CouleurSombre, J().CouleurLight);
+  p.drawRoundedRect(QRect(1, 1, 398, 237), 10, 10);
+  const QPoint serveur(80, 120);
+  const QPoint relais(200, 120);
+  const QList<QPoint> postes{{320, 50}, {340, 120}, {320, 190}};
+  p.setPen(QPen(C(J().CouleurFoncee), 3));
+  p.drawLine(serveur, relais);
+  for (const QPoint& poste : postes) p.drawLine(relais, poste);
+  Preparer(p, J().CouleurSombre, J().CouleurMoyen2);
+  p.drawRoundedRect(QRect(serveur.x() - 24, serveur.y() - 40, 48, 80), 6, 6);
+  Preparer(p, J().CouleurSombre, J().CouleurFoncee);
+  p.drawEllipse(relais, 22, 22);
+  Preparer(p, J().CouleurSombre, J().CouleurMoyen1);
+  for (const QPoint& poste : postes) p.drawRect(QRect(poste.x() - 20, poste.y() - 14, 40, 28));
+  return image;
+}
+
 // The picture of the small wait window (Patienter): an hourglass.
 QImage Sablier() {
   QImage image = Fond(96, 128);
@@ -519,6 +540,7 @@ QList<TImageProgramme> ImagesProgramme() {
           }));
   ajouter(QStringLiteral("LogoCorvaneFairePatienter"), Logo());
   ajouter(QStringLiteral("Patienter"), Sablier());
+  ajouter(QStringLiteral("AProposReseau"), AProposReseau());
   ajouter(QStringLiteral("ImageJaugeInfinie"), JaugeInfinie());
   for (int numero = 0; numero <= 1; ++numero)
     for (const QString& nom : TGestionSkinRelais::NomsImagesSkinData(numero)) ajouter(nom, ImageDeListe(nom));
