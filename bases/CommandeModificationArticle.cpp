@@ -95,6 +95,12 @@ TCommandeModificationArticle::TCommandeModificationArticle(TNetXi* table, TypeOp
   FArticle = IPtr<TArticleNetXiSerialise>(::Creer<TArticleNetXiSerialise>(table, numero));
 }
 
+TCommandeModificationArticle::TCommandeModificationArticle(TCustomNetDonnee* cible, TypeOperationArticle operation,
+                                                           QByteArray article)
+    : TCommandeModification(true), FOperation(operation), FOctets(std::move(article)) {
+  SetCible(cible);
+}
+
 TCommandeModificationArticle::~TCommandeModificationArticle() = default;
 
 IPtr<IMetaInfo> TCommandeModificationArticle::MetaInfoAlias() {

@@ -71,6 +71,9 @@ class TCommandeModificationArticle : public TCommandeModification {
   // The change of article `numero` of the table (0 with a creation: an empty article whose
   // ident is set afterwards).
   TCommandeModificationArticle(TNetXi* table, TypeOperationArticle operation, uint32_t numero);
+  // The change of an article of a table that stores its articles its own way: the article's
+  // bytes as they travel (UInt32 ident, Int32 size, fields). `cible` must outlive the command.
+  TCommandeModificationArticle(TCustomNetDonnee* cible, TypeOperationArticle operation, QByteArray article);
   ~TCommandeModificationArticle() override;
   static IPtr<IMetaInfo> MetaInfoAlias();
 
@@ -80,6 +83,8 @@ class TCommandeModificationArticle : public TCommandeModification {
   [[nodiscard]] uint32_t Ident();
   [[nodiscard]] TConteneurParametre* Conteneur();
   [[nodiscard]] TArticleNetXiSerialise* Article();
+  // The article's bytes while it is not decoded (as read, or as given); empty once decoded.
+  [[nodiscard]] const QByteArray& OctetsArticle() const { return FOctets; }
 
   void SerialiserRequete(IFormatter* formatter, TClasseFormat format) override;
   void DeserialiserRequete(IFormatter* formatter, TClasseFormat format) override;

@@ -50,6 +50,8 @@ class IBaseNetFichier : public virtual IInterface {
   [[nodiscard]] virtual IDonneeNetFichier* NetDonneeParNom(const QString& nom) = 0;
   // Replays a modification command read from the file.
   virtual void ExecuterCommande(IInterface* commande) = 0;
+  // The main file was read with a formatter class of that format version.
+  virtual void DefinirVersionFormat(int) {}
   // The context the file's formatters carry (the commands read find their targets there);
   // none here.
   [[nodiscard]] virtual IPtr<IContexteSerialisation> ContexteSerialisation() { return {}; }

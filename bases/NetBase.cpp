@@ -79,6 +79,7 @@ void TNetBase::LibererTables() {
 
 void TNetBase::AjouterTable(TNetXi* table, const QString& extension) {
   if (!table) return;
+  table->DefinirInfosBase(this);
   FTables.push_back(table);
   FichierDExtension(extension, true)->AjouterNetDonnee(table);
 }
@@ -180,6 +181,8 @@ bool TNetBase::CommencerTraitementReseau() {
 void TNetBase::Creer(const QString& nom, TypeModeOuvertureFichier mode) {
   InclureEtat(EtatCreation);
   try {
+    if (const TClasseNetFormatter* ecriture = FClasses ? FClasses->ClasseEcriture() : nullptr)
+      FVersionFormat = ecriture->VersionFormat();
     SetNom(nom);
     SetVersion(FVersionProgramme, true);
     OuvrirFichiers({mode});
@@ -224,7 +227,9 @@ IPtr<IResultat> TNetBase::LireToutesDonnees(IFournisseurFluxLecture& fournisseur
       // Nobody hears the tables being filled from the file.
       if (FBaseXi) FBaseXi->Publisher().ViderAbonnes();
       const QByteArray contenu = fournisseur.Contenu(*fichier);
-      AjouterResultat(fichier->LireDepuis(contenu, fournisseur.CopieDuDisque(), noms), agregat, LoadResString(NetBaseTrans_RS_ErreurLectureBase));
+      AjouterResultat(fichier->LireDepuis(contenu, fournisseur.CopieDuDisque(), noms, FProgression.get()), agregat,
+                      LoadResString(NetBaseTrans_RS_ErreurLectureBase));
+      if (FProgression) FProgression->Avancer(1);
     }
     if (FBaseXi && !agregat) {
       CreerArticlesInitiauxNonLus(noms);
@@ -315,12 +320,17 @@ void TNetBase::OuvrirUneFois(const QString& nom, const QList<TypeModeOuvertureFi
   TypeVersion version;
   const int code = FClasses->LireVersionFichier(FFichier->GetNomComplet(), classe, versionFormat, version);
   if (code != LVF_Lu) throw EExceptionNet(IPtr<IResultat>(::Creer<TErreur>(TNetFichier::MessageVersionFichier(code))));
+  FVersionFormat = versionFormat;
   if (TypeVersion::Superieur(TypeVersion::Tronquer(version, 3), TypeVersion::Tronquer(FVersionProgramme, 3)))
     throw EExceptionNet(IPtr<IResultat>(::Creer<TErreur>(LoadResString(NetBaseTrans_RS_BaseUlterieure))));
   try {
     SetVersion(version, true);
     OuvrirFichiers(modes);
     if (FPersonnalisation) FPersonnalisation->BaseChargee(CommeInterface());
+    if (FProgression) {
+      FProgression->SetValeur(0);
+      FProgression->SetValeurMax(static_cast<uint32_t>(FFichiers.size()) + static_cast<uint32_t>(NombreNetDonnees()));
+    }
     TFournisseurFluxLectureFichiersVerrouilles fournisseur;
     if (IPtr<IResultat> agregat = LireToutesDonnees(fournisseur)) throw EExceptionLectureFichier(agregat);
     // An older file: its side files are converted and the data in memory take the program's
@@ -435,8 +445,15 @@ void TNetBase::Enregistrer(IBinaryFormatter* cible) {
     }
     if (!cible && std::any_of(FFichiers.begin(), FFichiers.end(), [](TNetFichier* f) { return !f->EstOuvert(); }))
       OuvrirFichiers({FModeOuverture}, OF_SansFichierParametres | OF_SaufOuverts);
-    for (TNetFichier* fichier : FFichiers)
-      AjouterResultat(fichier->Ecrire(cible), agregat, LoadResString(NetBaseTrans_RS_ErreurEcritureBase));
+    if (FProgression) {
+      FProgression->SetValeur(0);
+      FProgression->SetValeurMax(static_cast<uint32_t>(FFichiers.size()) + static_cast<uint32_t>(NombreNetDonnees()));
+    }
+    for (TNetFichier* fichier : FFichiers) {
+      AjouterResultat(fichier->Ecrire(cible, FProgression.get()), agregat,
+                      LoadResString(NetBaseTrans_RS_ErreurEcritureBase));
+      if (FProgression) FProgression->Avancer(1);
+    }
   } catch (const EExceptionEcritureFichier&) {
     ExclureEtat(EtatEnregistrement);
     throw;
@@ -451,6 +468,43 @@ void TNetBase::Enregistrer(IBinaryFormatter* cible) {
   // Only now that the new image is on disk.
   if (!cible && !FFichiersASupprimer.isEmpty()) SupprimerFichiersListe();
   if (!Etat(EtatSansSignalSession)) SessionDeTravail()->FinModification();
+  if (!cible && FFlagControle && FGestionEnregistrement) FGestionEnregistrement(this);
+}
+
+void TNetBase::EcrireContenu(IBinaryFormatter* formatter, bool rouvrir) {
+  for (TNetFichier* fichier : FFichiers) {
+    const bool ouvert = fichier->EstOuvert();
+    if (rouvrir && !ouvert)
+      if (IPtr<IResultat> erreur = fichier->Ouvrir(FModeOuverture, false)) throw EExceptionLectureFichier(erreur);
+    const auto refermer = qScopeGuard([&] {
+      if (rouvrir && !ouvert) fichier->Fermer();
+    });
+    fichier->EnvoyerContenu(formatter);
+  }
+}
+
+void TNetBase::InitialiserNouvelleBase(IGestionResultatVerrouillageFichier* gestionnaire, bool complet) {
+  try {
+    const TClasseNetFormatter* ecriture = FClasses ? FClasses->ClasseEcriture() : nullptr;
+    FVersionFormat = ecriture ? ecriture->VersionFormat() : 0;
+    SetVersion(FVersionProgramme, true);
+    if (FPersonnalisation) FPersonnalisation->BaseChargee(CommeInterface());
+    if (gestionnaire) gestionnaire->ChangementEtatBase(CommeInterface(), FModeOuverture);
+    NouvelIdentifiant();
+    if (FBaseXi) {
+      FBaseXi->CreerArticlesInitiaux(std::nullopt, false);
+      FBaseXi->ApresDeclarations();
+    }
+    ParametresUtilisateurParDefaut();
+  } catch (...) {
+    if (FBaseXi) FBaseXi->Vider();
+    throw;
+  }
+  if (!complet) return;
+  InclureEtat(EtatChargee);
+  Signaler(evt_ChargementBaseChange);
+  Signaler(evt_FinLectureBase);
+  Signaler(evt_FinLectureParametresUtilisateurs);
 }
 
 void TNetBase::Fermer() {
@@ -571,6 +625,7 @@ void TNetBase::CopierVers(TNetBase* copie) const {
   copie->FVersionCourante = FVersionCourante;
   copie->FVersionOuverture = FVersionOuverture;
   copie->FIdentifiant = FIdentifiant;
+  copie->FVersionFormat = FVersionFormat;
   copie->FModeOuverture = FModeOuverture;
   copie->FGestionnaireVerrouillage = FGestionnaireVerrouillage;
   for (TNetFichier* fichier : FFichiers) {

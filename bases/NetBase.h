@@ -31,7 +31,9 @@
 #include "bases/NetSessionDeTravail.h"
 #include "bases/NotifiantReseau.h"
 #include "foundation/kernel/ResourceStrings.h"
+#include "foundation/kernel/Progression.h"
 #include "objectmodel/tables/BaseXi.h"
+#include "objectmodel/tables/IInfosNetBase.h"
 #include "objectmodel/serialisation/DictionnaireConvertisseurs.h"
 #include "objectmodel/tables/ModeOuvertureFichier.h"
 #include "objectmodel/tables/PublisherStd.h"
@@ -83,14 +85,17 @@ struct TNotifOpenCloseBaseXi : TTypeEvenement<TBaseXi*, TypeOperationOuverture> 
 
 using TEvenementNetBase = TMulticastEvent<TNetBase*, TypeEvenementNetBase>;
 
-class TNetBase : public TObjetInterfacable, public virtual IBaseNetFichier {
+class TNetBase : public TObjetInterfacable,
+                 public virtual IBaseNetFichier,
+                 public virtual IInfosNetBase,
+                 public virtual IControleBase {
  public:
   // `baseXi` may be null (a base without tables); it must outlive the base. The main file is
   // `nom` with `extension`, read and written by `classes`.
   TNetBase(int genre, IPtr<IListeNetFormatterClass> classes, const QString& nom, const QString& extension,
            TBaseXi* baseXi = nullptr);
   ~TNetBase() override;
-  KR_INTERFACES(TObjetInterfacable, IBaseNetFichier)
+  KR_INTERFACES(TObjetInterfacable, IBaseNetFichier, IInfosNetBase, IControleBase)
 
   [[nodiscard]] TNetFichierParametres* FichierPrincipal() const { return FFichier; }
   // The base's files (owned), the main file first.
@@ -146,6 +151,19 @@ class TNetBase : public TObjetInterfacable, public virtual IBaseNetFichier {
   [[nodiscard]] IPtr<IResultat> EnregistrerUneCopieSous(const QString& nom, bool supprimer = true,
                                                         bool avecUtilisateurs = false,
                                                         const QStringList& exceptions = {});
+  // Writes the content of every file, as it is on disk (its image and the commands appended
+  // since), into `formatter`, one stream value per file in file order: what LireDepuisFlux
+  // reads. With `rouvrir` a closed file is opened for the time of the call in the base's mode
+  // (EExceptionLectureFichier when it cannot be), without it a closed file is opened read-only.
+  void EcrireContenu(IBinaryFormatter* formatter, bool rouvrir);
+  // Makes a base that has no file yet ready for use: the format version of the writing class,
+  // the program's version (current and at opening), the personalisation told the base is
+  // loaded, `gestionnaire` (may be null) told of the base's opening mode, a new identifier, the
+  // initial articles of every table (not a reload) and the tables' second declaration pass, the
+  // default per-user parameters; with `complet`, the base is loaded (state 15) and
+  // evt_ChargementBaseChange, evt_FinLectureBase and evt_FinLectureParametresUtilisateurs are
+  // fired. A failure empties the tables and passes.
+  void InitialiserNouvelleBase(IGestionResultatVerrouillageFichier* gestionnaire, bool complet);
   // Rolls back any open transaction, closes the files and empties the tables (the files of an
   // older version are kept).
   void Fermer();
@@ -231,6 +249,27 @@ class TNetBase : public TObjetInterfacable, public virtual IBaseNetFichier {
   void SetFlagControle(bool valeur) { FFlagControle = valeur; }
   [[nodiscard]] bool GetFlagActif() const { return FFlagActif; }
   void SetFlagActif(bool valeur) { FFlagActif = valeur; }
+  // IControleBase.
+  bool FlagActif() override { return FFlagActif; }
+  void DefinirFlagActif(bool valeur) override { FFlagActif = valeur; }
+  bool FlagControle() override { return FFlagControle; }
+  void DefinirFlagControle(bool valeur) override { FFlagControle = valeur; }
+
+  // Told after each full save of the files (not a save into a stream) while the control flag
+  // is set.
+  using TGestionEnregistrement = std::function<void(TNetBase*)>;
+  void SetGestionEnregistrement(TGestionEnregistrement gestion) { FGestionEnregistrement = std::move(gestion); }
+
+  // The progress indicator of opening, reading and saving (may be null): its maximum is the
+  // number of files plus the number of tables, and it advances by one per table and one per
+  // file.
+  void SetProgression(IPtr<IProgression> progression) { FProgression = std::move(progression); }
+  [[nodiscard]] const IPtr<IProgression>& Progression() const { return FProgression; }
+
+  // The format version of the formatter class of the main file as last opened, read or created
+  // (0 before); a copy takes it.
+  [[nodiscard]] int VersionFormat() const { return FVersionFormat; }
+  void DefinirVersionFormat(int version) override { FVersionFormat = version; }
 
   [[nodiscard]] bool Etat(int etat) const { return (FEtats >> etat) & 1u; }
   // Loaded (state 15).
@@ -273,6 +312,10 @@ class TNetBase : public TObjetInterfacable, public virtual IBaseNetFichier {
     SetVersion(version, false);
   }
   TypeVersion VersionCourante() override { return FVersionCourante; }
+  // IInfosNetBase.
+  TypeVersion VersionOuvertureBase() override { return FVersionOuverture; }
+  uint32_t EtatsBase() override { return FEtats; }
+  int GenreBase() override { return FGenre; }
   void DefinirVersionLue(const TypeVersion& version) override { FVersionCourante = version; }
   void DefinirIdentifiantLu(const QString& identifiant) override { FIdentifiant = identifiant; }
   int NombreNetDonnees() override;
@@ -393,6 +436,9 @@ class TNetBase : public TObjetInterfacable, public virtual IBaseNetFichier {
   int FNombreSimulations = 0;
   bool FFlagControle = false;
   bool FFlagActif = false;
+  TGestionEnregistrement FGestionEnregistrement;
+  IPtr<IProgression> FProgression;
+  int FVersionFormat = 0;
   bool FTraitementReseau = false;
   bool FDetruite = false;
   uint32_t FEtats = 0;

@@ -73,7 +73,7 @@ class TNetBaseTrans : public TNetBase,
   // hands them to the notifier (or frees them when forced without the control flag). A file
   // write error is journalled, and with `autoriserReconnexion` the file is reopened and the
   // write tried once more with the same `forcer`.
-  void CommitCommandes(TListeCommandes& commandes, bool autoriserReconnexion, bool forcer);
+  virtual void CommitCommandes(TListeCommandes& commandes, bool autoriserReconnexion, bool forcer);
 
   // INetBaseParametres.
   IPtr<ITransactionBase> TransactionParametres() override { return FTransactionCourante; }

@@ -252,11 +252,14 @@ IPtr<IResultat> TNetFichier::Lire(QStringList& noms, IProgression* progression) 
   }
   QIODevice* flux = FFichierReseau->Flux();
   IPtr<TNetFormatter> garde;
-  TNetDatabaseFormatter* formatter = CreerFormatter(FClasses ? FClasses->ClassePourFichier(this) : nullptr, garde);
+  const TClasseNetFormatter* classe = FClasses ? FClasses->ClassePourFichier(this) : nullptr;
+  TNetDatabaseFormatter* formatter = CreerFormatter(classe, garde);
   if (!formatter) {
     AjouterResultat(Erreur(LoadResString(NetFichier_RS_FormatInconnu)), erreur, message);
     throw EExceptionFormatFichierInconnu(erreur);
   }
+  // The base's format version is the main file's.
+  if (Parametres() && FBase) FBase->DefinirVersionFormat(classe->VersionFormat());
   try {
     if (!flux->seek(0)) throw TCustomFormatter::ErreurLecture();
     LireEntete(*formatter);
@@ -427,6 +430,19 @@ void TNetFichier::EnvoyerContenu(IBinaryFormatter* formatter) {
     throw;
   }
   if (ouvertIci) Fermer();
+}
+
+bool TNetFichier::TransmettreFlux(const TDestinataireFlux& destinataire) {
+  if (!FFichierReseau || !Existe() || !destinataire) return false;
+  destinataire(FNomComplet, FFichierReseau->Flux());
+  return true;
+}
+
+bool TNetFichier::EstSurDisque() const { return FFichierReseau && FFichierReseau->EstFichierDisque(); }
+
+int TNetFichier::SousVersionFormat() const {
+  const TClasseNetFormatter* classe = FClasses ? FClasses->ClasseEcriture() : nullptr;
+  return classe ? classe->SousVersionFormat() : 0;
 }
 
 // --- version of a file ---

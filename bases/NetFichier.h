@@ -22,6 +22,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "bases/DonneeNetFichier.h"
@@ -153,6 +154,15 @@ class TNetFichier : public TObjetInterfacable,
   // The whole file as one stream value (Int32 size, then the bytes); a closed file is opened
   // read-only for the time of the call.
   void EnvoyerContenu(IBinaryFormatter* formatter);
+  // Hands the full name and the open stream to `destinataire` when the file exists and is
+  // open (true); false otherwise, and the receiver is not called. The stream stays the file's.
+  using TDestinataireFlux = std::function<void(const QString& nomComplet, QIODevice* flux)>;
+  bool TransmettreFlux(const TDestinataireFlux& destinataire);
+  // The file is open over a disk file (not over an image in memory).
+  [[nodiscard]] bool EstSurDisque() const;
+  // The sub-version of the writing formatter class's format (0 for every class of this
+  // program; 0 without a writing class).
+  [[nodiscard]] int SousVersionFormat() const;
 
   // The message of a refused code.
   [[nodiscard]] static QString MessageVersionFichier(int code);

@@ -4,6 +4,8 @@
 #include "foundation/text/ComparaisonTexte.h"
 #include "objectmodel/serialisation/BinaryFormatter.h"
 #include "objectmodel/values/Erreur.h"
+#include "objectmodel/values/Parametres.h"
+#include "objectmodel/values/ParametresCalendrier.h"
 #include "objectmodel/tables/NetException.h"
 
 TNetParametresBase::TNetParametresBase(QString nom, INetBaseParametres* base, IProprietaireParametresBase* proprietaire)
@@ -91,4 +93,18 @@ void TNetDonneeParametresBase::AppliquerCommande(TCommandeModification* commande
   }
 }
 
-void EnregistrerParametresBase() { TNetDonneeParametresBase::DeclarerMetaInfoClasse(); }
+void DeclarerClassesParametresBase() {
+  TParametreBooleen::DeclarerMetaInfoClasse();
+  TParametreInteger::DeclarerMetaInfoClasse();
+  TParametreCardinal::DeclarerMetaInfoClasse();
+  TParametreString::DeclarerMetaInfoClasse();
+  TParametreReal::DeclarerMetaInfoClasse();
+  TParametreDateTime::DeclarerMetaInfoClasse();
+  TParametreInt64::DeclarerMetaInfoClasse();
+  TParametreDomaine::DeclarerMetaInfoClasse();
+}
+
+void EnregistrerParametresBase() {
+  DeclarerClassesParametresBase();
+  TNetDonneeParametresBase::DeclarerMetaInfoClasse();
+}

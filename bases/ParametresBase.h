@@ -155,5 +155,11 @@ class TNetDonneeParametresBase : public TCustomNetDonnee {
   TDictionnaireNetParametresBase FDictionnaire;
 };
 
-// Declares the module's classes.
+// The class step of the base parameters: declares the meta-information of the eight parameter
+// classes a set can hold, in this order: TParametreBooleen, TParametreInteger,
+// TParametreCardinal, TParametreString, TParametreReal, TParametreDateTime, TParametreInt64,
+// TParametreDomaine.
+void DeclarerClassesParametresBase();
+
+// Declares the module's classes (the class step of the base parameters included).
 void EnregistrerParametresBase();

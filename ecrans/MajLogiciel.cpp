@@ -3,7 +3,6 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
@@ -28,6 +27,7 @@
 #include <exception>
 #include <utility>
 
+#include "ecrans/FabriqueFenetresEcrans.h"
 #include "ecrans/FicheSkinMAJAuto.h"
 #include "ecrans/IdentiteProduit.h"
 #include "foundation/http/ClientHttp.h"
@@ -122,10 +122,8 @@ uint32_t NumeroSerie(const QString& dossier) {
                                      : TKrPartition::GetVolumeInformation(dossier);
 }
 
-// Whether the relay can show its update form: an interactive relay with a widget application.
-bool AvecEcran() {
-  return !RelaisEnService() && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
+// Whether the relay can show its update form: the screens' rule, and never as a service.
+bool AvecEcran() { return TFabriqueFenetresEcrans::AvecEcrans() && !RelaisEnService(); }
 
 void Journaliser(const QString& texte, const QString& priorite = {}) {
   JournaliserRelais(CategorieJournalBase, priorite.isEmpty() ? LoadResString(I_JournalEvenements_RS_PrioriteWarning) : priorite,

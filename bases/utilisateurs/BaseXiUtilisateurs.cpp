@@ -109,6 +109,16 @@ bool TXiUtilisateur::TraduireReferences(TypeUtilisateur& enregistrement, const T
   return true;
 }
 
+uint32_t TXiUtilisateur::ChercherParNom(const TypeUtilisateur& enregistrement) {
+  return FIndexNom->ChercherNumero(enregistrement);
+}
+
+bool TXiUtilisateur::ClesProvisoires(TypeUtilisateur& enregistrement) {
+  enregistrement.NomUtilisateur = CleProvisoire(enregistrement.Ident);
+  enregistrement.LoginUtilisateur.AffecterValeur(CleProvisoire(enregistrement.Ident));
+  return true;
+}
+
 // --- TXiGroupeUtilisateurs ---
 
 TXiGroupeUtilisateurs::TXiGroupeUtilisateurs(uint8_t /*genreBase*/, TXiTamiro* tamiro)
@@ -156,12 +166,31 @@ bool TXiGroupeUtilisateurs::TraduireReferences(TypeGroupeUtilisateurs& enregistr
   return true;
 }
 
+uint32_t TXiGroupeUtilisateurs::ChercherParNom(const TypeGroupeUtilisateurs& enregistrement) {
+  return FIndexNom->ChercherNumero(enregistrement);
+}
+
+bool TXiGroupeUtilisateurs::ClesProvisoires(TypeGroupeUtilisateurs& enregistrement) {
+  enregistrement.Nom = CleProvisoire(enregistrement.Ident);
+  return true;
+}
+
 // --- TXiProfilServeur ---
 
 TXiProfilServeur::TXiProfilServeur(uint8_t /*genreBase*/)
     : FIndexNom(CreerIndex(true, {QStringLiteral("Nom")})),
       FIndexPort(CreerIndex(true, {QStringLiteral("PortTcpEcoute")})),
       FIndexEtat(CreerIndex(false, {QStringLiteral("EnService"), QStringLiteral("Charge")})) {}
+
+uint32_t TXiProfilServeur::ChercherParNom(const TypeProfilServeur& enregistrement) {
+  return FIndexNom->ChercherNumero(enregistrement);
+}
+
+bool TXiProfilServeur::ClesProvisoires(TypeProfilServeur& enregistrement) {
+  enregistrement.Nom = CleProvisoire(enregistrement.Ident);
+  enregistrement.PortTcpEcoute = CleProvisoire(enregistrement.Ident);
+  return true;
+}
 
 void TXiProfilServeur::Vider() {
   TXiBaseUtilisateurs::Vider();
@@ -261,6 +290,10 @@ bool TXiAffectationUtilisateur::TraduireReferences(TypeAffectationUtilisateur& e
       Traduire(enregistrement.NumeroGroupeUtilisateurs, a.FGroupes, FGroupes);
   return enregistrement.NumeroProfilServeur != 0 && enregistrement.NumeroUtilisateur != 0 &&
          enregistrement.NumeroGroupeUtilisateurs != 0;
+}
+
+uint32_t TXiAffectationUtilisateur::ChercherParNom(const TypeAffectationUtilisateur& enregistrement) {
+  return FIndexProfilUtilisateur->ChercherNumero(enregistrement);
 }
 
 // --- TBaseXiUtilisateurs ---

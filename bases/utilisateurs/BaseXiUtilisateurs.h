@@ -13,8 +13,9 @@
 // Every table also has the unique ident index. References (0 allowed unless said): user and
 // group -> account; assignment -> profile, user and group (none may be 0). A new article holds
 // the table's defaults (RAZArticle). Each table can be merged from the same table of another
-// base: MarquerNonSynchronises, CopierDepuis (references translated through idents), then
-// SupprimerNonSynchronises.
+// base: MarquerNonSynchronises, CopierDepuis (articles matched by ident, then by name; references
+// translated through idents), then SupprimerNonSynchronises; the caller runs the three in one
+// transaction, rolled back whole when one raises.
 //
 // Ownership: the base owns its tables; the tables a table refers to are its siblings in the
 // same base. Main thread only.
@@ -24,8 +25,13 @@
 
 #include "bases/utilisateurs/TypesBaseUtilisateurs.h"
 #include "foundation/kernel/EnsembleCardinal.h"
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/kernel/ResourceStrings.h"
+#include "foundation/text/KrFormat.h"
 #include "objectmodel/tables/BaseXi.h"
 #include "objectmodel/tables/XiType.h"
+
+KR_RESOURCESTRING(BaseXiUtilisateurs_RS_FusionImpossible_S, "Fusion impossible dans la table %s");
 
 // What the tables of the user base share: the merge operations and the default reset.
 template <class T>
@@ -49,21 +55,33 @@ class TXiBaseUtilisateurs : public XiType::TXiClientServeur<T> {
       if (!this->Enregistrement(numero).Synchronise) this->SupprimerArticleVerifie(numero);
   }
   // Every article of the other table, in its article-number order, modifies the article of the
-  // same ident here or is created; its references designate this base's articles of the same
-  // idents (0 when none). A change the indexes refuse is left out.
+  // same ident here, else the article of the same name here that the other table does not have
+  // under its own ident and that is not merged yet (it takes the other's ident), or is created;
+  // its references designate this base's articles of the same idents (0 when none). When the
+  // indexes refuse some (two articles swapped their names, an article gone whose name or login
+  // a new one takes), every article here not merged yet gives up its unique keys (it takes other
+  // values or goes) and those are tried again; one still refused raises (the caller's
+  // transaction undoes the merge).
   void CopierDepuis(TXiBaseUtilisateurs& autre) {
+    std::vector<std::pair<uint32_t, T>> refuses;
     for (const uint32_t numero : autre.ListeNumeros()) {
       T enregistrement = autre.LireArticleExistant(numero);
       // An article whose required reference designates nothing here is left out (it would
       // break the base: it could no longer be written).
       if (!TraduireReferences(enregistrement, autre)) continue;
       enregistrement.Synchronise = true;
-      const uint32_t ici = this->NumeroDIdent(enregistrement.Ident);
-      if (ici != 0)
-        this->ModifierArticle(ici, enregistrement);
-      else
-        this->CreerArticle(enregistrement);
+      const uint32_t ici = Correspondant(enregistrement, autre);
+      if (!Appliquer(ici, enregistrement)) refuses.emplace_back(ici, std::move(enregistrement));
     }
+    if (refuses.empty()) return;
+    for (const uint32_t numero : this->ListeNumeros()) {
+      T enregistrement = this->Enregistrement(numero);
+      if (!enregistrement.Synchronise && ClesProvisoires(enregistrement))
+        (void)this->ModifierArticle(numero, enregistrement);
+    }
+    for (const auto& [ici, enregistrement] : refuses)
+      if (!Appliquer(ici, enregistrement))
+        throw Exception(Format(LoadResString(BaseXiUtilisateurs_RS_FusionImpossible_S), {this->NomClasse()}));
   }
 
   void RAZArticle(T& enregistrement) override {
@@ -75,6 +93,23 @@ class TXiBaseUtilisateurs : public XiType::TXiClientServeur<T> {
   // Turns the reference fields of a record read from `autre` (the same table of another base)
   // into this base's numbers; false when a reference that may not be 0 designates nothing here.
   virtual bool TraduireReferences(T& /*enregistrement*/, const TXiBaseUtilisateurs& /*autre*/) { return true; }
+  // The article here that has the record's name (0 when none, or when the table has no name).
+  [[nodiscard]] virtual uint32_t ChercherParNom(const T& /*enregistrement*/) { return 0; }
+  // Gives the record unique keys no real article has (from its ident); false when the table
+  // has none to give up.
+  virtual bool ClesProvisoires(T& /*enregistrement*/) { return false; }
+  [[nodiscard]] static QString CleProvisoire(uint32_t ident) { return QChar(0x1F) + QString::number(ident); }
+  // The number of `autre`'s article in this table (0: none, it is created).
+  uint32_t Correspondant(const T& enregistrement, TXiBaseUtilisateurs& autre) {
+    if (const uint32_t numero = this->NumeroDIdent(enregistrement.Ident)) return numero;
+    const uint32_t numero = ChercherParNom(enregistrement);
+    if (numero == 0) return 0;
+    const T& ici = this->Enregistrement(numero);
+    return ici.Synchronise || autre.NumeroDIdent(ici.Ident) != 0 ? 0 : numero;
+  }
+  bool Appliquer(uint32_t ici, const T& enregistrement) {
+    return ici != 0 ? this->ModifierArticle(ici, enregistrement) : this->CreerArticle(enregistrement) != 0;
+  }
   // The number here of the article that `numero` designates in `autre` (same ident); 0 when none.
   static uint32_t Traduire(uint32_t numero, const TXiClientServeur_* autre, TXiClientServeur_* ici) {
     if (numero == 0 || autre == nullptr || ici == nullptr) return 0;
@@ -136,6 +171,8 @@ class TXiUtilisateur : public TXiBaseUtilisateurs<TypeUtilisateur> {
   void SauverEtat(TEtatXi& vers) const override;
   void CopierEtat(const TEtatXi& de) override;
   bool TraduireReferences(TypeUtilisateur& enregistrement, const TXiBaseUtilisateurs& autre) override;
+  uint32_t ChercherParNom(const TypeUtilisateur& enregistrement) override;
+  bool ClesProvisoires(TypeUtilisateur& enregistrement) override;
 
  private:
   uint8_t FGenreBase;
@@ -173,6 +210,8 @@ class TXiGroupeUtilisateurs : public TXiBaseUtilisateurs<TypeGroupeUtilisateurs>
   void SauverEtat(TEtatXi& vers) const override;
   void CopierEtat(const TEtatXi& de) override;
   bool TraduireReferences(TypeGroupeUtilisateurs& enregistrement, const TXiBaseUtilisateurs& autre) override;
+  uint32_t ChercherParNom(const TypeGroupeUtilisateurs& enregistrement) override;
+  bool ClesProvisoires(TypeGroupeUtilisateurs& enregistrement) override;
 
  private:
   TXiTamiro* FTamiro;
@@ -206,6 +245,8 @@ class TXiProfilServeur : public TXiBaseUtilisateurs<TypeProfilServeur> {
   [[nodiscard]] std::unique_ptr<TEtatXi> CreerEtat() const override { return std::make_unique<TEtatXiProfils>(); }
   void SauverEtat(TEtatXi& vers) const override;
   void CopierEtat(const TEtatXi& de) override;
+  uint32_t ChercherParNom(const TypeProfilServeur& enregistrement) override;
+  bool ClesProvisoires(TypeProfilServeur& enregistrement) override;
 
  private:
   uint32_t FNumeroMonoProfil = 0;
@@ -246,6 +287,8 @@ class TXiAffectationUtilisateur : public TXiBaseUtilisateurs<TypeAffectationUtil
 
  protected:
   bool TraduireReferences(TypeAffectationUtilisateur& enregistrement, const TXiBaseUtilisateurs& autre) override;
+  // An assignment's name is its (profile, user) pair.
+  uint32_t ChercherParNom(const TypeAffectationUtilisateur& enregistrement) override;
 
  private:
   TXiGroupeUtilisateurs* FGroupes;

@@ -177,14 +177,29 @@ void TGestionBaseUtilisateurs::FusionnerDepuisFlux(IBinaryFormatter* formatter) 
   // The live tables are read anew from the image.
   FNetBase->NotifierOuvertureTables(cNotifAvantOuverture);
   const auto lues = qScopeGuard([&] { FNetBase->NotifierOuvertureTables(cNotifApresOuverture); });
-  FBaseXi->MarquerNonSynchronises();
-  FBaseXi->CopierDepuis(*tables);
-  // The idents the image gave out are no longer free here.
-  for (int i = 0; i < FBaseXi->NombreTables() && i < tables->NombreTables(); ++i)
-    if (FBaseXi->Table(i)->DernierIdent() < tables->Table(i)->DernierIdent())
-      FBaseXi->Table(i)->SetDernierIdent(tables->Table(i)->DernierIdent());
-  FBaseXi->CreerArticlesInitiaux(std::nullopt, true);
-  FBaseXi->SupprimerNonSynchronises();
+  // One transaction: the copy ends fully merged, or as it was.
+  IPtr<ITransactionBase> transaction;
+  FNetBase->NouvelleTransaction(false, transaction);
+  try {
+    FBaseXi->MarquerNonSynchronises();
+    FBaseXi->CopierDepuis(*tables);
+    // The idents the image gave out are no longer free here.
+    for (int i = 0; i < FBaseXi->NombreTables() && i < tables->NombreTables(); ++i)
+      if (FBaseXi->Table(i)->DernierIdent() < tables->Table(i)->DernierIdent())
+        FBaseXi->Table(i)->SetDernierIdent(tables->Table(i)->DernierIdent());
+    FBaseXi->SupprimerNonSynchronises();
+    // The supervisor and the guest are looked up in the merged tables (a supervisor the data
+    // server created again is found under its new article).
+    FBaseXi->CreerArticlesInitiaux(std::nullopt, true);
+  } catch (...) {
+    try {
+      transaction->AnnulerTransaction();
+    } catch (...) {
+      // The merge's failure is the one to report.
+    }
+    throw;
+  }
+  transaction->ValiderTransaction();
 }
 
 QIODevice* TGestionBaseUtilisateurs::GetFluxFichier() {

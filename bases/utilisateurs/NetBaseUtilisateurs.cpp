@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include "bases/CommandeModificationArticle.h"
 #include "bases/utilisateurs/FormatAncienBaseUtilisateurs.h"
+#include "objectmodel/serialisation/BinaryFormatter.h"
 #include "objectmodel/values/Erreur.h"
 #include "objectmodel/tables/NetException.h"
 
@@ -32,7 +34,7 @@ const TypeVersion& Version_3_0_1() {
 // --- network tables ---
 
 TNetXiBaseUtilisateurs::TNetXiBaseUtilisateurs(TBaseXiUtilisateurs* base, TXiClientServeur_* table, QString nom)
-    : TObjetInterfacable(true), FBaseXi(base), FTable(table), FNom(std::move(nom)) {}
+    : TCustomNetDonnee(nullptr, nom), FBaseXi(base), FTable(table) {}
 
 TypeVersion TNetXiBaseUtilisateurs::VersionDonnee() { return Version_3_0_1(); }
 
@@ -81,10 +83,10 @@ IPtr<IResultat> TNetXiBaseUtilisateurs::LireDonnee(IFormatter* formatter) {
   uint32_t dernierIdent = 0;
   uint32_t nombre = 0;
   if (formatter->LireLongWord(dernierIdent) == -1 || formatter->LireLongWord(nombre) == -1)
-    LeverLecture(Format(LoadResString(NetBaseUtilisateurs_RS_ErreurEnteteLecture_S), {FNom}));
+    LeverLecture(Format(LoadResString(NetBaseUtilisateurs_RS_ErreurEnteteLecture_S), {Nom()}));
   FTable->SetDernierIdent(dernierIdent);
   IPtr<IResultat> erreur;
-  const QString message = Format(LoadResString(NetBaseUtilisateurs_RS_ErreurChargement_S), {FNom});
+  const QString message = Format(LoadResString(NetBaseUtilisateurs_RS_ErreurChargement_S), {Nom()});
   // Each article takes at least its 4-byte canary: a count beyond the bytes left is damage,
   // found at the first missing canary.
   for (uint32_t i = 0; i < nombre; ++i) {
@@ -141,6 +143,87 @@ void TNetXiBaseUtilisateursType<T, TNet>::LireEnregistrement(IFormatter* formatt
   IPtr<IResultat> conversion;
   DeserialiserArticle(net, *static_cast<T*>(enregistrement), conversion);
   if (conversion) throw EResultat(conversion);
+}
+
+template <class T, class TNet>
+QByteArray TNetXiBaseUtilisateursType<T, TNet>::ArticleCommande(const void* enregistrement) {
+  TNet net{};
+  IPtr<IResultat> conversion;
+  SerialiserArticle(*static_cast<const T*>(enregistrement), net, conversion);
+  QByteArray champs;
+  {
+    QBuffer flux(&champs);
+    flux.open(QIODevice::WriteOnly);
+    TBinaryFormatter f(&flux);
+    EcrireNet(&f, net);
+  }
+  QByteArray article(8, '\0');
+  qToLittleEndian(static_cast<const T*>(enregistrement)->Ident, article.data());
+  qToLittleEndian(static_cast<int32_t>(champs.size()), article.data() + 4);
+  return article + champs;
+}
+
+template <class T, class TNet>
+void TNetXiBaseUtilisateursType<T, TNet>::AppliquerCommande(TCommandeModification* commande,
+                                                           IPtr<IResultat>& resultat) {
+  resultat = nullptr;
+  try {
+    auto* article = dynamic_cast<TCommandeModificationArticle*>(commande);
+    if (!article) throw Exception(LoadResString(NetXi_RS_CommandeInattendue));
+    QByteArray octets = article->OctetsArticle();
+    QBuffer flux(&octets);
+    flux.open(QIODevice::ReadOnly);
+    TBinaryFormatter f(&flux);
+    uint32_t ident = 0;
+    int32_t taille = 0;
+    TNet net{};
+    try {
+      Verifier(f.LireLongWord(ident));
+      Verifier(f.LireLongInt(taille));
+      LireNet(&f, net);
+    } catch (const std::exception&) {
+      LeverLecture(LoadResString(CommandeModificationArticle_RS_ArticleIllisible));
+    }
+    // Bytes left over, or another byte count: not a stored record of this table.
+    if (flux.pos() != flux.size() || taille != flux.size() - 8)
+      LeverLecture(LoadResString(CommandeModificationArticle_RS_ArticleIllisible));
+    TXiBaseUtilisateurs<T>* table = TableType();
+    const uint32_t numero = table->NumeroDIdent(ident);
+    const QString nom = Nom();
+    switch (article->Operation()) {
+      case OA_Creation: {
+        T enregistrement{};
+        DeserialiserArticle(net, enregistrement, resultat);
+        enregistrement.Ident = ident;
+        if (ident == 0 || table->CreerArticle(enregistrement) == 0) {
+          AjouterResultat(Erreur(Format(LoadResString(NetXi_RS_CreationImpossible_SD), {nom, table->Statut()})),
+                          resultat, nom);
+          break;
+        }
+        if (table->DernierIdent() < ident) table->SetDernierIdent(ident);
+        break;
+      }
+      case OA_Modification: {
+        if (numero == 0) break;
+        T enregistrement{};
+        DeserialiserArticle(net, enregistrement, resultat);
+        enregistrement.Ident = ident;
+        if (!table->ModifierArticle(numero, enregistrement))
+          AjouterResultat(Erreur(Format(LoadResString(NetXi_RS_ModificationImpossible_SD), {nom, table->Statut()})),
+                          resultat, nom);
+        break;
+      }
+      case OA_Suppression:
+        if (numero != 0 && !table->SupprimerArticle(numero))
+          AjouterResultat(Erreur(Format(LoadResString(NetXi_RS_SuppressionImpossible_SD), {nom, table->Statut()})),
+                          resultat, nom);
+        break;
+    }
+  } catch (const Exception& e) {
+    resultat = Erreur(e.Message());
+  } catch (const std::exception& e) {
+    resultat = Erreur(QString::fromLocal8Bit(e.what()));
+  }
 }
 
 template <class T, class TNet>
@@ -498,6 +581,112 @@ void TListeNetFormatterClassBaseUtilisateurs::Remplir(const TClasseNetFormatter*
   ecriture = lecture.front();
 }
 
+// --- the tables' changes as commands ---
+
+// Tells its base of each change of one table while the base writes its changes: the article
+// as it is after a creation or a modification (one whose stored form did not change is no
+// change for the file), as it was before a deletion. Owned by the table; the base it tells
+// leaves it (SetBase(nullptr)) before it goes.
+class THookCommandesBaseUtilisateurs : public THookXi {
+ public:
+  THookCommandesBaseUtilisateurs(TXiClientServeur_* table, TNetBaseUtilisateurs* base)
+      : THookXi(table), FTable(table), FBase(base) {}
+  void SetBase(TNetBaseUtilisateurs* base) { FBase = base; }
+
+  void ApresCreation(uint32_t numero) override {
+    if (const auto article = Article(FTable->EnregistrementDe(numero)))
+      FBase->EnregistrerChangement(FTable, OA_Creation, *article);
+  }
+  bool AvantModification(uint32_t, const void* ancien, const void*) override {
+    FAvant = Article(ancien);
+    return true;
+  }
+  void ApresModification(uint32_t numero) override {
+    const auto article = Article(FTable->EnregistrementDe(numero));
+    if (article && article != FAvant) FBase->EnregistrerChangement(FTable, OA_Modification, *article);
+    FAvant.reset();
+  }
+  bool AvantSuppression(uint32_t, const void* enregistrement) override {
+    FAvant = Article(enregistrement);
+    return true;
+  }
+  void ApresSuppression(uint32_t) override {
+    if (FAvant) FBase->EnregistrerChangement(FTable, OA_Suppression, *FAvant);
+    FAvant.reset();
+  }
+  std::unique_ptr<TObjetInstantane> DebutTransaction() override { return nullptr; }
+  void Annuler(std::unique_ptr<TObjetInstantane>) override {}
+  void Valider(std::unique_ptr<TObjetInstantane>) override {}
+  [[nodiscard]] QString ToString() const override { return QStringLiteral("THookCommandesBaseUtilisateurs"); }
+
+ private:
+  // The article's bytes in a command; none while the base writes no change.
+  std::optional<QByteArray> Article(const void* enregistrement) const {
+    if (!FBase || !FBase->CommandesAEcrire()) return std::nullopt;
+    TNetXiBaseUtilisateurs* net = FBase->NetTableDe(FTable);
+    if (!net) return std::nullopt;
+    return net->ArticleCommande(enregistrement);
+  }
+  TXiClientServeur_* FTable;
+  TNetBaseUtilisateurs* FBase;
+  std::optional<QByteArray> FAvant;
+};
+
+bool TNetBaseUtilisateurs::CommandesAEcrire() const {
+  return !FTemporaire && Etat(EtatChargee) && !Etat(EtatLectureDonnees) && !Etat(EtatLectureFlux) &&
+         !Etat(EtatCopieDetachee) && FichierPrincipal()->EstOuvert() && PartageDuMode(FichierPrincipal()->Mode()).Ecriture;
+}
+
+void TNetBaseUtilisateurs::EnregistrerChangement(TXiClientServeur_* table, TypeOperationArticle operation,
+                                                 QByteArray article) {
+  TNetXiBaseUtilisateurs* net = NetTableDe(table);
+  if (!net) return;
+  TListeCommandes commandes;
+  commandes.append(IPtr<TCommandeModification>(::Creer<TCommandeModificationArticle>(
+      static_cast<TCustomNetDonnee*>(net), operation, std::move(article))));
+  const auto liberer = qScopeGuard([&] { LibererCommandes(commandes); });
+  if (auto* transaction = dynamic_cast<TNetTransaction*>(TransactionCourante().get()))
+    transaction->AjouterCommandes(commandes);
+  else
+    CommitCommandes(commandes, true, true);
+}
+
+void TNetBaseUtilisateurs::CommitCommandes(TListeCommandes& commandes, bool autoriserReconnexion, bool) {
+  const auto liberer = qScopeGuard([&] { LibererCommandes(commandes); });
+  if (commandes.isEmpty() || FTemporaire || !FichierPrincipal()->EstOuvert() ||
+      !PartageDuMode(FichierPrincipal()->Mode()).Ecriture)
+    return;
+  if (FImageAncienne) {
+    Enregistrer();
+    FImageAncienne = false;
+    return;
+  }
+  TNetBaseTrans::CommitCommandes(commandes, autoriserReconnexion, true);
+}
+
+TCustomNetDonnee* TNetBaseUtilisateurs::TrouverTable(const QString& nom) const {
+  if (TNetXiBaseUtilisateurs* table = NetTable(nom)) return table;
+  return TNetBaseTrans::TrouverTable(nom);
+}
+
+void TNetBaseUtilisateurs::InstallerCrochets() {
+  if (!FCrochets.empty() || !FBaseXiUtilisateurs) return;
+  for (TXiClientServeur_* table :
+       std::initializer_list<TXiClientServeur_*>{FBaseXiUtilisateurs->XiTamiro, FBaseXiUtilisateurs->XiProfilServeur,
+                                                 FBaseXiUtilisateurs->XiUtilisateur,
+                                                 FBaseXiUtilisateurs->XiGroupeUtilisateurs,
+                                                 FBaseXiUtilisateurs->XiAffectationUtilisateur}) {
+    if (!table) continue;
+    auto* crochet = new THookCommandesBaseUtilisateurs(table, this);
+    table->AjouterHook(crochet);
+    FCrochets.push_back(crochet);
+  }
+}
+
+void TNetBaseUtilisateurs::LibererNetTables() {
+  for (TNetXiBaseUtilisateurs* t : std::exchange(FNetTables, {})) t->Free();
+}
+
 // --- base ---
 
 TNetBaseUtilisateurs::TNetBaseUtilisateurs(bool temporaire, TBaseXiUtilisateurs* baseXi)
@@ -509,7 +698,9 @@ TNetBaseUtilisateurs::TNetBaseUtilisateurs(bool temporaire, TBaseXiUtilisateurs*
 TNetBaseUtilisateurs::~TNetBaseUtilisateurs() {
   if (FProxies && FBaseXiUtilisateurs && FBaseXiUtilisateurs->ListeProxies() == FProxies.get())
     FBaseXiUtilisateurs->SetListeProxies(nullptr);
-  for (const auto& t : FNetTables) FichierPrincipal()->RetirerNetDonnee(static_cast<IDonneeNetFichier*>(t.get()));
+  for (THookCommandesBaseUtilisateurs* crochet : FCrochets) crochet->SetBase(nullptr);
+  for (TNetXiBaseUtilisateurs* t : FNetTables) FichierPrincipal()->RetirerNetDonnee(static_cast<IDonneeNetFichier*>(t));
+  LibererNetTables();
 }
 
 void TNetBaseUtilisateurs::AffecterVersion(const QString& nomApplication, uint8_t sousNumero) {
@@ -528,8 +719,9 @@ void TNetBaseUtilisateurs::DefinirGestionnairesArticlesInitiaux(
 void TNetBaseUtilisateurs::CreerNetTables() {
   TBaseXiUtilisateurs* b = FBaseXiUtilisateurs;
   const bool ancienne = TypeVersion::Inferieur(TypeVersion::Tronquer(VersionCourante(), 3), Version_3_0_1());
-  for (const auto& t : FNetTables) FichierPrincipal()->RetirerNetDonnee(static_cast<IDonneeNetFichier*>(t.get()));
-  FNetTables.clear();
+  InstallerCrochets();
+  for (TNetXiBaseUtilisateurs* t : FNetTables) FichierPrincipal()->RetirerNetDonnee(static_cast<IDonneeNetFichier*>(t));
+  LibererNetTables();
   FNetTables.emplace_back(::Creer<TNetTamiroUTI>(b, b->XiTamiro));
   FNetTables.emplace_back(::Creer<TNetProfilServeur>(b, b->XiProfilServeur));
   FNetTables.emplace_back(ancienne ? ::Creer<TNetUtilisateurAvant_3_0_1>(b, b->XiUtilisateur)
@@ -537,7 +729,10 @@ void TNetBaseUtilisateurs::CreerNetTables() {
   FNetTables.emplace_back(ancienne ? ::Creer<TNetGroupeUtilisateursAvant_3_0_1>(b, b->XiGroupeUtilisateurs)
                                    : ::Creer<TNetGroupeUtilisateurs>(b, b->XiGroupeUtilisateurs));
   FNetTables.emplace_back(::Creer<TNetAffectationUtilisateur>(b, b->XiAffectationUtilisateur));
-  for (const auto& t : FNetTables) FichierPrincipal()->AjouterNetDonnee(static_cast<IDonneeNetFichier*>(t.get()));
+  for (TNetXiBaseUtilisateurs* t : FNetTables) {
+    t->DefinirInfosBase(this);
+    FichierPrincipal()->AjouterNetDonnee(static_cast<IDonneeNetFichier*>(t));
+  }
   const TClassXiCS classes[4] = {typeid(TXiProfilServeur), typeid(TXiUtilisateur), typeid(TXiGroupeUtilisateurs),
                                  typeid(TXiAffectationUtilisateur)};
   for (int i = 0; i < 4; ++i)
@@ -545,14 +740,14 @@ void TNetBaseUtilisateurs::CreerNetTables() {
 }
 
 TNetXiBaseUtilisateurs* TNetBaseUtilisateurs::NetTable(const QString& nom) const {
-  for (const auto& t : FNetTables)
-    if (t->NomDonnee() == nom) return t.get();
+  for (TNetXiBaseUtilisateurs* t : FNetTables)
+    if (t->NomDonnee() == nom) return t;
   return nullptr;
 }
 
 TNetXiBaseUtilisateurs* TNetBaseUtilisateurs::NetTableDe(const TXiClientServeur_* table) const {
-  for (const auto& t : FNetTables)
-    if (t->Table() == table) return t.get();
+  for (TNetXiBaseUtilisateurs* t : FNetTables)
+    if (t->Table() == table) return t;
   return nullptr;
 }
 
@@ -572,25 +767,37 @@ void TNetBaseUtilisateurs::EcrireImage(IBinaryFormatter* formatter) {
 void TNetBaseUtilisateurs::EcrireBaseSaufTablesDansFlux(const QStringList& noms, IBinaryFormatter* formatter) {
   TNetFichierParametres* fichier = FichierPrincipal();
   if (!fichier->GetNomComplet().isEmpty() && fichier->Existe()) {
+    // The file's class is looked up first: a file no formatter class reads is refused.
+    {
+      QFile disque(fichier->GetNomComplet());
+      uint16_t signature = 0;
+      if (disque.open(QIODevice::ReadOnly) &&
+          (disque.peek(reinterpret_cast<char*>(&signature), 2) != 2 ||
+           qFromLittleEndian(signature) != SignatureBaseUtilisateurs))
+        throw EExceptionFormatFichierInconnu(Erreur(LoadResString(NetFichier_RS_FormatInconnu)));
+    }
+    // Then the image of the base in memory, its skeleton copied without the named tables: the
+    // commands appended to the file since its last full image are in memory already.
     QByteArray copie;
     bool copiee = false;
     try {
-      QFile disque(fichier->GetNomComplet());
-      if (disque.open(QIODevice::ReadOnly)) {
-        uint16_t signature = 0;
-        if (disque.peek(reinterpret_cast<char*>(&signature), 2) != 2 ||
-            qFromLittleEndian(signature) != SignatureBaseUtilisateurs)
-          throw EExceptionFormatFichierInconnu(Erreur(LoadResString(NetFichier_RS_FormatInconnu)));
-        IPtr<TNetFormatterBaseUtilisateurs> lecteur(::Creer<TNetFormatterBaseUtilisateurs>(&disque, nullptr));
-        lecteur->Free();
-        const std::unique_ptr<TSqueletteNetFichier> squelette = lecteur->Squelette();
-        QBuffer cible(&copie);
-        cible.open(QIODevice::WriteOnly);
-        lecteur->Reecrire(*squelette, cible, 0, noms);
-        copiee = true;
+      QByteArray image;
+      {
+        QBuffer flux(&image);
+        flux.open(QIODevice::WriteOnly);
+        TBinaryFormatter memoire(&flux);
+        EcrireImage(&memoire);
       }
-    } catch (const EExceptionFormatFichierInconnu&) {
-      throw;
+      QBuffer source;
+      source.setData(image.mid(4));  // the stream value's size
+      source.open(QIODevice::ReadOnly);
+      IPtr<TNetFormatterBaseUtilisateurs> lecteur(::Creer<TNetFormatterBaseUtilisateurs>(&source, nullptr));
+      lecteur->Free();
+      const std::unique_ptr<TSqueletteNetFichier> squelette = lecteur->Squelette();
+      QBuffer cible(&copie);
+      cible.open(QIODevice::WriteOnly);
+      lecteur->Reecrire(*squelette, cible, 0, noms);
+      copiee = true;
     } catch (const std::exception&) {
       copiee = false;
     }
@@ -710,6 +917,8 @@ bool TNetBaseUtilisateurs::LireFormatAncien(TypeModeOuvertureFichier mode) {
   }
   DefinirVersionLue(VersionProgramme());
   CreerNetTables();
+  // The old format takes no command after it: the first commit writes the current format.
+  FImageAncienne = true;
   InclureEtat(EtatChargee);
   FBaseXiUtilisateurs->CreerArticlesInitiaux(std::nullopt, false);
   return true;
@@ -731,7 +940,11 @@ void TNetBaseUtilisateurs::OuvrirFichierBase(const QString& nom, TypeModeOuvertu
     int versionFormat = 0;
     TypeVersion lue;
     const IPtr<IListeNetFormatterClass> classes(::Creer<TListeNetFormatterClassBaseUtilisateurs>());
+    FImageAncienne = false;
     if (classes->LireVersionFichier(FichierPrincipal()->GetNomComplet(), classe, versionFormat, lue) == LVF_Lu) {
+      // The commands that follow the image must be of its version: an older image is saved
+      // whole at the first commit.
+      FImageAncienne = TypeVersion::Inferieur(lue, TypeVersion::Tronquer(VersionProgramme(), 3));
       DefinirVersionLue(lue);
       CreerNetTables();
     }

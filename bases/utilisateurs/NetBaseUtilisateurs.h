@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "bases/NetBaseTrans.h"
+#include "objectmodel/tables/ArticlesNetTable.h"
 #include "bases/utilisateurs/BaseXiUtilisateurs.h"
 #include "foundation/kernel/ResourceStrings.h"
 #include "objectmodel/orders/ListeProxiesServicesInvocables.h"
@@ -116,19 +117,25 @@ struct TypeNetTamiro {
 };
 
 class TNetBaseUtilisateurs;
+class THookCommandesBaseUtilisateurs;
 
 // A network table of the user base: one table block of the ".profils" file, and its part of
 // the state block. As INetXi (found by name in the base's serialisation context), one article
-// in its stored form for the calls of the base's services.
-class TNetXiBaseUtilisateurs : public TObjetInterfacable, public virtual IDonneeNetFichier, public virtual INetXi {
+// in its stored form for the calls of the base's services. As a network data object, the target
+// of the "MA" commands that carry its changes: the article in its stored form (UInt32 ident,
+// Int32 byte count of the fields, the stored record's fields), appended to the file at each
+// commit and replayed at the next opening.
+//
+// Created owned (ended with Free()).
+class TNetXiBaseUtilisateurs : public TCustomNetDonnee, public virtual IDonneeNetFichier, public virtual INetXi {
  public:
   // `table` and `base` must outlive the network table.
   TNetXiBaseUtilisateurs(TBaseXiUtilisateurs* base, TXiClientServeur_* table, QString nom);
-  KR_INTERFACES(TObjetInterfacable, IDonneeNetFichier, INetXi)
+  KR_INTERFACES(TCustomNetDonnee, IDonneeNetFichier, INetXi)
 
   TXiClientServeur_* XiClientServeur() override { return FTable; }
 
-  QString NomDonnee() override { return FNom; }
+  QString NomDonnee() override { return Nom(); }
   QString NomClasseDonnee() override { return NomClasse(); }
   TypeVersion VersionDonnee() override;
   IPtr<IResultat> EcrireDonnee(IFormatter* formatter) override;
@@ -147,7 +154,20 @@ class TNetXiBaseUtilisateurs : public TObjetInterfacable, public virtual IDonnee
 
   static constexpr int32_t MarqueurEtat = 16909060;
 
+  // The article's bytes in a "MA" command: ident, byte count, then the stored record of
+  // `enregistrement` (a record of the table; a reference that designates nothing is stored
+  // as 0, as a full save would store it).
+  [[nodiscard]] virtual QByteArray ArticleCommande(const void* enregistrement) = 0;
+
  protected:
+  // The block's content as a network data object: the same as EcrireDonnee / LireDonnee.
+  void LireEntete(IFormatter*, IPtr<IResultat>& resultat) override { resultat = nullptr; }
+  void EcrireEntete(IFormatter*, IPtr<IResultat>& resultat) override { resultat = nullptr; }
+  void LireContenu(IFormatter* formatter, IPtr<IResultat>& resultat) override { resultat = LireDonnee(formatter); }
+  void EcrireContenu(IFormatter* formatter, IPtr<IResultat>& resultat) override {
+    resultat = EcrireDonnee(formatter);
+  }
+
   // Writes the article's stored record (errors of conversion into `erreur`).
   virtual void EcrireArticle(IFormatter* formatter, uint32_t numero, IPtr<IResultat>& erreur) = 0;
   // Reads one stored record, converts it and creates the article.
@@ -169,7 +189,6 @@ class TNetXiBaseUtilisateurs : public TObjetInterfacable, public virtual IDonnee
  private:
   TBaseXiUtilisateurs* FBaseXi;
   TXiClientServeur_* FTable;
-  QString FNom;
 };
 
 // A network table of records T stored as TNet: the two conversions are the concrete class's.
@@ -190,6 +209,13 @@ class TNetXiBaseUtilisateursType : public TNetXiBaseUtilisateurs {
   // (EResultat).
   void EcrireEnregistrement(const void* enregistrement, IFormatter* formatter) override;
   void LireEnregistrement(IFormatter* formatter, void* enregistrement) override;
+
+  QByteArray ArticleCommande(const void* enregistrement) override;
+  // Replays a "MA" command: a creation creates the article under the command's ident, a
+  // modification or a deletion of an ident the table does not have does nothing. A command of
+  // another class, bytes that are not a stored record of this table, or a change the table
+  // refuses give an error result.
+  void AppliquerCommande(TCommandeModification* commande, IPtr<IResultat>& resultat) override;
 
  protected:
   void EcrireArticle(IFormatter* formatter, uint32_t numero, IPtr<IResultat>& erreur) override;
@@ -344,6 +370,21 @@ class TNetBaseUtilisateurs : public TNetBaseTrans {
   // The network table stored under that name; null when none.
   [[nodiscard]] TNetXiBaseUtilisateurs* NetTable(const QString& nom) const;
   [[nodiscard]] TNetXiBaseUtilisateurs* NetTableDe(const TXiClientServeur_* table) const;
+  // The network tables are the base's network data objects: the targets of its commands.
+  [[nodiscard]] TCustomNetDonnee* TrouverTable(const QString& nom) const override;
+
+  // Whether a change of the tables is written to the file now: the base is loaded from a file
+  // open in a mode that writes, it is not reading, and it is neither temporary nor a copy.
+  [[nodiscard]] bool CommandesAEcrire() const;
+  // A change of one of the tables, made while CommandesAEcrire: its "MA" command joins the
+  // current transaction, or is appended to the file at once outside any transaction (a failed
+  // append raises).
+  void EnregistrerChangement(TXiClientServeur_* table, TypeOperationArticle operation, QByteArray article);
+  // The commands of a commit are always written while the file is open in a mode that writes
+  // (the user base has no control flag to ask for it); without such a file they are dropped.
+  // Over an image of an older version, which no command may follow, the commit saves the whole
+  // base instead.
+  void CommitCommandes(TListeCommandes& commandes, bool autoriserReconnexion, bool forcer) override;
 
   // The profile state block.
   void EcrireEtatProfils(IFormatter* formatter);
@@ -371,7 +412,10 @@ class TNetBaseUtilisateurs : public TNetBaseTrans {
   // an old-format file that cannot be opened; it may raise its own message. Without a handler
   // the failure passes.
   void OuvrirFichierBase(const QString& nom, TypeModeOuvertureFichier mode);
-  void CreerFichierBase(const QString& nom, TypeModeOuvertureFichier mode) { Creer(nom, mode); }
+  void CreerFichierBase(const QString& nom, TypeModeOuvertureFichier mode) {
+    FImageAncienne = false;
+    Creer(nom, mode);
+  }
 
   // The remote services of the base: built on first need by the factory (once; a failure
   // leaves the base without services); null without factory.
@@ -388,11 +432,20 @@ class TNetBaseUtilisateurs : public TNetBaseTrans {
   // A file of the old sequential format is read into the tables and kept open in `mode`;
   // false for a file of the current format (or none).
   bool LireFormatAncien(TypeModeOuvertureFichier mode);
+  // Frees the network tables (after they left the file).
+  void LibererNetTables();
+  // Every table of the base of tables tells this base of its changes (once).
+  void InstallerCrochets();
   TFabriqueProxies FFabriqueProxies;
   std::unique_ptr<TListeProxiesServicesInvocables> FProxies;
   bool FProxiesDemandes = false;
   bool FTemporaire;
   TBaseXiUtilisateurs* FBaseXiUtilisateurs;
   IPtr<IGestionnaireArticlesInitiaux> FGestionnaires[4];
-  std::vector<IPtr<TNetXiBaseUtilisateurs>> FNetTables;
+  std::vector<TNetXiBaseUtilisateurs*> FNetTables;  // owned
+  // The observers of the tables (owned by the tables, which outlive the base): the base leaves
+  // them when it goes.
+  std::vector<THookCommandesBaseUtilisateurs*> FCrochets;
+  // The file holds an image that commands may not follow (an older version, the old format).
+  bool FImageAncienne = false;
 };

@@ -39,7 +39,7 @@ void AjouterResultatInterfaceFmt(const IPtr<IInterface>& resultat, IPtr<IResulta
 }
 
 TCustomNetDonnee::TCustomNetDonnee(IInterface* owner, const QString& nom)
-    : TObjetSerialisable(false), FNom(nom), FOwner(owner) {}
+    : TObjetSerialisable(false), FNom(nom), FOwner(owner), FInfosBase(dynamic_cast<IInfosNetBase*>(owner)) {}
 
 TCustomNetDonnee::~TCustomNetDonnee() { FOnDelete.Invoke(this); }
 

@@ -16,6 +16,7 @@
 #include "foundation/kernel/ResourceStrings.h"
 #include "foundation/kernel/Version.h"
 #include "objectmodel/serialisation/ObjetSerialisable.h"
+#include "objectmodel/tables/IInfosNetBase.h"
 
 KR_RESOURCESTRING(NetDonnee_RS_ErreurSerialisation_S, "Erreur de sérialisation NetDonnee %s");
 KR_RESOURCESTRING(NetDonnee_RS_ErreurDeserialisation_S, "Erreur de désérialisation NetDonnee %s");
@@ -72,6 +73,11 @@ class TCustomNetDonnee : public TObjetSerialisable, public virtual INetEnvoiPart
 
   [[nodiscard]] const QString& Nom() const { return FNom; }
   [[nodiscard]] IInterface* Owner() const { return FOwner; }
+  // What the base the data belongs to tells of itself: the owner's IInfosNetBase, or the one
+  // the base gave when the data joined it; null for data outside any base. Not counted: the
+  // base owns its data and outlives them.
+  [[nodiscard]] IInfosNetBase* InfosBase() const { return FInfosBase; }
+  void DefinirInfosBase(IInfosNetBase* infos) { FInfosBase = infos; }
   [[nodiscard]] const TypeVersion& Version() const { return FVersion; }
   void DefinirVersion(const QList<uint8_t>& numeros) { FVersion = TypeVersion::Creer(numeros); }
   [[nodiscard]] TOnDeleteCustomNetDonnee& OnDelete() { return FOnDelete; }
@@ -91,5 +97,6 @@ class TCustomNetDonnee : public TObjetSerialisable, public virtual INetEnvoiPart
   bool FEnvoiPartiel = false;
   QString FNom;
   IInterface* FOwner;
+  IInfosNetBase* FInfosBase = nullptr;
   TypeVersion FVersion;
 };
