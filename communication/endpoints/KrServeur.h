@@ -6,11 +6,10 @@
 // messages between the sessions of one user, counts its connections by kind, and resets a
 // connection whose client cancels its login.
 //
-// Without a linked endpoint the server decides logins itself, against the accounts that
-// ComptesLogin lists: the identification request is read under each account's login key
-// until one deciphers, the authentication block is checked against the answer bytes sent,
-// and only an authenticated connection may log in. With a linked endpoint the handshake
-// belongs to the relay.
+// The server decides no login itself: the relay's server passes every identification,
+// authentication and login request to the data server through its link (KrRelais.h); here
+// they are left unanswered. (The test peers' server, tools/OutilsReseauTest/ServeurComptes.h,
+// decides them against a list of accounts.)
 //
 // Safety: an order runs only for a logged-in connection (status below 3), under that
 // connection's own user; the special authorisations an order carries grant nothing. Orders
@@ -27,10 +26,8 @@
 // it). Main thread only.
 
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -47,17 +44,6 @@ KR_RESOURCESTRING(KrServeur_RS_RetransmissionImpossible,
                   "Impossible de retransmettre l'ordre réseau au destinataire approprié (non actif) !");
 KR_RESOURCESTRING(KrServeur_RS_CategorieJournal, "Base");
 KR_RESOURCESTRING(KrServeur_RS_TitreAnomalie, "Anomalie");
-
-// An account the server checks logins against when it decides them itself.
-struct TCompteLogin {
-  TypeLoginCrypte Login = TypeLoginCrypte::De(QString());
-  TypeMotDePasseCrypte MotDePasse = TypeMotDePasseCrypte::De(QString());
-  TypeLoginCrypte LoginEtendu = TypeLoginCrypte::De(QString());
-  TypeMotDePasseCrypte MotDePasseEtendu = TypeMotDePasseCrypte::De(QString());
-  uint8_t GenreUtilisateur = 0;
-  uint32_t IdentUtilisateur = 0;
-  uint32_t IdentEtendu = 0;
-};
 
 class TKrServeur : public TKrClientServeur, public virtual IServeur {
  public:
@@ -84,8 +70,6 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
       SurReceptionHostClient;
   std::function<void()> SurDebutRequete;
   std::function<void()> SurFinRequete;
-  // The accounts of a login decided here (no linked endpoint); empty: every login is refused.
-  std::function<std::vector<TCompteLogin>()> ComptesLogin;
 
   // IServeur.
   bool EstActif() override { return TKrClientServeur::EstActif(); }
@@ -144,7 +128,6 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   void ConfigurerCommunicationUdp() override;
   void ConfigurerCommunicationTcp() override;
   void CommunicationPrete(TCommunicationTcp* aSender, int32_t aIdentIntermediaire, int32_t aIdent) override;
-  void SuppressionInfosDistant(int32_t aIdent, int32_t aIdentServeur) override;
   void AvantTraiterOrdre(TOrdreReseau* aOrdre) override;
   void ApresTraiterOrdre(TOrdreReseau* aOrdre) override;
   bool DeserialiserEtGererOrdreReseauTcp(const TReceptionOrdreReseau& aReception, bool aTest) override;
@@ -168,10 +151,15 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
     return RouterMessage(aExpediteur, aMessage);
   }
   virtual bool RouterMessage(int32_t aExpediteur, const TypeMessageStr& aMessage);
-  // The handshake requests of a connection (a login decided here).
-  virtual bool DemandeIdentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
-  virtual bool DemandeAuthentification(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
-  virtual bool DemandeLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille);
+  // The handshake requests of a connection: unanswered here (the relay passes them on).
+  virtual bool DemandeIdentification(int32_t /*aIdent*/, const uint8_t* /*aDonnees*/, uint32_t /*aTaille*/) {
+    return true;
+  }
+  virtual bool DemandeAuthentification(int32_t /*aIdent*/, const uint8_t* /*aDonnees*/, uint32_t /*aTaille*/) {
+    return true;
+  }
+  virtual bool DemandeLogin(int32_t /*aIdent*/, const uint8_t* /*aDonnees*/, uint32_t /*aTaille*/) { return true; }
+  // Resets the connection's login (plain frames again) and tells the data server through the link.
   virtual bool AnnulerLogin(int32_t aIdent);
   // CM_DEMANDER_MODE_EXCLUSIF and CM_QUITTER_MODE_EXCLUSIF: nothing here (a relay passes them on).
   virtual bool DemandeModeExclusif(int32_t /*aIdent*/, const uint8_t* /*aDonnees*/, uint32_t /*aTaille*/) {
@@ -190,16 +178,7 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   void RepondreRetransmissionImpossible(const TReceptionOrdreReseau& aReception);
 
  private:
-  // Where one connection is in a login decided here.
-  struct TNegociation {
-    TCompteLogin Compte;
-    TypeChallenge Challenge{};
-    std::array<uint8_t, 16> Reponse{};
-    bool Identifie = false;
-    bool Authentifie = false;
-  };
   bool OrdreAutorise(int32_t aIdent);
-  void Scorer(const QString& aEvenement, const TypeClientIP& aClient, bool aEchec);
   // The connections logged in under a login (decoded, case ignored).
   std::vector<int32_t> SessionsDe(const QString& aLogin, int32_t aParentExclu);
   // Sends the change order the user base gives (none: nothing) to every logged-in client.
@@ -213,5 +192,4 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   std::unique_ptr<TPublisherServeur> FPublisher = std::make_unique<TPublisherServeur>();
   bool FActivationUDP = true;
   bool FActivationTCP = true;
-  std::map<int32_t, TNegociation> FNegociations;
 };

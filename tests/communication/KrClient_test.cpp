@@ -125,7 +125,7 @@ TEST(ClientLogin, UnLoginReussiRecupereLesProfilsPuisToutLaBaseUtilisateurs) {
   const IPtr<TRecuperationFactice> recuperation(Creer<TRecuperationFactice>());
   TSingletonDictionnaireExtensions::AjouterExtension(IRecuperationBaseUtilisateurs::IID,
                                                      IPtr<IRecuperationBaseUtilisateurs>(recuperation.get()));
-  TPossede<TKrServeur> serveur = CreerServeurBouclage();
+  TPossede<TKrServeurComptes> serveur = CreerServeurBouclage();
   serveur->ComptesLogin = [] { return std::vector<TCompteLogin>{Compte(QStringLiteral("marie"), QStringLiteral("s3cret"), 11)}; };
   struct TCas {
     QString MotDePasse;
@@ -153,7 +153,7 @@ TEST(ClientLogin, UnLoginDontLaRecuperationEstAbandonneeNEstPasSignale) {
   const IPtr<TRecuperationFactice> recuperation(Creer<TRecuperationFactice>());
   TSingletonDictionnaireExtensions::AjouterExtension(IRecuperationBaseUtilisateurs::IID,
                                                      IPtr<IRecuperationBaseUtilisateurs>(recuperation.get()));
-  TPossede<TKrServeur> serveur = CreerServeurBouclage();
+  TPossede<TKrServeurComptes> serveur = CreerServeurBouclage();
   serveur->ComptesLogin = [] { return std::vector<TCompteLogin>{Compte(QStringLiteral("marie"), QStringLiteral("s3cret"), 11)}; };
   TPossede<TKrClient> client(Creer<TKrClient>());
   ASSERT_TRUE(ConnecterClient(*client, *serveur));

@@ -22,6 +22,7 @@
 #include "objectmodel/orders/ReceptionOrdres.h"
 #include "support/BoucleEvenements.h"
 #include "support/OrdreEchoTest.h"
+#include "tools/OutilsReseauTest/ServeurComptes.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ QString Octets(const uint8_t* aDonnees, uint32_t aTaille) {
 
 // A data server that grants every exclusive-mode request and release: it answers the
 // requester, then switches its own mode on the requester's behalf and announces it.
-class TServeurDonneesTest : public TKrServeur {
+class TServeurDonneesTest : public TKrServeurComptes {
  public:
   QStringList Demandes;  // "ident:payload" of the requests received
 

@@ -160,7 +160,7 @@ class ExtremitesServeurClient : public ::testing::Test {
 
   TEnvironnementExtremites Environnement;
   IPtr<IInterlocuteur>& Interlocuteur = Environnement.Interlocuteur;
-  TPossede<TKrServeur> Serveur;
+  TPossede<TKrServeurComptes> Serveur;
   std::vector<TPossede<TClientTest>> Clients;
   std::vector<std::unique_ptr<TVu>> Vus;
 };
@@ -299,7 +299,7 @@ TEST(VersionServeur, UnClientSansVerificationPropreRefuseUnServeurDUneAutreVersi
       TSingletonDictionnaireExtensions::AjouterExtension(IInformationApplication::IID,
                                                          IPtr<IInformationApplication>(information.get()));
     }
-    TPossede<TKrServeur> serveur = CreerServeurBouclage(ProfilServeur);
+    TPossede<TKrServeurComptes> serveur = CreerServeurBouclage(ProfilServeur);
     const TypeVersion versionServeur = TypeVersion::Creer(c.Serveur);
     serveur->RemplirHost = [versionServeur](TCommunicationIp*, int32_t, TypeEnvoiHostServeur& h) {
       h.VersionBase.DepuisTypeVersion(versionServeur);
@@ -453,18 +453,18 @@ TEST_F(ExtremitesServeurClient, LaBaseDemandeeParUneConnexionEnfantEstSignaleeAu
 
 // The exclusive-mode requests reach the server's two handlers with their payloads (a relay
 // passes them on); the connection stays logged in. A validation shows in the next announcements.
-class TServeurExclusif : public TKrServeur {
+class TServeurExclusif : public TKrServeurComptes {
  public:
   QStringList Demandes;
 
  protected:
   bool DemandeModeExclusif(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override {
     Demandes << QStringLiteral("demande %1: %2").arg(aIdent == IdentAttendu).arg(aTaille == 1 ? aDonnees[0] : -1);
-    return TKrServeur::DemandeModeExclusif(aIdent, aDonnees, aTaille);
+    return TKrServeurComptes::DemandeModeExclusif(aIdent, aDonnees, aTaille);
   }
   bool QuitterModeExclusif(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override {
     Demandes << QStringLiteral("quitter %1: %2").arg(aIdent == IdentAttendu).arg(aTaille == 2 ? aDonnees[1] : -1);
-    return TKrServeur::QuitterModeExclusif(aIdent, aDonnees, aTaille);
+    return TKrServeurComptes::QuitterModeExclusif(aIdent, aDonnees, aTaille);
   }
 
  public:

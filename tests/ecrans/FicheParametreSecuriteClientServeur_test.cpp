@@ -37,12 +37,6 @@ const QString TexteExemple = QStringLiteral(
 const QString InterdictionHttp = QStringLiteral(
     "IP:::ParametreSecuriteClientServeur_AdresseServeurHttp:ParametreSecuriteClientServeur_AdresseClient;");
 
-class TServeurActif : public TServeurTemoin {
- public:
-  bool EstActif() override { return Actif; }
-  bool Actif = false;
-};
-
 // Records the message boxes for the life of the object.
 class TBoitesEnregistrees {
  public:
@@ -118,7 +112,7 @@ class PageParametreSecurite : public ::testing::Test {
   TJournauxFauxInstalles Journaux;
   IPtr<TParametreSecuriteClientServeur> Securite{
       Creer<TParametreSecuriteClientServeur>(IPtr<IPersistanceParametresApplicatif>())};
-  TServeurActif Serveur;
+  TServeurTemoin Serveur;
   TComposantEssaiInstalle Information{QStringLiteral("SERVEUR")};
   std::unique_ptr<TFicheParametreSecuriteClientServeur> Page;
 };

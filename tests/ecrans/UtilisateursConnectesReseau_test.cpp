@@ -18,8 +18,8 @@ TEST(UtilisateursConnectesReseau, LaPageMontreLeClientEtLeDeconnecteApresConfirm
   TEnvironnementExtremites environnement;
   // A server endpoint that decides logins itself (a relay's asks its data server); its change
   // of connections is published as the relay's server module publishes it.
-  TPossede<TKrServeur> proprietaire = CreerServeurBouclage();
-  TKrServeur* serveur = proprietaire.get();
+  TPossede<TKrServeurComptes> proprietaire = CreerServeurBouclage();
+  TKrServeurComptes* serveur = proprietaire.get();
   serveur->SurChangementClientsConnectes = [serveur](uint32_t, TypeGenreChangementClientsConnectes, int32_t) {
     serveur->NotifierEvenementServeur(ES_OnChangementClientsConnectes);
   };

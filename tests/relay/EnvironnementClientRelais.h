@@ -4,7 +4,7 @@
 // state machine (its remote-drive answer and its automatic update under the test's control),
 // the client module on the loopback, fake windows, a fake server endpoint and publication,
 // journals in memory, a manual clock, every message box caught, and a real data server
-// (TKrServeur on 127.0.0.1) deciding logins against one account.
+// (TKrServeurComptes on 127.0.0.1) deciding logins against one account.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +31,7 @@
 #include "support/HorlogeManuelle.h"
 #include "support/JournauxFaux.h"
 #include "support/ServeurTemoin.h"
+#include "tools/OutilsReseauTest/ServeurComptes.h"
 
 namespace relaistest {
 
@@ -148,7 +149,7 @@ class TPersonnalisationTest : public TPersonnalisationRelaisVel {
 // The data server grants a guest's request as a logged-in status (the server endpoint grants
 // only the logged-in statuses asked for). With `OrdreAvale` set, an order of that class name is
 // received and never answered (counted in `OrdresAvales`), as by a data server gone silent.
-class TServeurDonneesTest : public TKrServeur {
+class TServeurDonneesTest : public TKrServeurComptes {
  public:
   QString OrdreAvale;
   int OrdresAvales = 0;
@@ -159,15 +160,15 @@ class TServeurDonneesTest : public TKrServeur {
       ++OrdresAvales;
       return;
     }
-    TKrServeur::ReceptionOrdreReseauTcp(aReception);
+    TKrServeurComptes::ReceptionOrdreReseauTcp(aReception);
   }
 
   bool DemandeLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override {
     TypeDemandeLogin demande;
-    if (aTaille != sizeof demande) return TKrServeur::DemandeLogin(aIdent, aDonnees, aTaille);
+    if (aTaille != sizeof demande) return TKrServeurComptes::DemandeLogin(aIdent, aDonnees, aTaille);
     std::memcpy(&demande, aDonnees, sizeof demande);
     if ((static_cast<uint32_t>(demande.Statut) & 0xFF) == DemandeInvite) demande.Statut = static_cast<uint32_t>(AutoriseConsult);
-    return TKrServeur::DemandeLogin(aIdent, reinterpret_cast<const uint8_t*>(&demande), sizeof demande);
+    return TKrServeurComptes::DemandeLogin(aIdent, reinterpret_cast<const uint8_t*>(&demande), sizeof demande);
   }
 };
 

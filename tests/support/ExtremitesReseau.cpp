@@ -28,8 +28,8 @@ TEnvironnementExtremites::~TEnvironnementExtremites() {
   TracesCommunication::DefinirEmplacement({}, {});
 }
 
-TPossede<TKrServeur> CreerServeurBouclage(uint32_t aIdentProfilServeur) {
-  TPossede<TKrServeur> serveur(Creer<TKrServeur>());
+TPossede<TKrServeurComptes> CreerServeurBouclage(uint32_t aIdentProfilServeur) {
+  TPossede<TKrServeurComptes> serveur(Creer<TKrServeurComptes>());
   serveur->SetActivationUDP(false);
   serveur->CommunicationTcp()->AdresseLocale = QStringLiteral("127.0.0.1");
   serveur->SetIdentProfilServeur(aIdentProfilServeur);

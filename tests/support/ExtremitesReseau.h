@@ -10,6 +10,7 @@
 
 #include "communication/endpoints/KrClient.h"
 #include "communication/endpoints/KrServeur.h"
+#include "tools/OutilsReseauTest/ServeurComptes.h"
 #include "objectmodel/orders/IGestionnaireInterlocuteurs.h"
 
 // Frees an endpoint (or any owned interfaced object) with Free.
@@ -39,7 +40,7 @@ class TEnvironnementExtremites {
 };
 
 // A server endpoint listening over TCP only on 127.0.0.1 (an ephemeral port), activated.
-TPossede<TKrServeur> CreerServeurBouclage(uint32_t aIdentProfilServeur = 0);
+TPossede<TKrServeurComptes> CreerServeurBouclage(uint32_t aIdentProfilServeur = 0);
 // Connects the client to the server's TCP port on 127.0.0.1; true once its ident came.
 bool ConnecterClient(TKrClient& aClient, TKrServeur& aServeur);
 // Identification, authentication and login with these credentials; true once the login answer

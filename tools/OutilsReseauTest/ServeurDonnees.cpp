@@ -141,7 +141,7 @@ class TInstanciateurBaseServeurTest : public TInstanciateurBaseUTI {
 // departure notice of a connection behind an intermediary (a relay's remote client that left)
 // drops its record, as a relay's server endpoint does for its own children; the notice of a
 // direct connection is followed by its close.
-class TKrServeurDonneesTest : public TKrServeur {
+class TKrServeurDonneesTest : public TKrServeurComptes {
  public:
   bool Invites = false;
   std::function<void(int32_t aIdent)> SurLoginAccorde;
@@ -155,7 +155,7 @@ class TKrServeurDonneesTest : public TKrServeur {
       client = {};
       tcp->ClientNumeroDeconnecte(article, true);
     }
-    TKrServeur::DeconnexionApplicatifRecue(aSender, aIdent, aCause, aParam);
+    TKrServeurComptes::DeconnexionApplicatifRecue(aSender, aIdent, aCause, aParam);
   }
 
   bool DemandeLogin(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) override {
@@ -168,7 +168,7 @@ class TKrServeurDonneesTest : public TKrServeur {
 
  private:
   bool Accorder(int32_t aIdent, const uint8_t* aDonnees, uint32_t aTaille) {
-    const bool r = TKrServeur::DemandeLogin(aIdent, aDonnees, aTaille);
+    const bool r = TKrServeurComptes::DemandeLogin(aIdent, aDonnees, aTaille);
     uint32_t article = 0;
     TypeClientIP client;
     if (SurLoginAccorde && CommunicationTcpServeur()->ChercherParIdent(aIdent, article, client) && client.Logue())

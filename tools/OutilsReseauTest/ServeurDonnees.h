@@ -29,6 +29,7 @@
 #include "bases/utilisateurs/BaseXiUtilisateurs.h"
 #include "bases/utilisateurs/I_GestionNetBaseUtilisateurs.h"
 #include "communication/endpoints/KrServeur.h"
+#include "tools/OutilsReseauTest/ServeurComptes.h"
 #include "communication/security/ParametreSecuriteClientServeur.h"
 #include "objectmodel/orders/IInterlocuteur.h"
 #include "objectmodel/orders/ListeProxiesServicesInvocables.h"
@@ -82,7 +83,7 @@ class TServeurDonneesTest {
 
  private:
   IPtr<IGestionNetBaseUtilisateurs> FGestion;
-  TKrServeur* FServeur;
+  TKrServeurComptes* FServeur;
   IPtr<TParametreSecuriteClientServeur> FSecurite;
   bool FPublie = false;
   bool FInvites = false;

@@ -1,6 +1,7 @@
 #include "ui/listes/KrSkinListe.h"
 
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QToolTip>
@@ -179,6 +180,7 @@ TKrSkinListe::TKrSkinListe(QWidget* AOwner) : TKrPanelArrondi(AOwner), TSkinnabl
   RelierListe();
   RecolorerSelonSkin(JeuxCouleursReference(), false);
   DisposerListe();
+  RelierGlisserDeposer();
 }
 
 TKrSkinListe::~TKrSkinListe() {
@@ -199,6 +201,57 @@ TQelStringList* TKrSkinListe::CreerListe(QWidget*) { return new TQelStringListSk
 const TJeuxCouleurs& TKrSkinListe::JeuCourant() {
   TKrbsSkinData* skin = GetKrSkinData();
   return skin ? skin->SkinJeuxCouleurs() : JeuxCouleursReference();
+}
+
+// ------------------------------------------------------------------ drag and drop
+
+void TKrSkinListe::RelierGlisserDeposer() {
+  setAcceptDrops(true);
+  for (QWidget* enfant : findChildren<QWidget*>()) {
+    enfant->setAcceptDrops(true);
+    enfant->installEventFilter(this);
+  }
+}
+
+QObject* TKrSkinListe::SourceGlisser(QObject* ASource) const {
+  auto* w = qobject_cast<QWidget*>(ASource);
+  return w && (w == this || isAncestorOf(w)) ? const_cast<TKrSkinListe*>(this) : ASource;
+}
+
+bool TKrSkinListe::TraiterGlisser(QWidget* AWidget, QEvent* AEvent) {
+  switch (AEvent->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      break;
+    default:
+      return false;
+  }
+  auto* e = static_cast<QDropEvent*>(AEvent);
+  const QPoint point = AWidget == this ? e->position().toPoint() : AWidget->mapTo(this, e->position().toPoint());
+  QObject* source = SourceGlisser(e->source());
+  if (AEvent->type() == QEvent::Drop) {
+    if (OnDragDrop) OnDragDrop(this, source, point.x(), point.y());
+    e->acceptProposedAction();
+    return true;
+  }
+  bool accepter = false;
+  if (OnDragOver) OnDragOver(this, source, point.x(), point.y(), accepter);
+  if (accepter)
+    e->acceptProposedAction();
+  else
+    e->ignore();
+  return true;
+}
+
+void TKrSkinListe::dragEnterEvent(QDragEnterEvent* AEvent) { TraiterGlisser(this, AEvent); }
+void TKrSkinListe::dragMoveEvent(QDragMoveEvent* AEvent) { TraiterGlisser(this, AEvent); }
+void TKrSkinListe::dropEvent(QDropEvent* AEvent) { TraiterGlisser(this, AEvent); }
+
+bool TKrSkinListe::eventFilter(QObject* AObjet, QEvent* AEvent) {
+  if (auto* w = qobject_cast<QWidget*>(AObjet); w && w != this && isAncestorOf(w) && TraiterGlisser(w, AEvent))
+    return true;
+  return TKrPanelArrondi::eventFilter(AObjet, AEvent);
 }
 
 // ------------------------------------------------------------------ layout

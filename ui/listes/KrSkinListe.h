@@ -98,8 +98,57 @@ class TKrSkinListe : public TKrPanelArrondi, public TSkinnableDelegue {
   [[nodiscard]] QWidget* BandeTri() const { return FBandeTri; }
 
   // --- properties with effects of their own
+  [[nodiscard]] int ColCount() const { return FListe->ColCount(); }
   void SetColCount(int N);
+  [[nodiscard]] int FixedCols() const { return FListe->FixedCols(); }
   void SetFixedCols(int N);
+
+  // --- the inner list's properties, read and written there
+  [[nodiscard]] int RowCount() const { return FListe->RowCount(); }
+  void SetRowCount(int N) { FListe->SetRowCount(N); }
+  [[nodiscard]] int FixedRows() const { return FListe->FixedRows(); }
+  void SetFixedRows(int N) { FListe->SetFixedRows(N); }
+  [[nodiscard]] int RightFixedCols() const { return FListe->RightFixedCols(); }
+  void SetRightFixedCols(int N) { FListe->SetRightFixedCols(N); }
+  [[nodiscard]] int DefaultColWidth() const { return FListe->DefaultColWidth(); }
+  void SetDefaultColWidth(int W) { FListe->SetDefaultColWidth(W); }
+  [[nodiscard]] int DefaultRowHeight() const { return FListe->DefaultRowHeight(); }
+  void SetDefaultRowHeight(int H) { FListe->SetDefaultRowHeight(H); }
+  [[nodiscard]] int DefaultMinColWidth() const { return FListe->DefaultMinColWidth(); }
+  void SetDefaultMinColWidth(int M) { FListe->SetDefaultMinColWidth(M); }
+  [[nodiscard]] int ListLineWidth() const { return FListe->ListLineWidth(); }
+  void SetListLineWidth(int W) { FListe->SetListLineWidth(W); }
+  [[nodiscard]] int ColWidths(int N) const { return FListe->ColWidths(N); }
+  [[nodiscard]] int RowHeights(int N) const { return FListe->RowHeights(N); }
+  [[nodiscard]] TListOptions Options() const { return FListe->Options(); }
+  void SetOptions(TListOptions O) { FListe->SetOptions(O); }
+  [[nodiscard]] TQelOptions QelOptions() const { return FListe->QelOptions(); }
+  void SetQelOptions(TQelOptions O) { FListe->SetQelOptions(O); }
+  [[nodiscard]] TColor FixedColor() const { return FListe->FixedColor(); }
+  void SetFixedColor(TColor C) { FListe->SetFixedColor(C); }
+  [[nodiscard]] TColor CreateColor() const { return FListe->CreateColor(); }
+  void SetCreateColor(TColor C) { FListe->SetCreateColor(C); }
+  [[nodiscard]] TCreateBitmap CreateBitmap() const { return FListe->CreateBitmap(); }
+  void SetCreateBitmap(TCreateBitmap B) { FListe->SetCreateBitmap(B); }
+  [[nodiscard]] bool DefaulTQelDrawing() const { return FListe->DefaulTQelDrawing(); }
+  void SetDefaulTQelDrawing(bool B) { FListe->SetDefaulTQelDrawing(B); }
+  [[nodiscard]] bool Editable() const { return FListe->Editable; }
+  void SetEditable(bool B) { FListe->Editable = B; }
+  [[nodiscard]] bool ShowQelHint() const { return FListe->ShowQelHint; }
+  void SetShowQelHint(bool B) { FListe->ShowQelHint = B; }
+  [[nodiscard]] bool ShowQelLigne() const { return FListe->ShowQelLigne; }
+  void SetShowQelLigne(bool B) { FListe->ShowQelLigne = B; }
+  [[nodiscard]] QString LibelleCreationCourt() const { return FListe->LibelleCreationCourt; }
+  void SetLibelleCreationCourt(const QString& T) { FListe->LibelleCreationCourt = T; }
+  [[nodiscard]] QString LibelleCreationLong() const { return FListe->LibelleCreationLong; }
+  void SetLibelleCreationLong(const QString& T) { FListe->LibelleCreationLong = T; }
+  [[nodiscard]] int HintCursor() const { return FListe->HintCursor; }
+  void SetHintCursor(int C) { FListe->HintCursor = C; }
+  [[nodiscard]] Qt::CursorShape NormalCursor() const { return FListe->NormalCursor; }
+  void SetNormalCursor(Qt::CursorShape C) { FListe->NormalCursor = C; }
+  // The inner list's enabled state (true before it has a window).
+  [[nodiscard]] bool ListeActive() const { return FListe->isEnabled(); }
+  void SetListeActive(bool B) { FListe->setEnabled(B); }
   [[nodiscard]] TScrollStyle ScrollBars() const;
   void SetScrollBars(TScrollStyle S);
   [[nodiscard]] TBorderStyleListe BorderStyle() const { return FListe->BorderStyle(); }
@@ -198,6 +247,16 @@ class TKrSkinListe : public TKrPanelArrondi, public TSkinnableDelegue {
   std::function<void(TKrSkinListe*, const TListCoord& Cellule, int ToucheFinale, TListCoord& Offset)>
       SurContinuerEdition;
 
+  // Drag and drop: a drag over any part of the list (the skinned list and the children it had
+  // at construction) is a drag over the skinned list. Source: the widget the drag comes from,
+  // the skinned list itself when that widget lies inside it (null for another program's drag);
+  // X, Y in the skinned list's coordinates. OnDragOver clears or sets Accept (false when
+  // unassigned: nothing can be dropped).
+  std::function<void(TKrSkinListe* Sender, QObject* Source, int X, int Y, bool& Accept)> OnDragOver;
+  std::function<void(TKrSkinListe* Sender, QObject* Source, int X, int Y)> OnDragDrop;
+  // The source the handlers see for a drag's source.
+  [[nodiscard]] QObject* SourceGlisser(QObject* ASource) const;
+
   // The cell that last got a hint (display position, data-row number); (-1, -1) when none.
   [[nodiscard]] TListCoord DerniereCelluleHint() const { return FDerniereCelluleHint; }
 
@@ -208,8 +267,17 @@ class TKrSkinListe : public TKrPanelArrondi, public TSkinnableDelegue {
   [[nodiscard]] virtual TColor CouleurPoliceCreationParDefaut() const { return FListe->CouleurPoliceCreation(); }
   void resizeEvent(QResizeEvent* AEvent) override;
   void paintEvent(QPaintEvent* AEvent) override;
+  void dragEnterEvent(QDragEnterEvent* AEvent) override;
+  void dragMoveEvent(QDragMoveEvent* AEvent) override;
+  void dropEvent(QDropEvent* AEvent) override;
+  bool eventFilter(QObject* AObjet, QEvent* AEvent) override;
 
  private:
+  // Makes every child the list has now report its drags to the skinned list.
+  void RelierGlisserDeposer();
+  // A drag event that reached AWidget (this or a child): the skinned list's handling; true when
+  // it was handled.
+  bool TraiterGlisser(QWidget* AWidget, QEvent* AEvent);
   void RelierListe();
   void AfficherBulleCellule(int X, int Y);
   void EffacerBulle();

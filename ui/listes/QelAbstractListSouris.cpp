@@ -1,6 +1,7 @@
 // The list control's mouse: presses and releases, drags of rows with their ghost, sizing and
 // moving of columns and rows, title bubbles, the context menu.
 #include <QApplication>
+#include <QPointer>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -478,6 +479,20 @@ void TQelCustomAbstractList::mouseReleaseEvent(QMouseEvent* AEvent) {
   const QPoint pointWidget = AEvent->position().toPoint();
   const QPoint client = VersClient(pointWidget);
   const Qt::MouseButton bouton = AEvent->button();
+  // Whatever the release runs (a deletion, a move, the screen's handlers) may activate another
+  // window: the owning form, active as the release began, is activated again at the end (the
+  // list may be gone by then: its form is watched on its own).
+  struct TReactivation {
+    QPointer<QWidget> Fenetre;
+    bool Active;
+    ~TReactivation() {
+      // A form that can take the focus: shown and enabled.
+      if (!Active || !Fenetre || Fenetre->isActiveWindow() || !Fenetre->isVisible() || !Fenetre->isEnabled()) return;
+      Fenetre->activateWindow();
+      // The window system may answer later: the program's own active window follows at once.
+      if (!Fenetre->isActiveWindow()) QApplication::setActiveWindow(Fenetre);
+    }
+  } reactivation{window(), window()->isActiveWindow()};
   LibererMinuteries();
   if (bouton == Qt::RightButton && FBulleTitreAffichee) {
     CacherBulleTitre(true);

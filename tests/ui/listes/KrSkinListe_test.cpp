@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -541,4 +542,99 @@ TEST(KrSkinListe, CurseurTraineAuBordEtPouceVertical) {
   EXPECT_EQ(liste->LigneHaut(), 11);
   v->SuivrePouce(1 + 5 * 20 + 7);
   EXPECT_EQ(liste->LigneHaut(), 6);
+}
+
+TEST(KrSkinListe, DragsOverItsPartsAreDragsOverTheSkinnedList) {
+  TListeSkinEssai l;
+  l.Colonnes({60, 60});
+  struct TVu {
+    QObject* Source;
+    QPoint Point;
+  };
+  std::vector<TVu> survols;
+  std::vector<TVu> depots;
+  bool accepter = false;
+  l.Liste->OnDragOver = [&](TKrSkinListe* s, QObject* source, int x, int y, bool& accept) {
+    EXPECT_EQ(s, l.Liste);
+    survols.push_back({source, {x, y}});
+    accept = accepter;
+  };
+  l.Liste->OnDragDrop = [&](TKrSkinListe*, QObject* source, int x, int y) { depots.push_back({source, {x, y}}); };
+  QMimeData donnees;
+  donnees.setText(QStringLiteral("x"));
+  // What the platform delivers to a part goes first through the skinned list's filter, then to the
+  // part (QApplication delivers no drag event outside a drag: the steps are called as it does).
+  QObject& skin = *l.Liste;
+  const auto livrer = [&](QWidget* partie, QEvent* e) {
+    if (!skin.eventFilter(partie, e)) static_cast<QObject*>(partie)->event(e);
+  };
+  // Over the skinned list, the inner list and the horizontal strip: points in the skinned list's
+  // coordinates.
+  for (QWidget* partie : {static_cast<QWidget*>(l.Liste), static_cast<QWidget*>(l.Liste->Liste()),
+                          static_cast<QWidget*>(l.Liste->AscenseurH())}) {
+    const QPoint local(5, 6);
+    for (const bool a : {false, true}) {
+      accepter = a;
+      QDragMoveEvent e(local, Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+      livrer(partie, &e);
+      EXPECT_EQ(e.isAccepted(), a);
+      ASSERT_FALSE(survols.empty());
+      EXPECT_EQ(survols.back().Point, partie->mapTo(l.Liste, local));
+      EXPECT_EQ(survols.back().Source, nullptr);  // no drag of this program
+    }
+    QDropEvent d(QPointF(local), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+    livrer(partie, &d);
+    ASSERT_FALSE(depots.empty());
+    EXPECT_EQ(depots.back().Point, partie->mapTo(l.Liste, local));
+  }
+  EXPECT_EQ(survols.size(), 6u);
+  EXPECT_EQ(depots.size(), 3u);
+  // A drag from a part of the list comes from the skinned list; others keep their source.
+  EXPECT_EQ(l.Liste->SourceGlisser(l.Liste->Liste()), l.Liste);
+  EXPECT_EQ(l.Liste->SourceGlisser(l.Liste), l.Liste);
+  EXPECT_EQ(l.Liste->SourceGlisser(&l.Parent), &l.Parent);
+  EXPECT_EQ(l.Liste->SourceGlisser(nullptr), nullptr);
+  // Without a handler nothing can be dropped.
+  l.Liste->OnDragOver = nullptr;
+  QDragMoveEvent e(QPoint(5, 6), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+  livrer(l.Liste->Liste(), &e);
+  EXPECT_FALSE(e.isAccepted());
+  // Another widget's events are not the list's.
+  QDragMoveEvent ailleurs(QPoint(5, 6), Qt::CopyAction, &donnees, Qt::LeftButton, Qt::NoModifier);
+  EXPECT_FALSE(skin.eventFilter(&l.Parent, &ailleurs));
+}
+
+TEST(KrSkinListe, RepublishesTheInnerListsProperties) {
+  TListeSkinEssai l;
+  TKrSkinListe& s = *l.Liste;
+  TQelStringList& i = *s.Liste();
+  s.SetColCount(4);
+  s.SetRowCount(9);
+  s.SetFixedRows(2);
+  s.SetFixedCols(1);
+  s.SetDefaultColWidth(50);
+  s.SetDefaultRowHeight(21);
+  s.SetQelOptions(OptionQel(AvecCreation));
+  s.SetFixedColor(0x123456);
+  s.SetEditable(false);
+  s.SetShowQelLigne(true);
+  s.SetLibelleCreationCourt(QStringLiteral("court"));
+  EXPECT_EQ(i.ColCount(), 4);
+  EXPECT_EQ(i.RowCount(), 9);
+  EXPECT_EQ(i.FixedRows(), 2);
+  EXPECT_EQ(i.FixedCols(), 1);
+  EXPECT_EQ(i.DefaultColWidth(), 50);
+  EXPECT_EQ(s.ColWidths(3), 50);
+  EXPECT_EQ(i.DefaultRowHeight(), 21);
+  EXPECT_EQ(s.RowHeights(8), 21);
+  EXPECT_EQ(i.QelOptions(), OptionQel(AvecCreation));
+  EXPECT_EQ(i.FixedColor(), TColor{0x123456});
+  EXPECT_FALSE(i.Editable);
+  EXPECT_TRUE(i.ShowQelLigne);
+  EXPECT_EQ(i.LibelleCreationCourt, QStringLiteral("court"));
+  EXPECT_EQ(s.RowCount(), 9);
+  EXPECT_EQ(s.ColCount(), 4);
+  // The counter follows the rows set through the skinned list.
+  s.MettreAJourLibelles();
+  EXPECT_EQ(s.LibelleExtraction().Caption(), QStringLiteral("7"));
 }

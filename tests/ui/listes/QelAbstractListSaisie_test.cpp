@@ -512,3 +512,29 @@ TEST(QelListeSaisie, PendantUneSaisieLaListeNeFaitQueTerminerOuPrendreLeFocus) {
   EXPECT_FALSE(l.Liste->RequeteSelection({0, 4}));  // a fixed column
   EXPECT_FALSE(l.Liste->RequeteSelection({1, 0}));  // a title row
 }
+
+TEST(QelListeSaisie, LaFenetreActiveAuDebutDuRelachementEstReactiveeEnsuite) {
+  TListeSaisie<> l;
+  QWidget autre;
+  autre.resize(100, 100);
+  autre.show();
+  QApplication::setActiveWindow(&l.Fenetre);
+  ASSERT_EQ(QApplication::activeWindow(), &l.Fenetre);
+  // What the release runs activates another window.
+  l.Liste->OnMouseUp = [&](TQelCustomAbstractList*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    QApplication::setActiveWindow(&autre);
+  };
+  l.Souris(QEvent::MouseButtonPress, l.Ligne(3));
+  l.Souris(QEvent::MouseButtonRelease, l.Ligne(3));
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &l.Fenetre);
+
+  // A form that was not active as the release began is left as it is.
+  QApplication::setActiveWindow(&autre);
+  ASSERT_EQ(QApplication::activeWindow(), &autre);
+  l.Liste->OnMouseUp = nullptr;
+  l.Souris(QEvent::MouseButtonPress, l.Ligne(4));
+  l.Souris(QEvent::MouseButtonRelease, l.Ligne(4));
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &autre);
+}
