@@ -4,7 +4,7 @@
 
 #include <QString>
 
-class TypeVersion;
+struct TypeVersion;
 
 // The relay's product title with its version (`nbNumeros` numbers); empty without product
 // information.

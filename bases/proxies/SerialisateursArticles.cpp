@@ -19,6 +19,17 @@ void TSerialisateurParametreCardinal::LibererValeur(void* adresse, bool) { *stat
 
 // --- TSerialisateurArticle ---
 
+namespace {
+
+// The size of the table's records as a 32-bit peer lays them out; this program's size for a
+// record type without descriptor.
+int32_t TaillePairEnregistrement(TXiClientServeur_* xi) {
+  const int32_t taille = xi->Description().TypeInfo ? TaillePairType(xi->Description().TypeInfo) : -1;
+  return taille >= 0 ? taille : xi->Description().TailleEnregistrement;
+}
+
+}  // namespace
+
 IPtr<ISerialisateurParametre> TSerialisateurArticle::Creer(INetXi* table) {
   auto* s = ::Creer<TSerialisateurArticle>();
   IPtr<ISerialisateurParametre> resultat(s);
@@ -65,12 +76,15 @@ void TSerialisateurArticle::Deserialiser(IFormatter* formatter, TClasseFormat fo
   formatter->LireString(nom);
   const IPtr<INetXi> table = NetXiDuContexte(formatter, nom);
   TXiClientServeur_* xi = table->XiClientServeur();
-  // Values are records of the table's type: a peer's size must be theirs, or copies would run
-  // past the values.
-  if (!xi || Taille() != xi->Description().TailleEnregistrement)
+  // Values are records of the table's type: the peer describes them as it lays them out.
+  if (!xi || Taille() != TaillePairEnregistrement(xi))
     RefuserDescription(Format(LoadResString(ParametresService_RS_Taille_D), {Taille()}));
+  SetTaille(static_cast<uint32_t>(xi->Description().TailleEnregistrement));
   FNetXi = table.get();
   FXi = xi;
+}
+uint32_t TSerialisateurArticle::TailleDecrite() {
+  return FXi ? static_cast<uint32_t>(TaillePairEnregistrement(FXi)) : TSerialisateurParametreRaw::TailleDecrite();
 }
 void TSerialisateurArticle::DecrireType(IFormatter* formatter, TClasseFormat format) {
   TSerialisateurParametreRaw::DecrireType(formatter, format);

@@ -54,8 +54,11 @@ class TSerialisateurArticle : public TSerialisateurParametreRaw {
   void LibererValeur(void* adresse, bool liberer) override;
   void SerialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
   void DeserialiserValeur(TConteneurParametre* conteneur, IFormatter* formatter, bool contenuSeul) override;
-  // The size (Cardinal), then the network table's name (String). Reading refuses a size other
-  // than the table's record size.
+  // The record's size as a 32-bit peer lays the record out (TaillePairType); Taille stays the
+  // size of the record in this program's memory.
+  uint32_t TailleDecrite() override;
+  // The size (Cardinal, TailleDecrite), then the network table's name (String). Reading refuses
+  // a size other than the peer's size of the table's record.
   void Serialiser(IFormatter* formatter, TClasseFormat format) override;
   void Deserialiser(IFormatter* formatter, TClasseFormat format) override;
   // Blocks "Classe", "Taille", "NomNetTable".

@@ -20,6 +20,8 @@
 #include "foundation/kernel/ResourceStrings.h"
 #include "foundation/service/ServiceControlManager.h"
 #include "foundation/service/ServiceNTCorvane.h"
+#include "foundation/service/SecretsCopieAdministrateur.h"
+#include "foundation/crypto/EffacementMemoire.h"
 #include "platform/ExecuteurCommandes.h"
 #include "platform/TexteTerminal.h"
 
@@ -51,6 +53,9 @@ KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_LancerEnRoot, "Lancez la commande
 KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_PkexecIntrouvable,
                   "pkexec est introuvable : lancez la commande en tant que root : %s");
 KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_PkexecNonLance, "pkexec n'a pas pu être lancé : %s");
+KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_SecretsIllisibles,
+                  "Les secrets du service n'ont pas pu être lus sur l'entrée standard : le service n'est pas "
+                  "installé.");
 KR_RESOURCESTRING(ApplicationCommuneCorvane_RS_CopieEchouee,
                   "Le programme lancé avec pkexec a échoué (code %s).");
 
@@ -59,6 +64,7 @@ namespace {
 const QString kInstaller = QStringLiteral("InstallerServiceNT");
 const QString kDesinstaller = QStringLiteral("DesinstallerServiceNT");
 const QString kDesinstallerTous = QStringLiteral("DesinstallerServicesNTCorvane");
+const QString kSecretsEntree = QString::fromLatin1(kSwitchSecretsEntree);
 const QStringList kSwitchesValues = {QStringLiteral("Identifiant"),    QStringLiteral("Titre"),
                                      QStringLiteral("Descriptif"),     QStringLiteral("Groupe"),
                                      QStringLiteral("NomApplication"), QStringLiteral("Critere")};
@@ -84,7 +90,9 @@ QStringList ParametresSupplementaires(const QStringList& switchesAvecValeur) {
   QStringList r;
   const int n = TCmdLine::ParamCount();
   for (int i = 1; i <= n; ++i) {
-    if (TCmdLine::IemeParametreEst(i, kInstaller) || TCmdLine::IemeParametreEst(i, kDesinstaller)) continue;
+    if (TCmdLine::IemeParametreEst(i, kInstaller) || TCmdLine::IemeParametreEst(i, kDesinstaller) ||
+        TCmdLine::IemeParametreEst(i, kSecretsEntree))
+      continue;
     bool avecValeur = false;
     for (const QString& s : switchesAvecValeur)
       if (TCmdLine::IemeParametreEst(i, s)) avecValeur = true;
@@ -187,6 +195,9 @@ int TApplicationCommuneCorvane::TraiterLigneDeCommande() {
     QStringList simples, avecValeur;
     SwitchesConnus(simples, avecValeur);
     SetParametresLigneDeCommande(ParametresSupplementaires(avecValeur));
+    // The copy launched by OperationParCopieAdministrateur: the secrets come on its input.
+    if (operation == 1 && SwitchPresent(QStringLiteral("install")) && SwitchPresent(kSecretsEntree))
+      RecevoirSecrets();
 
     switch (operation) {
       case 1:
@@ -224,7 +235,7 @@ int TApplicationCommuneCorvane::TraiterLigneDeCommande() {
 void TApplicationCommuneCorvane::SwitchesConnus(QStringList& simples, QStringList& avecValeur) const {
   TApplicationDBCorvane::SwitchesConnus(simples, avecValeur);
   simples << kInstaller << kDesinstaller << kDesinstallerTous << QStringLiteral("install")
-          << QStringLiteral("uninstall");
+          << QStringLiteral("uninstall") << kSecretsEntree;
   avecValeur << kSwitchesValues;
 }
 
@@ -342,10 +353,23 @@ void TApplicationCommuneCorvane::Terminer() {
 
 bool TApplicationCommuneCorvane::EstAdministrateur() const { return ::geteuid() == 0; }
 
-bool TApplicationCommuneCorvane::LancerCopieAdministrateur(const QStringList& parametres,
+bool TApplicationCommuneCorvane::LancerCopieAdministrateur(const QStringList& parametres, const QByteArray& entree,
                                                            TResultatCommande& resultat) {
   // Any wait but 0 lasts until the copy ends.
-  return LancerEnAdministrateur(QCoreApplication::applicationFilePath(), parametres, -1, &resultat);
+  if (entree.isEmpty())
+    return LancerEnAdministrateur(QCoreApplication::applicationFilePath(), parametres, -1, &resultat);
+  resultat = LancerAvecPkexecEntree(QCoreApplication::applicationFilePath(), parametres, entree);
+  return resultat.Reussi();
+}
+
+void TApplicationCommuneCorvane::RecevoirSecrets() {
+  QByteArray flux;
+  QList<TSecretService> secrets;
+  const bool ok = LireEntreeStandard(flux) && DecoderSecrets(flux, secrets);
+  EffacerMemoire(flux.data(), static_cast<size_t>(flux.size()));
+  for (const TSecretService& s : secrets) ServiceNTCorvane().DefinirSecret(s.Nom, s.Valeur);
+  EffacerSecrets(secrets);
+  if (!ok) throw Exception(LoadResString(ApplicationCommuneCorvane_RS_SecretsIllisibles));
 }
 
 bool TApplicationCommuneCorvane::OperationParCopieAdministrateur(bool installation,
@@ -354,7 +378,15 @@ bool TApplicationCommuneCorvane::OperationParCopieAdministrateur(bool installati
   // failed, on its error output, and this process reports.
   TResultatCommande r;
   const QString silence = installation ? QStringLiteral("-install") : QStringLiteral("-uninstall");
-  const bool ok = LancerCopieAdministrateur(parametres + QStringList{silence}, r);
+  // The service's secrets go on the copy's standard input, never on its command line.
+  QByteArray entree;
+  QStringList arguments = parametres + QStringList{silence};
+  if (installation && !ServiceNTCorvane().Secrets().isEmpty()) {
+    entree = EncoderSecrets(ServiceNTCorvane().Secrets());
+    arguments << QStringLiteral("-") + kSecretsEntree;
+  }
+  const bool ok = LancerCopieAdministrateur(arguments, entree, r);
+  EffacerMemoire(entree.data(), static_cast<size_t>(entree.size()));
   QString raison;
   if (!ok) {
     const QString root = CommandeRoot(QCoreApplication::applicationFilePath(), parametres);

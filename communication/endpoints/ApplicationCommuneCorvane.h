@@ -55,15 +55,21 @@ class TApplicationCommuneCorvane : public TApplicationDBCorvane {
   // program runs with administrator rights. Tests replace it.
   virtual bool EstAdministrateur() const;
   // Launches the second copy with administrator rights and waits until it ends; true when it
-  // ended with 0. Tests replace it.
-  virtual bool LancerCopieAdministrateur(const QStringList& parametres, TResultatCommande& resultat);
+  // ended with 0. `entree`, when not empty, is all the copy reads on its standard input.
+  // Tests replace it.
+  virtual bool LancerCopieAdministrateur(const QStringList& parametres, const QByteArray& entree,
+                                         TResultatCommande& resultat);
 
  private:
   // Installs or removes the service through a second copy with administrator rights, told to
   // keep its report to itself (-install, -uninstall); this process reports, with the copy's
   // error output as the reason of a failure, or the command to run as root when pkexec is
   // missing or could not ask for the password.
+  // The service's secrets are given to the copy on its standard input (-SecretsEntree).
   bool OperationParCopieAdministrateur(bool installation, const QStringList& parametres);
+  // In the copy: reads the secrets on the standard input into the service object; raises when
+  // they cannot be read.
+  void RecevoirSecrets();
 
   IPtr<TPersistanceParametresApplicatif> FParametres;  // registered from Initialiser to Terminer
 };

@@ -56,6 +56,7 @@ TInfoParametreServiceInvocable::TInfoParametreServiceInvocable(QString nom, QStr
       FNom(std::move(nom)),
       FNomComplet(std::move(nomComplet)),
       FDecalage(decalage),
+      FDecalagePair(decalage),
       FMode(mode),
       FSerialisateur(std::move(serialisateur)) {}
 
@@ -139,7 +140,7 @@ int32_t TInfoParametreServiceInvocable::TailleAlignee() const { return (TailleDa
 void TInfoParametreServiceInvocable::Serialiser(IFormatter* formatter, TClasseFormat format) {
   formatter->EcrireString(FNom);
   formatter->EcrireString(FNomComplet);
-  formatter->EcrireInteger(FDecalage);
+  formatter->EcrireInteger(FDecalagePair);
   formatter->EcrireByte(FMode);
   formatter->EcrireObjet(FSerialisateur.get(), format);
 }
@@ -166,6 +167,7 @@ void TInfoParametreServiceInvocable::Deserialiser(IFormatter* formatter, TClasse
   FNom = std::move(nom);
   FNomComplet = std::move(nomComplet);
   FDecalage = decalage;
+  FDecalagePair = decalage;
   FMode = mode;
   FSerialisateur = std::move(serialisateur);
 }

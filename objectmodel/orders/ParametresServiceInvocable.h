@@ -123,6 +123,15 @@ class TInfoParametreServiceInvocable : public TObjetInterfacable,
   [[nodiscard]] const QString& Nom() const { return FNom; }
   [[nodiscard]] const QString& NomComplet() const { return FNomComplet; }
   [[nodiscard]] int32_t Decalage() const { return FDecalage; }
+  // The offset described to peers: a record field's offset in a 32-bit peer's layout of the
+  // record (Decalage is the field's offset in this program's memory); a frame offset otherwise,
+  // the same as Decalage.
+  [[nodiscard]] int32_t DecalagePair() const { return FDecalagePair; }
+  // A record field: its offsets here and in a 32-bit peer's layout.
+  void SetDecalages(int32_t decalage, int32_t decalagePair) {
+    FDecalage = decalage;
+    FDecalagePair = decalagePair;
+  }
   [[nodiscard]] uint8_t Mode() const { return FMode; }
   [[nodiscard]] const IPtr<ISerialisateurParametre>& Serialisateur() const { return FSerialisateur; }
   void SetSerialisateur(IPtr<ISerialisateurParametre> serialisateur) { FSerialisateur = std::move(serialisateur); }
@@ -154,8 +163,8 @@ class TInfoParametreServiceInvocable : public TObjetInterfacable,
   // TailleDansTrame rounded up to a multiple of 4: the room the parameter takes in a frame.
   [[nodiscard]] int32_t TailleAlignee() const;
 
-  // Name, full name, offset, mode, then the serialiser as an object. Reading checks the
-  // offset, the mode and that a serialiser was read.
+  // Name, full name, offset (DecalagePair), mode, then the serialiser as an object. Reading
+  // checks the offset, the mode and that a serialiser was read; both offsets are the one read.
   void Serialiser(IFormatter* formatter, TClasseFormat format) override;
   void Deserialiser(IFormatter* formatter, TClasseFormat format) override;
   void DecrireType(IFormatter* formatter, TClasseFormat format) override;
@@ -166,6 +175,7 @@ class TInfoParametreServiceInvocable : public TObjetInterfacable,
   QString FNom;
   QString FNomComplet;
   int32_t FDecalage = 0;
+  int32_t FDecalagePair = 0;
   uint8_t FMode = 0;
   IPtr<ISerialisateurParametre> FSerialisateur;
 };
@@ -254,12 +264,23 @@ class TTrameVirtuelle {
 // a pointer for texts, interfaces, objects and arrays; a record's is its fields' largest.
 [[nodiscard]] int32_t AlignementValeur(ISerialisateurParametre* serialisateur);
 
-// Whether a value of the serialiser's type lies in a frame slot itself: raw bytes, records and
-// fixed arrays (their C++ layout); texts, interfaces, objects and arrays are reached through a
-// handle.
+// A value as a 32-bit peer lays it out in memory (records are described to peers so): its size
+// (texts, interfaces, objects and dynamic arrays 4, open arrays 8, a record its peer size, a
+// fixed array its elements') and its alignment (at most 8; raw bytes of 1, 2, 4 or 8 bytes
+// their size, 10 bytes 8, other raw bytes 1; pointers 4; a record its fields' largest).
+[[nodiscard]] int32_t TaillePair(ISerialisateurParametre* serialisateur);
+[[nodiscard]] int32_t AlignementPair(ISerialisateurParametre* serialisateur);
+// Whether a value lies in this program's memory as a 32-bit peer lays it: raw bytes, and the
+// records and fixed arrays made of them at the same offsets.
+[[nodiscard]] bool MemeDispositionQuePair(ISerialisateurParametre* serialisateur);
+
+// Whether a value of the serialiser's type lies in a frame slot itself: raw bytes, and records
+// and fixed arrays laid out here as in a 32-bit frame (MemeDispositionQuePair); texts,
+// interfaces, objects, arrays and other records are reached through a handle.
 [[nodiscard]] bool ValeurEnPlace(ISerialisateurParametre* serialisateur);
 // The bytes of the frame slot of a value passed by value: Taille in place, 8 for an open array
-// (handle and count, as the 32-bit pair), else 4 (a handle).
+// (handle and count, as the 32-bit pair), a record's or fixed array's peer size (TaillePair)
+// when held through a handle, else 4 (a handle).
 [[nodiscard]] int32_t TailleSlotValeur(ISerialisateurParametre* serialisateur);
 // Whether a parameter of this mode at this frame offset can be read where it lies: a value
 // held in the frame itself needs its type's alignment; a handle needs none.

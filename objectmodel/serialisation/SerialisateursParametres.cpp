@@ -1,5 +1,6 @@
 #include "objectmodel/serialisation/SerialisateursParametres.h"
 
+#include <limits>
 #include <vector>
 
 #include "foundation/text/KrFormat.h"
@@ -16,23 +17,126 @@ void TSerialisateurParametre::DecrireType(IFormatter* formatter, TClasseFormat) 
   EcrireBloc(formatter, QStringLiteral("Classe"), [&] { formatter->EcrireString(ClasseType().Nom()); });
 }
 
-bool ValeurEnPlace(ISerialisateurParametre* serialisateur) {
-  auto* objet = dynamic_cast<TSerialisateurParametre*>(serialisateur);
-  return dynamic_cast<TSerialisateurParametreRaw*>(objet) || dynamic_cast<TSerialisateurParametreRecord*>(objet) ||
-         dynamic_cast<TSerialisateurParametreTableauTailleFixe*>(objet);
+namespace {
+
+TSerialisateurParametre* Objet(ISerialisateurParametre* serialisateur) {
+  return dynamic_cast<TSerialisateurParametre*>(serialisateur);
 }
+
+// The element's serialiser of a fixed array (null without one).
+ISerialisateurParametre* ElementFixe(TSerialisateurParametreTableauTailleFixe* fixe) {
+  return fixe->Element().Serialisateur().get();
+}
+
+}  // namespace
+
+bool MemeDispositionQuePair(ISerialisateurParametre* serialisateur) {
+  auto* objet = Objet(serialisateur);
+  if (!objet) return false;
+  if (auto* raw = dynamic_cast<TSerialisateurParametreRaw*>(objet))
+    return raw->TailleDecrite() == static_cast<uint32_t>(raw->Taille());
+  if (auto* record = dynamic_cast<TSerialisateurParametreRecord*>(objet)) {
+    if (record->TaillePair() != static_cast<uint32_t>(record->Taille())) return false;
+    for (int32_t i = 0; i < record->Champs().Nombre(); ++i) {
+      TInfoParametreServiceInvocable* champ = record->Champs().Items(i);
+      if (champ->Decalage() != champ->DecalagePair() || !MemeDispositionQuePair(champ->Serialisateur().get()))
+        return false;
+    }
+    return true;
+  }
+  if (auto* fixe = dynamic_cast<TSerialisateurParametreTableauTailleFixe*>(objet))
+    return MemeDispositionQuePair(ElementFixe(fixe));
+  return false;
+}
+
+bool ValeurEnPlace(ISerialisateurParametre* serialisateur) { return MemeDispositionQuePair(serialisateur); }
 
 int32_t TailleSlotValeur(ISerialisateurParametre* serialisateur) {
   if (ValeurEnPlace(serialisateur)) return serialisateur->Taille();
-  return dynamic_cast<TSerialisateurParametreTableauOuvert*>(serialisateur) ? 8 : 4;
+  auto* objet = Objet(serialisateur);
+  if (dynamic_cast<TSerialisateurParametreTableauOuvert*>(objet)) return 8;
+  if (dynamic_cast<TSerialisateurParametreRecord*>(objet) || dynamic_cast<TSerialisateurParametreTableauTailleFixe*>(objet))
+    return qMax(4, TaillePair(serialisateur));
+  return 4;
+}
+
+int32_t TaillePair(ISerialisateurParametre* serialisateur) {
+  auto* objet = Objet(serialisateur);
+  if (!objet) return serialisateur ? serialisateur->Taille() : 0;
+  if (auto* raw = dynamic_cast<TSerialisateurParametreRaw*>(objet)) return static_cast<int32_t>(raw->TailleDecrite());
+  if (auto* record = dynamic_cast<TSerialisateurParametreRecord*>(objet))
+    return static_cast<int32_t>(record->TaillePair());
+  if (auto* fixe = dynamic_cast<TSerialisateurParametreTableauTailleFixe*>(objet)) {
+    const int64_t taille = int64_t{TaillePair(ElementFixe(fixe))} * fixe->Nombre();
+    return static_cast<int32_t>(qMin<int64_t>(taille, std::numeric_limits<int32_t>::max()));
+  }
+  if (dynamic_cast<TSerialisateurParametreTableauOuvert*>(objet)) return 8;
+  if (dynamic_cast<TSerialisateurParametreString*>(objet) || dynamic_cast<TSerialisateurParametreInterface*>(objet) ||
+      dynamic_cast<TSerialisateurParametreObject*>(objet) || dynamic_cast<TSerialisateurParametreTableauDynamique*>(objet))
+    return 4;
+  return serialisateur->Taille();
+}
+
+namespace {
+
+// The alignment of raw bytes of that size holding one integer or float: 1, 2, 4 or 8 bytes
+// their size; `dix` for 10 bytes (an 80-bit float); 1 otherwise.
+int32_t AlignementOctets(int64_t taille, int32_t dix) {
+  switch (taille) {
+    case 1: case 2: case 4: case 8:
+      return static_cast<int32_t>(taille);
+    case 10:
+      return dix;
+    default:
+      return 1;
+  }
+}
+
+// The largest alignment of the record's fields by `alignement` (1 without fields).
+int32_t AlignementChamps(const TSerialisateurParametreRecord& record,
+                         int32_t (*alignement)(ISerialisateurParametre*)) {
+  int32_t r = 1;
+  for (int32_t i = 0; i < record.Champs().Nombre(); ++i)
+    if (const auto& s = record.Champs().Items(i)->Serialisateur()) r = qMax(r, alignement(s.get()));
+  return r;
+}
+
+}  // namespace
+
+int32_t AlignementPair(ISerialisateurParametre* serialisateur) {
+  auto* objet = Objet(serialisateur);
+  if (auto* raw = dynamic_cast<TSerialisateurParametreRaw*>(objet)) return AlignementOctets(raw->TailleDecrite(), 8);
+  if (auto* record = dynamic_cast<TSerialisateurParametreRecord*>(objet)) return AlignementChamps(*record, &AlignementPair);
+  if (auto* fixe = dynamic_cast<TSerialisateurParametreTableauTailleFixe*>(objet))
+    return ElementFixe(fixe) ? AlignementPair(ElementFixe(fixe)) : 1;
+  if (objet) return qMin(4, AlignementOctets(TaillePair(serialisateur), 4));
+  return serialisateur ? AlignementOctets(serialisateur->Taille(), 8) : 1;
+}
+
+int32_t AlignementMemoire(ISerialisateurParametre* serialisateur) {
+  auto* objet = Objet(serialisateur);
+  if (auto* raw = dynamic_cast<TSerialisateurParametreRaw*>(objet)) return AlignementOctets(raw->Taille(), 16);
+  if (auto* record = dynamic_cast<TSerialisateurParametreRecord*>(objet))
+    return AlignementChamps(*record, &AlignementMemoire);
+  if (auto* fixe = dynamic_cast<TSerialisateurParametreTableauTailleFixe*>(objet))
+    return ElementFixe(fixe) ? AlignementMemoire(ElementFixe(fixe)) : 1;
+  if (dynamic_cast<TSerialisateurParametreString*>(objet) || dynamic_cast<TSerialisateurParametreInterface*>(objet) ||
+      dynamic_cast<TSerialisateurParametreObject*>(objet) || dynamic_cast<TSerialisateurParametreTableau*>(objet))
+    return static_cast<int32_t>(alignof(void*));
+  return serialisateur ? AlignementOctets(serialisateur->Taille(), 16) : 1;
+}
+
+int32_t TaillePairType(PTypeInfo info) {
+  const IPtr<ISerialisateurParametre> s = CreerSerialisateur(QString(), info);
+  return s ? TaillePair(s.get()) : -1;
 }
 
 int32_t AlignementValeur(ISerialisateurParametre* serialisateur) {
-  auto* objet = dynamic_cast<TSerialisateurParametre*>(serialisateur);
+  auto* objet = Objet(serialisateur);
   if (!objet || dynamic_cast<TSerialisateurParametreRaw*>(objet)) return 1;
   if (auto* record = dynamic_cast<TSerialisateurParametreRecord*>(objet)) return record->Alignement();
   if (auto* fixe = dynamic_cast<TSerialisateurParametreTableauTailleFixe*>(objet))
-    return fixe->Element().Serialisateur() ? AlignementValeur(fixe->Element().Serialisateur().get()) : 1;
+    return ElementFixe(fixe) ? AlignementValeur(ElementFixe(fixe)) : 1;
   return static_cast<int32_t>(alignof(void*));
 }
 

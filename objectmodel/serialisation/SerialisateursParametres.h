@@ -72,8 +72,12 @@ class TSerialisateurParametreRaw : public TSerialisateurParametre {
   static IPtr<ISerialisateurParametre> Creer(uint32_t taille);
   KR_OPERATIONS_VALEUR_PARAMETRE
   int32_t Taille() override { return static_cast<int32_t>(FTaille); }
+  // The size described to peers (its content and type description): Taille, unless the bytes
+  // stand for a value a 32-bit peer lays out otherwise.
+  [[nodiscard]] virtual uint32_t TailleDecrite() { return FTaille; }
   void DecrireType(IFormatter* formatter, TClasseFormat format) override;
   void Serialiser(IFormatter* formatter, TClasseFormat format) override;
+  // Reads the described size into Taille.
   void Deserialiser(IFormatter* formatter, TClasseFormat format) override;
 
  protected:
@@ -130,11 +134,16 @@ class TSerialisateurParametreRecord : public TSerialisateurParametre {
  public:
   explicit TSerialisateurParametreRecord(bool libererSurZero = true);
   ~TSerialisateurParametreRecord() override;
-  // Takes `champs` over; each field lies inside the record (checked).
+  // Takes `champs` over, laid out at their offsets in a record of `taille` bytes of this
+  // program's memory (each field inside the record: checked). The peer's layout follows from
+  // the fields, in order: each at the next multiple of its AlignementPair, the size rounded up
+  // to the largest.
   static IPtr<ISerialisateurParametre> Creer(uint32_t taille, TListeInfoParametresServiceInvocable* champs);
   [[nodiscard]] TListeInfoParametresServiceInvocable& Champs() const { return *FChamps; }
   // The largest alignment of the fields (1 without fields).
   [[nodiscard]] int32_t Alignement() const;
+  // The record's size in a 32-bit peer's layout (its fields at their DecalagePair).
+  [[nodiscard]] uint32_t TaillePair() const { return FTaillePair; }
 
   TInfoParametreServiceInvocable* SousParametre(const QString& nom) override;
   void EnregistrerParametres(TInfosParametresParNomComplet& registre) override;
@@ -145,12 +154,17 @@ class TSerialisateurParametreRecord : public TSerialisateurParametre {
   int32_t Taille() override { return static_cast<int32_t>(FTaille); }
   void DecrireType(IFormatter* formatter, TClasseFormat format) override;
   void Serialiser(IFormatter* formatter, TClasseFormat format) override;
+  // The peer's description: its size and its fields at their peer offsets. The fields are
+  // checked against the peer's size (inside it, not overlapping), then laid out in this
+  // program's memory in order, each at the next multiple of its C++ alignment
+  // (AlignementMemoire), as a C++ struct of the same fields is.
   void Deserialiser(IFormatter* formatter, TClasseFormat format) override;
 
  private:
   void VerifierChamps() const;
 
   uint32_t FTaille = 0;
+  uint32_t FTaillePair = 0;
   TListeInfoParametresServiceInvocable* FChamps;
 };
 
@@ -236,6 +250,7 @@ class TSerialisateurParametreTableauTailleFixe : public TSerialisateurParametreT
   explicit TSerialisateurParametreTableauTailleFixe(bool libererSurZero = true)
       : TSerialisateurParametreTableau(libererSurZero) {}
   static IPtr<ISerialisateurParametre> Creer(TInfoParametreServiceInvocable* element, int32_t nombre);
+  [[nodiscard]] int32_t Nombre() const { return FNombre; }
 
   KR_OPERATIONS_VALEUR_PARAMETRE
   TConteneurParametre* ConteneurElement(TConteneurParametre* conteneur) override;
@@ -249,6 +264,15 @@ class TSerialisateurParametreTableauTailleFixe : public TSerialisateurParametreT
  private:
   int32_t FNombre = 0;
 };
+
+// The alignment of a value of the serialiser's type as a C++ object of this program: raw bytes
+// of 1, 2, 4 or 8 bytes their size (the integers and floats they hold), 16 for 10 (long
+// double), other raw bytes 1; a pointer's for texts, interfaces, objects and arrays; a record's
+// fields' largest; a fixed array its element's.
+[[nodiscard]] int32_t AlignementMemoire(ISerialisateurParametre* serialisateur);
+// A type's size as a 32-bit peer lays it out (TaillePair of its serialiser); -1 when no
+// serialiser handles the type.
+[[nodiscard]] int32_t TaillePairType(PTypeInfo info);
 
 // The serialiser of a type, or null for a kind no serialiser handles. Sub-parameters get
 // full names `prefixe` + "." + name ("Elements" for an array's elements). The classes met

@@ -2,6 +2,8 @@
 // through the field's own container.
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "foundation/text/KrFormat.h"
 #include "objectmodel/serialisation/SerialisateursParametres_p.h"
@@ -25,6 +27,45 @@ TSerialisateurParametreRecord::TSerialisateurParametreRecord(bool libererSurZero
 
 TSerialisateurParametreRecord::~TSerialisateurParametreRecord() { FChamps->Free(); }
 
+namespace {
+
+int64_t Arrondi(int64_t valeur, int32_t alignement) { return (valeur + alignement - 1) / alignement * alignement; }
+
+// The fields laid out one after the other in their order, each at the next multiple of its
+// alignment by `alignement`, their sizes by `taille`: the offsets, and the record's size
+// rounded up to the largest alignment.
+int64_t Disposer(const TListeInfoParametresServiceInvocable& champs, int32_t (*alignement)(ISerialisateurParametre*),
+                 int32_t (*taille)(ISerialisateurParametre*), std::vector<int32_t>& decalages) {
+  int64_t position = 0;
+  int32_t plusGrand = 1;
+  decalages.clear();
+  for (int32_t i = 0; i < champs.Nombre(); ++i) {
+    ISerialisateurParametre* s = champs.Items(i)->Serialisateur().get();
+    const int32_t a = s ? alignement(s) : 1;
+    plusGrand = qMax(plusGrand, a);
+    position = Arrondi(position, a);
+    decalages.push_back(static_cast<int32_t>(qMin<int64_t>(position, std::numeric_limits<int32_t>::max())));
+    position += s ? taille(s) : 0;
+    if (position > TailleMaxValeurParametre) return position;
+  }
+  return Arrondi(position, plusGrand);
+}
+
+int32_t TailleMemoire(ISerialisateurParametre* s) { return s->Taille(); }
+
+// Refuses zones (start, end) of which two overlap; the fields in the zones' order.
+void RefuserChevauchements(std::vector<std::pair<int64_t, int64_t>> zones, const TListeInfoParametresServiceInvocable& champs) {
+  std::vector<size_t> ordre(zones.size());
+  for (size_t i = 0; i < ordre.size(); ++i) ordre[i] = i;
+  std::sort(ordre.begin(), ordre.end(), [&](size_t a, size_t b) { return zones[a] < zones[b]; });
+  for (size_t i = 1; i < ordre.size(); ++i)
+    if (zones[ordre[i]].first < zones[ordre[i - 1]].second)
+      RefuserDescription(Format(LoadResString(SerialisateursParametres_RS_ChampHorsRecord_S),
+                                {champs.Items(static_cast<int32_t>(ordre[i]))->Nom()}));
+}
+
+}  // namespace
+
 IPtr<ISerialisateurParametre> TSerialisateurParametreRecord::Creer(uint32_t taille,
                                                                    TListeInfoParametresServiceInvocable* champs) {
   auto* s = ::Creer<TSerialisateurParametreRecord>();
@@ -33,12 +74,21 @@ IPtr<ISerialisateurParametre> TSerialisateurParametreRecord::Creer(uint32_t tail
   s->FChamps = champs;
   s->FTaille = taille;
   s->VerifierChamps();
+  // The same fields as a 32-bit peer lays them out.
+  std::vector<int32_t> decalages;
+  const int64_t taillePair = Disposer(*champs, &::AlignementPair, &::TaillePair, decalages);
+  if (taillePair > TailleMaxValeurParametre)
+    RefuserDescription(Format(LoadResString(ParametresService_RS_Taille_D), {static_cast<qint64>(taillePair)}));
+  for (int32_t i = 0; i < champs->Nombre(); ++i)
+    champs->Items(i)->SetDecalages(champs->Items(i)->Decalage(), decalages[static_cast<size_t>(i)]);
+  s->FTaillePair = static_cast<uint32_t>(taillePair);
   return r;
 }
 
 void TSerialisateurParametreRecord::VerifierChamps() const {
-  // Fields in offset order, none overlapping another, each aligned for its type, and the
-  // record's size a multiple of its alignment (records follow one another in arrays).
+  // Fields in this program's memory: inside the record, none overlapping another, each aligned
+  // for its type, and the record's size a multiple of its alignment (records follow one another
+  // in arrays).
   std::vector<std::pair<int64_t, int64_t>> zones;
   for (int32_t i = 0; i < FChamps->Nombre(); ++i) {
     TInfoParametreServiceInvocable* champ = FChamps->Items(i);
@@ -48,11 +98,7 @@ void TSerialisateurParametreRecord::VerifierChamps() const {
       RefuserDescription(Format(LoadResString(SerialisateursParametres_RS_ChampHorsRecord_S), {champ->Nom()}));
     zones.emplace_back(champ->Decalage(), int64_t{champ->Decalage()} + champ->Taille());
   }
-  std::sort(zones.begin(), zones.end());
-  for (size_t i = 1; i < zones.size(); ++i)
-    if (zones[i].first < zones[i - 1].second)
-      RefuserDescription(Format(LoadResString(SerialisateursParametres_RS_ChampHorsRecord_S),
-                                {FChamps->Items(static_cast<int32_t>(i))->Nom()}));
+  RefuserChevauchements(std::move(zones), *FChamps);
   if (FTaille % static_cast<uint32_t>(Alignement()) != 0)
     RefuserDescription(Format(LoadResString(ParametresService_RS_Taille_D), {static_cast<qint64>(FTaille)}));
 }
@@ -135,19 +181,37 @@ void TSerialisateurParametreRecord::DeserialiserValeur(TConteneurParametre* cont
 
 void TSerialisateurParametreRecord::DecrireType(IFormatter* formatter, TClasseFormat format) {
   TSerialisateurParametre::DecrireType(formatter, format);
-  EcrireBloc(formatter, QStringLiteral("Taille"), [&] { formatter->EcrireCardinal(FTaille); });
+  EcrireBloc(formatter, QStringLiteral("Taille"), [&] { formatter->EcrireCardinal(FTaillePair); });
   EcrireBloc(formatter, QStringLiteral("InfoChamps"), [&] { format.Serialiser(FChamps, formatter); });
 }
 void TSerialisateurParametreRecord::Serialiser(IFormatter* formatter, TClasseFormat format) {
-  formatter->EcrireCardinal(FTaille);
+  formatter->EcrireCardinal(FTaillePair);
   FChamps->Serialiser(formatter, format);
 }
 void TSerialisateurParametreRecord::Deserialiser(IFormatter* formatter, TClasseFormat format) {
-  uint32_t taille = 0;
-  formatter->LireCardinal(taille);
-  if (taille > static_cast<uint32_t>(TailleMaxValeurParametre))
-    RefuserDescription(Format(LoadResString(ParametresService_RS_Taille_D), {static_cast<qint64>(taille)}));
+  uint32_t taillePair = 0;
+  formatter->LireCardinal(taillePair);
+  if (taillePair > static_cast<uint32_t>(TailleMaxValeurParametre))
+    RefuserDescription(Format(LoadResString(ParametresService_RS_Taille_D), {static_cast<qint64>(taillePair)}));
   FChamps->Deserialiser(formatter, format);
-  FTaille = taille;
+  // The peer's layout: each field inside the peer's record, none overlapping another.
+  std::vector<std::pair<int64_t, int64_t>> zones;
+  for (int32_t i = 0; i < FChamps->Nombre(); ++i) {
+    TInfoParametreServiceInvocable* champ = FChamps->Items(i);
+    const int64_t fin = int64_t{champ->DecalagePair()} + ::TaillePair(champ->Serialisateur().get());
+    if (champ->DecalagePair() < 0 || fin > int64_t{taillePair})
+      RefuserDescription(Format(LoadResString(SerialisateursParametres_RS_ChampHorsRecord_S), {champ->Nom()}));
+    zones.emplace_back(champ->DecalagePair(), fin);
+  }
+  RefuserChevauchements(std::move(zones), *FChamps);
+  // This program's layout of the same fields.
+  std::vector<int32_t> decalages;
+  const int64_t taille = Disposer(*FChamps, &AlignementMemoire, &TailleMemoire, decalages);
+  if (taille > TailleMaxValeurParametre)
+    RefuserDescription(Format(LoadResString(ParametresService_RS_Taille_D), {static_cast<qint64>(taille)}));
+  for (int32_t i = 0; i < FChamps->Nombre(); ++i)
+    FChamps->Items(i)->SetDecalages(decalages[static_cast<size_t>(i)], FChamps->Items(i)->DecalagePair());
+  FTaille = static_cast<uint32_t>(taille);
+  FTaillePair = taillePair;
   VerifierChamps();
 }

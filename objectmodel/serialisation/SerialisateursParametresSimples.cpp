@@ -65,10 +65,10 @@ void TSerialisateurParametreRaw::DeserialiserValeur(TConteneurParametre* c, IFor
 }
 void TSerialisateurParametreRaw::DecrireType(IFormatter* formatter, TClasseFormat format) {
   TSerialisateurParametre::DecrireType(formatter, format);
-  EcrireBloc(formatter, QStringLiteral("Taille"), [&] { formatter->EcrireCardinal(FTaille); });
+  EcrireBloc(formatter, QStringLiteral("Taille"), [&] { formatter->EcrireCardinal(TailleDecrite()); });
 }
 void TSerialisateurParametreRaw::Serialiser(IFormatter* formatter, TClasseFormat) {
-  formatter->EcrireCardinal(FTaille);
+  formatter->EcrireCardinal(TailleDecrite());
 }
 void TSerialisateurParametreRaw::Deserialiser(IFormatter* formatter, TClasseFormat) {
   uint32_t taille = 0;

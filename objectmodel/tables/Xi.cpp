@@ -85,12 +85,25 @@ void TypeTransactionXi::Rollback() {
 // ---------------------------------------------------------------------------------------------
 // Table
 
+namespace {
+
+// A pointer slot after the objects of `allocateur`, pointer-aligned: an article whose record
+// holds only 4-byte fields ends on a 4-byte boundary, and a pointer read there is misaligned.
+int ReserverSlotPointeur(TAllocateurRawObjects& allocateur) {
+  const int taille = allocateur.ReserverOctets(0);
+  const int alignement = static_cast<int>(alignof(void*));
+  (void)allocateur.ReserverOctets((alignement - taille % alignement) % alignement);
+  return allocateur.ReserverOctets(static_cast<int>(sizeof(void*)));
+}
+
+}  // namespace
+
 TXi::TXi(const TDescriptionArticle& description)
     : FDescription(description),
       FAllocSauvegardes(description.Article, 5),
       FAllocArticles(description.Article, 10),
       FAllocTampons(description.Enregistrement, 1),
-      FOffsetRefSauvegarde(FAllocSauvegardes.ReserverOctets(static_cast<int>(sizeof(void*)))) {
+      FOffsetRefSauvegarde(ReserverSlotPointeur(FAllocSauvegardes)) {
   FArticleVide = static_cast<TArticleXi_*>(AllouerAligne(FDescription.Article.Taille));
   FDescription.Article.Operations->Initialiser(FArticleVide);
   FIndexCreation = std::make_unique<TIndexCreation_>(this);

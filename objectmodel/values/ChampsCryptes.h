@@ -15,6 +15,8 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "objectmodel/meta/AttributsType.h"
@@ -93,9 +95,19 @@ class TComparerMotDePasseCrypte {
 inline constexpr TAttributsType AttributsLoginCrypte{&TComparerLoginCrypte::ComparerLoginsCryptes};
 inline constexpr TAttributsType AttributsMotDePasseCrypte{
     &TComparerMotDePasseCrypte::ComparerMotDePasseCryptes};
-KR_TYPEINFO(TypeLoginCrypte,
-            AvecAttributs(TypeInfoDeBase<TypeLoginCrypte>(TTypeKind::tkRecord, "TypeLoginCrypte"),
-                          &AttributsLoginCrypte))
+// Each is a record of one field, FValeurCryptee, a fixed array of bytes (as peers describe it).
+inline constexpr TTypeInfo InfoValeurLoginCrypte = TypeInfoTableauFixe<std::array<uint8_t, TailleLoginCrypte>>(
+    "TypeLoginCrypte.FValeurCryptee", TypeInfo<uint8_t>(), TailleLoginCrypte);
+inline constexpr TTypeInfo InfoValeurMotDePasseCrypte =
+    TypeInfoTableauFixe<std::array<uint8_t, TailleMotDePasseCrypte>>("TypeMotDePasseCrypte.FValeurCryptee",
+                                                                      TypeInfo<uint8_t>(), TailleMotDePasseCrypte);
+inline constexpr TChampInfo ChampsLoginCrypte[] = {
+    {"FValeurCryptee", &InfoValeurLoginCrypte, offsetof(TypeLoginCrypte, FValeurCryptee), TailleLoginCrypte}};
+inline constexpr TChampInfo ChampsMotDePasseCrypte[] = {
+    {"FValeurCryptee", &InfoValeurMotDePasseCrypte, offsetof(TypeMotDePasseCrypte, FValeurCryptee),
+     TailleMotDePasseCrypte}};
+KR_TYPEINFO(TypeLoginCrypte, AvecAttributs(TypeInfoRecord<TypeLoginCrypte>("TypeLoginCrypte", ChampsLoginCrypte),
+                                           &AttributsLoginCrypte))
 KR_TYPEINFO(TypeMotDePasseCrypte,
-            AvecAttributs(TypeInfoDeBase<TypeMotDePasseCrypte>(TTypeKind::tkRecord, "TypeMotDePasseCrypte"),
+            AvecAttributs(TypeInfoRecord<TypeMotDePasseCrypte>("TypeMotDePasseCrypte", ChampsMotDePasseCrypte),
                           &AttributsMotDePasseCrypte))

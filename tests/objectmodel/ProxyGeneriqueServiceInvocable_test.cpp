@@ -215,15 +215,24 @@ TEST(ProxyGeneriqueServiceInvocable, DescriptionsSelonLesReglesDeLaTrame) {
   EXPECT_FALSE(flux.data().contains("QueryInterface"));
 }
 
-// A record passed by value lies in the frame itself: a declaration that would place it where
-// its fields cannot be read in place is refused, as a received description is.
-TEST(ProxyGeneriqueServiceInvocable, DeclarationDeRecordMalAligneRefusee) {
+// A record passed by value lies in the frame itself when a 32-bit frame holds it as this
+// program's memory does (raw bytes only); a record with a text is laid out otherwise by a 32-bit
+// peer, so it is reached through a handle in a slot of the peer's size, at any position.
+TEST(ProxyGeneriqueServiceInvocable, DeclarationDeRecordParValeur) {
+  TInfoMethodeServiceInvocable* parValeur =
+      DecrireMethode({"P", TConventionAppel::Stdcall, nullptr, {{"R", TypeInfo<TEntierEtTexte>()}, {"N", TypeInfo<int32_t>()}}},
+                     nullptr);
+  EXPECT_TRUE(parValeur->Parametres().Items(0)->SlotPoignee());
+  EXPECT_EQ(parValeur->Parametres().Items(0)->Decalage(), 12);
+  EXPECT_EQ(parValeur->Parametres().Items(0)->TailleDansTrame(), 8) << "an Integer and a 4-byte text";
+  EXPECT_EQ(parValeur->Parametres().Items(1)->Decalage(), 20);
+  parValeur->Free();
   const struct {
     const char* nom;
     std::vector<TDeclarationParametreService> parametres;
     bool accepte;
   } cas[] = {
-      {"record en premier, position 12", {{"R", TypeInfo<TEntierEtTexte>()}}, false},
+      {"record avec texte en premier, position 12 (poignée)", {{"R", TypeInfo<TEntierEtTexte>()}}, true},
       {"record après un Integer, position 16", {{"N", TypeInfo<int32_t>()}, {"R", TypeInfo<TEntierEtTexte>()}}, true},
       {"record par adresse", {{"R", TypeInfo<TEntierEtTexte>(), PF_Const}}, true},
       {"record de trois Integer, position 12", {{"R", TypeInfo<TTroisEntiers>()}}, true},

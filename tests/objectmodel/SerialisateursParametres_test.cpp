@@ -175,8 +175,8 @@ TEST(SerialisateursParametres, Constructeur) {
       {TypeInfo<QString>(), "TSerialisateurParametreString", int32_t(sizeof(QString))},
       {TypeInfo<TypeGuidD4>(), "TSerialisateurParametreTableauTailleFixe", 8},
       {TypeInfo<TGUID>(), "TSerialisateurParametreRecord", 16},
-      // A record described without fields: all its bytes, not an empty record.
-      {TypeInfo<TypeLoginCrypte>(), "TSerialisateurParametreRaw", 68},
+      // The enciphered login: a record of one field, a fixed array of its 68 bytes.
+      {TypeInfo<TypeLoginCrypte>(), "TSerialisateurParametreRecord", 68},
   };
   for (const auto& c : cas) {
     const IPtr<ISerialisateurParametre> s = CreerSerialisateur(QStringLiteral("P"), c.info);
@@ -414,8 +414,10 @@ TEST(SerialisateursParametres, DescriptionsRecuesVerifiees) {
       {"nombre négatif", entete(0, 1) + record + Hex("04000000 FFFFFFFF")},
       {"champs qui se chevauchent",
        entete(0, 1) + record + Hex("30000000 02000000") + entete(0, 0) + texte + entete(2, 0) + raw(4)},
-      {"champ texte mal aligné", entete(0, 1) + record + Hex("30000000 01000000") + entete(4, 0) + texte},
-      {"enregistrement de taille mal alignée", entete(0, 1) + record + Hex("1C000000 01000000") + entete(0, 0) + texte},
+      // A peer lays texts out as 4-byte pointers.
+      {"texte hors enregistrement", entete(0, 1) + record + Hex("06000000 01000000") + entete(4, 0) + texte},
+      {"texte chevauchant un champ",
+       entete(0, 1) + record + Hex("08000000 02000000") + entete(0, 0) + raw(2) + entete(1, 0) + texte},
       {"poignée de texte hors trame", entete(0xFFFC, 1) + texte},
       {"tronquée", (entete(0, 1) + raw(4)).left(20)},
   };
@@ -434,6 +436,135 @@ TEST(SerialisateursParametres, DescriptionsRecuesVerifiees) {
   EXPECT_EQ(valide->Decalage(), 0xFFFB);
   LireDescription(entete(4, 5) + texte, valide.P);  // by address: the slot holds a handle
   EXPECT_EQ(valide->Decalage(), 4);
+}
+
+// Records as a 32-bit peer lays them out: texts, interfaces, objects and dynamic arrays take
+// 4 bytes, each field its type's alignment (at most 8), the size rounded up to the largest.
+struct TOctetEtDouble {
+  uint8_t Octet;
+  double Reel;
+};
+struct TOctetEtGuid {
+  uint8_t Octet;
+  TGUID Guid;
+};
+struct TTexteEtOctet {
+  QString Texte;
+  uint8_t Octet;
+};
+struct TMotEtOctet {
+  uint16_t Mot;
+  uint8_t Octet;
+};
+
+}  // namespace
+
+KR_TYPEINFO_RECORD(TOctetEtDouble, KR_CHAMP(TOctetEtDouble, Octet), KR_CHAMP(TOctetEtDouble, Reel))
+KR_TYPEINFO_RECORD(TOctetEtGuid, KR_CHAMP(TOctetEtGuid, Octet), KR_CHAMP(TOctetEtGuid, Guid))
+KR_TYPEINFO_RECORD(TTexteEtOctet, KR_CHAMP(TTexteEtOctet, Texte), KR_CHAMP(TTexteEtOctet, Octet))
+KR_TYPEINFO_RECORD(TMotEtOctet, KR_CHAMP(TMotEtOctet, Mot), KR_CHAMP(TMotEtOctet, Octet))
+
+namespace {
+
+QByteArray Cardinal(uint32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); }
+QByteArray Chaine(const QString& s) { return Cardinal(static_cast<uint32_t>(s.toUtf8().size())) + s.toUtf8(); }
+// A field's description as it travels: name, full name, offset, mode 0, then its serialiser.
+QByteArray Champ(const char* nom, const QString& nomComplet, uint32_t decalage, const QByteArray& serialisateur) {
+  return Chaine(QString::fromLatin1(nom)) + Chaine(nomComplet) + Cardinal(decalage) + QByteArray(1, '\0') +
+         serialisateur;
+}
+QByteArray Classe(const char* nom) { return Chaine(QString::fromLatin1(nom).toUpper()); }
+
+TEST(SerialisateursParametres, EnregistrementsCommeLesDisposeUnPair) {
+  const struct {
+    PTypeInfo info;
+    int32_t taillePair;
+    std::vector<int32_t> decalagesPair;
+  } cas[] = {
+      {TypeInfo<TArticleTest>(), 12, {0, 4, 8}},
+      {TypeInfo<TOctetEtDouble>(), 16, {0, 8}},
+      {TypeInfo<TOctetEtGuid>(), 20, {0, 4}},
+      {TypeInfo<TTexteEtOctet>(), 8, {0, 4}},
+      {TypeInfo<TMotEtOctet>(), 4, {0, 2}},
+      {TypeInfo<TGUID>(), 16, {0, 4, 6, 8}},
+      {TypeInfo<TypeLoginCrypte>(), 68, {0}},
+      {TypeInfo<TypeMotDePasseCrypte>(), 28, {0}},
+  };
+  for (const auto& c : cas) {
+    const IPtr<ISerialisateurParametre> s = CreerSerialisateur(QStringLiteral("R"), c.info);
+    auto* record = dynamic_cast<TSerialisateurParametreRecord*>(s.get());
+    ASSERT_TRUE(record) << c.info->Nom;
+    EXPECT_EQ(TaillePair(s.get()), c.taillePair) << c.info->Nom;
+    EXPECT_EQ(TaillePairType(c.info), c.taillePair) << c.info->Nom;
+    EXPECT_EQ(s->Taille(), c.info->Taille) << c.info->Nom << ": this program's memory is unchanged";
+    std::vector<int32_t> decalages;
+    for (int32_t i = 0; i < record->Champs().Nombre(); ++i) decalages.push_back(record->Champs().Items(i)->DecalagePair());
+    EXPECT_EQ(decalages, c.decalagesPair) << c.info->Nom;
+    // Read back, the description gives this program's layout of the same fields.
+    const QByteArray description = EcrireBinaire([&](IFormatter* f) { record->Serialiser(f, TFSComplet::Classe()); });
+    const IPtr<TSerialisateurParametreRecord> relu(Creer<TSerialisateurParametreRecord>());
+    LireBinaire(description, [&](IFormatter* f) { relu->Deserialiser(f, TFSComplet::Classe()); });
+    EXPECT_EQ(relu->Taille(), c.info->Taille) << c.info->Nom;
+    for (int32_t i = 0; i < record->Champs().Nombre(); ++i)
+      EXPECT_EQ(relu->Champs().Items(i)->Decalage(), record->Champs().Items(i)->Decalage()) << c.info->Nom << i;
+    EXPECT_EQ(EcrireBinaire([&](IFormatter* f) { relu->Serialiser(f, TFSComplet::Classe()); }).toHex().toStdString(),
+              description.toHex().toStdString())
+        << c.info->Nom;
+  }
+}
+
+// The record of an Integer, a text and a Word as a 32-bit peer describes it (size 12, the text
+// at 4, the Word at 8), written and accepted byte for byte; its values land in this program's
+// struct of the same fields.
+TEST(SerialisateursParametres, DescriptionDEnregistrementDUnPair) {
+  const QByteArray attendue = Cardinal(12) + Cardinal(3) +
+                              Champ("Nombre", QStringLiteral("R.Nombre"), 0,
+                                    Classe("TSerialisateurParametreRaw") + Cardinal(4)) +
+                              Champ("Texte", QStringLiteral("R.Texte"), 4, Classe("TSerialisateurParametreString")) +
+                              Champ("Mot", QStringLiteral("R.Mot"), 8, Classe("TSerialisateurParametreRaw") + Cardinal(2));
+  const IPtr<ISerialisateurParametre> record = CreerSerialisateur(QStringLiteral("R"), TypeInfo<TArticleTest>());
+  auto* objet = dynamic_cast<TSerialisateurParametreRecord*>(record.get());
+  EXPECT_EQ(EcrireBinaire([&](IFormatter* f) { objet->Serialiser(f, TFSComplet::Classe()); }).toHex(' ').toStdString(),
+            attendue.toHex(' ').toStdString());
+  const IPtr<TSerialisateurParametreRecord> recu(Creer<TSerialisateurParametreRecord>());
+  LireBinaire(attendue, [&](IFormatter* f) { recu->Deserialiser(f, TFSComplet::Classe()); });
+  EXPECT_EQ(recu->Taille(), int32_t(sizeof(TArticleTest)));
+  EXPECT_EQ(recu->TaillePair(), 12u);
+  TArticleTest article{};
+  LireValeur(recu.get(), Hex("07000000 03000000") + "abc" + Hex("0900"), &article);
+  EXPECT_EQ(article.Nombre, 7);
+  EXPECT_EQ(article.Texte, QStringLiteral("abc"));
+  EXPECT_EQ(article.Mot, 9);
+
+  // The enciphered login: a record wrapping a fixed array of 68 bytes, its 68 bytes as values.
+  const IPtr<ISerialisateurParametre> login = CreerSerialisateur(QStringLiteral("ALogin"), TypeInfo<TypeLoginCrypte>());
+  const QByteArray loginAttendu =
+      Cardinal(68) + Cardinal(1) +
+      Champ("FValeurCryptee", QStringLiteral("ALogin.FValeurCryptee"), 0,
+            Classe("TSerialisateurParametreTableauTailleFixe") +
+                Champ("Elements", QStringLiteral("ALogin.FValeurCryptee.Elements"), 0,
+                      Classe("TSerialisateurParametreRaw") + Cardinal(1)) +
+                Cardinal(68));
+  EXPECT_EQ(EcrireBinaire([&](IFormatter* f) {
+              dynamic_cast<TSerialisateurParametreRecord*>(login.get())->Serialiser(f, TFSComplet::Classe());
+            }).toHex(' ').toStdString(),
+            loginAttendu.toHex(' ').toStdString());
+  TypeLoginCrypte valeur = TypeLoginCrypte::De(QStringLiteral("prof"));
+  EXPECT_EQ(EcrireValeur(login.get(), &valeur), QByteArray(reinterpret_cast<const char*>(valeur.FValeurCryptee), 68));
+}
+
+// A record that a 32-bit peer lays out otherwise than this program is reached through a handle
+// in the call frame, its slot the peer's size; records of raw bytes stay in place.
+TEST(SerialisateursParametres, EnregistrementsDansLaTrame) {
+  const IPtr<ISerialisateurParametre> article = CreerSerialisateur(QStringLiteral("A"), TypeInfo<TArticleTest>());
+  const IPtr<ISerialisateurParametre> guid = CreerSerialisateur(QStringLiteral("G"), TypeInfo<TGUID>());
+  const IPtr<ISerialisateurParametre> login = CreerSerialisateur(QStringLiteral("L"), TypeInfo<TypeLoginCrypte>());
+  EXPECT_FALSE(ValeurEnPlace(article.get()));
+  EXPECT_EQ(TailleSlotValeur(article.get()), 12);
+  EXPECT_TRUE(ValeurEnPlace(guid.get()));
+  EXPECT_EQ(TailleSlotValeur(guid.get()), 16);
+  EXPECT_TRUE(ValeurEnPlace(login.get()));
+  EXPECT_EQ(TailleSlotValeur(login.get()), 68);
 }
 
 }  // namespace

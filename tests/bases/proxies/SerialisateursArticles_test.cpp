@@ -126,14 +126,19 @@ TEST_F(SerialisateursArticles, ArticleDansLaFormeStockeeDeSaTable) {
   EXPECT_EQ(lu.GenreUtilisateur, GU_Standard);
   s->LibererConteneur(c.get(), true);
 
-  // Own content: the record size, then the table's name; a peer's other size is refused.
+  // Own content: the record size as a 32-bit peer lays the user record out (128 bytes: texts
+  // of 4 bytes, the login and password records of 68 and 28 bytes of bytes), then the table's
+  // name; another size is refused, this program's own memory size included.
   auto* article = dynamic_cast<TSerialisateurArticle*>(s.get());
   const QByteArray contenu = Contenu(article);
-  QByteArray taille(4, '\0');
-  qToLittleEndian<uint32_t>(sizeof(TypeUtilisateur), taille.data());
+  const QByteArray taille = Hex("80000000");
+  QByteArray tailleMemoire(4, '\0');
+  qToLittleEndian<uint32_t>(sizeof(TypeUtilisateur), tailleMemoire.data());
+  EXPECT_THROW(Relire<TSerialisateurArticle>(tailleMemoire + Hex("0E000000") + "XiUtilisateurs"), EReadError);
   EXPECT_EQ(EnHex(contenu), EnHex(taille + Hex("0E000000") + "XiUtilisateurs"));
   const IPtr<TSerialisateurArticle> relu = Relire<TSerialisateurArticle>(contenu);
   EXPECT_EQ(relu->Xi(), B.Base->XiUtilisateur);
+  EXPECT_EQ(relu->Taille(), static_cast<int32_t>(sizeof(TypeUtilisateur))) << "values are this program's records";
   EXPECT_EQ(EnHex(EcrireValeur(relu.get(), c.get())), EnHex(Hex("00000000 00000000 00")));
   EXPECT_THROW(Relire<TSerialisateurArticle>(Hex("08000000 0E000000") + "XiUtilisateurs"), EReadError);
   EXPECT_EQ(EnHex(EcrireBinaire([&](IFormatter* f) { article->DecrireType(f, TFSComplet::Classe()); })),

@@ -18,6 +18,7 @@
 #include "communication/endpoints/InterlocuteursReseau.h"
 #include "objectmodel/orders/ProxyGeneriqueServiceInvocable.h"
 #include "support/ExtremitesReseau.h"
+#include "support/FluxBinaire.h"
 #include "support/InstanciateurBaseUTITest.h"
 #include "tools/OutilsReseauTest/ServeurDonnees.h"
 
@@ -28,6 +29,68 @@ TEST(ServicesBaseUtilisateurs, LesTroisServicesSontDeclares) {
   EXPECT_EQ(DeclarationServiceInvocable(IServiceUTIUtilisateur::IID), &DeclarationServiceUTIUtilisateur());
   EXPECT_EQ(DeclarationServiceInvocable(IServiceUTIAffectationUtilisateur::IID),
             &DeclarationServiceUTIAffectationUtilisateur());
+}
+
+QByteArray Cardinal(uint32_t v) { return QByteArray(reinterpret_cast<const char*>(&v), 4); }
+QByteArray Chaine(const QString& s) { return Cardinal(static_cast<uint32_t>(s.toUtf8().size())) + s.toUtf8(); }
+QByteArray Classe(const char* nom) { return Chaine(QString::fromLatin1(nom).toUpper()); }
+QByteArray Parametre(const char* nom, const char* nomComplet, uint32_t decalage, uint8_t mode,
+                     const QByteArray& serialisateur) {
+  return Chaine(QString::fromLatin1(nom)) + Chaine(QString::fromLatin1(nomComplet)) + Cardinal(decalage) +
+         QByteArray(1, static_cast<char>(mode)) + serialisateur;
+}
+QByteArray Raw(uint32_t taille) { return Classe("TSerialisateurParametreRaw") + Cardinal(taille); }
+// A method's description: name, stack size (Word), result not direct, no option, parameters.
+QByteArray Methode(const char* nom, uint16_t pile, const QList<QByteArray>& parametres) {
+  QByteArray r = Chaine(QString::fromLatin1(nom)) + QByteArray(reinterpret_cast<const char*>(&pile), 2) +
+                 QByteArray(1, '\0') + Cardinal(0) + Cardinal(static_cast<uint32_t>(parametres.size()));
+  for (const QByteArray& p : parametres) r += p;
+  return r;
+}
+
+// The services' descriptions as a 32-bit peer derives them from the same declarations: 4-byte
+// slots from offset 12, texts by value, the login (a record wrapping its 68 bytes) by address,
+// the number out by address. Written so, and read back unchanged.
+TEST(ServicesBaseUtilisateurs, DescriptionsDesServicesOctetPourOctet) {
+  const QByteArray texte = Classe("TSerialisateurParametreString");
+  const QByteArray login =
+      Classe("TSerialisateurParametreRecord") + Cardinal(68) + Cardinal(1) +
+      Parametre("FValeurCryptee", "ALogin.FValeurCryptee", 0, 0,
+                Classe("TSerialisateurParametreTableauTailleFixe") +
+                    Parametre("Elements", "ALogin.FValeurCryptee.Elements", 0, 0, Raw(1)) + Cardinal(68));
+  const struct {
+    const TDeclarationServiceInvocable& declaration;
+    QByteArray attendue;
+  } cas[] = {
+      {DeclarationServiceUTIProfilServeur(),
+       Methode("CreerProfilServeur", 16,
+               {Parametre("ANom", "ANom", 12, 1, texte), Parametre("APort", "APort", 16, 1, texte),
+                Parametre("ANumero", "ANumero", 20, 6, Raw(4))})},
+      {DeclarationServiceUTIUtilisateur(),
+       Methode("CreerUtilisateur", 20,
+               {Parametre("ANom", "ANom", 12, 1, texte), Parametre("ALogin", "ALogin", 16, 5, login),
+                Parametre("AGenre", "AGenre", 20, 1, Raw(1)), Parametre("ANumero", "ANumero", 24, 6, Raw(4))})},
+      {DeclarationServiceUTIAffectationUtilisateur(),
+       Methode("CreerAffectationUtilisateur", 20,
+               {Parametre("ANumeroProfil", "ANumeroProfil", 12, 1, Raw(4)),
+                Parametre("ANumeroUtilisateur", "ANumeroUtilisateur", 16, 1, Raw(4)),
+                Parametre("ANumeroGroupe", "ANumeroGroupe", 20, 1, Raw(4)),
+                Parametre("ANumero", "ANumero", 24, 6, Raw(4))})},
+  };
+  for (const auto& c : cas) {
+    ASSERT_EQ(c.declaration.Methodes.size(), 1u);
+    TInfoMethodeServiceInvocable* methode = DecrireMethode(c.declaration.Methodes[0], nullptr);
+    const QByteArray ecrite = EcrireBinaire([&](IFormatter* f) { methode->Serialiser(f, TFSComplet::Classe()); });
+    methode->Free();
+    EXPECT_EQ(ecrite.toHex(' ').toStdString(), c.attendue.toHex(' ').toStdString()) << c.declaration.Nom;
+
+    auto* relue = Creer<TInfoMethodeServiceInvocable>();
+    EXPECT_NO_THROW(LireBinaire(c.attendue, [&](IFormatter* f) { relue->Deserialiser(f, TFSComplet::Classe()); }))
+        << c.declaration.Nom;
+    const QByteArray reecriture = EcrireBinaire([&](IFormatter* f) { relue->Serialiser(f, TFSComplet::Classe()); });
+    relue->Free();
+    EXPECT_EQ(reecriture.toHex().toStdString(), c.attendue.toHex().toStdString()) << c.declaration.Nom;
+  }
 }
 
 class ServicesBaseUtilisateursReseau : public ::testing::Test {
