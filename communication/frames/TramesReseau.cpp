@@ -23,7 +23,6 @@ class TFluxZlib {
   TFluxZlib& operator=(const TFluxZlib&) = delete;
   ~TFluxZlib() {
     if (FDeflate) deflateEnd(&FCompression);
-    if (FDeflateStocke) deflateEnd(&FCompressionStockee);
     if (FInflate) inflateEnd(&FDecompression);
   }
   z_stream& Compression() {
@@ -37,18 +36,6 @@ class TFluxZlib {
     }
     return FCompression;
   }
-  // Level 0 for inputs below SeuilCompressionZlib: the smallest window and hash (its reset
-  // clears a few hundred bytes).
-  z_stream& CompressionStockee() {
-    if (!FDeflateStocke) {
-      if (deflateInit2(&FCompressionStockee, Z_NO_COMPRESSION, Z_DEFLATED, 9, 1, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw EOutOfMemory(QStringLiteral("zlib"));
-      FDeflateStocke = true;
-    } else if (deflateReset(&FCompressionStockee) != Z_OK) {
-      throw EOutOfMemory(QStringLiteral("zlib"));
-    }
-    return FCompressionStockee;
-  }
   z_stream& Decompression() {
     if (!FInflate) {
       if (inflateInit(&FDecompression) != Z_OK) throw EOutOfMemory(QStringLiteral("zlib"));
@@ -61,10 +48,8 @@ class TFluxZlib {
 
  private:
   z_stream FCompression{};
-  z_stream FCompressionStockee{};
   z_stream FDecompression{};
   bool FDeflate = false;
-  bool FDeflateStocke = false;
   bool FInflate = false;
 };
 
@@ -100,6 +85,25 @@ libdeflate_compressor* CompresseurLibdeflate() {
   return compresseur.Compresseur();
 }
 
+// What zlib writes at level 0 (window 2^9) for an input below SeuilCompressionZlib in one call:
+// its 2-byte header, one final stored block (type byte, length and its complement), the input,
+// and its Adler-32 checksum, high byte first; written here without a stream to reset.
+void EcrireFluxStocke(const char* aDonnees, qsizetype aTaille, qsizetype aPrefixe, QByteArray& aSortie) {
+  static_assert(SeuilCompressionZlib <= 0xFFFF);  // one stored block
+  constexpr qsizetype Entete = 2 + 5, Fin = 4;
+  aSortie.resize(aPrefixe + Entete + aTaille + Fin);
+  auto* o = reinterpret_cast<uchar*>(aSortie.data() + aPrefixe);
+  const auto n = static_cast<uint16_t>(aTaille);
+  o[0] = 0x18;  // deflate, window 2^9
+  o[1] = 0x19;  // level "fastest", check bits of the two bytes
+  o[2] = 0x01;  // final block, stored
+  qToLittleEndian<uint16_t>(n, o + 3);
+  qToLittleEndian<uint16_t>(static_cast<uint16_t>(~n), o + 5);
+  if (aTaille) std::memcpy(o + Entete, aDonnees, static_cast<size_t>(aTaille));
+  const uLong somme = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(aDonnees), static_cast<uInt>(aTaille));
+  qToBigEndian<uint32_t>(static_cast<uint32_t>(somme), o + Entete + aTaille);
+}
+
 // Compresses into `aSortie` after `aPrefixe` bytes left for the caller (a frame header), and
 // sizes it to what was written.
 void CompresserApres(const char* aDonnees, qsizetype aTaille, qsizetype aPrefixe, QByteArray& aSortie) {
@@ -112,7 +116,11 @@ void CompresserApres(const char* aDonnees, qsizetype aTaille, qsizetype aPrefixe
     aSortie.truncate(aPrefixe + static_cast<qsizetype>(n));
     return;
   }
-  z_stream& z = aTaille < SeuilCompressionZlib ? FluxZlib().CompressionStockee() : FluxZlib().Compression();
+  if (aTaille < SeuilCompressionZlib) {
+    EcrireFluxStocke(aDonnees, aTaille, aPrefixe, aSortie);
+    return;
+  }
+  z_stream& z = FluxZlib().Compression();
   const uLong borne = deflateBound(&z, static_cast<uLong>(aTaille));
   aSortie.resize(aPrefixe + static_cast<qsizetype>(borne));
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aDonnees));

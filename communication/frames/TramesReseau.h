@@ -38,8 +38,8 @@ inline constexpr int FenetreCompressionZlib = 12;
 inline constexpr int NiveauMemoireZlib = 4;
 static_assert(SeuilCompressionLibdeflate <= (qsizetype{1} << FenetreCompressionZlib));
 
-// Inputs below this size go as stored blocks (a zlib stream at level 0, by a stream of the
-// thread sized for them): deflate would save at most a few hundred bytes there, for about as
+// Inputs below this size go as one stored block (the zlib stream zlib writes at level 0 with a
+// 2^9 window, written without zlib but for the checksum): deflate would save at most a few hundred bytes there, for about as
 // much CPU as the rest of the order's path (building the dynamic Huffman codes of a block
 // alone costs more than ciphering it), and a relay deflates every order twice.
 inline constexpr qsizetype SeuilCompressionZlib = 512;

@@ -253,9 +253,19 @@ void TClassBlackListageClientServeur::EnregistrerResultatEvenement(const QString
 bool TClassBlackListageClientServeur::AutoriserEvenement(const QString& aIp,
                                                          const QString& aIdentifiantMachine,
                                                          TDateTime& aDelaiSortie) {
+  return Autoriser(DecomposerIP(aIp), aIdentifiantMachine, aDelaiSortie);
+}
+
+bool TClassBlackListageClientServeur::AutoriserAdresse(uint32_t aAdresse, const QString& aIdentifiantMachine,
+                                                       TDateTime& aDelaiSortie) {
+  const TypeAddressIPV4InBytes o = TIPAddress(aAdresse).GetAddressBytes();
+  return Autoriser({o[0], o[1], o[2], o[3]}, aIdentifiantMachine, aDelaiSortie);
+}
+
+bool TClassBlackListageClientServeur::Autoriser(const TypeIP& ip, const QString& aIdentifiantMachine,
+                                                TDateTime& aDelaiSortie) {
   aDelaiSortie = DelaiSortieBlackList[aIdentifiantMachine.isEmpty() ? IndexIP : IndexMachine];
   const QString machine = BLackListageUniquementParIP ? QString() : aIdentifiantMachine;
-  const TypeIP ip = DecomposerIP(aIp);
   TMaintenant maintenant;
   const auto machineAdmise = [&] {
     return machine.isEmpty() || !EstEnBlacklist(ip, machine, IndexMachine, maintenant);

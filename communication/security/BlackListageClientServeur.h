@@ -171,6 +171,8 @@ class TClassBlackListageClientServeur : public IBlackListageServeur {
   // `aDelaiSortie`: the machine's exit delay when an identity was given, else the address's.
   [[nodiscard]] bool AutoriserEvenement(const QString& aIp, const QString& aIdentifiantMachine,
                                         TDateTime& aDelaiSortie) override;
+  [[nodiscard]] bool AutoriserAdresse(uint32_t aAdresse, const QString& aIdentifiantMachine,
+                                      TDateTime& aDelaiSortie) override;
 
   // Address rules.
   void AutorisationIP(const QString& aIP, TypeParametreSecuriteClientServeur aPrivilege);
@@ -237,6 +239,7 @@ class TClassBlackListageClientServeur : public IBlackListageServeur {
 
   void AppliquerValeursInitiales();
   [[nodiscard]] bool PasseFiltre(const TypeIP& aIp, uint32_t aGenre) const;
+  [[nodiscard]] bool Autoriser(const TypeIP& aIp, const QString& aIdentifiantMachine, TDateTime& aDelaiSortie);
   void MarquerFiltre(int aPosition, uint32_t aDe, uint32_t aA, uint32_t aGenre);
   [[nodiscard]] bool AdresseDansRegles(const TypeIP& aIp, uint32_t aGenre);
   [[nodiscard]] bool EstAdresseDuGenre(const TypeIP& aIp, uint32_t aGenre);

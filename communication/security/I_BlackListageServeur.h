@@ -5,7 +5,10 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include "communication/security/I_BlackListageEvenements.h"
+#include "foundation/net/KrIPAddress.h"
 #include "foundation/time/KrDateTime.h"
 
 class IBlackListageServeur : public IBlackListageEvenements {
@@ -14,6 +17,13 @@ class IBlackListageServeur : public IBlackListageEvenements {
   // `aDelaiSortie`: the delay before a refused entry leaves the list.
   [[nodiscard]] virtual bool AutoriserEvenement(const QString& aIp, const QString& aIdentifiantMachine,
                                                 TDateTime& aDelaiSortie) = 0;
+  // The same for an address as the sockets interface stores it (first octet in the
+  // lowest-addressed byte), asked on every read: the black list answers it without text; by
+  // default, through the address's text.
+  [[nodiscard]] virtual bool AutoriserAdresse(uint32_t aAdresse, const QString& aIdentifiantMachine,
+                                              TDateTime& aDelaiSortie) {
+    return AutoriserEvenement(TIPAddress::EnChaine(aAdresse), aIdentifiantMachine, aDelaiSortie);
+  }
   [[nodiscard]] virtual bool EstUneIPServeurAutorise(const QString& aIp) = 0;
   [[nodiscard]] virtual bool EstUneIPServeurHttpAutorise(const QString& aIp) = 0;
   [[nodiscard]] virtual bool EstUneIPRelaisAutorise(const QString& aIp) = 0;

@@ -69,6 +69,15 @@ TypeClientIP CleClient() {
   return vide;
 }
 
+// The key of a look-up by ident, which reads nothing else of it: one empty record per thread
+// whose ident alone changes, instead of a copy of a whole record per look-up (the server looks
+// up a connection by ident several times per frame).
+const TypeClientIP& CleIdent(int32_t ident) {
+  thread_local TypeClientIP cle;
+  cle.IdentConnexion = ident;
+  return cle;
+}
+
 }  // namespace
 
 // TXiClientConnecte
@@ -90,16 +99,10 @@ bool TXiClientConnecte::Chercher(TIndex& index, const TypeClientIP& cle, int nbC
   return true;
 }
 
-uint32_t TXiClientConnecte::ArticleParIdent(int32_t ident) {
-  TypeClientIP cle = CleClient();
-  cle.IdentConnexion = ident;
-  return FIndexIdent->ChercherNumero(cle);
-}
+uint32_t TXiClientConnecte::ArticleParIdent(int32_t ident) { return FIndexIdent->ChercherNumero(CleIdent(ident)); }
 
 bool TXiClientConnecte::ChercherParIdent(int32_t ident, uint32_t& article, TypeClientIP& client) {
-  TypeClientIP cle = CleClient();
-  cle.IdentConnexion = ident;
-  return Chercher(*FIndexIdent, cle, 0, article, client);
+  return Chercher(*FIndexIdent, CleIdent(ident), 0, article, client);
 }
 
 bool TXiClientConnecte::ChercherParIdentServeur(int32_t identServeur, uint32_t& article,
@@ -145,11 +148,7 @@ uint32_t TXiClientPresent::ArticleParAdresse(const sockaddr_in& adresse) {
   return FIndexAdresse->ChercherNumero(cle);
 }
 
-uint32_t TXiClientPresent::ArticleParIdent(int32_t ident) {
-  TypeClientIP cle = CleClient();
-  cle.IdentConnexion = ident;
-  return FIndexIdent->ChercherNumero(cle);
-}
+uint32_t TXiClientPresent::ArticleParIdent(int32_t ident) { return FIndexIdent->ChercherNumero(CleIdent(ident)); }
 
 // TXiServeurPresent
 

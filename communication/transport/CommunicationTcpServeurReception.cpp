@@ -86,7 +86,7 @@ bool TCommunicationTcpServeur::AdmettreMessage(const sockaddr_in& aAdresse, cons
     TypeClientIP enfant;
     if (!ChercherParIdent(ident, article, enfant)) return true;
     TDateTime delai = 0;
-    if (FBlackListe->AutoriserEvenement(TexteIp(enfant.Adresse), enfant.Host, delai)) return true;
+    if (FBlackListe->AutoriserAdresse(enfant.Adresse.sin_addr.s_addr, enfant.Host, delai)) return true;
     enfant = {};
     DeconnecterClient(ident, MDA_AdresseIpBlacklistee, delai);
     return false;
@@ -106,7 +106,7 @@ bool TCommunicationTcpServeur::AutoriserReception(const sockaddr_in& aAdresse, c
     if (EstDirecte(client) && client.GenreClient == GP_Relais && client.Logue()) return true;
   }
   TDateTime delai = 0;
-  if (FBlackListe->AutoriserEvenement(TexteIp(aAdresse), aIdentMachine, delai)) return true;
+  if (FBlackListe->AutoriserAdresse(aAdresse.sin_addr.s_addr, aIdentMachine, delai)) return true;
   if (ArticleParIdent(aIdent) != 0) DeconnecterClient(aIdent, MDA_AdresseIpBlacklistee, delai);
   return false;
 }

@@ -34,7 +34,13 @@ TListeMetaInfo& TSingletonMetaInfo::Liste() {
 
 QString TSingletonMetaInfo::CleNom(const QString& nom) {
   QString cle = nom;
-  for (QChar& c : cle) c = c.toUpper();
+  for (QChar& c : cle) {
+    const char16_t u = c.unicode();
+    if (u >= u'a' && u <= u'z')
+      c = QChar(static_cast<char16_t>(u - (u'a' - u'A')));
+    else if (u >= 0x80)
+      c = c.toUpper();
+  }
   return cle;
 }
 
@@ -62,17 +68,22 @@ IPtr<IMetaInfo> TSingletonMetaInfo::GetMetaInfo(const TGUID& guid, const QString
 IPtr<IMetaInfoClasse> TSingletonMetaInfo::GetMetaInfoClasse(const TClasse* classe) {
   if (!classe) return {};
   TListeMetaInfo& liste = Liste();
+  if (const auto it = liste.FParClasse.constFind(classe); it != liste.FParClasse.constEnd()) return *it;
   const QString cle = CleNom(classe->Nom());
   if (const auto it = liste.FAssocStringInterface.constFind(cle);
       it != liste.FAssocStringInterface.constEnd()) {
     for (const IPtr<IMetaInfo>& m : *it) {
-      if (auto mc = Interroger<IMetaInfoClasse>(m); mc && mc->GetClasse() == classe) return mc;
+      if (auto mc = Interroger<IMetaInfoClasse>(m); mc && mc->GetClasse() == classe) {
+        liste.FParClasse.insert(classe, mc);
+        return mc;
+      }
     }
   }
   // The ancestors first: their entries exist before this one is appended.
   IPtr<IMetaInfoClasse> parent = GetMetaInfoClasse(classe->Parent());
   IPtr<IMetaInfoClasse> meta(Creer<TMetaInfoClasse>(classe, std::move(parent)));
   liste.FAssocStringInterface[cle].append(IPtr<IMetaInfo>(meta));
+  liste.FParClasse.insert(classe, meta);
   return meta;
 }
 

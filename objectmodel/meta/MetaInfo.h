@@ -113,6 +113,9 @@ class TListeMetaInfo {
   // name key -> the meta-informations registered under it, in registration order
   QHash<QString, QList<IPtr<IMetaInfo>>> FAssocStringInterface;
   QHash<TGUID, IPtr<IMetaInfo>> FAssocGuidInterface;
+  // class -> its meta-information, once found or made (serialising an object asks for it by
+  // class each time; the name key and its list are not looked at again)
+  QHash<const TClasse*, IPtr<IMetaInfoClasse>> FParClasse;
 };
 
 class TSingletonMetaInfo : public TClasseFinalisable {

@@ -240,6 +240,12 @@ int TBinaryFormatter::LireTailleCorps(int32_t& taille) {
 
 int TBinaryFormatter::EcrireString(const QString& v) {
   QStringEncoder encodeur(GetEncodage());
+  // A short text is encoded on the stack, without a block of its own.
+  char tampon[256];
+  if (encodeur.requiredSpace(v.size()) <= static_cast<qsizetype>(sizeof tampon)) {
+    const qsizetype n = encodeur.appendToBuffer(tampon, v) - tampon;
+    return EcrireCorps(tampon, n, n);
+  }
   const QByteArray octets = encodeur.encode(v);
   return EcrireCorps(octets.constData(), octets.size(), octets.size());
 }
@@ -247,12 +253,17 @@ int TBinaryFormatter::EcrireString(const QString& v) {
 int TBinaryFormatter::LireString(QString& v) {
   int32_t taille = 0;
   if (LireTailleCorps(taille) == -1) return -1;
-  QByteArray octets;
-  if (taille > 0) {
-    octets = GetFlux()->read(taille);
-    if (octets.size() != taille) throw ErreurLecture();
-  }
   QStringDecoder decodeur(GetEncodage());  // invalid sequences become U+FFFD
+  // A short text (class names, most fields) is read on the stack, without a block of its own.
+  constexpr int32_t TailleCourte = 256;
+  if (taille <= TailleCourte) {
+    char tampon[TailleCourte];
+    if (taille > 0 && GetFlux()->read(tampon, taille) != taille) throw ErreurLecture();
+    v = decodeur.decode(QByteArrayView(tampon, taille));
+    return 4 + taille;
+  }
+  const QByteArray octets = GetFlux()->read(taille);
+  if (octets.size() != taille) throw ErreurLecture();
   v = decodeur.decode(octets);
   return 4 + taille;
 }

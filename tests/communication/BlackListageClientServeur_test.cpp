@@ -23,9 +23,17 @@ class BlackListage : public ::testing::Test {
   BlackListage() { QLocale::setDefault(QLocale::c()); }
   ~BlackListage() override { QLocale::setDefault(FLocale); }
 
+  // Every answer is asked twice: for the address's text, and for the address as the sockets
+  // give it (what the server asks on every read), which must answer the same.
   bool Autoriser(const QString& ip, const QString& machine = QString()) {
     TDateTime delai = -1;
-    return B.AutoriserEvenement(ip, machine, delai);
+    const bool admis = B.AutoriserEvenement(ip, machine, delai);
+    if (const std::optional<TIPAddress> a = TIPAddress::Parse(ip)) {
+      TDateTime delaiAdresse = -1;
+      EXPECT_EQ(B.AutoriserAdresse(a->Address(), machine, delaiAdresse), admis) << ip.toStdString();
+      EXPECT_EQ(delaiAdresse, delai) << ip.toStdString();
+    }
+    return admis;
   }
   void Echec(const QString& evenement, const QString& ip, const QString& machine = QStringLiteral("poste"),
              const QString& raison = QStringLiteral("Connexion Client")) {
@@ -197,7 +205,8 @@ TEST_F(BlackListage, ManagementByAuthorisationAdmitsOnlyListedAddresses) {
   };
   for (const Cas& c : {Cas{"192.168.1.10", true}, Cas{"192.168.1.15", true}, Cas{"192.168.1.20", true},
                        Cas{"192.168.1.21", false}, Cas{"192.168.1.9", false}, Cas{"192.168.2.15", false},
-                       Cas{"10.0.0.1", true}, Cas{"10.0.0.2", false}, Cas{"n'importe quoi", false}})
+                       Cas{"10.0.0.1", true}, Cas{"10.0.0.2", false}, Cas{"0.0.0.0", false},
+                       Cas{"255.255.255.255", false}, Cas{"n'importe quoi", false}})
     EXPECT_EQ(Autoriser(QString::fromUtf8(c.ip)), c.admis) << c.ip;
   // A controlled address is still black-listed; a privileged one never is.
   Echec(EchangeDonnees, QStringLiteral("192.168.1.15"));

@@ -229,6 +229,31 @@ TEST(TramesReseau, LesTramesDeLibdeflateSeLisentAvecZlib) {
   }
 }
 
+// Below the threshold a body is written without zlib: at every size, the very bytes zlib
+// writes at level 0 with a 2^9 window in one call, and read back.
+TEST(TramesReseau, LesPetitsMessagesSontLeFluxStockeDeZlib) {
+  const QByteArray charge = Aleas(SeuilCompressionZlib);
+  for (qsizetype n = 0; n < SeuilCompressionZlib; ++n) {
+    SCOPED_TRACE(n);
+    const QByteArray entree = charge.left(n);
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, Z_NO_COMPRESSION, Z_DEFLATED, 9, 1, Z_DEFAULT_STRATEGY), Z_OK);
+    QByteArray parZlib(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(n))), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(entree.constData()));
+    z.avail_in = static_cast<uInt>(n);
+    z.next_out = reinterpret_cast<Bytef*>(parZlib.data());
+    z.avail_out = static_cast<uInt>(parZlib.size());
+    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    parZlib.truncate(static_cast<qsizetype>(z.total_out));
+    deflateEnd(&z);
+    const QByteArray ecrit = CompresserZlib(entree.constData(), n);
+    ASSERT_EQ(ecrit.toHex(), parZlib.toHex());
+    QByteArray relu;
+    ASSERT_TRUE(DecompresserZlib(ecrit.constData(), ecrit.size(), SeuilCompressionZlib, relu));
+    EXPECT_EQ(relu, entree);
+  }
+}
+
 // The payloads share one block of the thread while nobody holds them: a message kept, or one
 // still being handled while another frame is read, keeps its own bytes.
 TEST(TramesReseau, UnParametreGardeNEstPasEcrasParLaTrameSuivante) {

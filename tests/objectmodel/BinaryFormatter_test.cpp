@@ -118,6 +118,12 @@ std::function<int(IBinaryFormatter&)> LireValeur(T attendu, PTypeInfo info = Typ
 
 const QByteArray Egal = "=";
 
+// A text case whose bytes are its UTF-8 after its length.
+TCas TexteLong(const char* aNom, const QString& aTexte) {
+  return {aNom, [aTexte](IBinaryFormatter& f) { return f.EcrireString(aTexte); }, AvecTaille(aTexte.toUtf8()),
+          "=", Verifier(&IFormatterTypesSimples::LireString, aTexte)};
+}
+
 std::vector<TCas> Cas() {
   using I = IFormatterTypesSimples;
   return {
@@ -236,6 +242,12 @@ std::vector<TCas> Cas() {
        Verifier(&I::LireString, QString())},
       {"String é", [](auto& f) { return f.EcrireString(QStringLiteral("é")); }, Hex("02000000c3a9"), Egal,
        Verifier(&I::LireString, QStringLiteral("é"))},
+      // Around the lengths that short texts are encoded and read on the stack: 255 or 256 bytes
+      // (and as many characters), then one more.
+      TexteLong("String 85 x €", QString(85, QChar(0x20AC))),
+      TexteLong("String 86 x €", QString(86, QChar(0x20AC))),
+      TexteLong("String 256 x a", QString(256, u'a')),
+      TexteLong("String 257 x a", QString(257, u'a')),
       {"TClass nil", [](auto& f) { return f.EcrireTClass(nullptr); }, Hex("030000004e494c"), Egal,
        Verifier<const TClasse*>(&I::LireTClass, nullptr)},
       {"TClass", [](auto& f) { return f.EcrireTClass(&TClasseNommee::Classe()); },

@@ -70,6 +70,8 @@ TEST(MetaInfo, UnNomInconnuNAjouteRienAuRegistre) {
 TEST(MetaInfo, LaCleDUnNomGardeSaLongueur) {
   // Upper-casing unit by unit: "ß" has no one-unit capital and stays as it is.
   EXPECT_EQ(TSingletonMetaInfo::CleNom(QStringLiteral("aéßz")), QStringLiteral("AÉßZ"));
+  // ASCII around the letters' bounds: only a to z change.
+  EXPECT_EQ(TSingletonMetaInfo::CleNom(QStringLiteral("TOrdre_echo-9@[`{az")), QStringLiteral("TORDRE_ECHO-9@[`{AZ"));
   const QString surrogats = QString::fromUcs4(U"\U00010428x");  // a Deseret small letter, then x
   EXPECT_EQ(TSingletonMetaInfo::CleNom(surrogats).size(), surrogats.size());
 }
