@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
     LaisserFinirSuppressions();
     return aCode;
   };
+  // A test tool with no version of its own: it talks to a server of any version.
+  client->OnVerifierVersionServeur = [](const TypeVersion&) { return true; };
   client->DefinirAdresseIpServeur(options.value(QStringLiteral("adresse")));
   client->DefinirPortTcpServeur(options.value(QStringLiteral("port-tcp")));
   bool repondu = false;

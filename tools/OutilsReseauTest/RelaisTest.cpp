@@ -80,6 +80,8 @@ int main(int argc, char** argv) {
   };
 
   // The link: connected, then logged in, as a relay (the kind its host record gives).
+  // A test tool with no version of its own: it logs in to a data server of any version.
+  client->OnVerifierVersionServeur = [](const TypeVersion&) { return true; };
   client->DefinirGenreApplication(GP_Relais);
   const QString adresse = options.value(QStringLiteral("adresse"));
   client->DefinirAdresseIpServeur(adresse);
