@@ -166,13 +166,7 @@ void TEcranClient::Construire() {
 
 // The menu in the skin's plain menu colours (its own defaults write white on white).
 void TEcranClient::ColorerMenu() {
-  const TJeuxCouleurs jeu = JeuSkin();
-  FMenuClient->Degrade = false;
-  FMenuClient->Color = jeu.CouleurMoyen1;
-  FMenuClient->BarColor = jeu.CouleurMoyen1;
-  FMenuClient->SelectedColor = jeu.CouleurFoncee;
-  FMenuClient->SelectedBorderColor = jeu.CouleurMoyen1;
-  FMenuClient->SeparatorColor = jeu.CouleurFoncee;
+  FMenuClient->AppliquerCouleursSimples(JeuSkin());
   FMenuClient->update();
 }
 

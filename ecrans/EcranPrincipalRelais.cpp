@@ -53,8 +53,11 @@ TEcranPrincipalRelais::TEcranPrincipalRelais()
     if (TApplicationBibliotheque::Existe()) TApplicationBibliotheque::Instance().Terminate();
   };
   // Menu.
+  // The menu's own colours are white on white: it takes the skin's plain menu colours (again
+  // each time the window shows).
   FMenu = new TKrMainMenu(this);
-  QMenu* fichier = FMenu->addMenu(LoadResString(EcranPrincipal_RS_Fichier));
+  FMenu->AppliquerCouleursSimples(JeuSkin());
+  QMenu* fichier = FMenu->AjouterMenu(LoadResString(EcranPrincipal_RS_Fichier));
   FCmdActiverServeur = fichier->addAction(LoadResString(EcranPrincipal_RS_MettreEnService));
   fichier->addSeparator();
   FCmdEnregistrer = fichier->addAction(LoadResString(EcranPrincipal_RS_CreerService));
@@ -62,7 +65,7 @@ TEcranPrincipalRelais::TEcranPrincipalRelais()
   fichier->addSeparator();
   FCmdQuitter = fichier->addAction(LoadResString(EcranPrincipal_RS_Quitter));
   FCmdQuitter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-  QMenu* aide = FMenu->addMenu(QStringLiteral("?"));
+  QMenu* aide = FMenu->AjouterMenu(QStringLiteral("?"));
   FCmdAPropos = aide->addAction(LoadResString(EcranPrincipal_RS_APropos));
   connect(FCmdActiverServeur, &QAction::triggered, this, [this] { CmdActiverServeurClick(); });
   connect(FCmdEnregistrer, &QAction::triggered, this, [this] { CmdEnregistrerLeServiceClick(); });
@@ -186,6 +189,8 @@ bool TEcranPrincipalRelais::event(QEvent* AEvent) {
 void TEcranPrincipalRelais::showEvent(QShowEvent* AEvent) {
   QWidget::showEvent(AEvent);
   if (FPersonnalisation) setWindowTitle(FPersonnalisation->TitreFenetre());
+  FMenu->AppliquerCouleursSimples(JeuSkin());
+  FMenu->update();
   const bool actif = FServeur && FServeur->EstActif();
   FBoutons[PageConnexion]->setVisible(!actif);
   if (actif) {

@@ -89,6 +89,7 @@ class TEcranPrincipalRelais : public QWidget, public IEcranPrincipalRelais {
   [[nodiscard]] QAction* CmdEnregistrerLeService() const { return FCmdEnregistrer; }
   [[nodiscard]] QAction* CmdDesEnregistrerLeService() const { return FCmdDesEnregistrer; }
   [[nodiscard]] QWidget* PanelImage() const { return FPanelImage; }
+  [[nodiscard]] TKrMainMenu* Menu() const { return FMenu; }
 
   // Ends the application's message loop when the window closes (the library's loop by default).
   std::function<void()> TerminerApplication;

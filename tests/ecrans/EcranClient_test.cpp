@@ -32,6 +32,7 @@
 #include "support/HorlogeManuelle.h"
 #include "support/RegistreTemporaire.h"
 #include "support/ui/Captures.h"
+#include "support/ui/VerificationMenus.h"
 #include "ui/controls/KrbsSkinBoxCtrls.h"
 #include "ui/controls/KrbsSkinButton.h"
 #include "ui/controls/KrbsSkinCtrls.h"
@@ -443,24 +444,21 @@ TEST_F(EcranClient, BandeauEtMenu) {
   EXPECT_EQ(ecran.LabelTitreVELIMAR()->text(), QStringLiteral("VELIMAR relais"));
   EXPECT_EQ(ecran.PanelTitre()->Caption(), QStringLiteral("Connexion à VELIMAR"));
 
-  // Every drop-down is drawn by the menu; its commands are items, not titles.
+  // The visible commands; every drop-down is drawn by the menu and the bar can be read.
   TKrMainMenu* menu = ecran.MenuClient();
   QStringList vus;
   for (QAction* haut : menu->actions()) {
-    ASSERT_NE(haut->menu(), nullptr);
-    EXPECT_EQ(haut->menu()->style(), menu->StyleMenu());
-    if (!haut->isVisible()) continue;
+    if (!haut->isVisible() || haut->menu() == nullptr) continue;
     vus << haut->text();
     for (QAction* a : haut->menu()->actions()) {
       if (!a->isVisible() || a->isSeparator()) continue;
       vus << QStringLiteral("  ") + a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (inactif)"));
-      EXPECT_FALSE(TMenuUtilitaires::EstTitre(a)) << a->text().toStdString();
     }
   }
   EXPECT_EQ(vus, (QStringList{QStringLiteral("&Connexion"), QStringLiteral("  Se connecter (inactif)"),
                               QStringLiteral("  &Quitter"), QStringLiteral("?"), QStringLiteral("  A propos ...")}));
-  // Readable: the items' text is not the colour of their background.
-  EXPECT_NE(menu->FontColor, menu->Color);
+  VerifierMenuPrincipalLisible(*menu, "client");
+  EnregistrerCapture(*menu, QStringLiteral("ecran_client_barre_menu"));
   QMenu* connexion = menu->actions().front()->menu();
   connexion->popup(ecran.mapToGlobal(QPoint(0, 22)));
   EnregistrerCapture(*connexion, QStringLiteral("ecran_client_menu"));

@@ -14,8 +14,10 @@
 #include "support/ServeurTemoin.h"
 #include "support/ui/Captures.h"
 #include "support/ui/ReponsesMessages.h"
+#include "support/ui/VerificationMenus.h"
 #include "ui/controls/KrFlatBoutonImage.h"
 #include "ui/controls/KrbsSkinButton.h"
+#include "ui/menus/KrMainMenu.h"
 
 namespace {
 
@@ -129,6 +131,22 @@ TEST_F(EcranPrincipalRelais, TailleALActivationEtEtatDuRelais) {
   Ecran->hide();
   Ecran->show();
   EXPECT_FALSE(Ecran->BoutonPage(TEcranPrincipalRelais::PageConnexion)->isVisible());
+}
+
+// The window's menu bar can be read and its drop-downs are drawn by the menu.
+TEST_F(EcranPrincipalRelais, MenuLisible) {
+  Ecran->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Ecran.get()));
+  TKrMainMenu* menu = Ecran->Menu();
+  EXPECT_EQ(menu->geometry().topLeft(), QPoint(0, 0));
+  EXPECT_EQ(menu->width(), Ecran->width());
+  VerifierMenuPrincipalLisible(*menu, "principal");
+  EnregistrerCapture(*menu, QStringLiteral("principal-barre-menu"));
+  QMenu* fichier = menu->actions().front()->menu();
+  ASSERT_NE(fichier, nullptr);
+  fichier->popup(Ecran->mapToGlobal(QPoint(0, menu->height())));
+  EnregistrerCapture(*fichier, QStringLiteral("principal-menu-fichier"));
+  fichier->hide();
 }
 
 TEST_F(EcranPrincipalRelais, PagesAuthentifieesEtBoutonCourantEnJaune) {

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyleOptionMenuItem>
 
+#include "ui/graphics/JeuxCouleurs.h"
 #include "ui/graphics/ListeImages.h"
 #include "ui/graphics/Polices.h"
 #include "ui/graphics/UtilitairesAffichage.h"
@@ -47,6 +48,15 @@ QString TexteRaccourci(const QAction* AAction) {
 }  // namespace
 
 TProprietesMenu::TProprietesMenu() : FontMenuTitre(PoliceArial(8, true)) {}
+
+void TProprietesMenu::AppliquerCouleursSimples(const TJeuxCouleurs& AJeu) {
+  Degrade = false;
+  Color = AJeu.CouleurMoyen1;
+  BarColor = AJeu.CouleurMoyen1;
+  SelectedColor = AJeu.CouleurFoncee;
+  SelectedBorderColor = AJeu.CouleurMoyen1;
+  SeparatorColor = AJeu.CouleurFoncee;
+}
 
 void TProprietesMenu::DessinerCoche(QPainter& ACanvas, int x, int y, bool AActif) const {
   ACanvas.drawImage(QPoint(x, y), TMenuUtilitaires::ImageCoche(AActif));

@@ -26,6 +26,7 @@ using TypeFunctionQueryText = std::function<QString(QAction* ASender)>;
 using TypeFunctionQueryFontStyle = std::function<TStylesPolice(QAction* ASender)>;
 
 class TListeImages;
+struct TJeuxCouleurs;
 
 class TProprietesMenu {
  public:
@@ -72,6 +73,10 @@ class TProprietesMenu {
   [[nodiscard]] TColor CouleurFondFenetre() const { return Degrade ? EndGradientColor : Color; }
   // The font of ordinary rows.
   [[nodiscard]] QFont PoliceItems() const;
+  // The plain menu colours of a skin's colour set: no gradient; background and picture column
+  // CouleurMoyen1, selection CouleurFoncee framed CouleurMoyen1, separators CouleurFoncee. The
+  // text keeps its colour (white by default, readable on CouleurMoyen1).
+  void AppliquerCouleursSimples(const TJeuxCouleurs& AJeu);
 
  protected:
   TListeImages* FImages = nullptr;

@@ -141,13 +141,7 @@ void TGestionSkin::SkinnerFiche(QWidget* AFiche, int ANumero) {
 void TGestionSkin::CouleursMenu(TKrPopupMenu& AMenu, int ANumero) {
   const TKrbsSkinData* skin = GetSkinData(ANumero);
   if (skin == nullptr) return;
-  const TJeuxCouleurs& jeu = skin->SkinJeuxCouleurs();
-  AMenu.Degrade = false;
-  AMenu.Color = jeu.CouleurMoyen1;
-  AMenu.BarColor = jeu.CouleurMoyen1;
-  AMenu.SelectedColor = jeu.CouleurFoncee;
-  AMenu.SelectedBorderColor = jeu.CouleurMoyen1;
-  AMenu.SeparatorColor = jeu.CouleurFoncee;
+  AMenu.AppliquerCouleursSimples(skin->SkinJeuxCouleurs());
 }
 
 void TGestionSkin::CouleursMenuDegrade(TKrPopupMenu& AMenu, int ANumero) {
