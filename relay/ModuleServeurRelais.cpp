@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kCategorieBase = QStringLiteral("Base");
+const QString kCategorieBaseModule = QStringLiteral("Base");
 
 // The peer's address as text, without any name lookup; empty when unknown.
 QString AdresseDistante(TSocketTcp* socket) {
@@ -174,7 +174,7 @@ void TModuleServeurRelais::FServeurSurErreurSocketTcp(TCommunicationTcp*, TSocke
   code = 0;
   const QString genre = TexteErreurSocket(evenement);
   if (auto journaux = GetJournauxEvenements())
-    journaux->AjouterEvenement(kCategorieBase, LoadResString(I_JournalEvenements_RS_PrioriteWarning), genre, adresse,
+    journaux->AjouterEvenement(kCategorieBaseModule, LoadResString(I_JournalEvenements_RS_PrioriteWarning), genre, adresse,
                                1);
   if (evenement == TErrorEvent::eeDisconnect || EnModeService()) return;
   // One box waits at a time: it is shown once a box is next shown modally.

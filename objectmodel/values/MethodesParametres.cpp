@@ -8,7 +8,7 @@
 
 namespace {
 template <class T>
-int Ordre(const T& a, const T& b) {
+int OrdreValeurs(const T& a, const T& b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
@@ -32,7 +32,7 @@ TypeResultatComparaison TCustomComparable::Comparer(IInterface* objet1, IInterfa
   if (objet2)
     if (const auto c = Interroger<IComparable>(objet2))
       return static_cast<TypeResultatComparaison>(-c->ComparerAvec(objet1, mode));
-  return kr_detail::SelonMode(Ordre(reinterpret_cast<uintptr_t>(objet1), reinterpret_cast<uintptr_t>(objet2)),
+  return kr_detail::SelonMode(OrdreValeurs(reinterpret_cast<uintptr_t>(objet1), reinterpret_cast<uintptr_t>(objet2)),
                               mode);
 }
 
@@ -45,7 +45,7 @@ IPtr<IMetaInfo> TMethodesBooleen::DeclarerMetaInfo() {
                                          QStringLiteral("BOOLEAN"));
 }
 TypeResultatComparaison TMethodesBooleen::Comparer(bool a, bool b, int mode, const void*) {
-  return kr_detail::SelonMode(Ordre(a, b), mode);
+  return kr_detail::SelonMode(OrdreValeurs(a, b), mode);
 }
 void TMethodesBooleen::Serialiser(bool v, IFormatter* f, TClasseFormat) { f->EcrireBool(v); }
 void TMethodesBooleen::Deserialiser(IFormatter* f, TClasseFormat, bool& v) {
@@ -60,7 +60,7 @@ IPtr<IMetaInfo> TMethodesCardinal::DeclarerMetaInfo() {
       {QStringLiteral("LONGWORD"), QStringLiteral("LONGCARD"), QStringLiteral("UINT32")});
 }
 TypeResultatComparaison TMethodesCardinal::Comparer(uint32_t a, uint32_t b, int mode, const void*) {
-  return kr_detail::SelonMode(Ordre(a, b), mode);
+  return kr_detail::SelonMode(OrdreValeurs(a, b), mode);
 }
 void TMethodesCardinal::Serialiser(uint32_t v, IFormatter* f, TClasseFormat) { f->EcrireCardinal(v); }
 void TMethodesCardinal::Deserialiser(IFormatter* f, TClasseFormat, uint32_t& v) {
@@ -93,7 +93,7 @@ IPtr<IMetaInfo> TMethodesInt64::DeclarerMetaInfo() {
                                          QStringLiteral("INT64"));
 }
 TypeResultatComparaison TMethodesInt64::Comparer(int64_t a, int64_t b, int mode, const void*) {
-  return kr_detail::SelonMode(Ordre(a, b), mode);
+  return kr_detail::SelonMode(OrdreValeurs(a, b), mode);
 }
 void TMethodesInt64::Serialiser(int64_t v, IFormatter* f, TClasseFormat) { f->EcrireInt64(v); }
 void TMethodesInt64::Deserialiser(IFormatter* f, TClasseFormat, int64_t& v) {
@@ -107,7 +107,7 @@ IPtr<IMetaInfo> TMethodesInteger::DeclarerMetaInfo() {
                                          QStringLiteral("INTEGER"), {QStringLiteral("LONGINT")});
 }
 TypeResultatComparaison TMethodesInteger::Comparer(int32_t a, int32_t b, int mode, const void*) {
-  return kr_detail::SelonMode(Ordre(a, b), mode);
+  return kr_detail::SelonMode(OrdreValeurs(a, b), mode);
 }
 void TMethodesInteger::Serialiser(int32_t v, IFormatter* f, TClasseFormat) { f->EcrireInteger(v); }
 void TMethodesInteger::Deserialiser(IFormatter* f, TClasseFormat, int32_t& v) {
@@ -151,7 +151,7 @@ IPtr<IMetaInfo> TMethodesInterface::DeclarerMetaInfo() {
 TypeResultatComparaison TMethodesInterface::Comparer(const IPtr<IInterface>& a, const IPtr<IInterface>& b,
                                                      int mode, const void*) {
   return kr_detail::SelonMode(
-      Ordre(reinterpret_cast<uintptr_t>(a.get()), reinterpret_cast<uintptr_t>(b.get())), mode);
+      OrdreValeurs(reinterpret_cast<uintptr_t>(a.get()), reinterpret_cast<uintptr_t>(b.get())), mode);
 }
 QString TMethodesInterface::Texte(const IPtr<IInterface>& v) {
   return u'$' + QString::number(reinterpret_cast<uintptr_t>(v.get()), 16).toUpper().rightJustified(8, u'0');

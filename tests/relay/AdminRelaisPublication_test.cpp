@@ -2,6 +2,7 @@
 // disconnects the remote clients with the administrator's cause, starting it clears the flag,
 // and a start that leaves no transport active raises.
 
+#include "foundation/kernel/Possession.h"
 #include "relay/AdminRelaisPublication.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +23,6 @@
 #include "support/DossiersApplicationTemporaires.h"
 
 namespace {
-
-template <class T>
-struct TLibere {
-  void operator()(T* o) const { o->Free(); }
-};
 
 class AdminRelaisPublication : public ::testing::Test {
  protected:

@@ -28,13 +28,13 @@ namespace {
 
 QStringList gMessages;
 
-int CapturerMessage(bool, const QString& texte, const QString&, TypeGenreMessage, TypeBoutonsMessage, QObject*,
+int CapturerMessageGestion(bool, const QString& texte, const QString&, TypeGenreMessage, TypeBoutonsMessage, QObject*,
                     int32_t, int32_t, int32_t, bool) {
   gMessages << texte;
   return MR_Ok;
 }
 
-QByteArray LireFichier(const QString& nom) {
+QByteArray LireFichierGestion(const QString& nom) {
   QFile f(nom);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -44,7 +44,7 @@ class GestionBaseUtilisateurs : public ::testing::Test {
   void SetUp() override {
     gMessages.clear();
     FAvant = CrochetAfficherMessage;
-    CrochetAfficherMessage = &CapturerMessage;
+    CrochetAfficherMessage = &CapturerMessageGestion;
   }
   void TearDown() override { CrochetAfficherMessage = FAvant; }
 
@@ -101,7 +101,7 @@ TEST_F(GestionBaseUtilisateurs, SansNomDeFichierOuvrirRepondFauxSansRienMontrer)
 TEST_F(GestionBaseUtilisateurs, CreerEnregistrerRouvrirGardeToutEtLesArticlesInitiaux) {
   const TContenuBaseUtilisateursTest c = FichierRempli(Chemin());
   // No password in the clear in the file.
-  const QByteArray octets = LireFichier(Chemin());
+  const QByteArray octets = LireFichierGestion(Chemin());
   ASSERT_FALSE(octets.isEmpty());
   EXPECT_FALSE(octets.contains("SECRET"));
   EXPECT_FALSE(octets.contains("secret"));
@@ -158,8 +158,8 @@ TEST_F(GestionBaseUtilisateurs, UnFichierDUnAutreProduitEstRefuse) {
 TEST_F(GestionBaseUtilisateurs, UneBaseAnterieureA301LitEtEcritSesFormesAnciennes) {
   (void)FichierRempli(Chemin(), IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseUTITest>(
                                     QStringLiteral("VELIMAR"), 0, QList<uint8_t>{3, 0, 0, 9})));
-  EXPECT_TRUE(LireFichier(Chemin()).contains("TNetUtilisateurAvant_3_0_1"));
-  EXPECT_TRUE(LireFichier(Chemin()).contains("TNetGroupeUtilisateursAvant_3_0_1"));
+  EXPECT_TRUE(LireFichierGestion(Chemin()).contains("TNetUtilisateurAvant_3_0_1"));
+  EXPECT_TRUE(LireFichierGestion(Chemin()).contains("TNetGroupeUtilisateursAvant_3_0_1"));
   auto g = Gestion(Chemin());
   ASSERT_TRUE(g->Ouvrir(false)) << gMessages.join('\n').toStdString();
   TBaseXiUtilisateurs& b = *g->BaseXi();
@@ -169,7 +169,7 @@ TEST_F(GestionBaseUtilisateurs, UneBaseAnterieureA301LitEtEcritSesFormesAncienne
   // Saved again, the file takes the current forms.
   ASSERT_TRUE(g->NetBase()->FichierPrincipal()->EstOuvert());
   g->NetBase()->Enregistrer();
-  const QByteArray octets = LireFichier(Chemin());
+  const QByteArray octets = LireFichierGestion(Chemin());
   EXPECT_FALSE(octets.contains("Avant_3_0_1"));
   EXPECT_TRUE(octets.contains("TNetUtilisateur"));
 }
