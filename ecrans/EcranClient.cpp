@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
 #include <QPainter>
 #include <algorithm>
 #include <arpa/inet.h>
@@ -26,15 +25,20 @@
 #include "relay/I_ServicesRelais.h"
 #include "relay/RaccourciBureau.h"
 #include "ui/controls/KrPuceTitre.h"
+#include "ui/controls/KrSkinPanel.h"
 #include "ui/controls/KrbsSkinBoxCtrls.h"
 #include "ui/controls/KrbsSkinButton.h"
 #include "ui/controls/KrbsSkinCtrls.h"
 #include "ui/controls/KrbsSkinTabs.h"
 #include "ui/fenetres/KrGroupBox.h"
 #include "ui/fenetres/KrSkinPanelTitre.h"
+#include "ui/graphics/JeuxCouleurs.h"
 #include "ui/graphics/Polices.h"
+#include "ui/listes/Curseurs.h"
 #include "ui/listes/KrSkinListe.h"
 #include "ui/listes/QelStringList.h"
+#include "ui/menus/KrMainMenu.h"
+#include "ui/menus/KrSkinMenu.h"
 #include "ui/saisie/I_Saisies.h"
 #include "ui/saisie/Saisies.h"
 #include "ui/skin/I_GestionSkin.h"
@@ -75,6 +79,11 @@ QLabel* Etiquette(const QString& ATexte, QWidget* AParent, const QRect& AGeometr
   return l;
 }
 
+TJeuxCouleurs JeuSkin() {
+  if (const IPtr<IGestionSkin> gestion = GetGestionSkin()) return gestion->GetJeuCouleursSkin(1);
+  return JeuxCouleursReference();
+}
+
 TKrbsSkinButton* Bouton(const QString& ACaption, QWidget* AParent, const QRect& AGeometrie) {
   auto* b = new TKrbsSkinButton(AParent);
   b->SetCharteGraphique(false);
@@ -110,9 +119,10 @@ TEcranClient::~TEcranClient() {
 // --- building ---
 
 void TEcranClient::Construire() {
-  FMenuClient = new QMenuBar(this);
+  FMenuClient = new TKrMainMenu(this);
   FMenuClient->setGeometry(0, 0, KLargeur, 22);
-  QMenu* connexion = FMenuClient->addMenu(LoadResString(EcranClient_RS_MenuConnexion));
+  ColorerMenu();
+  QMenu* connexion = FMenuClient->AjouterMenu(LoadResString(EcranClient_RS_MenuConnexion));
   FCmdActiverClient = connexion->addAction(LoadResString(EcranClient_RS_ActiverClient));
   FCmdActiverClient->setVisible(false);
   FSeparateurActiver = connexion->addSeparator();
@@ -126,23 +136,44 @@ void TEcranClient::Construire() {
   FCmdQuitter = connexion->addAction(LoadResString(EcranClient_RS_Quitter));
   FCmdQuitter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   connect(FCmdQuitter, &QAction::triggered, this, [this] { close(); });
-  FMenuAssistance = FMenuClient->addMenu(LoadResString(EcranClient_RS_Assistance));
+  FMenuAssistance = FMenuClient->AjouterMenu(LoadResString(EcranClient_RS_Assistance));
   FMenuAssistance->menuAction()->setVisible(false);
-  QMenu* aide = FMenuClient->addMenu(QStringLiteral("?"));
+  QMenu* aide = FMenuClient->AjouterMenu(QStringLiteral("?"));
   FCmdAPropos = aide->addAction(LoadResString(EcranClient_RS_APropos));
   connect(FCmdAPropos, &QAction::triggered, this, [] { FabriqueFenetresRelais().AfficherAPropos(4); });
 
   FPanelTitre = new TKrbsSkinPanel(this);
   FPanelTitre->setGeometry(0, 22, KLargeur, 36);
   FPanelTitre->SetCaption(LoadResString(EcranClient_RS_Titre));
-  FLabelTitreVELIMAR = Etiquette(LoadResString(EcranClient_RS_VelimarRelais), FPanelTitre, QRect(KLargeur - 170, 8, 160, 20));
+  // The dark end of the title band, under the program's name (its colour is the skin's, set
+  // when the window shows).
+  FQelPanelOmbre1 = new TKrSkinPanel(FPanelTitre);
+  FQelPanelOmbre1->setObjectName(QStringLiteral("QelPanelOmbre1"));
+  FQelPanelOmbre1->setGeometry(KLargeur - 190, 0, 190, 36);
+  FLabelTitreVELIMAR = Etiquette(LoadResString(EcranClient_RS_VelimarRelais), FQelPanelOmbre1, QRect(10, 8, 170, 20));
   FLabelTitreVELIMAR->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  FLabelTitreVELIMAR->setFont(QFont(QStringLiteral("Verdana"), 10, QFont::Bold));
+  QPalette blanc = FLabelTitreVELIMAR->palette();
+  blanc.setColor(QPalette::WindowText, Qt::white);
+  FLabelTitreVELIMAR->setPalette(blanc);
 
   FOngletConnexion = new TKrbsSkinPageControl(this);
   FOngletConnexion->setGeometry(8, 64, KLargeur - 16, KHauteur - 72);
   ConstruireOngletEtablissement(FOngletConnexion->AjouterPage(LoadResString(EcranClient_RS_OngletEtablissement)));
   ConstruireOngletExterieur(FOngletConnexion->AjouterPage(LoadResString(EcranClient_RS_OngletExterieur)));
   FOngletConnexion->OnChange = [this](QObject*) { OngletConnexionChange(); };
+}
+
+// The menu in the skin's plain menu colours (its own defaults write white on white).
+void TEcranClient::ColorerMenu() {
+  const TJeuxCouleurs jeu = JeuSkin();
+  FMenuClient->Degrade = false;
+  FMenuClient->Color = jeu.CouleurMoyen1;
+  FMenuClient->BarColor = jeu.CouleurMoyen1;
+  FMenuClient->SelectedColor = jeu.CouleurFoncee;
+  FMenuClient->SelectedBorderColor = jeu.CouleurMoyen1;
+  FMenuClient->SeparatorColor = jeu.CouleurFoncee;
+  FMenuClient->update();
 }
 
 void TEcranClient::ConstruireOngletEtablissement(QWidget* APage) {
@@ -204,6 +235,24 @@ void TEcranClient::ConstruireOngletEtablissement(QWidget* APage) {
   FListeConnections->SurSelection = [this](TKrSkinListe*) { EtatsSelection(); };
   FListeConnexionsDirectes->SurSelection = [this](TKrSkinListe*) { EtatsSelection(); };
   FListeConnexionsDirectes->SurSuppression = [this](TKrSkinListe*) { SupprimerServeurDirect(); };
+  QObject::connect(FListeConnexionsDirectes->GetMenuContextuel(), &QMenu::aboutToShow, this,
+                   [this] { ConstruireMenuContextuel(); });
+  FListeConnections->OnMouseMove = [this](TKrSkinListe*, Qt::KeyboardModifiers, int x, int y) {
+    ListeConnectionsMouseMove(x, y);
+  };
+  // Drawing walks the key index through the list's current record, and leaves it as it was.
+  FListeConnexionsDirectes->SurSauverPointeurs = [](TKrSkinListe*) {
+    if (TXiServeursIP* liste = ServeursIP()) liste->Courant()->Sauver();
+  };
+  FListeConnexionsDirectes->SurRestaurerPointeurs = [](TKrSkinListe*) {
+    if (TXiServeursIP* liste = ServeursIP()) (void)liste->Courant()->Restaurer();
+  };
+  FListeConnexionsDirectes->SurAccederAuPremier = [this](TKrSkinListe*, const TListCoord& c) {
+    return ListeConnectionsDirectesSurAcceder(c);
+  };
+  FListeConnexionsDirectes->SurAvancer = [this](TKrSkinListe*, const TListCoord& c) {
+    return ListeConnectionsDirectesSurAcceder(c);
+  };
   FListeConnexionsDirectes->SurAccederInfoFantome = [this](TKrSkinListe*, int, int) {
     const TQelStringList* l = FListeConnexionsDirectes->Liste();
     const uint32_t n = l->NombreSelectionnees() > 0 ? NumeroDirect(l->LigneSelectionnee(1)) : 0;
@@ -340,6 +389,8 @@ void TEcranClient::Masquer() { hide(); }
 void TEcranClient::showEvent(QShowEvent* AEvent) {
   setWindowTitle(TitreProduitRelais(4));
   FLabelTitreVELIMAR->setText(LoadResString(EcranClient_RS_VelimarRelais));
+  FQelPanelOmbre1->SetColor(JeuSkin().CouleurFoncee);
+  ColorerMenu();
   FListeConnections->Liste()->ViderSelection();
   FListeConnexionsDirectes->Liste()->ViderSelection();
   FPanelTitre->SetCaption(LoadResString(EcranClient_RS_Titre));
@@ -493,15 +544,29 @@ void TEcranClient::DessinerVu(TQelCustomAbstractList* ASender, int ACol, int ARo
   Texte(ASender, rect, 5, vue.Texte, vue.Italique);
 }
 
+// A direct row shows the entry of that rank in the key index (the establishment's entries come
+// first in it).
 uint32_t TEcranClient::NumeroDirect(int ALigne) const {
-  return ALigne >= 1 && ALigne <= static_cast<int>(FServeursDirects.size()) ? FServeursDirects[static_cast<size_t>(ALigne - 1)] : 0;
+  TXiServeursIP* liste = ServeursIP();
+  if (!liste || ALigne < 1 || ALigne > static_cast<int>(FServeursDirects.size())) return 0;
+  const uint32_t n = liste->IndexCle()->NumeroDeRang(ALigne);
+  return n != 0 && !liste->Enregistrement(n).HorsEtablissement ? n : 0;
 }
 
-void TEcranClient::DessinerDirect(TQelCustomAbstractList* ASender, int ACol, int ARow, QRect& ARect) {
+bool TEcranClient::ListeConnectionsDirectesSurAcceder(const TListCoord& ACellule) {
+  TXiServeursIP* liste = ServeursIP();
+  if (!liste) return false;
+  const int rang = ACellule.Y - FListeConnexionsDirectes->Liste()->FixedRows() + 1;
+  return rang >= 1 && liste->Courant()->AccederParRang(liste->IndexCle(), rang) &&
+         !liste->Courant()->Contenu.HorsEtablissement;
+}
+
+void TEcranClient::DessinerDirect(TQelCustomAbstractList* ASender, int ACol, int, QRect& ARect) {
   auto* liste = static_cast<TQelStringList*>(ASender);
-  const uint32_t n = NumeroDirect(ARow - liste->FixedRows() + 1);
-  if (n == 0 || !ServeursIP()) return;
-  const TypeServeursIP& e = ServeursIP()->Enregistrement(n);
+  TXiServeursIP* serveurs = ServeursIP();
+  if (!serveurs || serveurs->Courant()->NumeroArticleCourant() == 0) return;
+  const TypeServeursIP& e = serveurs->Courant()->Contenu;
+  if (e.HorsEtablissement) return;
   const QString nom = liste->NomColonneAffichee(ACol + 1);
   const QString texte = nom == QStringLiteral("1")   ? e.NomMachine.VersString()
                         : nom == QStringLiteral("2") ? e.NomPort.VersString()
@@ -514,8 +579,8 @@ void TEcranClient::DessinerCreation(TQelCustomAbstractList* ASender, int ACol, i
   if (!liste->CreationEnCours || !ASender->Canvas()) return;
   ASender->Canvas()->fillRect(ARect, Qt::white);
   const QString nom = liste->NomColonneAffichee(ACol + 1);
-  if (nom == QStringLiteral("1")) Texte(ASender, ARect, 2, FEnSaisie.NomMachine.VersString(), false);
-  if (nom == QStringLiteral("2")) Texte(ASender, ARect, 2, FEnSaisie.NomPort.VersString(), false);
+  if (nom == QStringLiteral("1")) Texte(ASender, ARect, 2, FEntreeEnAttente.NomMachine.VersString(), false);
+  if (nom == QStringLiteral("2")) Texte(ASender, ARect, 2, FEntreeEnAttente.NomPort.VersString(), false);
 }
 
 // --- in-place editing of the servers entered by address ---
@@ -538,10 +603,11 @@ bool TEcranClient::EcrireDirect(uint32_t ANumero, const TypeServeursIP& AEntree)
 bool TEcranClient::CreerDirect(const TypeServeursIP& AEntree) { return EcrireDirect(0, AEntree); }
 
 void TEcranClient::SelectionnerDirect(uint32_t ANumero) {
-  const auto it = std::find(FServeursDirects.begin(), FServeursDirects.end(), ANumero);
-  if (it == FServeursDirects.end()) return;
+  TXiServeursIP* liste = ServeursIP();
+  const int rang = liste ? liste->IndexCle()->RangDeNumero(ANumero) : 0;
+  if (rang < 1 || NumeroDirect(rang) != ANumero) return;
   TQelStringList* l = FListeConnexionsDirectes->Liste();
-  const int ligne = static_cast<int>(it - FServeursDirects.begin()) + l->FixedRows();
+  const int ligne = rang - 1 + l->FixedRows();
   FListeConnections->Liste()->ViderSelection();
   l->SelectionnerLigne({0, ligne});
 }
@@ -554,14 +620,14 @@ void TEcranClient::EditerDirect(TQelCustomAbstractList* ASender, int ACol, int A
   const bool creation = ARow == kLigneCreation;
   const uint32_t numero = creation ? 0 : NumeroDirect(ARow - liste->FixedRows() + 1);
   if (!creation && (numero == 0 || !ServeursIP())) return;
-  TypeServeursIP entree = creation ? FEnSaisie : ServeursIP()->Enregistrement(numero);
+  TypeServeursIP entree = creation ? FEntreeEnAttente : ServeursIP()->Enregistrement(numero);
   uint8_t derniere = 0;
   QString texte;
   bool accepte = false;
   if (nom == QStringLiteral("1")) {
     if (creation) {
-      FEnSaisie = TypeServeursIP::De(false, 0, QString(), PortTcpServeurParDefaut, QString());
-      entree = FEnSaisie;
+      FEntreeEnAttente = TypeServeursIP::De(false, 0, QString(), PortTcpServeurParDefaut, QString());
+      entree = FEntreeEnAttente;
     } else {
       texte = entree.NomMachine.VersString();
     }
@@ -581,7 +647,7 @@ void TEcranClient::EditerDirect(TQelCustomAbstractList* ASender, int ACol, int A
   AToucheFinale = ToucheDeValidationDepuisOctet(derniere);
   if (!accepte) return;
   if (creation) {
-    FEnSaisie = entree;
+    FEntreeEnAttente = entree;
     if (nom == QStringLiteral("3")) {
       (void)EcrireDirect(0, entree);
       return;
@@ -604,6 +670,29 @@ void TEcranClient::SupprimerServeurDirect() {
   ServeursIP()->SupprimerArticle(numero);
   l->ViderSelection();
   RafraichirListes();
+}
+
+void TEcranClient::ConstruireMenuContextuel() {
+  TKrSkinPopupMenu* menu = FListeConnexionsDirectes->GetMenuContextuel();
+  menu->clear();
+  if (FListeConnexionsDirectes->Liste()->NombreSelectionnees() == 0) return;
+  QAction* entree = menu->addAction(LoadResString(EcranClient_RS_Supprimer) + LoadResString(EcranClient_RS_ServeurSelectionne));
+  connect(entree, &QAction::triggered, this, [this] { SupprimerServeurDirect(); });
+}
+
+void TEcranClient::ListeConnectionsMouseMove(int X, int Y) {
+  TQelStringList* liste = FListeConnections->Liste();
+  const TListCoord cellule = liste->MouseToCell(X, Y);
+  const int ligne = cellule.Y - liste->FixedRows() + 1;
+  const bool donnee = cellule.X >= 0 && ligne >= 1 && ligne <= static_cast<int>(FServeursVus.size());
+  if (donnee) {
+    liste->setCursor(CurseurEcran(1));
+    FCurseurDonnee = true;
+  } else if (FCurseurDonnee) {
+    // Only the cursor this screen set goes: the list's own (sizing) cursor stays.
+    liste->unsetCursor();
+    FCurseurDonnee = false;
+  }
 }
 
 // --- commands ---

@@ -22,18 +22,20 @@
 class QAction;
 class QLabel;
 class QMenu;
-class QMenuBar;
 class TKrbsSkinButton;
 class TKrbsSkinEdit;
 class TKrbsSkinPageControl;
 class TKrbsSkinPanel;
 class TKrbsSkinPanelEdit;
+class TKrMainMenu;
+class TKrSkinPanel;
 class TKrSkinListe;
 class TKrSkinGroupBox;
 class TKrSkinPanelTitre;
 class TKrSkinPuceTitre;
 class TQelCustomAbstractList;
 class TKrClient;
+struct TListCoord;
 
 KR_RESOURCESTRING(EcranClient_RS_Titre, "Connexion à VELIMAR");
 KR_RESOURCESTRING(EcranClient_RS_VelimarRelais, "VELIMAR relais");
@@ -117,8 +119,17 @@ class TEcranClient : public QWidget, public IEcranClient {
   void OngletConnexionChange();
   // Leaving one of the outside edits: both outside entries written from the edits.
   void EcrireEtablissements();
-  // Deletes the first selected direct server after confirmation.
+  // Deletes the first selected direct server after confirmation (the list's own delete and its
+  // popup entry).
   void SupprimerServeurDirect();
+  // The direct list's popup menu, built as it opens: the deletion entry while a row is selected.
+  void ConstruireMenuContextuel();
+  // The mouse over the discovered list (the inner list's client coordinates): the list's cursor 1
+  // over a data cell, the default cursor elsewhere.
+  void ListeConnectionsMouseMove(int X, int Y);
+  // The direct list's row protocol: the entry at rank (row - fixed rows + 1) of the key index
+  // becomes the list's current record; false when there is none.
+  bool ListeConnectionsDirectesSurAcceder(const TListCoord& ACellule);
   // What validating the creation row does: the entry created and selected, or the duplicate
   // message; true when created.
   bool CreerDirect(const TypeServeursIP& AEntree);
@@ -144,12 +155,16 @@ class TEcranClient : public QWidget, public IEcranClient {
   [[nodiscard]] TKrbsSkinButton* BtnDefaut() const { return FBtnDefaut; }
   [[nodiscard]] TKrbsSkinPanelEdit* PanelSaisiePortDEnvoiUDP() const { return FPanelSaisiePort; }
   [[nodiscard]] QAction* CmdConnexion() const { return FCmdConnexion; }
+  [[nodiscard]] TKrMainMenu* MenuClient() const { return FMenuClient; }
+  [[nodiscard]] TKrbsSkinPanel* PanelTitre() const { return FPanelTitre; }
+  [[nodiscard]] TKrSkinPanel* QelPanelOmbre1() const { return FQelPanelOmbre1; }
+  [[nodiscard]] QLabel* LabelTitreVELIMAR() const { return FLabelTitreVELIMAR; }
   [[nodiscard]] TKrbsSkinEdit* EditAdresseIP(int ATag) const { return FEditAdresse[ATag == 2 ? 1 : 0]; }
   [[nodiscard]] TKrbsSkinEdit* EditPortTCP(int ATag) const { return FEditPort[ATag == 2 ? 1 : 0]; }
   [[nodiscard]] TKrbsSkinEdit* EditDescription(int ATag) const { return FEditDescription[ATag == 2 ? 1 : 0]; }
   [[nodiscard]] TKrbsSkinButton* ButtonConnecter(int ATag) const { return FButtonConnecter[ATag == 2 ? 1 : 0]; }
   // The pending entry of the creation row (address, port).
-  [[nodiscard]] const TypeServeursIP& EnSaisie() const { return FEnSaisie; }
+  [[nodiscard]] const TypeServeursIP& EntreeEnAttente() const { return FEntreeEnAttente; }
 
  protected:
   void showEvent(QShowEvent* AEvent) override;
@@ -163,6 +178,7 @@ class TEcranClient : public QWidget, public IEcranClient {
   void ConstruireOngletEtablissement(QWidget* APage);
   void ConstruireOngletExterieur(QWidget* APage);
   void ConstruireColonnes();
+  void ColorerMenu();
   [[nodiscard]] TKrClient* Client() const;
   void Abonner(bool AAbonner);
   void DessinerVu(TQelCustomAbstractList* ASender, int ACol, int ARow, QRect& ARect);
@@ -180,14 +196,16 @@ class TEcranClient : public QWidget, public IEcranClient {
   IGestionClient* FGestionClient = nullptr;
   TKrClient* FClientAbonne = nullptr;  // the module replaces the client side by null before it goes
   bool FAbonne = false;
+  // The discovered list shows cursor 1 (set over a data cell).
+  bool FCurseurDonnee = false;
   // Client.cfg was absent from the program's folder at creation.
   bool FFichierAbsent = false;
   uint8_t FGenreProgramme = 0;
-  TypeServeursIP FEnSaisie;
+  TypeServeursIP FEntreeEnAttente;
   std::vector<TypeServeurIP> FServeursVus;
   std::vector<uint32_t> FServeursDirects;
 
-  QMenuBar* FMenuClient = nullptr;
+  TKrMainMenu* FMenuClient = nullptr;
   QAction* FCmdActiverClient = nullptr;
   QAction* FSeparateurActiver = nullptr;
   QAction* FCmdConnexion = nullptr;
@@ -196,6 +214,7 @@ class TEcranClient : public QWidget, public IEcranClient {
   QAction* FCmdAPropos = nullptr;
   QMenu* FMenuAssistance = nullptr;
   TKrbsSkinPanel* FPanelTitre = nullptr;
+  TKrSkinPanel* FQelPanelOmbre1 = nullptr;
   QLabel* FLabelTitreVELIMAR = nullptr;
   TKrbsSkinPageControl* FOngletConnexion = nullptr;
   TKrSkinPanelTitre* FPanelTitreListes = nullptr;

@@ -1,8 +1,11 @@
 #include "ecrans/FabriqueFenetresEcrans.h"
 
 #include <QApplication>
+#include <algorithm>
 
 #include "ecrans/EcranPrincipalRelais.h"
+#include "foundation/application/ApplicationBibliotheque.h"
+#include "foundation/service/ServiceNTCorvane.h"
 #include "ui/aide/MonsieurFiche.h"
 #include "ui/graphics/GestionCacheImages.h"
 #include "ui/patience/KrMerePatience.h"
@@ -12,6 +15,60 @@
 
 bool TFabriqueFenetresEcrans::AvecEcrans() {
   return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr && !ApplicationEnModeService();
+}
+
+namespace {
+
+// A name of Qt's platform list ("name:options") opens windows in that environment.
+bool PlateformeAvecFenetres(const QString& entree, const QProcessEnvironment& environnement) {
+  const QString nom = entree.section(u':', 0, 0).trimmed();
+  if (nom.isEmpty()) return false;
+  if (nom == QLatin1String("xcb")) return !environnement.value(QStringLiteral("DISPLAY")).isEmpty();
+  if (nom.startsWith(QLatin1String("wayland"))) return !environnement.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+  return true;
+}
+
+// The command-line operations on the service, which end the run before any window.
+bool OperationDeService(const QStringList& arguments) {
+  static const QStringList operations{QStringLiteral("InstallerServiceNT"), QStringLiteral("DesinstallerServiceNT"),
+                                      QStringLiteral("DesinstallerServicesNTCorvane")};
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& a = arguments[i];
+    if (a == QLatin1String("--")) break;  // the program reads nothing beyond
+    if (a.size() > 1 && (a[0] == u'-' || a[0] == u'/') && operations.contains(a.mid(1))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TFabriqueFenetresEcrans::ProgrammeAvecEcrans(const QStringList& arguments,
+                                                  const QProcessEnvironment& environnement) {
+  if (TServiceNTCorvane::ArgumentsDemandentService(arguments) || OperationDeService(arguments)) return false;
+  QString plateformes = environnement.value(QStringLiteral("QT_QPA_PLATFORM"));
+  for (qsizetype i = 1; i + 1 < arguments.size(); ++i)
+    if (arguments[i] == QLatin1String("-platform") || arguments[i] == QLatin1String("--platform"))
+      plateformes = arguments[i + 1];
+  if (!plateformes.trimmed().isEmpty()) {
+    const QStringList noms = plateformes.split(u';', Qt::SkipEmptyParts);
+    return std::any_of(noms.begin(), noms.end(),
+                       [&](const QString& nom) { return PlateformeAvecFenetres(nom, environnement); });
+  }
+  return !environnement.value(QStringLiteral("DISPLAY")).isEmpty() ||
+         !environnement.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
+}
+
+TQtApplicationEcrans::TQtApplicationEcrans(int& argc, char** argv) : QApplication(argc, argv) {
+  setQuitOnLastWindowClosed(false);
+}
+
+bool TQtApplicationEcrans::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    TApplicationBibliotheque::Instance().TraiterException(std::current_exception());
+    return false;
+  }
 }
 
 std::unique_ptr<IEcranPrincipalRelais> TFabriqueFenetresEcrans::CreerEcranPrincipal() {

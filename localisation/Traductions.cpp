@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include "foundation/text/KrFormat.h"
+#include "foundation/text/LectureEntier.h"
 #include "foundation/trace/Trace.h"
 #include "localisation/ChainesRessources.h"
 #include "localisation/EntitesSgml.h"
@@ -150,7 +151,7 @@ void AnalyserDRC(TTableTraductions& ATable, const QString& ATexte, const THandle
     const QString texteId = ATexte.mid(espace + 1, 5);
     bool ok = false;
     const uint32_t id = texteId.toUInt(&ok);
-    if (!ok) throw EConvertError(Format(LoadResString(Traductions_RS_EntierInvalide_S), {texteId}));
+    if (!ok) throw EConvertError(Format(LoadResString(SysConst_RS_EntierInvalide_S), {texteId}));
     position = espace + 1;
     if (TTraduction* existante = ATable.ChercherTraduction(nom)) {
       if (existante->FIdRessource != 0) throw Exception(Format(LoadResString(Traductions_RS_ChaineDupliquee_S), {nom}));

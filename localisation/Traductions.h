@@ -26,7 +26,6 @@
 KR_RESOURCESTRING(Traductions_RS_InstallationIncorrecte,
                   "Installation incorrecte : impossible de charger le module de ressources.");
 KR_RESOURCESTRING(Traductions_RS_ChaineDupliquee_S, "Chaîne de ressource dupliquée %s");
-KR_RESOURCESTRING(Traductions_RS_EntierInvalide_S, "'%s' n'est pas une valeur entière correcte");
 KR_RESOURCESTRING(Traductions_RS_CleDupliquee_D, "Identifiant de ressource %d déjà présent");
 KR_RESOURCESTRING(Traductions_RS_ChainesInvalides_DS, "Traductions du module refusées (position %d) : %s");
 

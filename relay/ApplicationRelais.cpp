@@ -69,9 +69,6 @@ KR_RESOURCESTRING(ApplicationRelais_RS_ParametreIgnoreDetail,
 
 namespace {
 
-const QString kCategorieBase = QStringLiteral("Base");
-const QString kCategorieSecurite = QStringLiteral("Sécurité");
-const QString kSecretMotDePasse = QStringLiteral("motdepasse");
 const QString kMotDePasseService = QStringLiteral("MotDePasseService");
 
 void EcrireErreur(const QString& texte) {
@@ -128,8 +125,8 @@ void TApplicationRelais::LancerApplication() {
   TApplicationCommuneCorvane::LancerApplication();
   auto journaux = GetJournauxEvenements();
   if (journaux) {
-    journaux->DeclarerCategorie(kCategorieBase, LoadResString(ApplicationRelais_RS_CategorieBase), QString(), true, 1, 1);
-    journaux->DeclarerCategorie(kCategorieSecurite, LoadResString(ApplicationRelais_RS_CategorieSecurite), QString(),
+    journaux->DeclarerCategorie(CategorieJournalBase, LoadResString(ApplicationRelais_RS_CategorieBase), QString(), true, 1, 1);
+    journaux->DeclarerCategorie(CategorieJournalSecurite, LoadResString(ApplicationRelais_RS_CategorieSecurite), QString(),
                                 false, 1, 1);
   }
   auto info = GetInformationApplication();
@@ -139,7 +136,7 @@ void TApplicationRelais::LancerApplication() {
 
   if (ExecutableSurDisqueDistant()) {
     AfficherMessageRelais(LoadResString(ApplicationRelais_RS_ExecutionDistante), QString(), GB_InformationOk,
-                          kCategorieBase, false, LoadResString(I_JournalEvenements_RS_PrioriteErreur));
+                          CategorieJournalBase, false, LoadResString(I_JournalEvenements_RS_PrioriteErreur));
     throw Exception(LoadResString(ApplicationRelais_RS_ExecutionDistanteInterdite));
   }
   InitialiserRegistre(version, 10);
@@ -168,7 +165,7 @@ void TApplicationRelais::LancerApplication() {
     }
     if (auto personnalisation = GetPersonnalisationRelais()) personnalisation->SetEtat(2);
   } else if (parametres.size() > 2 && journaux) {
-    journaux->AjouterEvenement(kCategorieSecurite, LoadResString(I_JournalEvenements_RS_PrioriteWarning),
+    journaux->AjouterEvenement(CategorieJournalSecurite, LoadResString(I_JournalEvenements_RS_PrioriteWarning),
                                LoadResString(ApplicationRelais_RS_ParametreIgnore),
                                Format(LoadResString(ApplicationRelais_RS_ParametreIgnoreDetail),
                                       {QString::number(parametres.size())}),
@@ -244,7 +241,7 @@ void TApplicationRelaisVel::PreparerServiceNT() {
 
 void DefinirSecretMotDePasseService(const QString& motDePasse) {
   QByteArray chiffre = TCryptageInternet::CryptageStringService(motDePasse, true).toUtf8();
-  ServiceNTCorvane().DefinirSecret(kSecretMotDePasse, chiffre);
+  ServiceNTCorvane().DefinirSecret(SecretServiceMotDePasse, chiffre);
   EffacerMemoire(chiffre.data(), static_cast<size_t>(chiffre.size()));
 }
 
@@ -343,7 +340,7 @@ void TApplicationRelaisVel::Terminer() {
     // A failed save (disk full) is journalled and the stop goes on; the old file stays whole.
     if (!stockage->Enregistrer(*serveur)) {
       if (auto journaux = GetJournauxEvenements())
-        journaux->AjouterEvenement(kCategorieBase, LoadResString(I_JournalEvenements_RS_PrioriteErreur),
+        journaux->AjouterEvenement(CategorieJournalBase, LoadResString(I_JournalEvenements_RS_PrioriteErreur),
                                    LoadResString(ApplicationRelais_RS_SauvegardeParametresImpossible), QString(), 1);
     }
   }

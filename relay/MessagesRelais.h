@@ -12,6 +12,8 @@
 // The relay's journal categories (declared by the application object).
 inline const QString CategorieJournalBase = QStringLiteral("Base");
 inline const QString CategorieJournalSecurite = QStringLiteral("Sécurité");
+// The service secret holding the supervisor's enciphered password.
+inline const QString SecretServiceMotDePasse = QStringLiteral("motdepasse");
 
 // How long a box that closes itself stays (milliseconds).
 inline constexpr uint32_t DelaiMessageRelais = 5000;

@@ -10,10 +10,9 @@
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/text/KrFormat.h"
 #include "relay/I_StockageParametresConnexionServeur.h"
+#include "relay/MessagesRelais.h"
 
 namespace {
-
-const QString kCategorieBaseModule = QStringLiteral("Base");
 
 // The peer's address as text, without any name lookup; empty when unknown.
 QString AdresseDistante(TSocketTcp* socket) {
@@ -174,7 +173,7 @@ void TModuleServeurRelais::FServeurSurErreurSocketTcp(TCommunicationTcp*, TSocke
   code = 0;
   const QString genre = TexteErreurSocket(evenement);
   if (auto journaux = GetJournauxEvenements())
-    journaux->AjouterEvenement(kCategorieBaseModule, LoadResString(I_JournalEvenements_RS_PrioriteWarning), genre, adresse,
+    journaux->AjouterEvenement(CategorieJournalBase, LoadResString(I_JournalEvenements_RS_PrioriteWarning), genre, adresse,
                                1);
   if (evenement == TErrorEvent::eeDisconnect || EnModeService()) return;
   // One box waits at a time: it is shown once a box is next shown modally.

@@ -35,7 +35,6 @@ namespace {
 
 const QString kLoginInvite = QStringLiteral("INV");
 const QString kLoginSuperviseur = QStringLiteral("SPR");
-const QString kSecretMotDePassePerso = QStringLiteral("motdepasse");
 
 uint32_t& IdentProfilCourant() {
   static uint32_t ident = 0;
@@ -261,7 +260,7 @@ void TPersonnalisationRelais::Etat2() {
 bool TPersonnalisationRelais::CredentialsService() {
   QString motDePasse;
   bool lu = false;
-  if (std::optional<QByteArray> secret = LireCredentialService(kSecretMotDePassePerso)) {
+  if (std::optional<QByteArray> secret = LireCredentialService(SecretServiceMotDePasse)) {
     QString chiffre = QString::fromUtf8(secret->trimmed());
     EffacerMemoire(secret->data(), static_cast<size_t>(secret->size()));
     try {

@@ -1,12 +1,19 @@
-// Entry point of the relay: registers the libraries in layer order, creates the application
-// object, registers it as the single instance and runs it (the start-up checks that a language
-// module is active); the class finalisers run last.
+// Entry point of the relay: chooses between windows and the console
+// (TFabriqueFenetresEcrans::ProgrammeAvecEcrans: with a display and not as a service, a widgets
+// application; otherwise a core application), registers the libraries in layer order, creates
+// the application object, registers it as the single instance and runs it (the start-up checks
+// that a language module is active); the class finalisers run last.
 // Exit status: 0 after an orderly stop (or a command-line operation that succeeded, or the
 // usage), 1 when the start-up or a command-line operation failed, 2 for a switch the program
 // does not know.
 
 #include "bases/Registration.h"
 #include "communication/Registration.h"
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <memory>
+
+#include "ecrans/FabriqueFenetresEcrans.h"
 #include "ecrans/Registration.h"
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/Registration.h"
@@ -18,9 +25,17 @@
 
 int main(int argc, char** argv) {
   PreparerPlateformeService(argc, argv);
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const bool avecEcrans =
+      TFabriqueFenetresEcrans::ProgrammeAvecEcrans(arguments, QProcessEnvironment::systemEnvironment());
   int code = 0;
   {
-    TQtApplicationCore qt(argc, argv);
+    std::unique_ptr<QCoreApplication> qt;
+    if (avecEcrans)
+      qt = std::make_unique<TQtApplicationEcrans>(argc, argv);
+    else
+      qt = std::make_unique<TQtApplicationCore>(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(VELIMAR_VERSION));
     EnregistrerFoundation();
     EnregistrerObjectModel();

@@ -8,8 +8,8 @@
 #include "foundation/crypto/CryptographieMS.h"
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/text/KrFormat.h"
+#include "foundation/text/LectureEntier.h"
 
-KR_RESOURCESTRING(CryptageInternet_RS_PasEntier_S, "'%s' n'est pas une valeur entière correcte");
 
 namespace {
 
@@ -26,11 +26,9 @@ const QString Alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLM
 // The decimal field: an optional minus sign and digits only; anything else (an empty field
 // included) is the conversion error.
 int LireEntier(const QString& champ) {
-  bool ok = !champ.isEmpty();
-  for (qsizetype i = 0; ok && i < champ.size(); ++i)
-    ok = (champ[i] >= u'0' && champ[i] <= u'9') || (i == 0 && champ[i] == u'-' && champ.size() > 1);
-  const int v = ok ? champ.toInt(&ok) : 0;
-  if (!ok) throw EConvertError(Format(LoadResString(CryptageInternet_RS_PasEntier_S), {champ}));
+  int32_t v = 0;
+  if (champ.startsWith(u'+') || !LireEntierDecimal(champ, v))
+    throw EConvertError(Format(LoadResString(SysConst_RS_EntierInvalide_S), {champ}));
   return v;
 }
 

@@ -16,6 +16,10 @@ namespace {
 // allocates and clears a few hundred kilobytes, which would cost more than compressing a
 // small frame. The deflate stream serves only inputs below SeuilCompressionLibdeflate, so its
 // window and hash are sized for them (its reset clears the hash).
+//
+// Both are raw deflate streams: the zlib header and the Adler-32 trailer are written and
+// checked here (EcrireEnteteZlib, TLecteurZlib), the checksum by libdeflate's vectorised
+// Adler-32, where zlib's own, byte by byte, cost more than the rest of inflating a small frame.
 class TFluxZlib {
  public:
   TFluxZlib() = default;
@@ -27,7 +31,7 @@ class TFluxZlib {
   }
   z_stream& Compression() {
     if (!FDeflate) {
-      if (deflateInit2(&FCompression, Z_DEFAULT_COMPRESSION, Z_DEFLATED, FenetreCompressionZlib, NiveauMemoireZlib,
+      if (deflateInit2(&FCompression, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -FenetreCompressionZlib, NiveauMemoireZlib,
                        Z_DEFAULT_STRATEGY) != Z_OK)
         throw EOutOfMemory(QStringLiteral("zlib"));
       FDeflate = true;
@@ -38,7 +42,7 @@ class TFluxZlib {
   }
   z_stream& Decompression() {
     if (!FInflate) {
-      if (inflateInit(&FDecompression) != Z_OK) throw EOutOfMemory(QStringLiteral("zlib"));
+      if (inflateInit2(&FDecompression, -MAX_WBITS) != Z_OK) throw EOutOfMemory(QStringLiteral("zlib"));
       FInflate = true;
     } else if (inflateReset(&FDecompression) != Z_OK) {
       throw EOutOfMemory(QStringLiteral("zlib"));
@@ -100,8 +104,16 @@ void EcrireFluxStocke(const char* aDonnees, qsizetype aTaille, qsizetype aPrefix
   qToLittleEndian<uint16_t>(n, o + 3);
   qToLittleEndian<uint16_t>(static_cast<uint16_t>(~n), o + 5);
   if (aTaille) std::memcpy(o + Entete, aDonnees, static_cast<size_t>(aTaille));
-  const uLong somme = adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(aDonnees), static_cast<uInt>(aTaille));
-  qToBigEndian<uint32_t>(static_cast<uint32_t>(somme), o + Entete + aTaille);
+  qToBigEndian<uint32_t>(libdeflate_adler32(1, aDonnees, static_cast<size_t>(aTaille)), o + Entete + aTaille);
+}
+
+// The 2-byte header zlib writes for a stream of that window (2^aFenetre bytes) at level 6:
+// method 8 and the window, the level's flags, and check bits making the pair a multiple of 31.
+void EcrireEnteteZlib(int aFenetre, uchar* aSortie) {
+  const unsigned cmf = Z_DEFLATED | static_cast<unsigned>(aFenetre - 8) << 4;
+  unsigned entete = cmf << 8 | 2u << 6;  // level 6: zlib's "default" flags
+  entete += 31 - entete % 31;
+  qToBigEndian<uint16_t>(static_cast<uint16_t>(entete), aSortie);
 }
 
 // Compresses into `aSortie` after `aPrefixe` bytes left for the caller (a frame header), and
@@ -120,16 +132,22 @@ void CompresserApres(const char* aDonnees, qsizetype aTaille, qsizetype aPrefixe
     EcrireFluxStocke(aDonnees, aTaille, aPrefixe, aSortie);
     return;
   }
+  // The raw stream between the header and the checksum zlib would write around it.
   z_stream& z = FluxZlib().Compression();
+  constexpr qsizetype Entete = 2, Fin = 4;
   const uLong borne = deflateBound(&z, static_cast<uLong>(aTaille));
-  aSortie.resize(aPrefixe + static_cast<qsizetype>(borne));
+  aSortie.resize(aPrefixe + Entete + static_cast<qsizetype>(borne) + Fin);
+  auto* o = reinterpret_cast<uchar*>(aSortie.data() + aPrefixe);
+  EcrireEnteteZlib(FenetreCompressionZlib, o);
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aDonnees));
   z.avail_in = static_cast<uInt>(aTaille);
-  z.next_out = reinterpret_cast<Bytef*>(aSortie.data() + aPrefixe);
+  z.next_out = o + Entete;
   z.avail_out = static_cast<uInt>(borne);
   const int r = deflate(&z, Z_FINISH);  // the bound guarantees it finishes in one call
   if (r != Z_STREAM_END) throw ETrameMalformee(LoadResString(TramesReseau_RS_DecompressionImpossible));
-  aSortie.truncate(aPrefixe + static_cast<qsizetype>(z.total_out));
+  const auto n = static_cast<qsizetype>(z.total_out);
+  qToBigEndian<uint32_t>(libdeflate_adler32(1, aDonnees, static_cast<size_t>(aTaille)), o + Entete + n);
+  aSortie.truncate(aPrefixe + Entete + n + Fin);
 }
 
 // The thread's block for the payloads it inflates, handed on shared: a payload nobody kept
@@ -151,27 +169,38 @@ QByteArray& BlocParametres(qsizetype aCapacite) {
 }
 
 // One zlib stream read in steps, over the thread's inflate stream (no other use of it may
-// come between the steps).
+// come between the steps): its header and checksum checked here as zlib checks them (method
+// 8, a window of at most 2^15, check bits, no preset dictionary; the Adler-32 of all it
+// inflates), the raw deflate data between them by zlib.
 class TLecteurZlib {
  public:
   TLecteurZlib(const char* aDonnees, qsizetype aTaille) : FZ(FluxZlib().Decompression()) {
-    FZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aDonnees));
-    FZ.avail_in = static_cast<uInt>(aTaille);  // a frame body: at most TailleMaxTrame
+    const auto* d = reinterpret_cast<const uchar*>(aDonnees);
+    // A frame body: at most TailleMaxTrame.
+    if (aTaille < 2 || (d[0] * 256u + d[1]) % 31 != 0 || (d[0] & 0x0F) != Z_DEFLATED || (d[0] >> 4) + 8 > MAX_WBITS ||
+        (d[1] & 0x20) != 0)
+      DecompressionImpossible();
+    FZ.next_in = const_cast<Bytef*>(d + 2);
+    FZ.avail_in = static_cast<uInt>(aTaille - 2);
   }
   TLecteurZlib(const TLecteurZlib&) = delete;
   TLecteurZlib& operator=(const TLecteurZlib&) = delete;
 
   // Inflates up to `aTaille` bytes into `aSortie`; fewer only when the stream ended. Raises
-  // ETrameMalformee on damaged data or a stream cut short.
+  // ETrameMalformee on damaged data, a wrong checksum or a stream cut short.
   qsizetype Lire(void* aSortie, qsizetype aTaille) {
     qsizetype produit = 0;
     while (produit < aTaille && !FFini) {
       const qsizetype place = std::min<qsizetype>(aTaille - produit, 1 << 30);
-      FZ.next_out = static_cast<Bytef*>(aSortie) + produit;
+      auto* sortie = static_cast<Bytef*>(aSortie) + produit;
+      FZ.next_out = sortie;
       FZ.avail_out = static_cast<uInt>(place);
       const int r = inflate(&FZ, Z_NO_FLUSH);
-      produit += place - static_cast<qsizetype>(FZ.avail_out);
+      const qsizetype n = place - static_cast<qsizetype>(FZ.avail_out);
+      FSomme = libdeflate_adler32(FSomme, sortie, static_cast<size_t>(n));
+      produit += n;
       if (r == Z_STREAM_END) {
+        LireSomme();
         FFini = true;
       } else if (r == Z_MEM_ERROR) {
         throw EOutOfMemory(QStringLiteral("zlib"));
@@ -192,7 +221,16 @@ class TLecteurZlib {
   }
 
  private:
+  // The checksum after the deflate data, high byte first: all of it there, and that of what
+  // was inflated.
+  void LireSomme() {
+    if (FZ.avail_in < 4 || qFromBigEndian<uint32_t>(FZ.next_in) != FSomme) DecompressionImpossible();
+    FZ.next_in += 4;
+    FZ.avail_in -= 4;
+  }
+
   z_stream& FZ;
+  uint32_t FSomme = 1;  // Adler-32 of the bytes inflated so far
   bool FFini = false;
 };
 
@@ -219,40 +257,29 @@ QByteArray CompresserZlib(const char* aDonnees, qsizetype aTaille) {
 
 bool DecompresserZlib(const char* aDonnees, qsizetype aTaille, qsizetype aLimite, QByteArray& aSortie) {
   aSortie.clear();
-  z_stream& z = FluxZlib().Decompression();
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aDonnees));
-  z.avail_in = static_cast<uInt>(aTaille);
-  // Grows with what really comes out, never beyond the limit plus one byte (which shows the excess).
-  qsizetype capacite = std::min<qsizetype>(aLimite + 1, std::max<qsizetype>(4096, aTaille * 4));
-  aSortie.resize(capacite);
-  qsizetype produit = 0;
-  int r = Z_OK;
-  for (;;) {
-    if (produit == capacite) {
-      if (capacite > aLimite) break;  // one byte past the limit: too large
+  try {
+    TLecteurZlib lecteur(aDonnees, aTaille);
+    // Grows with what really comes out, never beyond the limit plus one byte (which shows the excess).
+    qsizetype capacite = std::min<qsizetype>(aLimite + 1, std::max<qsizetype>(4096, aTaille * 4));
+    aSortie.resize(capacite);
+    qsizetype produit = 0;
+    for (;;) {
+      produit += lecteur.Lire(aSortie.data() + produit, capacite - produit);
+      if (lecteur.Fini() || capacite > aLimite) break;  // at its end, or one byte past the limit
       capacite = std::min<qsizetype>(aLimite + 1, capacite * 2);
       aSortie.resize(capacite);
     }
-    const qsizetype place = std::min<qsizetype>(capacite - produit, 1 << 30);
-    z.next_out = reinterpret_cast<Bytef*>(aSortie.data() + produit);
-    z.avail_out = static_cast<uInt>(place);
-    r = inflate(&z, Z_NO_FLUSH);
-    produit += place - static_cast<qsizetype>(z.avail_out);
-    if (r == Z_STREAM_END) break;
-    if (r == Z_MEM_ERROR) throw EOutOfMemory(QStringLiteral("zlib"));
-    if (r != Z_OK && r != Z_BUF_ERROR) break;                // corrupt data
-    if (r == Z_BUF_ERROR && z.avail_out != 0) break;         // input exhausted: truncated stream
-    if (r == Z_OK && z.avail_in == 0 && z.avail_out != 0) {  // all input used, no end yet
-      r = Z_BUF_ERROR;
-      break;
+    if (!lecteur.Fini() || produit > aLimite) {
+      aSortie.clear();
+      return false;
     }
-  }
-  if (r != Z_STREAM_END || produit > aLimite || z.avail_in != 0) {
+    lecteur.Terminer(0);  // nothing after the stream
+    aSortie.truncate(produit);
+    return true;
+  } catch (const ETrameMalformee&) {
     aSortie.clear();
     return false;
   }
-  aSortie.truncate(produit);
-  return true;
 }
 
 QByteArray ConstruireMessage(uint8_t aVersion, uint32_t aOrdreId, const TypeInfosEchange& aInfos,

@@ -16,6 +16,7 @@
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/text/EchappementHtml.h"
 #include "foundation/text/KrFormat.h"
+#include "foundation/text/LectureEntier.h"
 #include "foundation/time/Horloge.h"
 #include "foundation/xml/XMLUtils.h"
 
@@ -64,7 +65,7 @@ uint32_t MultiplierBorne(uint32_t a, uint32_t b) {
 int32_t LireEntier32(const QString& aTexte) {
   bool ok = false;
   const int valeur = aTexte.toInt(&ok, 10);
-  if (!ok) throw EConvertError(Format(LoadResString(ParametreSecuriteClientServeur_RS_EntierIncorrect_S), {aTexte}));
+  if (!ok) throw EConvertError(Format(LoadResString(SysConst_RS_EntierInvalide_S), {aTexte}));
   return valeur;
 }
 

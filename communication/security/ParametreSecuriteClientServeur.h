@@ -38,7 +38,6 @@ KR_RESOURCESTRING(ParametreSecuriteClientServeur_RS_NiveauFaible, "Faible");
 KR_RESOURCESTRING(ParametreSecuriteClientServeur_RS_NiveauMoyen, "Moyen");
 KR_RESOURCESTRING(ParametreSecuriteClientServeur_RS_NiveauEleve, "Élevé");
 KR_RESOURCESTRING(ParametreSecuriteClientServeur_RS_EvenementEchangeDonnees, "EchangeDonnées");
-KR_RESOURCESTRING(ParametreSecuriteClientServeur_RS_EntierIncorrect_S, "'%s' n'est pas une valeur entière correcte");
 KR_RESOURCESTRING(ParametreSecuriteClientServeur_RS_EnteteJournal_S, "Suivi des connexions du %s<BR><BR>");
 KR_RESOURCESTRING(ParametreSecuriteClientServeur_RS_AdressesConnectees, "Adresses IP connectées");
 KR_RESOURCESTRING(ParametreSecuriteClientServeur_RS_PostesConnectes, "Postes connectés identifiés");

@@ -133,7 +133,7 @@ bool TCommunicationTcpServeur::ChercherConnexionSocket(TSocketTcp* aSocket, int 
   } else {
     aFlux = &connexion->Flux.Reception();
     aBuffer = client.BuffersCommunication.Reception.get();
-    if (client.TimerInactivite) client.TimerInactivite->Demarrer(DelaiInactiviteTCP, false);
+    if (client.TimerInactivite) client.TimerInactivite->Repousser(DelaiInactiviteTCP);
   }
   return true;
 }

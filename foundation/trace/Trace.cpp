@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include "foundation/text/KrFormat.h"
+#include "foundation/trace/AidesTrace.h"
 #include "foundation/time/FormatsDate.h"
 #include "foundation/time/Horloge.h"
 #include "platform/FichierPartage.h"
@@ -151,13 +152,7 @@ QString TCustomTracable::Tracer(bool AComplet, TCustomTraceur* ATraceur) {
   QString texte = traceur->TracerDebutParagraphe(classe, NomClasse());
   {
     // One level deeper while the content is written, back even when it raises.
-    struct TNiveau {
-      TCustomTraceur* T;
-      explicit TNiveau(TCustomTraceur* t) : T(t) { T->SetIndentation(T->Indentation() + 1); }
-      ~TNiveau() { T->SetIndentation(T->Indentation() - 1); }
-      TNiveau(const TNiveau&) = delete;
-      TNiveau& operator=(const TNiveau&) = delete;
-    } niveau(traceur);
+    const TNiveauIndentation niveau(traceur);
     texte += TracerEntete(traceur);
     texte += TracerDetail(AComplet, traceur);
   }

@@ -3,11 +3,9 @@
 
 #include "foundation/kernel/KrExceptions.h"
 
-KR_RESOURCESTRING(SysConst_RS_TranstypageInvalide, "Transtypage de classe incorrect");
-
 KR_DECLARER_EXCEPTION(EInvalidCast, Exception);
 
 // Raises EInvalidCast with its message.
 [[noreturn]] inline void LeverTranstypageInvalide() {
-  throw EInvalidCast(LoadResString(SysConst_RS_TranstypageInvalide));
+  throw EInvalidCast(LoadResString(SysConst_RS_TranstypageIncorrect));
 }

@@ -6,6 +6,7 @@
 
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/text/KrFormat.h"
+#include "foundation/text/LectureEntier.h"
 #include "foundation/time/FormatsDate.h"
 
 namespace {
@@ -13,26 +14,6 @@ constexpr int64_t KMsParJour = 86400000;
 
 // The day 0 of TDateTime.
 QDate OrigineDateTime() { return QDate(1899, 12, 30); }
-
-// Optional sign, then decimal digits only, within the signed 32-bit range.
-bool LireEntier32(const QString& texte, int32_t& valeur) {
-  const int n = static_cast<int>(texte.size());
-  int i = 0;
-  bool negatif = false;
-  if (i < n && (texte[i] == u'-' || texte[i] == u'+')) negatif = texte[i++] == u'-';
-  if (i == n) return false;
-  int64_t v = 0;
-  for (; i < n; ++i) {
-    const char16_t c = texte[i].unicode();
-    if (c < u'0' || c > u'9') return false;
-    v = v * 10 + (c - u'0');
-    if (v > int64_t{std::numeric_limits<int32_t>::max()} + 1) return false;
-  }
-  if (negatif) v = -v;
-  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
-  valeur = static_cast<int32_t>(v);
-  return true;
-}
 
 // A number written with at least two digits.
 QString DeuxChiffres(int64_t v) { return QString::number(v).rightJustified(2, u'0'); }
@@ -60,7 +41,7 @@ QString TMethodesConversionChaine::StrCardinal(uint32_t AValeur, int ALongueur) 
 
 uint32_t TMethodesConversionChaine::StringToCardinal(const QString& AValeur) {
   int32_t v = 0;
-  return LireEntier32(AValeur, v) ? static_cast<uint32_t>(v) : 0;
+  return LireEntierDecimal(AValeur, v) ? static_cast<uint32_t>(v) : 0;
 }
 
 QString TMethodesConversionChaine::TDateTimeToString(TDateTime AValeur, bool AAvecHeure) {
@@ -203,7 +184,7 @@ TColor TMethodesConversionChaine::StringToTColor(const QString& AValeur) {
   bool ok = !chiffres.isEmpty();
   for (const QChar c : chiffres) ok = ok && ((c >= u'0' && c <= u'9') || (c.toUpper() >= u'A' && c.toUpper() <= u'F'));
   if (!ok)
-    throw EConvertError(Format(LoadResString(ConversionChaine_RS_EntierIncorrect_S), {u'$' + chiffres}));
+    throw EConvertError(Format(LoadResString(SysConst_RS_EntierInvalide_S), {u'$' + chiffres}));
   // At most eight digits of which the first two are 0: within the positive 32-bit range.
   return static_cast<TColor>(chiffres.toUInt(nullptr, 16));
 }
@@ -224,7 +205,7 @@ QString TMethodesConversionChaine::DecodeTexte(QString& ATexteADecoder, const QS
 bool TMethodesConversionChaine::DecodeInteger(QString& ATexteADecoder, const QString& ASeparateur,
                                               int32_t& AInteger) {
   int32_t v = 0;
-  if (!LireEntier32(DecodeTexte(ATexteADecoder, ASeparateur), v)) return false;
+  if (!LireEntierDecimal(DecodeTexte(ATexteADecoder, ASeparateur), v)) return false;
   AInteger = v;
   return true;
 }
@@ -232,7 +213,7 @@ bool TMethodesConversionChaine::DecodeInteger(QString& ATexteADecoder, const QSt
 bool TMethodesConversionChaine::DecodeCardinal(QString& ATexteADecoder, const QString& ASeparateur,
                                                uint32_t& ACardinal) {
   int32_t v = 0;
-  if (!LireEntier32(DecodeTexte(ATexteADecoder, ASeparateur), v) || v < 0) return false;
+  if (!LireEntierDecimal(DecodeTexte(ATexteADecoder, ASeparateur), v) || v < 0) return false;
   ACardinal = static_cast<uint32_t>(v);
   return true;
 }

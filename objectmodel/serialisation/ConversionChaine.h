@@ -18,7 +18,6 @@
 #include "objectmodel/meta/TypeInfo.h"
 
 KR_RESOURCESTRING(ConversionChaine_RS_DateHeureIncorrecte_S, "'%s' n'est pas une date et heure correcte");
-KR_RESOURCESTRING(ConversionChaine_RS_EntierIncorrect_S, "'%s' n'est pas une valeur entière correcte");
 
 // One Boolean per bit.
 using TypeChampsDeBits = QList<bool>;

@@ -5,9 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "foundation/time/KrDateTime.h"
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/text/KrFormat.h"
+#include "foundation/text/LectureEntier.h"
+#include "foundation/time/KrDateTime.h"
 
 namespace {
 
@@ -179,7 +180,7 @@ int64_t TCustomFormateurTexte::EntierDepuisTexte(const QString& texte, int64_t m
   if (r.ec == std::errc::result_out_of_range)
     throw EConvertError(LoadResString(CustomFormateurTexte_RS_DebordementEntier));
   if (r.ec != std::errc() || r.ptr != fin || debut == fin)
-    throw EConvertError(Format(LoadResString(CustomFormateurTexte_RS_PasEntier_S), {texte}));
+    throw EConvertError(Format(LoadResString(SysConst_RS_EntierInvalide_S), {texte}));
   if (v < min || v > max) throw EConvertError(LoadResString(CustomFormateurTexte_RS_DebordementEntier));
   return v;
 }

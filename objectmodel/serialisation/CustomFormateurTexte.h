@@ -20,7 +20,6 @@
 KR_RESOURCESTRING(CustomFormateurTexte_RS_PasLeBonNombreDeCaracteres_S,
                   "L'expression \"%s\" n'a pas le nombre de caractères attendu.");
 KR_RESOURCESTRING(CustomFormateurTexte_RS_PasBooleen_S, "'%s' n'est pas une valeur booléenne");
-KR_RESOURCESTRING(CustomFormateurTexte_RS_PasEntier_S, "'%s' n'est pas une valeur entière correcte");
 KR_RESOURCESTRING(CustomFormateurTexte_RS_PasFlottant_S,
                   "'%s' n'est pas une valeur en virgule flottante correcte");
 KR_RESOURCESTRING(CustomFormateurTexte_RS_DebordementEntier, "Débordement d'entier");

@@ -2,22 +2,14 @@
 
 #include <cstdint>
 
+#include "foundation/trace/AidesTrace.h"
+
 namespace {
 // Objects traced inside one another: a reference cycle stops here instead of exhausting the
 // stack.
 constexpr int KProfondeurMax = 64;
 thread_local int GProfondeur = 0;
 
-class TNiveau {
- public:
-  explicit TNiveau(TCustomTraceur* t) : FTraceur(t) { FTraceur->SetIndentation(FTraceur->Indentation() + 1); }
-  ~TNiveau() { FTraceur->SetIndentation(FTraceur->Indentation() - 1); }
-  TNiveau(const TNiveau&) = delete;
-  TNiveau& operator=(const TNiveau&) = delete;
-
- private:
-  TCustomTraceur* FTraceur;
-};
 }  // namespace
 
 TDrapeauTracage::~TDrapeauTracage() {
@@ -35,7 +27,7 @@ QString TracageObjets::TracerClasse(TCustomTraceur* traceur, const QString& nomC
   const QString classe = QStringLiteral("classe");
   QString texte = t->TracerDebutParagraphe(classe, nomClasse);
   {
-    TNiveau niveau(t);
+    const TNiveauIndentation niveau(t);
     texte += contenu(t);
   }
   texte += t->TracerFinParagraphe(classe);
@@ -52,8 +44,7 @@ QString TracageObjets::TracerDonnee(TCustomTraceur* traceur, const QString& libe
 QString TracageObjets::TracerReference(TCustomTraceur* traceur, const QString& libelle, IInterface* reference,
                                        bool complet, const QString& nonTracable) {
   const QString donnee = QStringLiteral("Donnee");
-  const QString adresse =
-      u'$' + QString::number(reinterpret_cast<uintptr_t>(reference), 16).toUpper().rightJustified(8, u'0');
+  const QString adresse = TexteReference(reference);
   QString texte = Traceur::TracerDebutParagraphe(traceur, donnee, libelle) +
                   Traceur::TracerAttribut(traceur, QStringLiteral("Valeur"), adresse);
   if (!reference) {

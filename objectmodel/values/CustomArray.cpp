@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "foundation/trace/AidesTrace.h"
 #include "objectmodel/values/MethodesParametres.h"
 
 namespace {
@@ -9,14 +10,10 @@ namespace {
 template <class F>
 QString TracerParagraphe(TCustomTraceur* t, const QString& type, const QString& nom, F&& contenu) {
   QString texte = t->TracerDebutParagraphe(type, nom);
-  t->SetIndentation(t->Indentation() + 1);
-  try {
+  {
+    const TNiveauIndentation niveau(t);
     texte += contenu();
-  } catch (...) {
-    t->SetIndentation(t->Indentation() - 1);
-    throw;
   }
-  t->SetIndentation(t->Indentation() - 1);
   return texte + t->TracerFinParagraphe(type);
 }
 

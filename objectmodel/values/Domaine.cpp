@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "foundation/text/LectureEntier.h"
 #include "objectmodel/serialisation/Formatter.h"
 
 namespace {
@@ -24,12 +25,10 @@ uint64_t BitsPlage(int a, int b) {
 
 // An unsigned decimal number: digits only, at most 9 of them; false otherwise.
 bool LireNombre(const QString& texte, int& valeur) {
-  if (texte.isEmpty() || texte.size() > 9) return false;
-  int v = 0;
-  for (const QChar c : texte) {
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    v = v * 10 + (c.unicode() - '0');
-  }
+  int32_t v = 0;
+  if (texte.size() > 9 || texte.isEmpty() || texte.front() < u'0' || texte.front() > u'9' ||
+      !LireEntierDecimal(texte, v))
+    return false;
   valeur = v;
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/trace/AidesTrace.h"
 #include "objectmodel/values/Comparateurs.h"
 
 namespace {
@@ -154,7 +155,7 @@ TypeResultatComparaison TMethodesInterface::Comparer(const IPtr<IInterface>& a, 
       OrdreValeurs(reinterpret_cast<uintptr_t>(a.get()), reinterpret_cast<uintptr_t>(b.get())), mode);
 }
 QString TMethodesInterface::Texte(const IPtr<IInterface>& v) {
-  return u'$' + QString::number(reinterpret_cast<uintptr_t>(v.get()), 16).toUpper().rightJustified(8, u'0');
+  return TexteReference(v.get());
 }
 void TMethodesInterface::Serialiser(const IPtr<IInterface>& v, IFormatter* f, TClasseFormat format) {
   f->EcrireObjet(v.get(), format);

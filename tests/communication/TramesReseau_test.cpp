@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <QtEndian>
+#include <functional>
 
 #include "communication/endpoints/XiOrdreReseau.h"
 
@@ -251,6 +252,74 @@ TEST(TramesReseau, LesPetitsMessagesSontLeFluxStockeDeZlib) {
     QByteArray relu;
     ASSERT_TRUE(DecompresserZlib(ecrit.constData(), ecrit.size(), SeuilCompressionZlib, relu));
     EXPECT_EQ(relu, entree);
+  }
+}
+
+// The zlib header and checksum around the deflate data are checked as zlib checks them, for
+// stored, zlib-deflated and libdeflate-deflated bodies alike: a body is read when zlib reads
+// it, refused when zlib refuses it.
+TEST(TramesReseau, EnteteEtSommeDuFluxVerifiesCommeParZlib) {
+  // The header bytes with their check bits set (zlib's rule: a multiple of 31).
+  const auto entete = [](const QByteArray& z, int cmf, int flg) {
+    QByteArray r = z;
+    flg &= 0xE0;
+    flg += 31 - (cmf * 256 + flg) % 31;
+    r[0] = static_cast<char>(cmf);
+    r[1] = static_cast<char>(flg);
+    return r;
+  };
+  const auto octet = [](const QByteArray& z, qsizetype i, int x) {
+    QByteArray r = z;
+    r[i < 0 ? r.size() + i : i] = static_cast<char>(r[i < 0 ? r.size() + i : i] ^ x);
+    return r;
+  };
+  struct Alteration {
+    const char* Nom;
+    std::function<QByteArray(const QByteArray&)> Faire;
+    bool Lu;
+  };
+  const Alteration alterations[] = {
+      {"intact", [](const QByteArray& z) { return z; }, true},
+      {"fenêtre 2^15 annoncée", [&](const QByteArray& z) { return entete(z, 0x78, z[1]); }, true},
+      {"fenêtre 2^8 annoncée", [&](const QByteArray& z) { return entete(z, 0x08, z[1]); }, true},
+      {"autre niveau annoncé", [&](const QByteArray& z) { return entete(z, z[0], 0xC0); }, true},
+      {"fenêtre 2^16 annoncée", [&](const QByteArray& z) { return entete(z, 0x88, z[1]); }, false},
+      {"méthode 7", [&](const QByteArray& z) { return entete(z, (z[0] & 0xF0) | 7, z[1]); }, false},
+      {"dictionnaire préalable", [&](const QByteArray& z) { return entete(z, z[0], z[1] | 0x20); }, false},
+      {"bits de contrôle faux", [&](const QByteArray& z) { return octet(z, 1, 1); }, false},
+      {"somme fausse (premier octet)", [&](const QByteArray& z) { return octet(z, -4, 0x80); }, false},
+      {"somme fausse (dernier octet)", [&](const QByteArray& z) { return octet(z, -1, 1); }, false},
+      {"somme coupée d'un octet", [](const QByteArray& z) { return z.left(z.size() - 1); }, false},
+      {"sans somme", [](const QByteArray& z) { return z.left(z.size() - 4); }, false},
+      {"un octet après la somme", [](const QByteArray& z) { return z + '\0'; }, false},
+      {"un seul octet", [](const QByteArray& z) { return z.left(1); }, false},
+      {"en-tête seul", [](const QByteArray& z) { return z.left(2); }, false},
+  };
+  const QByteArray charges[] = {Mots(40), Mots(1500), Mots(20000)};  // stored, zlib, libdeflate
+  for (const QByteArray& charge : charges) {
+    const QByteArray message = ConstruireMessage(VersionMessage, 0x42, {3, GE_Unique}, charge.constData(),
+                                                 static_cast<uint32_t>(charge.size()));
+    const QByteArray corps = ConstruireTrameClaire(message).mid(TailleEnteteTrame);
+    for (const Alteration& a : alterations) {
+      SCOPED_TRACE(QStringLiteral("%1 octets, %2").arg(message.size()).arg(QString::fromUtf8(a.Nom)).toStdString());
+      const QByteArray z = a.Faire(corps);
+      QByteArray parZlib(message.size() + 1, '\0');
+      uLongf n = static_cast<uLongf>(parZlib.size());
+      uLong lus = static_cast<uLong>(z.size());
+      const bool zlibLit = uncompress2(reinterpret_cast<Bytef*>(parZlib.data()), &n,
+                                       reinterpret_cast<const Bytef*>(z.constData()), &lus) == Z_OK &&
+                           lus == static_cast<uLong>(z.size());
+      ASSERT_EQ(zlibLit, a.Lu) << "zlib itself";
+      QByteArray relu;
+      EXPECT_EQ(DecompresserZlib(z.constData(), z.size(), message.size(), relu), a.Lu);
+      if (a.Lu) {
+        EXPECT_EQ(relu, message);
+        EXPECT_EQ(LireCorpsClair(z.constData(), z.size()).Parametre, charge);
+      } else {
+        EXPECT_TRUE(relu.isEmpty());
+        EXPECT_THROW((void)LireCorpsClair(z.constData(), z.size()), ETrameMalformee);
+      }
+    }
   }
 }
 

@@ -176,7 +176,9 @@ class RelaisService : public ::testing::Test {
     env.insert(QStringLiteral("VELIMAR_REGISTRE_MACHINE"), Chemin("machine"));
     env.insert(QStringLiteral("VELIMAR_ADRESSE_DIFFUSION"), QStringLiteral("127.0.0.1"));
     env.insert(QStringLiteral("VELIMAR_ADRESSE_ECOUTE"), QStringLiteral("127.0.0.1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // No display and no Qt platform: the relay keeps to the console (a run that asks for windows
+    // adds its platform), whatever the test's own environment holds.
+    for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QString::fromLatin1(v));
     env.remove(QStringLiteral("NOTIFY_SOCKET"));
     env.remove(QStringLiteral("CREDENTIALS_DIRECTORY"));
     return env;
@@ -490,6 +492,44 @@ TEST_F(RelaisTerminal, CtrlCAndSigtermDuringThePromptStopInOrder) {
     EXPECT_EQ(FRelais.exitCode(), 0);
     EXPECT_TRUE(Echo());
   }
+}
+
+// With a Qt platform that opens windows (here the offscreen one) and without "-svc", the relay is
+// a program with windows: it connects to the data server and its password dialog, not the
+// terminal, asks for the supervisor's password (no prompt, the echo left on, what is typed on
+// the terminal never read); SIGTERM stops it in order, its settings written.
+TEST_F(RelaisTerminal, WithAWindowPlatformTheWindowsAskForThePasswordNotTheTerminal) {
+  ASSERT_TRUE(QFile::copy(QFileInfo(QStringLiteral(VELIMAR_RELAIS)).dir().filePath(QStringLiteral("VelimarSkin2011.skn")),
+                          Chemin("donnees/VelimarSkin2011.skn")));
+  QProcessEnvironment env = Environnement();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  FRelais.setProcessEnvironment(env);
+  FRelais.setStandardInputFile(QString::fromLocal8Bit(::ptsname(FMaitre)));
+  FRelais.start(QStringLiteral(VELIMAR_RELAIS), {QStringLiteral("127.0.0.1"), QString::number(FPortServeur)});
+  ASSERT_TRUE(FRelais.waitForStarted());
+  ASSERT_TRUE(AttendreErreurs(FRelais, FErreurs, "démarre")) << FErreurs.constData();
+  // Connected: the trace of its connection, named by the ident the data server gave it.
+  const auto connecte = [this] {
+    return !QDir(Chemin("donnees")).entryList({QStringLiteral("RelaisVELIMAR.DebugME_*.traces")}).isEmpty();
+  };
+  ASSERT_TRUE(AttendreJusqua(20, connecte)) << FErreurs.constData();
+  const QByteArray tape = kMotDePasse.toUtf8() + '\n';
+  ASSERT_EQ(::write(FMaitre, tape.constData(), static_cast<size_t>(tape.size())), tape.size());
+  // The console would have asked and logged in by now; the windows wait for the administrator.
+  EXPECT_FALSE(AttendreJusqua(3, [this] {
+    FErreurs += FRelais.readAllStandardError();
+    return FErreurs.contains("Mot de passe") || SortieServeur().contains("Login:");
+  })) << FErreurs.constData() << SortieServeur().constData();
+  EXPECT_TRUE(Echo());
+  EXPECT_EQ(FRelais.state(), QProcess::Running);
+
+  ::kill(static_cast<pid_t>(FRelais.processId()), SIGTERM);
+  ASSERT_TRUE(FRelais.waitForFinished(10000));
+  EXPECT_EQ(FRelais.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(FRelais.exitCode(), 0) << FRelais.readAllStandardError().constData();
+  QFile xcfg(Chemin("donnees/RelaisVELIMAR.xcfg"));
+  ASSERT_TRUE(xcfg.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(xcfg.readAll().contains(QStringLiteral("<PortTCP>%1</PortTCP>").arg(FPort).toUtf8()));
 }
 
 // The installation as the README shows it, units and credentials in the test's folders and a

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QDir>
 #include <QLabel>
 #include <QMetaObject>
@@ -34,9 +36,17 @@
 #include "ui/controls/KrbsSkinButton.h"
 #include "ui/controls/KrbsSkinCtrls.h"
 #include "ui/controls/KrbsSkinTabs.h"
+#include "ui/controls/KrSkinPanel.h"
+#include "ui/graphics/JeuxCouleurs.h"
+#include "ui/listes/Curseurs.h"
 #include "ui/listes/KrSkinListe.h"
 #include "ui/listes/QelStringList.h"
+#include "ui/menus/KrMainMenu.h"
+#include "ui/menus/KrSkinMenu.h"
+#include "ui/menus/MenuUtilitaires.h"
+#include "ui/menus/StyleMenu.h"
 #include "ui/saisie/I_Saisies.h"
+#include "ui/skin/I_GestionSkin.h"
 
 // The product information lives in a file of its own (its header and the toolkit's clash).
 void InstallerInformationRelais(bool installer);
@@ -48,11 +58,13 @@ struct TBoite {
   uint32_t Delai = 0;
 };
 std::vector<TBoite> Boites;
+// The answer the caught boxes give.
+int Reponse = MR_Yes;
 
 int Capturer(bool, const QString& texte, const QString& titre, TypeGenreMessage, TypeBoutonsMessage, QObject*, int32_t,
              int32_t, int32_t, bool) {
   Boites.push_back({texte, titre, 0});
-  return MR_Yes;
+  return Reponse;
 }
 void CapturerAvecDelai(const QString& texte, const QString& titre, uint32_t delai, TypeGenreMessage,
                        TypeBoutonsMessage, int32_t, bool) {
@@ -87,6 +99,7 @@ class EcranClient : public ::testing::Test {
  protected:
   void SetUp() override {
     Boites.clear();
+    Reponse = MR_Yes;
     FAvant = CrochetAfficherMessage;
     FAvantDelai = CrochetAfficherMessageAvecDelai;
     CrochetAfficherMessage = &Capturer;
@@ -163,6 +176,8 @@ TEST_F(EcranClient, ServeursEntendusEtLeurVersion) {
   EXPECT_FALSE(ecran.BtnCreerRaccourci()->isEnabled());
   EXPECT_FALSE(ecran.CmdConnexion()->isEnabled());
 
+  ASSERT_TRUE(ecran.CreerDirect(
+      TypeServeursIP::De(false, 0, QStringLiteral("serveur.lycee"), QStringLiteral("49300"), QStringLiteral("Lycée"))));
   ecran.OngletConnexion()->SetActivePageIndex(0);
   EnregistrerCapture(ecran, QStringLiteral("ecran_client_etablissement"));
   ecran.OngletConnexion()->SetActivePageIndex(1);
@@ -280,7 +295,11 @@ TEST_F(EcranClient, LaLigneDeCreationAuClavier) {
       EXPECT_EQ(c->text(), QStringLiteral("49300"));
       QTest::keyClick(c, Qt::Key_Return);
     });
-    etapes->push_back([designation](QLineEdit* c) {
+    etapes->push_back([&ecran, adresse, designation](QLineEdit* c) {
+      // Address and port only fill the pending entry; the designation creates it.
+      EXPECT_EQ(ecran.EntreeEnAttente().NomMachine.VersString(), adresse);
+      EXPECT_EQ(ecran.EntreeEnAttente().NomPort.VersString(), QStringLiteral("49300"));
+      EXPECT_EQ(ecran.EntreeEnAttente().Designation.VersString(), QString());
       QTest::keyClicks(c, designation);
       QTest::keyClick(c, Qt::Key_Return);
     });
@@ -298,6 +317,154 @@ TEST_F(EcranClient, LaLigneDeCreationAuClavier) {
   creer(QStringLiteral("LYCEE.example"), QStringLiteral("Encore"));
   EXPECT_EQ(Textes(), QStringList{QStringLiteral("Cette adresse IP et ce port TCP sont déjà présents dans la liste ! ")});
   EXPECT_EQ(ecran.ServeursDirects().size(), 1u);
+}
+
+// The direct list's popup: one entry while a row is selected, deleting like the list's own delete
+// (after the confirmation).
+TEST_F(EcranClient, MenuContextuelDeLaListeDirecte) {
+  TEcranClient ecran;
+  ecran.AffecterGestionClient(Gestion.get());
+  ecran.Afficher();
+  TKrSkinListe* skin = ecran.ListeConnexionsDirectes();
+  TQelStringList* liste = skin->Liste();
+  TKrSkinPopupMenu* menu = skin->GetMenuContextuel();
+  const struct {
+    int Reponse;
+    size_t Restants;
+  } cas[] = {{MR_No, 2u}, {MR_Yes, 1u}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.Reponse);
+    for (const char* nom : {"a.example", "b.example"})
+      (void)ecran.CreerDirect(TypeServeursIP::De(false, 0, QString::fromLatin1(nom), QStringLiteral("49300"), QString()));
+    ASSERT_EQ(ecran.ServeursDirects().size(), 2u);
+    liste->ViderSelection();
+    ecran.ConstruireMenuContextuel();
+    EXPECT_TRUE(menu->actions().isEmpty()) << "nothing selected, no entry";
+
+    // A right click on the selected row opens the menu, built as it opens.
+    liste->SelectionnerLigne({0, 3});
+    const QPoint p = liste->CellRect(1, 3).center() + liste->RectangleClient().topLeft();
+    QContextMenuEvent clic(QContextMenuEvent::Mouse, p, liste->mapToGlobal(p));
+    QApplication::sendEvent(liste, &clic);
+    EXPECT_TRUE(menu->isVisible());
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().front()->text(), QStringLiteral("supprimer  le serveur sélèctionné"));
+    EXPECT_FALSE(TMenuUtilitaires::EstTitre(menu->actions().front()));
+    menu->hide();
+    Boites.clear();
+    Reponse = c.Reponse;
+    menu->actions().front()->trigger();
+    EXPECT_EQ(Textes(), QStringList{QStringLiteral("Confirmez-vous la suppression de ce serveur de la liste ?")});
+    ASSERT_EQ(ecran.ServeursDirects().size(), c.Restants);
+    // The second row's entry went, the first stays.
+    EXPECT_EQ(ServeursIP()->Enregistrement(ecran.ServeursDirects().front()).NomMachine.VersString(),
+              QStringLiteral("a.example"));
+    ServeursIP()->Vider();
+    ecran.RafraichirListes();
+  }
+}
+
+// Over a data cell of the discovered list the mouse shows the list's cursor 1; elsewhere the
+// default cursor.
+TEST_F(EcranClient, CurseurSurLesServeursEntendus) {
+  Entendre("192.0.2.20", QStringLiteral("BASE"), QStringLiteral("serveur"), 49300, {21, 0, 0, 15});
+  TEcranClient ecran;
+  ecran.AffecterGestionClient(Gestion.get());
+  ecran.Afficher();
+  TQelStringList* liste = ecran.ListeConnections()->Liste();
+  ASSERT_TRUE(CurseurCharge(1));
+  const QImage un = CurseurEcran(1).pixmap().toImage();
+  const struct {
+    int Colonne, Ligne;
+    bool Curseur1;
+  } cas[] = {{1, 1, true}, {0, 0, false}, {2, 1, true}, {1, 2, false}, {0, 1, true}, {1, 0, false}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(testing::Message() << c.Colonne << ", " << c.Ligne);
+    const QPoint p = liste->CellRect(c.Colonne, c.Ligne).center() + liste->RectangleClient().topLeft();
+    QMouseEvent mouvement(QEvent::MouseMove, p, liste->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(liste, &mouvement);
+    if (c.Curseur1) {
+      EXPECT_EQ(liste->cursor().shape(), Qt::BitmapCursor);
+      EXPECT_EQ(liste->cursor().pixmap().toImage(), un);
+    } else {
+      EXPECT_EQ(liste->cursor().shape(), Qt::ArrowCursor);
+    }
+  }
+}
+
+// Drawing the direct list walks the key index through the list's current record (the
+// establishment's entries only), and gives the record back as it was.
+TEST_F(EcranClient, LesLignesDirectesParcourentLaListe) {
+  TEcranClient ecran;
+  ecran.AffecterGestionClient(Gestion.get());
+  ecran.Afficher();
+  TXiServeursIP* serveurs = ServeursIP();
+  for (const char* nom : {"c.example", "a.example", "b.example"})
+    ASSERT_TRUE(ecran.CreerDirect(TypeServeursIP::De(false, 0, QString::fromLatin1(nom), QStringLiteral("49300"), QString())));
+  ASSERT_TRUE(serveurs->EcrireEtablissement(1, QStringLiteral("0.example"), QStringLiteral("1"), QString()));
+  ecran.RafraichirListes();
+  ASSERT_TRUE(serveurs->ChercherEtablissement(1));
+  const uint32_t courant = serveurs->Courant()->NumeroArticleCourant();
+
+  TKrSkinListe* skin = ecran.ListeConnexionsDirectes();
+  QStringList vus;
+  const auto enregistrer = [&, skin](auto TKrSkinListe::*AEvenement) {
+    skin->*AEvenement = [&, original = skin->*AEvenement](TKrSkinListe* s, const TListCoord& c) {
+      const bool trouve = original(s, c);
+      vus << (trouve ? serveurs->Courant()->Contenu.NomMachine.VersString() : QStringLiteral("-"));
+      return trouve;
+    };
+  };
+  enregistrer(&TKrSkinListe::SurAccederAuPremier);
+  enregistrer(&TKrSkinListe::SurAvancer);
+  (void)skin->Liste()->grab();
+  ASSERT_FALSE(vus.isEmpty());
+  EXPECT_EQ(vus.mid(0, 3), (QStringList{QStringLiteral("a.example"), QStringLiteral("b.example"),
+                                        QStringLiteral("c.example")}));
+  EXPECT_FALSE(vus.contains(QStringLiteral("0.example")));
+  EXPECT_EQ(serveurs->Courant()->NumeroArticleCourant(), courant);
+  EXPECT_EQ(serveurs->Courant()->Contenu.NomMachine.VersString(), QStringLiteral("0.example"));
+  EXPECT_EQ(serveurs->Courant()->NbSauvegardes(), 0);
+  // Past the establishment's entries there is no record for a row.
+  EXPECT_FALSE(skin->SurAvancer(skin, {0, 5}));
+}
+
+// The title band's dark end under the program's name, and the skinned main menu.
+TEST_F(EcranClient, BandeauEtMenu) {
+  TEcranClient ecran;
+  ecran.AffecterGestionClient(Gestion.get());
+  ecran.Afficher();
+  const IPtr<IGestionSkin> skin = GetGestionSkin();
+  const TJeuxCouleurs jeu = skin ? skin->GetJeuCouleursSkin(1) : JeuxCouleursReference();
+  EXPECT_EQ(ecran.QelPanelOmbre1()->Color(), jeu.CouleurFoncee);
+  EXPECT_EQ(ecran.QelPanelOmbre1()->parentWidget(), ecran.PanelTitre());
+  EXPECT_TRUE(ecran.PanelTitre()->rect().contains(ecran.QelPanelOmbre1()->geometry()));
+  EXPECT_EQ(ecran.LabelTitreVELIMAR()->parentWidget(), ecran.QelPanelOmbre1());
+  EXPECT_EQ(ecran.LabelTitreVELIMAR()->text(), QStringLiteral("VELIMAR relais"));
+  EXPECT_EQ(ecran.PanelTitre()->Caption(), QStringLiteral("Connexion à VELIMAR"));
+
+  // Every drop-down is drawn by the menu; its commands are items, not titles.
+  TKrMainMenu* menu = ecran.MenuClient();
+  QStringList vus;
+  for (QAction* haut : menu->actions()) {
+    ASSERT_NE(haut->menu(), nullptr);
+    EXPECT_EQ(haut->menu()->style(), menu->StyleMenu());
+    if (!haut->isVisible()) continue;
+    vus << haut->text();
+    for (QAction* a : haut->menu()->actions()) {
+      if (!a->isVisible() || a->isSeparator()) continue;
+      vus << QStringLiteral("  ") + a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (inactif)"));
+      EXPECT_FALSE(TMenuUtilitaires::EstTitre(a)) << a->text().toStdString();
+    }
+  }
+  EXPECT_EQ(vus, (QStringList{QStringLiteral("&Connexion"), QStringLiteral("  Se connecter (inactif)"),
+                              QStringLiteral("  &Quitter"), QStringLiteral("?"), QStringLiteral("  A propos ...")}));
+  // Readable: the items' text is not the colour of their background.
+  EXPECT_NE(menu->FontColor, menu->Color);
+  QMenu* connexion = menu->actions().front()->menu();
+  connexion->popup(ecran.mapToGlobal(QPoint(0, 22)));
+  EnregistrerCapture(*connexion, QStringLiteral("ecran_client_menu"));
+  connexion->hide();
 }
 
 TEST_F(EcranClient, FermerPendantUneSaisieNeTermineQueLaSaisie) {

@@ -31,6 +31,9 @@ class Relais : public ::testing::Test {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), Chemin("xdg-config"));
     env.insert(QStringLiteral("VELIMAR_REGISTRE_MACHINE"), Chemin("machine"));
     env.remove(QStringLiteral("NOTIFY_SOCKET"));
+    // No display and no Qt platform: the program keeps to the console, whatever the test's own
+    // environment holds (a box of the windows would wait for an answer nobody gives).
+    for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) env.remove(QString::fromLatin1(v));
     // The relay's presence requests stay on the loopback.
     env.insert(QStringLiteral("VELIMAR_ADRESSE_DIFFUSION"), QStringLiteral("127.0.0.1"));
     env.insert(QStringLiteral("VELIMAR_ADRESSE_ECOUTE"), QStringLiteral("127.0.0.1"));

@@ -9,7 +9,8 @@
 // With --invites it accepts the guest "INV" (empty password) paired with a user of the base, as
 // a relay logs in; --nom-fichier, --identifiant-base and --version fill its host record.
 //
-// Each disconnection notice it receives is printed ("Deconnexion: <ident> <reason>").
+// Each disconnection notice it receives is printed ("Deconnexion: <ident> <reason>"), and each
+// refusal of what a TCP peer sent, which the black list scores ("MauvaisFormat: <reason>").
 //
 //   ServeurDonneesTest --mot-de-passe <fichier|-> [--login <login>] [--port-tcp <n>]
 //                      [--port-udp <n>] [--adresse <ip>] [--niveau-securite <1-4>] [--invites]
@@ -98,6 +99,11 @@ int main(int argc, char** argv) {
     point.SetIdentProfilServeur(options.value(QStringLiteral("profil")).toUInt());
     point.DeconnexionApplicatif = [](TKrClientServeur*, int32_t aIdent, uint8_t aRaison, double) {
       std::printf("Deconnexion: %d %d\n", aIdent, static_cast<int>(aRaison));
+      std::fflush(stdout);
+    };
+    point.CommunicationTcp()->SurMauvaisFormatEchangeDonnees = [](const sockaddr_in&, const QString&,
+                                                                  const QString& aRaison) {
+      std::printf("MauvaisFormat: %s\n", aRaison.toUtf8().constData());
       std::fflush(stdout);
     };
     if (options.isSet(QStringLiteral("adresse-privilegiee")))

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QStringList>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/time/Minuterie.h"
@@ -107,6 +109,50 @@ TEST(HorlogeManuelle, PeriodicTimersRearmUntilStopped) {
   p.Arreter();
 }
 
+// Repousser gives the expiry Demarrer would at that moment, however often it is called and
+// whatever the timer was doing.
+TEST(HorlogeManuelle, APutOffTimerFiresOnceAtItsLastExpiry) {
+  struct TPas {
+    int64_t A;  // elapsed ms at which the action runs
+    std::function<void(TMinuterie&)> Action;
+  };
+  const auto demarrer = [](int64_t ms, bool p = false) { return [=](TMinuterie& m) { m.Demarrer(ms, p); }; };
+  const auto repousser = [](int64_t ms) { return [=](TMinuterie& m) { m.Repousser(ms); }; };
+  const auto arreter = [](TMinuterie& m) { m.Arreter(); };
+  const struct {
+    const char* Nom;
+    std::vector<TPas> Pas;
+    QStringList Attendu;
+  } cas[] = {
+      {"repoussée à chaque lecture", {{0, demarrer(100)}, {60, repousser(100)}, {120, repousser(100)}}, {"m@220"}},
+      {"repoussée au même instant", {{0, demarrer(100)}, {0, repousser(100)}}, {"m@100"}},
+      {"repoussée après l'échéance armée", {{0, demarrer(100)}, {50, repousser(100)}, {120, repousser(100)}},
+       {"m@220"}},
+      {"avancée avant l'échéance armée", {{0, demarrer(1000)}, {10, repousser(100)}}, {"m@110"}},
+      {"avancée après un report", {{0, demarrer(100)}, {50, repousser(500)}, {60, repousser(10)}}, {"m@70"}},
+      {"inactive", {{30, repousser(50)}}, {"m@80"}},
+      {"délai négatif", {{0, demarrer(100)}, {40, repousser(-5)}}, {"m@40"}},
+      {"arrêtée après un report", {{0, demarrer(100)}, {50, repousser(100)}, {120, arreter}}, {}},
+      {"redémarrée après un report", {{0, demarrer(100)}, {50, repousser(500)}, {60, demarrer(100)}}, {"m@160"}},
+      {"périodique", {{0, demarrer(100, true)}, {150, repousser(100)}}, {"m@100", "m@250"}},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.Nom);
+    THorlogeManuelleInstallee horloge(Depart);
+    TJournalEcheances j;
+    TMinuterie m;
+    j.Ecouter(m, "m");
+    for (const TPas& pas : c.Pas) {
+      horloge->Avancer(pas.A - horloge->MillisecondesEcoulees());
+      pas.Action(m);
+    }
+    horloge->Avancer(10000);
+    EXPECT_EQ(j.Lignes, c.Attendu);
+    EXPECT_FALSE(m.Active());
+    EXPECT_EQ(horloge->NombreMinuteriesArmees(), 0);
+  }
+}
+
 TEST(HorlogeManuelle, SettingTheDateMovesNeitherElapsedTimeNorTimers) {
   THorlogeManuelleInstallee horloge(Depart);
   TJournalEcheances j;
@@ -187,6 +233,25 @@ TEST(HorlogeSysteme, TimersRunOnTheEventLoop) {
   EXPECT_FALSE(lignes.contains("arretee"));
   EXPECT_FALSE(unique.Active());
   EXPECT_FALSE(periodique.Active());
+}
+
+TEST(HorlogeSysteme, APutOffTimerFiresOnceAndNotBeforeItsExpiry) {
+  ASSERT_EQ(GetHorloge().get(), HorlogeSysteme().get());
+  QEventLoop boucle;
+  TMinuterie m;
+  QList<int64_t> echeances;
+  m.SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(&m, [&](TMinuterie*) {
+    echeances << MillisecondesEcoulees();
+    boucle.quit();
+  }));
+  m.Demarrer(1, false);
+  const int64_t depuis = MillisecondesEcoulees();
+  m.Repousser(20);  // the armed timer comes first, and arms again for the rest
+  boucle.exec();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(echeances.size(), 1);
+  EXPECT_GE(echeances.first(), depuis + 20);
+  EXPECT_FALSE(m.Active());
 }
 
 TEST(HorlogeSysteme, TimersAreArmedOnTheMainThreadOnly) {
