@@ -5,6 +5,7 @@
 
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/time/Horloge.h"
+#include "ui/controls/PeintureSkin.h"
 #include "ui/fenetres/KrSkinPanelTitre.h"
 #include "ui/graphics/Graphique.h"
 #include "ui/graphics/I_GestionCacheImages.h"
@@ -252,7 +253,7 @@ void TFrameUtilisateurConnecte::DessinerCellule(const QString& AColonne, TQelCus
       if (auto cache = GetGestionCacheImages())
         if (TGraphic* image = cache->GetImage(&TKrPngImage::ClasseGraphique, QStringLiteral("VerrouRouge"));
             image && !image->Empty())
-          p->drawImage(ARect.right() + 1 - 15, ARect.top() + 2, image->Image());
+          p->drawImage(ARect.right() + 1 - 15, ARect.top() + 2, ImageAvecTransparence(image->Image()));
   } else if (AColonne == KBase) {
     ecrire(texte, TexteBase(*ligne));
   } else if (AColonne == KMode) {

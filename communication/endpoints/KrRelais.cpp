@@ -393,10 +393,19 @@ void TKrClientRelais::CommunicationPrete(TCommunicationTcp* aSender, int32_t aId
   TKrClient::CommunicationPrete(aSender, aIdentIntermediaire, aIdent);
 }
 
-void TKrClientRelais::DeconnexionServeur(TCommunicationTcp* aSender, int32_t aIdent, int32_t aIdentServeur) {
+void TKrClientRelais::ArreterServeurLie() {
   if (TKrServeurRelais* serveur = ServeurActif())
     serveur->TKrClientServeur::Desactiver(MDA_ArretFonctionServeur, TransportUdp | TransportTcp, true);
+}
+
+void TKrClientRelais::DeconnexionServeur(TCommunicationTcp* aSender, int32_t aIdent, int32_t aIdentServeur) {
+  ArreterServeurLie();
   TKrClient::DeconnexionServeur(aSender, aIdent, aIdentServeur);
+}
+
+void TKrClientRelais::DesactivationTcp(TCommunicationIp* aSender) {
+  ArreterServeurLie();
+  TKrClient::DesactivationTcp(aSender);
 }
 
 void TKrClientRelais::DeconnexionApplicatifRecue(TCommunicationTcp* aSender, int32_t aIdent, uint8_t aCause,
@@ -411,8 +420,7 @@ void TKrClientRelais::DeconnexionApplicatifRecue(TCommunicationTcp* aSender, int
   }
   // The data server sends the relay itself away: both sides stop.
   if (CommunicationTcp()) CommunicationTcp()->Desactiver(MDA_Aucun, true);
-  if (TKrServeurRelais* serveur = ServeurActif())
-    serveur->TKrClientServeur::Desactiver(MDA_ArretFonctionServeur, TransportUdp | TransportTcp, true);
+  ArreterServeurLie();
   TKrClient::DeconnexionApplicatifRecue(aSender, aIdent, aCause, aParam);
 }
 

@@ -94,6 +94,9 @@ class TKrClientRelais : public TKrClient {
  protected:
   void DeconnexionServeur(TCommunicationTcp* aSender, int32_t aIdent, int32_t aIdentServeur) override;
   void DeconnexionApplicatifRecue(TCommunicationTcp* aSender, int32_t aIdent, uint8_t aCause, double aParam) override;
+  // However the link ends (lost, sent away, or ended here: a refused server version, a stop),
+  // the linked server side stops with it.
+  void DesactivationTcp(TCommunicationIp* aSender) override;
   void CommunicationPrete(TCommunicationTcp* aSender, int32_t aIdentIntermediaire, int32_t aIdent) override;
   void ReceptionOrdreReseauTcp(const TReceptionOrdreReseau& aReception) override;
   void ReceptionReponseOrdreReseauTcp(const TypeInfosEchange& aInfos, const TypeChaineCourte128& aNomClasse,
@@ -118,6 +121,8 @@ class TKrClientRelais : public TKrClient {
  private:
   // The server endpoint when its transport is active (null otherwise).
   [[nodiscard]] TKrServeurRelais* ServeurActif() const;
+  // Stops the active server endpoint, its connections sent away with MDA_ArretFonctionServeur.
+  void ArreterServeurLie();
   // Sends an exclusive-mode answer for the data server's ident aIdent to its local connection.
   void RepondreModeExclusif(int32_t aIdent, uint32_t aCommande, uint8_t aOctet);
   [[nodiscard]] bool EstEnfant(int32_t aIdent) const { return aIdent != 0 && aIdent != IdentConnexion(); }

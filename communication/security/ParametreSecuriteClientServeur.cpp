@@ -1,17 +1,12 @@
 #include "communication/security/ParametreSecuriteClientServeur.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDate>
-#include <QFile>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 
 #include "foundation/application/InfosApplication.h"
+#include "foundation/io/FichierEnAjout.h"
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/text/EchappementHtml.h"
@@ -71,69 +66,30 @@ int32_t LireEntier32(const QString& aTexte) {
 
 QString TexteErreurSysteme(int aErreur) { return QString::fromLocal8Bit(std::strerror(aErreur)); }
 
-// Creates the folder when missing; refuses a symbolic link or anything that is not a folder.
-void CreerDossier(const QString& aDossier) {
-  const QByteArray nom = QFile::encodeName(aDossier);
-  struct stat st {};
-  if (::lstat(nom.constData(), &st) == 0) {
-    if (S_ISLNK(st.st_mode))
-      throw EInOutError(Format(LoadResString(ParametreSecuriteClientServeur_RS_LienSymbolique_S), {aDossier}));
-    if (!S_ISDIR(st.st_mode))
-      throw EInOutError(Format(LoadResString(ParametreSecuriteClientServeur_RS_CreationImpossible_SS),
-                               {aDossier, TexteErreurSysteme(ENOTDIR)}));
-    return;
+// The log's own message for what the io helpers report; never returns.
+[[noreturn]] void LeverErreurJournal(const TResultatFichierEnAjout& aResultat, const QString& aChemin) {
+  const QString systeme = TexteErreurSysteme(aResultat.CodeSysteme);
+  switch (aResultat.Erreur) {
+    case TErreurFichierEnAjout::LienSymbolique:
+      throw EInOutError(Format(LoadResString(ParametreSecuriteClientServeur_RS_LienSymbolique_S), {aChemin}));
+    case TErreurFichierEnAjout::CreationDossier:
+      throw EInOutError(
+          Format(LoadResString(ParametreSecuriteClientServeur_RS_CreationImpossible_SS), {aChemin, systeme}));
+    case TErreurFichierEnAjout::Ouverture:
+      throw EInOutError(
+          Format(LoadResString(ParametreSecuriteClientServeur_RS_OuvertureImpossible_SS), {aChemin, systeme}));
+    case TErreurFichierEnAjout::Occupe:
+      throw EInOutError(Format(LoadResString(ParametreSecuriteClientServeur_RS_FichierOccupe_S), {aChemin}));
+    case TErreurFichierEnAjout::Ecriture:
+    case TErreurFichierEnAjout::Aucune:
+      break;
   }
-  if (::mkdir(nom.constData(), 0750) != 0 && errno != EEXIST)
-    throw EInOutError(Format(LoadResString(ParametreSecuriteClientServeur_RS_CreationImpossible_SS),
-                             {aDossier, TexteErreurSysteme(errno)}));
+  throw EInOutError(Format(LoadResString(ParametreSecuriteClientServeur_RS_EcritureImpossible_SS), {aChemin, systeme}));
 }
 
-// Closes a descriptor when it goes out of scope.
-class TDescripteur {
- public:
-  explicit TDescripteur(int aFd) : FFd(aFd) {}
-  ~TDescripteur() {
-    if (FFd >= 0) ::close(FFd);
-  }
-  TDescripteur(const TDescripteur&) = delete;
-  TDescripteur& operator=(const TDescripteur&) = delete;
-  [[nodiscard]] int Fd() const { return FFd; }
-
- private:
-  int FFd;
-};
-
-// Opens the log file for appending, created 0640 when missing, never through a symbolic link,
-// with a write lock that keeps other writers out while the block is written.
-int OuvrirJournal(const QString& aChemin) {
-  const QByteArray nom = QFile::encodeName(aChemin);
-  constexpr int Drapeaux = O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  int fd = ::open(nom.constData(), Drapeaux | O_CREAT | O_EXCL, 0640);
-  if (fd >= 0)
-    (void)::fchmod(fd, 0640);  // whatever the umask
-  else if (errno == EEXIST)
-    fd = ::open(nom.constData(), Drapeaux);
-  if (fd < 0) {
-    const int erreur = errno;
-    if (erreur == ELOOP)
-      throw EInOutError(Format(LoadResString(ParametreSecuriteClientServeur_RS_LienSymbolique_S), {aChemin}));
-    throw EInOutError(Format(LoadResString(ParametreSecuriteClientServeur_RS_OuvertureImpossible_SS),
-                             {aChemin, TexteErreurSysteme(erreur)}));
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw EInOutError(Format(LoadResString(ParametreSecuriteClientServeur_RS_OuvertureImpossible_SS),
-                             {aChemin, TexteErreurSysteme(EINVAL)}));
-  }
-  struct flock verrou {};
-  verrou.l_type = F_WRLCK;
-  verrou.l_whence = SEEK_SET;
-  if (::fcntl(fd, F_OFD_SETLK, &verrou) != 0) {
-    ::close(fd);
-    throw EInOutError(Format(LoadResString(ParametreSecuriteClientServeur_RS_FichierOccupe_S), {aChemin}));
-  }
-  return fd;
+// Creates the log's folder when missing (0750); refuses a symbolic link or anything that is not a folder.
+void CreerDossier(const QString& aDossier) {
+  if (const TResultatFichierEnAjout r = CreerDossierSansLien(aDossier, 0750); !r) LeverErreurJournal(r, aDossier);
 }
 
 QString EnteteJournal(const QDate& aJour) {
@@ -464,21 +420,14 @@ void TParametreSecuriteClientServeur::EcrireJournalConnexions() {
   };
   const QString bloc = lignes.join(FinDeLigne) + FinDeLigne;
 
-  const TDescripteur fichier(OuvrirJournal(chemin));
-  struct stat st {};
-  if (::fstat(fichier.Fd(), &st) != 0)
-    throw EInOutError(Format(LoadResString(ParametreSecuriteClientServeur_RS_EcritureImpossible_SS),
-                             {chemin, TexteErreurSysteme(errno)}));
-  const QByteArray octets = ((st.st_size == 0 ? EnteteJournal(maintenant.date()) : QString()) + bloc).toUtf8();
-  qsizetype ecrits = 0;
-  while (ecrits < octets.size()) {
-    const ssize_t n = ::write(fichier.Fd(), octets.constData() + ecrits, static_cast<size_t>(octets.size() - ecrits));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0)
-      throw EInOutError(Format(LoadResString(ParametreSecuriteClientServeur_RS_EcritureImpossible_SS),
-                               {chemin, TexteErreurSysteme(n < 0 ? errno : ENOSPC)}));
-    ecrits += n;
-  }
+  // Opened for appending, created 0640 when missing, never through a symbolic link, with a write
+  // lock that keeps other writers out while the block is written.
+  TFichierEnAjout fichier;
+  int64_t taille = 0;
+  TResultatFichierEnAjout r = fichier.Ouvrir(chemin, 0640);
+  if (r) r = fichier.Taille(taille);
+  if (r) r = fichier.Ecrire(((taille == 0 ? EnteteJournal(maintenant.date()) : QString()) + bloc).toUtf8());
+  if (!r) LeverErreurJournal(r, chemin);
 }
 
 void TParametreSecuriteClientServeur::SurTimerJournal(TMinuterie*) {

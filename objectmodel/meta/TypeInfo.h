@@ -23,7 +23,9 @@
 //                memory is the bytes (Min div 8)..(Max div 8), bit v mod 8 of byte
 //                v div 8 - Min div 8 for element v, exactly what TEnsemble stores.
 //   tkDynArray   TypeElement (null when the elements have no descriptor), Tableau (count,
-//                resize, element address on the C++ container: std::vector<T> or QList<T>).
+//                resize, element address on the C++ container: std::vector<T> or QList<T>),
+//                TailleElement (sizeof T) and ElementCopiableOctets (T may be copied byte for
+//                byte: trivially copyable, so no text, interface or object inside it).
 //   tkArray      TypeElement, NombreElements (a fixed array, e.g. std::array<T, N>).
 //   tkRecord     Champs / NombreChamps: the fields in declaration order with their names,
 //                descriptors (null when a field has none) and offsets.
@@ -157,6 +159,9 @@ struct TTypeInfo {
   PTypeInfo TypeIndex = nullptr;
   // The comparer, serialiser and text form the type declares for itself (AttributsType.h).
   const TAttributsType* Attributs = nullptr;
+  // Dynamic arrays: one element's size in memory, and whether it may be copied byte for byte.
+  int32_t TailleElement = 0;
+  bool ElementCopiableOctets = false;
 
   [[nodiscard]] QString NomType() const { return QString::fromLatin1(Nom); }
   [[nodiscard]] std::span<const TChampInfo> ListeChamps() const {
@@ -265,6 +270,8 @@ constexpr TTypeInfo TypeInfoTableau(const char* nom, PTypeInfo element) {
   TTypeInfo t = TypeInfoDeBase<C>(TTypeKind::tkDynArray, nom);
   t.TypeElement = element;
   t.Tableau = &OperationsTableauPour<C>;
+  t.TailleElement = static_cast<int32_t>(sizeof(typename C::value_type));
+  t.ElementCopiableOctets = std::is_trivially_copyable_v<typename C::value_type>;
   return t;
 }
 

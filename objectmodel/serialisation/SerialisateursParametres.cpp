@@ -175,12 +175,17 @@ IPtr<ISerialisateurParametre> CreerRecord(const QString& prefixe, PTypeInfo info
   for (size_t i = 0; i < entrees.size(); ++i)
     entrees[i].Taille = (i + 1 < entrees.size() ? entrees[i + 1].Decalage : info->Taille) - entrees[i].Decalage;
   auto* champs = Creer<TListeInfoParametresServiceInvocable>();
-  for (const TEntree& e : entrees) {
-    const QString nomComplet = prefixe + u'.' + e.Nom;
-    IPtr<ISerialisateurParametre> s;
-    if (e.Type) s = CreerSerialisateur(nomComplet, e.Type, declarer);
-    if (!s) s = TSerialisateurParametreRaw::Creer(static_cast<uint32_t>(qMax(0, e.Taille)));
-    champs->Ajouter(Creer<TInfoParametreServiceInvocable>(e.Nom, nomComplet, e.Decalage, 0, std::move(s)));
+  try {
+    for (const TEntree& e : entrees) {
+      const QString nomComplet = prefixe + u'.' + e.Nom;
+      IPtr<ISerialisateurParametre> s;
+      if (e.Type) s = CreerSerialisateur(nomComplet, e.Type, declarer);  // may refuse the field's type
+      if (!s) s = TSerialisateurParametreRaw::Creer(static_cast<uint32_t>(qMax(0, e.Taille)));
+      champs->Ajouter(Creer<TInfoParametreServiceInvocable>(e.Nom, nomComplet, e.Decalage, 0, std::move(s)));
+    }
+  } catch (...) {
+    champs->Free();
+    throw;
   }
   return TSerialisateurParametreRecord::Creer(static_cast<uint32_t>(info->Taille), champs);
 }
@@ -230,11 +235,18 @@ IPtr<ISerialisateurParametre> CreerSerialisateur(const QString& prefixe, PTypeIn
     case TTypeKind::tkInt64:
       return TSerialisateurParametreRaw::Creer(8);
     case TTypeKind::tkDynArray: {
-      // The program's dynamic arrays are C++ containers (std::vector, QList) of described
-      // elements.
+      // The program's dynamic arrays are C++ containers (std::vector, QList). Elements without
+      // a descriptor travel as their bytes, which only elements copyable byte for byte allow:
+      // copying a text or an interface that way would corrupt memory.
       IPtr<ISerialisateurParametre> element;
-      if (info->TypeElement) element = CreerSerialisateur(prefixe + QStringLiteral(".Elements"), info->TypeElement, declarer);
-      if (!element || element->Taille() != info->TypeElement->Taille) return {};
+      if (info->TypeElement) {
+        element = CreerSerialisateur(prefixe + QStringLiteral(".Elements"), info->TypeElement, declarer);
+        if (!element || element->Taille() != info->TypeElement->Taille) return {};
+      } else {
+        if (!info->ElementCopiableOctets || info->TailleElement <= 0)
+          throw EInvalidOperation(Format(LoadResString(SerialisateursParametres_RS_ElementsNonCopiables_S), {info->NomType()}));
+        element = TSerialisateurParametreRaw::Creer(static_cast<uint32_t>(info->TailleElement));
+      }
       return TSerialisateurParametreTableauDynamique::Creer(ParametreElements(prefixe, std::move(element)), info);
     }
     default:

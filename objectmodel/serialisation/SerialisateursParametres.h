@@ -21,6 +21,9 @@
 KR_RESOURCESTRING(SerialisateursParametres_RS_ChampHorsRecord_S, "champ \"%s\" hors de l'enregistrement");
 KR_RESOURCESTRING(SerialisateursParametres_RS_BorneTableau_D,
                   "Erreur de lecture du flux : borne de tableau %d hors limites.");
+KR_RESOURCESTRING(SerialisateursParametres_RS_ElementsNonCopiables_S,
+                  "Les éléments d'un tableau de type %s n'ont pas d'informations de type à l'exécution "
+                  "et ne peuvent pas être copiés octet par octet");
 
 // Collects the classes met while building serialisers, so that their meta-information can
 // be declared.

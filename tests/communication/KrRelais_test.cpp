@@ -411,8 +411,8 @@ TEST_F(TransfertRelais, UnHostPourUnClientEstVerifieEtDonneSonProfilAuClientDuRe
   ASSERT_TRUE(TournerJusqua([&] { return !ClientRelais->EstTcpActif(); }));
   ASSERT_TRUE(TournerJusqua([&] { return DeconnexionsDonnees.size() == 1; }));
   EXPECT_EQ(DeconnexionsDonnees[0].second, MDA_VersionsIncompatibles);
-  // The relay answers the client's next order itself, on the same socket a forwarded record
-  // would have taken before it: the refused record went no further.
+  // The refused record went no further: the client got nothing more before the relay's server
+  // side stopped with its client side (FinDuLienRelais), and its next order comes to nothing.
   EXPECT_NE(Echo(c, QStringLiteral("après")), QStringLiteral("écho:après"));
   EXPECT_EQ(profils.size(), 1);
   EXPECT_EQ(ClientRelais->IdentProfilServeur(), 9u);
@@ -488,16 +488,47 @@ TEST_F(TransfertRelais, UnClientQuiPartEstAnnonceAuServeurDeDonneesAvecLaRaison1
   EXPECT_EQ(DeconnexionsDonnees[0].second, MDA_Silencieux);
 }
 
-TEST_F(TransfertRelais, LaPerteDuServeurDeDonneesCoupeChaqueClientAvecLaRaison4) {
+// The relay's client side ends, by a lost link or by itself (a data server whose version it
+// refuses, in its own host record or in one for a client behind it): its server side stops the
+// same way, each client sent away with reason 4.
+struct TFinDuLien {
+  const char* Nom;
+  std::function<void(TransfertRelais&, size_t aClient)> Provoquer;
+};
+
+void PrintTo(const TFinDuLien& aCas, std::ostream* aFlux) { *aFlux << aCas.Nom; }
+
+class FinDuLienRelais : public TransfertRelais, public ::testing::WithParamInterface<TFinDuLien> {};
+
+TEST_P(FinDuLienRelais, CoupeChaqueClientAvecLaRaison4EtArreteLeServeurDuRelais) {
   const size_t a = Connecter();
   const size_t b = Connecter();
   ASSERT_TRUE(Loguer(a, QStringLiteral("marie"), QStringLiteral("s3cret")));
-  Donnees.reset();
+  GetParam().Provoquer(*this, b);
   ASSERT_TRUE(TournerJusqua([&] { return !Vus[a]->Deconnexions.isEmpty() && !Vus[b]->Deconnexions.isEmpty(); }));
   EXPECT_EQ(Vus[a]->Deconnexions[0], MDA_ArretFonctionServeur);
   EXPECT_EQ(Vus[b]->Deconnexions[0], MDA_ArretFonctionServeur);
+  EXPECT_FALSE(ClientRelais->EstTcpActif());
   EXPECT_FALSE(ServeurRelais->EstTcpActif());
+  ClientRelais->OnVerifierVersionServeur = {};
 }
+
+// The data server sends a host record whose version the relay client refuses.
+void RefuserVersion(TransfertRelais& t, int32_t aIdentServeur) {
+  t.ClientRelais->OnVerifierVersionServeur = [](const TypeVersion&) { return false; };
+  t.Donnees->CommunicationTcpServeur()->EnvoyerHostServeur({aIdentServeur, GE_Unique});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TransfertRelais, FinDuLienRelais,
+    ::testing::Values(TFinDuLien{"LienPerdu", [](TransfertRelais& t, size_t) { t.Donnees.reset(); }},
+                      TFinDuLien{"VersionRefuseeDansSaFiche",
+                                 [](TransfertRelais& t, size_t) { RefuserVersion(t, t.ClientRelais->IdentConnexion()); }},
+                      TFinDuLien{"VersionRefuseeDansLaFicheDUnClient",
+                                 [](TransfertRelais& t, size_t c) {
+                                   RefuserVersion(t, t.EnregistrementRelais(c).IdentConnexionServeur);
+                                 }}),
+    [](const ::testing::TestParamInfo<TFinDuLien>& i) { return std::string(i.param.Nom); });
 
 TEST_F(TransfertRelais, UnAvisDeDepartDuClientFermeSaConnexionEtPrevientLeServeurDeDonnees) {
   const size_t c = Connecter();

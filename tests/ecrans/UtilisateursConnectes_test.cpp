@@ -11,12 +11,14 @@
 #include "foundation/time/KrDateTime.h"
 #include "support/HorlogeManuelle.h"
 #include "support/ServeurTemoin.h"
+#include "ui/graphics/GestionCacheImages.h"
 #include "ui/graphics/JeuxCouleurs.h"
 #include "ui/listes/KrSkinListe.h"
 #include "ui/listes/QelStringList.h"
 #include "support/ui/Captures.h"
 #include "support/ui/ReponsesMessages.h"
 #include "ui/menus/KrSkinMenu.h"
+#include "ui/skin/ImagesProgramme.h"
 
 namespace {
 
@@ -200,6 +202,38 @@ TEST_F(UtilisateursConnectes, BarreDeChargementProportionnelleEtBornee) {
   EXPECT_EQ(image.pixelColor(origine.x() + 39, y), moyen);
   EXPECT_EQ(image.pixelColor(origine.x() + 40, y), QColor(Qt::white));
   EXPECT_EQ(image.pixelColor(origine.x() + 158, y), QColor(Qt::white));
+}
+
+// A connection held in exclusive mode shows the red lock 15 px from the state cell's right edge,
+// 2 px from its top, its magenta background transparent.
+TEST_F(UtilisateursConnectes, LeVerrouRougeDuModeExclusifSurLeFondDeLaCellule) {
+  IPtr<IGestionCacheImages> cache(Creer<TGestionCacheImages>());
+  TSingletonDictionnaireExtensions::AjouterExtension<IGestionCacheImages>(IGestionCacheImages::IID, cache);
+  TypeClientIP c = Client(4, 4, GP_Client, AutoriseModif);
+  c.ModeExclusif = true;
+  c.ModeExclusifVerrouille = true;
+  Serveur->ClientsConnectes.CreerArticle(c);
+  auto frame = Frame();
+  frame->resize(900, 200);
+  frame->PanelUtilisateursConnectes()->setGeometry(frame->rect());
+  frame->show();
+  TQelStringList* liste = frame->ListeConnections()->Liste();
+  const int colonne = liste->PositionAffichageColonne(liste->NumeroColonneParNom(QStringLiteral("EtatCnx"))) - 1;
+  const QRect cellule = liste->CellRect(colonne, liste->FixedRows());
+  const QImage image = liste->grab().toImage();
+  EnregistrerCapture(*frame, QStringLiteral("utilisateurs-verrou"));
+  const QPoint verrou = liste->RectangleClient().topLeft() + QPoint(cellule.right() + 1 - 15, cellule.top() + 2);
+  const QColor fond = image.pixelColor(verrou + QPoint(0, 0));  // the picture's magenta corner
+  int rouges = 0;
+  for (int y = 0; y < 13; ++y)
+    for (int x = 0; x < 13; ++x) {
+      const QColor pixel = image.pixelColor(verrou + QPoint(x, y));
+      EXPECT_NE(pixel, QColor(255, 0, 255)) << x << "," << y;
+      if (pixel == VersQColor(KRougeVerrou)) ++rouges;
+    }
+  EXPECT_GT(rouges, 20);
+  EXPECT_EQ(fond, image.pixelColor(verrou - QPoint(1, 0)));  // the cell's own background there
+  TSingletonDictionnaireExtensions::SupprimerExtension(IGestionCacheImages::IID);
 }
 
 TEST_F(UtilisateursConnectes, QuestionsDeDeconnexionSelonLaLigne) {

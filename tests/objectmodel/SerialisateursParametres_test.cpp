@@ -12,6 +12,7 @@
 #include "objectmodel/serialisation/BinaryFormatter.h"
 #include "objectmodel/values/ChampsCryptes.h"
 #include "objectmodel/serialisation/SerialisateursParametres.h"
+#include "objectmodel/orders/ProxyGeneriqueServiceInvocable.h"
 #include "support/TableauTextes.h"
 
 namespace {
@@ -36,6 +37,32 @@ constexpr TTypeInfo InfoSerialisateurTest = [] {
   return t;
 }();
 constexpr TTypeInfo InfoInterfacesTest = TypeInfoTableau<TypeInterfacesTest>("TypeInterfacesTest", &InfoSerialisateurTest);
+
+// Dynamic arrays whose elements have no descriptor: plain records, and elements that hold a
+// text or an interface (never copyable byte for byte).
+namespace {
+struct TPointBrut {
+  int32_t X;
+  int16_t Y;
+  uint16_t Z;
+  bool operator==(const TPointBrut&) const = default;
+};
+struct TAvecTableauSansType;
+}  // namespace
+using TypePointsBruts = std::vector<TPointBrut>;
+KR_TYPEINFO(TypePointsBruts, TypeInfoTableau<TypePointsBruts>("TypePointsBruts", nullptr))
+using TypeArticlesSansType = std::vector<TArticleTest>;
+KR_TYPEINFO(TypeArticlesSansType, TypeInfoTableau<TypeArticlesSansType>("TypeArticlesSansType", nullptr))
+using TypeInterfacesSansType = QList<IPtr<IInterface>>;
+KR_TYPEINFO(TypeInterfacesSansType, TypeInfoTableau<TypeInterfacesSansType>("TypeInterfacesSansType", nullptr))
+constexpr TTypeInfo InfoTextesSansType = TypeInfoTableau<TypeTextesTest>("TypeTextesSansType", nullptr);
+namespace {
+struct TAvecTableauSansType {
+  int32_t N;
+  TypeArticlesSansType Articles;
+};
+}  // namespace
+KR_TYPEINFO_RECORD(TAvecTableauSansType, KR_CHAMP(TAvecTableauSansType, N), KR_CHAMP(TAvecTableauSansType, Articles))
 
 namespace {
 
@@ -646,6 +673,71 @@ TEST(SerialisateursParametres, TableauxDynamiquesConteneursCpp) {
   LireDescription(description, relue.P);
   EXPECT_EQ(EcrireDescription(relue.P), description);
   EXPECT_EQ(relue->Taille(), static_cast<int32_t>(sizeof(void*)));
+}
+
+// Elements without a descriptor travel as their bytes (a Raw element of the element's size),
+// which only elements copyable byte for byte allow: an element holding a text or an interface
+// is refused when the serialiser is built, and so is every declaration that holds such an array.
+TEST(SerialisateursParametres, TableauxDynamiquesSansTypeElement) {
+  IPtr<ISerialisateurParametre> points;
+  ASSERT_NO_THROW(points = CreerSerialisateur(QStringLiteral("P"), TypeInfo<TypePointsBruts>()));
+  ASSERT_TRUE(points) << "no serialiser for an array of plain records without element descriptor";
+  EXPECT_EQ(points->Taille(), static_cast<int32_t>(sizeof(TypePointsBruts)));
+  TInfoParametreServiceInvocable* element = points->SousParametre(QStringLiteral("Elements"));
+  ASSERT_TRUE(element);
+  EXPECT_EQ(element->Taille(), static_cast<int32_t>(sizeof(TPointBrut)));
+  EXPECT_EQ(element->NomComplet(), QStringLiteral("P.Elements"));
+
+  const TypePointsBruts ecrits{{1, -2, 3}, {0x7FFFFFFF, 5, 0xFFFF}};
+  const QByteArray octets = EcrireValeur(points.get(), const_cast<TypePointsBruts*>(&ecrits));
+  EXPECT_EQ(octets.toHex(' ').toStdString(),
+            Hex("02000000 01000000 FEFF 0300 FFFFFF7F 0500 FFFF").toHex(' ').toStdString());
+  TypePointsBruts lus{{9, 9, 9}, {8, 8, 8}, {7, 7, 7}};
+  LireValeur(points.get(), octets, &lus);
+  EXPECT_EQ(lus, ecrits);
+  LireValeur(points.get(), Hex("00000000"), &lus);
+  EXPECT_TRUE(lus.empty());
+
+  // A cut or lying stream is refused and leaves the caller's array as it was.
+  for (const char* hex : {"02000000 01000000 FEFF 0300 FFFFFF7F", "01000000 0100", "02000000", "FFFFFF7F 01000000"}) {
+    TypePointsBruts lu{{4, 4, 4}};
+    EXPECT_THROW(LireValeur(points.get(), Hex(hex), &lu), Exception) << hex;
+    EXPECT_EQ(lu, (TypePointsBruts{{4, 4, 4}})) << hex;
+  }
+
+  // Its description is that of a dynamic array of raw elements.
+  TInfo info(Creer<TInfoParametreServiceInvocable>(QStringLiteral("P"), QStringLiteral("P"), 16, 6, points));
+  const QByteArray description = EcrireDescription(info.P);
+  TInfo relue(Creer<TInfoParametreServiceInvocable>());
+  LireDescription(description, relue.P);
+  EXPECT_EQ(EcrireDescription(relue.P), description);
+  ASSERT_TRUE(relue->SousParametre(QStringLiteral("Elements")));
+  EXPECT_EQ(relue->SousParametre(QStringLiteral("Elements"))->Taille(), static_cast<int32_t>(sizeof(TPointBrut)));
+
+  const PTypeInfo refuses[] = {TypeInfo<TypeArticlesSansType>(), TypeInfo<TypeInterfacesSansType>(),
+                               &InfoTextesSansType, TypeInfo<TAvecTableauSansType>()};
+  for (PTypeInfo type : refuses) {
+    const QString nomTableau = type->Kind == TTypeKind::tkRecord ? QStringLiteral("TypeArticlesSansType") : type->NomType();
+    try {
+      const IPtr<ISerialisateurParametre> s = CreerSerialisateur(QStringLiteral("X"), type);
+      ADD_FAILURE() << type->Nom << (s ? ": byte-copied elements that hold texts or interfaces" : ": no error");
+    } catch (const EInvalidOperation& e) {
+      EXPECT_TRUE(e.Message().contains(nomTableau)) << e.Message().toStdString();
+    }
+  }
+
+  // A method declaration: the plain array is accepted, the unsafe one refused with that message.
+  TInfoMethodeServiceInvocable* m = nullptr;
+  EXPECT_NO_THROW(m = DecrireMethode({"P", TConventionAppel::Stdcall, nullptr, {{"A", TypeInfo<TypePointsBruts>()}}}, nullptr));
+  if (m) m->Free();
+  m = nullptr;
+  try {
+    m = DecrireMethode({"P", TConventionAppel::Stdcall, nullptr, {{"A", TypeInfo<TypeArticlesSansType>()}}}, nullptr);
+    ADD_FAILURE() << "declaration accepted";
+  } catch (const EInvalidOperation& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("TypeArticlesSansType"))) << e.Message().toStdString();
+  }
+  if (m) m->Free();
 }
 
 }  // namespace

@@ -92,7 +92,11 @@ int TKrFlatBoutonImage::Cellule() const {
 }
 
 void TKrFlatBoutonImage::ConstruireEtat() {
-  if (FImage == nullptr || FImage->Empty()) return;
+  if (ConstruireImageEtat()) update();
+}
+
+bool TKrFlatBoutonImage::ConstruireImageEtat() {
+  if (FImage == nullptr || FImage->Empty()) return false;
   const int largeur = FImage->Width() / KNombreCellules;
   QImage etat = FImage->Image().copy(Cellule() * largeur, 0, largeur, FImage->Height());
   if (!FCaption.isEmpty()) {
@@ -103,12 +107,14 @@ void TKrFlatBoutonImage::ConstruireEtat() {
     TKrEcrireTexte::AfficherChaineDansCanvas(p, QRect(QPoint(0, 0), size()), FCaption, Qt::AlignCenter);
   }
   FEtat = FTransparent ? ImageAvecTransparence(etat, FTransparentColor) : etat;
-  update();
+  return true;
 }
 
 void TKrFlatBoutonImage::paintEvent(QPaintEvent*) {
   if (FImage == nullptr) return;
-  if (FEtat.isNull()) ConstruireEtat();
+  // A cell that gives no picture (a strip narrower than its cells) draws nothing; asking for
+  // another paint from here would repaint for ever.
+  if (FEtat.isNull()) (void)ConstruireImageEtat();
   if (FEtat.isNull()) return;
   QPainter p(this);
   p.drawImage(0, 0, FEtat);

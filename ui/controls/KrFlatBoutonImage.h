@@ -61,7 +61,10 @@ class TKrFlatBoutonImage : public QWidget {
   virtual void Click();
 
  private:
+  // Builds the picture of the current cell and repaints.
   void ConstruireEtat();
+  // Builds it without asking for a paint (from the paint itself); false without a strip.
+  bool ConstruireImageEtat();
   void InformerGroupe();
   void GroupeChange(TKrFlatBoutonImage* AEmetteur);
 

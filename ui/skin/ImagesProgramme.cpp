@@ -463,6 +463,21 @@ QImage AccueilReseau() {
   return image;
 }
 
+// The lock of a connection held in exclusive mode, 13 × 13: a shackle over a body with a keyhole.
+QImage VerrouRouge() {
+  QImage image = Fond(13, 13);
+  QPainter p(&image);
+  const QColor sombre = C(KRougeSombreVerrou);
+  p.fillRect(QRect(4, 1, 5, 2), sombre);
+  p.fillRect(QRect(2, 2, 2, 4), sombre);
+  p.fillRect(QRect(9, 2, 2, 4), sombre);
+  Preparer(p, KRougeSombreVerrou, KRougeVerrou);
+  p.drawRect(QRect(1, 6, 10, 6));
+  p.fillRect(QRect(5, 8, 3, 2), C(clWhite));
+  p.fillRect(QRect(6, 10, 1, 1), C(clWhite));
+  return image;
+}
+
 struct TBandeRelais {
   const char* Nom;
   TDessin Symbole;
@@ -525,6 +540,7 @@ QList<TImageProgramme> ImagesProgramme() {
   for (const TBandeRelais& b : BandesRelais())
     ajouter(QString::fromLatin1(b.Nom), Bande(b.Symbole, KCelluleBandeauRelais));
   ajouter(QStringLiteral("AccueilReseauRelais"), AccueilReseau());
+  ajouter(QStringLiteral("VerrouRouge"), VerrouRouge());
   ajouter(QStringLiteral("MessageInformationIcone"), Badge(J().CouleurMoyen1, [](QPainter& p, const QRect& r) {
             Preparer(p, clWhite, clWhite);
             p.drawRect(QRect(r.center().x() - 1, 13, 3, 11));

@@ -436,6 +436,39 @@ TEST(KrFlatBoutonImage, BandeEtCellules) {
   EXPECT_EQ(Pixel(w, 5, 5), 0xFFFFFFu);
 }
 
+// A strip too narrow for its six cells (the 2 × 2 stand-in of a missing picture) draws nothing,
+// once: painting never asks for another paint, which kept the event loop busy for ever (a greyed
+// dialog's title band starved the program's idle turns).
+TEST(KrFlatBoutonImage, UneBandeSansCellulesNeRedemandePasDePeinture) {
+  class TCompteur : public QObject {
+   public:
+    int Peintures = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++Peintures;
+      return false;
+    }
+  } compteur;
+  for (const bool actif : {true, false}) {
+    SCOPED_TRACE(actif);
+    QWidget w;
+    w.resize(40, 40);
+    auto* b = new TKrFlatBoutonImage(&w);
+    TBitmap bande;
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    bande.SetImage(image);
+    b->SetImage(&bande);
+    b->resize(20, 20);
+    b->setEnabled(actif);
+    compteur.Peintures = 0;
+    b->installEventFilter(&compteur);
+    w.show();
+    for (int tour = 0; tour < 20; ++tour) QCoreApplication::processEvents();
+    EXPECT_GE(compteur.Peintures, 1);
+    EXPECT_LE(compteur.Peintures, 2);
+  }
+}
+
 TEST(KrFlatBoutonImage, Groupe) {
   QWidget w;
   // Siblings of other classes are not members of the group (a label beside the buttons was once

@@ -21,20 +21,27 @@ TEST(ImagesProgramme, ToutesLesImagesNommeesDansLeJeuDeReferenceSurMagenta) {
            << QStringLiteral("FenetreTailleMaximiser") << QStringLiteral("FenetreTaillePersonnalisee");
   attendus += TGestionSkinRelais::NomsImagesSkinData(0) + TGestionSkinRelais::NomsImagesSkinData(1);
   attendus += NomsBandesBandeauRelais();
-  attendus << QStringLiteral("AccueilReseauRelais");
+  attendus << QStringLiteral("AccueilReseauRelais") << QStringLiteral("VerrouRouge");
   for (const QString& nom : attendus) EXPECT_TRUE(noms.contains(nom)) << nom.toStdString();
 
-  // Only the reference colours, magenta, white and the neutral grey of disabled states.
+  // Only the reference colours, magenta, white and the neutral grey of disabled states; the red
+  // lock alone takes its two reds instead (a warning keeps its red whatever the skin).
   QSet<TColor> permises{clFuchsia, clWhite, JeuxCouleursNeutre().CouleurMoyen1};
   for (TColor c : JeuxCouleursReference().Couleurs()) permises.insert(c);
+  const QSet<TColor> permisesVerrou{clFuchsia, clWhite, KRougeVerrou, KRougeSombreVerrou};
   for (const TImageProgramme& i : images) {
+    const bool verrou = i.Nom == QStringLiteral("VerrouRouge");
     ASSERT_EQ(i.Image.format(), QImage::Format_RGB32) << i.Nom.toStdString();
     EXPECT_EQ(DepuisQColor(i.Image.pixel(0, 0)), clFuchsia) << i.Nom.toStdString();
     QSet<TColor> vues;
     for (int y = 0; y < i.Image.height(); ++y)
       for (int x = 0; x < i.Image.width(); ++x) vues.insert(DepuisQColor(i.Image.pixel(x, y)));
     EXPECT_TRUE(vues.size() > 1) << i.Nom.toStdString() << ": not blank";
-    for (TColor c : vues) EXPECT_TRUE(permises.contains(c)) << i.Nom.toStdString() << std::hex << " " << c;
+    for (TColor c : vues)
+      EXPECT_TRUE((verrou ? permisesVerrou : permises).contains(c)) << i.Nom.toStdString() << std::hex << " " << c;
+    if (verrou) {
+      EXPECT_TRUE(vues.contains(KRougeVerrou) && vues.contains(clWhite));
+    }
   }
   for (const QString& nom : NomsBandesBandeauTitre()) {
     const auto i = std::find_if(images.begin(), images.end(), [&](const TImageProgramme& x) { return x.Nom == nom; });
