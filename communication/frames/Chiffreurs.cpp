@@ -249,54 +249,114 @@ void TChiffreurAES128::GenererVecteurInitialisation(TypeVecteurInitialisation& v
 }
 
 EVP_CIPHER_CTX* TChiffreurAES128::Contexte(TSens sens) {
-  auto& contexte = FContextes[sens == TSens::Chiffrer ? 0 : 1];
+  const int i = sens == TSens::Chiffrer ? 0 : 1;
+  auto& contexte = FContextes[i];
   const int chiffrer = sens == TSens::Chiffrer ? 1 : 0;
-  const unsigned char* iv = FMode == ModeChiffrementECB ? nullptr : FChainage.data();
+  if (FMode != ModeChiffrementECB) {
+    if (!contexte) {
+      // The key schedule is made here once, and the operation never ends.
+      std::unique_ptr<EVP_CIPHER_CTX, TLibererContexte> nouveau(EVP_CIPHER_CTX_new());
+      if (!nouveau ||
+          EVP_CipherInit_ex(nouveau.get(), EVP_aes_128_cbc(), nullptr, FCle.data(), FChainage.data(), chiffrer) != 1 ||
+          EVP_CIPHER_CTX_set_padding(nouveau.get(), 0) != 1)
+        LeverErreurBibliotheque();
+      contexte = std::move(nouveau);
+      FEtats[i] = FChainage;
+    }
+    return contexte.get();
+  }
   if (!contexte) {
-    // The key schedule is made here once; later operations only set the IV.
-    FRemplissages[sens == TSens::Chiffrer ? 0 : 1] = -1;
+    // The key schedule is made here once; later operations only start again.
+    FRemplissages[i] = -1;
     contexte.reset(EVP_CIPHER_CTX_new());
     if (!contexte) LeverErreurBibliotheque();
-    const EVP_CIPHER* algorithme = FMode == ModeChiffrementECB ? EVP_aes_128_ecb() : EVP_aes_128_cbc();
-    if (EVP_CipherInit_ex(contexte.get(), algorithme, nullptr, FCle.data(), iv, chiffrer) != 1)
+    if (EVP_CipherInit_ex(contexte.get(), EVP_aes_128_ecb(), nullptr, FCle.data(), nullptr, chiffrer) != 1)
       LeverErreurBibliotheque();
-  } else if (EVP_CipherInit_ex(contexte.get(), nullptr, nullptr, nullptr, iv, chiffrer) != 1) {
+  } else if (EVP_CipherInit_ex(contexte.get(), nullptr, nullptr, nullptr, nullptr, chiffrer) != 1) {
     LeverErreurBibliotheque();
   }
   return contexte.get();
 }
 
+// CBC runs as one cipher operation per direction for the object's life, padding off, so that
+// a frame costs no new start of the context (setting an IV costs OpenSSL more than ciphering a
+// small frame). The context chains from the last block it handled (FEtats); the piece must
+// chain from FChainage: the first clear block is corrected by the XOR of the two, before the
+// cipher for encipherment, after it for decipherment, which gives the bytes a context started
+// from FChainage gives. The padding of a final piece is PKCS #7, added and checked here as
+// OpenSSL adds and checks it.
+bool TChiffreurAES128::ExecuterCBC(TSens sens, bool final, const unsigned char* entree, int n,
+                                   unsigned char* sortie, int& ecrit) {
+  ecrit = 0;
+  EVP_CIPHER_CTX* ctx = Contexte(sens);
+  TypeVecteurInitialisation& etat = FEtats[sens == TSens::Chiffrer ? 0 : 1];
+  TypeVecteurInitialisation correction;
+  for (size_t k = 0; k < correction.size(); ++k) correction[k] = FChainage[k] ^ etat[k];
+  const auto corriger = [&](unsigned char* bloc) {
+    for (size_t k = 0; k < correction.size(); ++k) bloc[k] ^= correction[k];
+  };
+  int partiel = 0;
+  if (sens == TSens::Chiffrer) {
+    if (n < 0 || (!final && n % 16 != 0)) throw EExceptionChiffrement(0);
+    const int remplissage = final ? 16 - n % 16 : 0;
+    const int total = n + remplissage;
+    if (n > 0 && sortie != entree) std::memmove(sortie, entree, static_cast<size_t>(n));
+    std::memset(sortie + n, remplissage, static_cast<size_t>(remplissage));
+    if (total == 0) return true;
+    corriger(sortie);
+    if (EVP_CipherUpdate(ctx, sortie, &partiel, sortie, total) != 1 || partiel != total) LeverErreurBibliotheque();
+    std::memcpy(etat.data(), sortie + total - 16, 16);
+    FChainage = final ? FVecteur : etat;
+    ecrit = total;
+    return true;
+  }
+  if (n < 0 || n % 16 != 0 || (final && n == 0)) {
+    if (!final) throw EExceptionChiffrement(0);
+    FChainage = FVecteur;
+    return false;
+  }
+  if (n == 0) return true;
+  TypeVecteurInitialisation dernier;  // read before an in-place pass changes it
+  std::memcpy(dernier.data(), entree + n - 16, 16);
+  if (EVP_CipherUpdate(ctx, sortie, &partiel, entree, n) != 1 || partiel != n) LeverErreurBibliotheque();
+  corriger(sortie);
+  etat = dernier;
+  if (!final) {
+    FChainage = etat;
+    ecrit = n;
+    return true;
+  }
+  FChainage = FVecteur;
+  // 1 to 16 bytes, each holding their count: a wrong key or altered data otherwise.
+  const int remplissage = sortie[n - 1];
+  bool bon = remplissage >= 1 && remplissage <= 16;
+  for (int j = 1; bon && j <= remplissage; ++j) bon = sortie[n - j] == remplissage;
+  if (!bon) return false;
+  ecrit = n - remplissage;
+  return true;
+}
+
 bool TChiffreurAES128::Executer(TSens sens, bool final, const unsigned char* entree, int n,
                                 unsigned char* sortie, int& ecrit) {
+  if (FMode != ModeChiffrementECB) return ExecuterCBC(sens, final, entree, n, sortie, ecrit);
   EVP_CIPHER_CTX* ctx = Contexte(sens);
-  // The padding setting survives a new IV; it is changed only when the kind of piece changes.
+  // ECB: no chaining. The padding setting survives a new start; it is changed only when the
+  // kind of piece changes.
   int8_t& remplissage = FRemplissages[sens == TSens::Chiffrer ? 0 : 1];
   if (remplissage != (final ? 1 : 0)) {
     if (EVP_CIPHER_CTX_set_padding(ctx, final ? 1 : 0) != 1) LeverErreurBibliotheque();
     remplissage = final ? 1 : 0;
   }
-  // The next chaining state: the last ciphered block, read before an in-place pass changes it.
-  TypeVecteurInitialisation suite = FVecteur;
-  if (!final && n >= 16 && sens == TSens::Dechiffrer) std::memcpy(suite.data(), entree + n - 16, 16);
   int partiel = 0, fin = 0;
   if (EVP_CipherUpdate(ctx, sortie, &partiel, entree, n) != 1) LeverErreurBibliotheque();
   if (EVP_CipherFinal_ex(ctx, sortie + partiel, &fin) != 1) {
     if (sens == TSens::Dechiffrer && final) {
       ERR_clear_error();  // bad padding: a wrong key or altered data
-      FChainage = FVecteur;
       return false;
     }
     LeverErreurBibliotheque();
   }
   ecrit = partiel + fin;
-  if (!final && n >= 16 && sens == TSens::Chiffrer) std::memcpy(suite.data(), sortie + ecrit - 16, 16);
-  // A final piece starts the chaining again from the IV; whole blocks continue it.
-  if (FMode != ModeChiffrementECB) {
-    if (final)
-      FChainage = FVecteur;
-    else if (n >= 16)
-      FChainage = suite;
-  }
   return true;
 }
 

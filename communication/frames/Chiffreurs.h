@@ -107,8 +107,10 @@ class TChiffreurAES128 {
   // length for a final encipherment (which writes no more).
   bool Executer(TSens sens, bool final, const unsigned char* entree, int n, unsigned char* sortie,
                 int& ecrit);
+  bool ExecuterCBC(TSens sens, bool final, const unsigned char* entree, int n, unsigned char* sortie, int& ecrit);
   void BlocsEntiers(TSens sens, void* donnees, int n);
-  // The context of a direction, started from the current chaining state.
+  // The context of a direction: ECB started again for each operation; CBC started once (see
+  // ExecuterCBC).
   EVP_CIPHER_CTX* Contexte(TSens sens);
 
   struct TLibererContexte {
@@ -121,6 +123,7 @@ class TChiffreurAES128 {
   TypeVecteurInitialisation FChainage{};  // where the next operation starts
   std::unique_ptr<EVP_CIPHER_CTX, TLibererContexte> FContextes[2];  // ciphering, deciphering; made at first use
   int8_t FRemplissages[2] = {-1, -1};  // the padding each context has (-1 unknown)
+  TypeVecteurInitialisation FEtats[2]{};  // CBC: the last ciphered block each context handled
 };
 
 class TChiffreurClientServeur {

@@ -149,7 +149,7 @@ int TCustomFormatter::LireObjetVerifie(TClasseFormat format, const TClasse* base
   IPtr<IInterface> lu(cree);  // freed here when the content cannot be read
   // An instantiator that gives objects to their creator (network orders) makes them owned: the
   // counted read hands them over to their references, so that the last one frees them.
-  if (auto* compte = dynamic_cast<TObjetInterfacable*>(cree); compte && !compte->LibererSurZero())
+  if (auto* compte = ObjetInterfacableDe(cree); compte && !compte->LibererSurZero())
     compte->Free();
   if (lu) {
     TNiveauObjet niveau(FProfondeurObjets);
@@ -173,7 +173,7 @@ IInterface* TCustomFormatter::LireObjetInstanceVerifie(TClasseFormat format, con
   try {
     // An object whose class frees it at its last release holds no reference yet: the
     // references taken and dropped while its content is read must not free it.
-    auto* compte = dynamic_cast<TObjetInterfacable*>(objet);
+    auto* compte = ObjetInterfacableDe(objet);
     std::optional<TConstructionEnCours> garde;
     if (compte && compte->LibererSurZero()) garde.emplace(compte);
     TNiveauObjet niveau(FProfondeurObjets);

@@ -6,6 +6,10 @@
 #include <unistd.h>
 
 #include <QtEndian>
+#include <cstring>
+#include <memory>
+#include <openssl/err.h>
+#include <openssl/evp.h>
 
 namespace {
 
@@ -215,6 +219,100 @@ TEST(ChiffreurAES128, OperationsAlterneesSurUnMemeObjet) {
     EXPECT_EQ(blocs, Octets(32));
     QByteArray lu;
     EXPECT_FALSE(k.TryDechiffrer(QByteArray(32, 'x'), lu));  // bad padding, then on again
+  }
+}
+
+// AES-128-CBC in one call of OpenSSL, from that IV: what each piece of a sequence must give.
+// False when a padded decipherment finds bad padding.
+bool ReferenceCBC(const TypeCleAES128& cle, const TypeVecteurInitialisation& iv, bool chiffrer, bool remplissage,
+                  const QByteArray& entree, QByteArray& sortie) {
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  EXPECT_EQ(EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, cle.data(), iv.data(), chiffrer ? 1 : 0), 1);
+  EVP_CIPHER_CTX_set_padding(ctx.get(), remplissage ? 1 : 0);
+  sortie.resize(entree.size() + 16);
+  int n = 0, fin = 0;
+  EXPECT_EQ(EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(sortie.data()), &n,
+                             reinterpret_cast<const unsigned char*>(entree.constData()), static_cast<int>(entree.size())),
+            1);
+  const bool ok = EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(sortie.data()) + n, &fin) == 1;
+  ERR_clear_error();
+  sortie.truncate(ok ? n + fin : 0);
+  return ok;
+}
+
+// One object through a long mixed sequence (final pieces of every length both ways, whole
+// blocks chaining on both ways, damaged blocks, new IVs) gives at each step the bytes OpenSSL
+// gives for that piece started from the object's chaining state: the IV after a final piece
+// or a new IV, the last ciphered block after whole blocks.
+TEST(ChiffreurAES128, SuiteMeleeCommeOpenSSLPieceParPiece) {
+  TChiffreurAES128 k(QStringLiteral("clé de suite"), ModeChiffrementCBC);
+  TypeVecteurInitialisation iv{}, chainage{};
+  uint32_t x = 2024;
+  const auto tirer = [&x](uint32_t n) {
+    x = x * 1103515245u + 12345u;
+    return (x >> 8) % n;
+  };
+  const auto aleas = [&](int n) {
+    QByteArray r(n, '\0');
+    for (char& c : r) c = static_cast<char>(tirer(256));
+    return r;
+  };
+  const auto dernierBloc = [](const QByteArray& b, TypeVecteurInitialisation& v) {
+    std::memcpy(v.data(), b.constData() + b.size() - 16, 16);
+  };
+  for (int pas = 0; pas < 600; ++pas) {
+    SCOPED_TRACE(pas);
+    QByteArray attendu, obtenu;
+    switch (tirer(6)) {
+      case 0: {  // a final piece ciphered
+        const QByteArray clair = aleas(static_cast<int>(tirer(70)));
+        ASSERT_TRUE(ReferenceCBC(k.Cle(), chainage, true, true, clair, attendu));
+        EXPECT_EQ(k.Chiffrer(clair).toHex(), attendu.toHex());
+        chainage = iv;
+        break;
+      }
+      case 1: {  // a final piece deciphered: sound, or damaged (then mostly bad padding)
+        QByteArray chiffre;
+        ASSERT_TRUE(ReferenceCBC(k.Cle(), chainage, true, true, aleas(static_cast<int>(tirer(70))), chiffre));
+        if (tirer(2) == 0) chiffre[static_cast<qsizetype>(tirer(static_cast<uint32_t>(chiffre.size())))] ^= 0x5A;
+        const bool ok = ReferenceCBC(k.Cle(), chainage, false, true, chiffre, attendu);
+        EXPECT_EQ(k.TryDechiffrer(chiffre, obtenu), ok);
+        if (ok) {
+          EXPECT_EQ(obtenu.toHex(), attendu.toHex());
+        }
+        chainage = iv;
+        break;
+      }
+      case 2: {  // whole blocks ciphered, chaining on
+        QByteArray blocs = aleas(16 * static_cast<int>(tirer(4)));
+        ASSERT_TRUE(ReferenceCBC(k.Cle(), chainage, true, false, blocs, attendu));
+        k.ChiffrerPaddingMaison(blocs.data(), static_cast<int>(blocs.size()));
+        EXPECT_EQ(blocs.toHex(), attendu.toHex());
+        if (!blocs.isEmpty()) dernierBloc(blocs, chainage);
+        break;
+      }
+      case 3: {  // whole blocks deciphered, chaining on
+        QByteArray blocs = aleas(16 * static_cast<int>(tirer(4)));
+        const QByteArray chiffre = blocs;
+        ASSERT_TRUE(ReferenceCBC(k.Cle(), chainage, false, false, blocs, attendu));
+        k.DechiffrerPaddingMaison(blocs.data(), static_cast<int>(blocs.size()));
+        EXPECT_EQ(blocs.toHex(), attendu.toHex());
+        if (!chiffre.isEmpty()) dernierBloc(chiffre, chainage);
+        break;
+      }
+      case 4: {  // a new IV
+        const QByteArray v = aleas(16);
+        std::memcpy(iv.data(), v.constData(), 16);
+        k.DefinirVecteurInitialisation(iv);
+        chainage = iv;
+        break;
+      }
+      default: {  // a piece of a wrong length: refused before the cipher, the chaining untouched
+        QByteArray lu;
+        EXPECT_FALSE(k.TryDechiffrer(aleas(static_cast<int>(1 + 16 * tirer(3) + tirer(15))), lu));
+        break;
+      }
+    }
   }
 }
 

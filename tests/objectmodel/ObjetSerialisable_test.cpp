@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <vector>
 
 #include "objectmodel/serialisation/BinaryFormatter.h"
 #include "objectmodel/serialisation/ObjetSerialisable.h"
@@ -156,6 +157,45 @@ TEST_P(ObjetSerialisable, UneExceptionFaitLAllerRetour) {
   IPtr<IInterface> compte;  // read by LireObjet: freed with its last reference
   f->LireObjet(TFSComplet::Classe(), compte);
   EXPECT_NE(dynamic_cast<ETestErreur*>(compte.get()), nullptr);
+}
+
+// Classes of other layouts for the counted-object lookup: the counted part at other offsets.
+template <int N>
+class TObjetTaille : public TObjetSansMeta {
+  char FRemplissage[N] = {};
+};
+struct TAutreBase {
+  virtual ~TAutreBase() = default;
+  int64_t Valeur = 0;
+};
+class TObjetDecale : public TAutreBase, public TObjetTest {};
+
+// The counted object behind an interface is the one dynamic_cast finds, for every class,
+// again and again, and beyond the number of classes remembered at once.
+TEST(ObjetInterfacableDe, TrouveLeMemeObjetQueLeTranstypage) {
+  std::vector<IPtr<IInterface>> objets = {
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTest>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetConteneurTest>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetJamaisDeclare>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetSansMeta>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetDecale>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<1>>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<24>>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<40>>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<56>>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<72>>())),
+  };
+  objets.push_back(IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTest>())));  // a second of a class
+  ETestErreur exception;  // an interface without a counted object
+  for (int tour = 0; tour < 3; ++tour) {
+    SCOPED_TRACE(tour);
+    for (const IPtr<IInterface>& o : objets) {
+      EXPECT_EQ(ObjetInterfacableDe(o.get()), dynamic_cast<TObjetInterfacable*>(o.get()));
+      EXPECT_NE(ObjetInterfacableDe(o.get()), nullptr);
+    }
+    EXPECT_EQ(ObjetInterfacableDe(static_cast<IFSComplet*>(&exception)), nullptr);
+    EXPECT_EQ(ObjetInterfacableDe(nullptr), nullptr);
+  }
 }
 
 // An exception class has one instantiator, under IInstanciateur, and it creates exceptions
