@@ -22,7 +22,6 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <functional>
 
@@ -36,6 +35,7 @@
 #include "foundation/application/CmdLine.h"
 #include "relay/I_ServicesRelais.h"
 #include "support/CommandesFactices.h"
+#include "support/BoucleEvenements.h"
 #include "support/DossiersApplicationTemporaires.h"
 #include "support/RegistreTemporaire.h"
 #include "support/ServicesTemporaires.h"
@@ -47,19 +47,6 @@ namespace {
 
 const QString kMotDePasse = QStringLiteral("SECRET7");
 const QString kIdentifiant = QStringLiteral("RelaisVELIMAR210Service");
-
-// Turns until `condition` holds or `secondes` passed; whether it holds. A bounded wait for an
-// event of another process, not a measure of time.
-bool AttendreJusqua(int secondes, const std::function<bool()>& condition) {
-  QElapsedTimer chrono;
-  chrono.start();
-  while (!condition()) {
-    if (chrono.elapsed() > secondes * 1000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QThread::msleep(20);
-  }
-  return true;
-}
 
 uint16_t PortLibre() {
   QTcpServer serveur;
@@ -166,7 +153,7 @@ class RelaisFenetres : public ::testing::Test {
     if (!FServeur.waitForStarted()) return false;
     FServeur.write(kMotDePasse.toUtf8() + '\n');
     FServeur.closeWriteChannel();
-    if (!AttendreJusqua(20, [this] { return SortieServeur().contains('\n'); })) return false;
+    if (!TournerJusqua([this] { return SortieServeur().contains('\n'); })) return false;
     const QByteArray ligne = FSortieServeur.left(FSortieServeur.indexOf('\n'));
     if (!ligne.startsWith("PortTcp: ")) return false;
     FPortServeur = static_cast<uint16_t>(ligne.mid(9).toUInt());
@@ -289,7 +276,7 @@ class RelaisFenetres : public ::testing::Test {
     ASSERT_TRUE(FService.waitForStarted());
     QByteArray erreurs;
     const QByteArray ecoute = "Relais à l'écoute des clients sur le port TCP " + QByteArray::number(port);
-    EXPECT_TRUE(AttendreJusqua(30, [&] {
+    EXPECT_TRUE(TournerJusqua([&] {
       erreurs += FService.readAllStandardError();
       return erreurs.contains(ecoute);
     })) << erreurs.constData();

@@ -32,18 +32,35 @@ class TApplicationService : public TApplicationCommuneCorvane {
   bool EstAdministrateur() const override { return true; }
 };
 
-}  // namespace
+// Temporary application and service folders, an accepted administrator and the application
+// object registered (with the identifier Installer gives) for the life of each test.
+class EcranPrincipalService : public ::testing::Test {
+ protected:
+  void Installer(const QString& identifiant) {
+    TSingletonDictionnaireExtensions::AjouterExtension(
+        IAdministrationAuthentification::IID,
+        IPtr<IAdministrationAuthentification>(Creer<TAuthentificationAcceptee>()));
+    application = Creer<TApplicationService>();
+    application->EnregistrerInstance();
+    application->SetIdentifiant(identifiant);
+    application->SetTitre(QStringLiteral("Relais d'essai"));
+  }
+  void TearDown() override {
+    if (!application) return;
+    TApplicationCorvane::LibererInstance();
+    application->Free();
+    TSingletonDictionnaireExtensions::SupprimerExtension(IAdministrationAuthentification::IID);
+  }
 
-TEST(EcranPrincipalService, SupprimerLeServiceDitSonEtatAvecLeTitre) {
   TDossiersApplicationTemporaires dossiers;
   TServicesTemporaires services;
-  TSingletonDictionnaireExtensions::AjouterExtension(
-      IAdministrationAuthentification::IID,
-      IPtr<IAdministrationAuthentification>(Creer<TAuthentificationAcceptee>()));
-  auto* application = Creer<TApplicationService>();
-  application->EnregistrerInstance();
-  application->SetIdentifiant(QStringLiteral("RelaisEssaiEcran"));
-  application->SetTitre(QStringLiteral("Relais d'essai"));
+  TApplicationService* application = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EcranPrincipalService, SupprimerLeServiceDitSonEtatAvecLeTitre) {
+  Installer(QStringLiteral("RelaisEssaiEcran"));
   QDir().mkpath(services.DossierUnites());
   QFile unite(services.DossierUnites() + QStringLiteral("/RelaisEssaiEcran.service"));
   ASSERT_TRUE(unite.open(QIODevice::WriteOnly));
@@ -63,21 +80,10 @@ TEST(EcranPrincipalService, SupprimerLeServiceDitSonEtatAvecLeTitre) {
     EXPECT_TRUE(ecran.CmdEnregistrerLeService()->isEnabled());
     EXPECT_FALSE(ecran.CmdDesEnregistrerLeService()->isEnabled());
   }
-  TApplicationCorvane::LibererInstance();
-  application->Free();
-  TSingletonDictionnaireExtensions::SupprimerExtension(IAdministrationAuthentification::IID);
 }
 
-TEST(EcranPrincipalService, CreerLeServiceDemandeLeMotDePasseDuSuperviseur) {
-  TDossiersApplicationTemporaires dossiers;
-  TServicesTemporaires services;
-  TSingletonDictionnaireExtensions::AjouterExtension(
-      IAdministrationAuthentification::IID,
-      IPtr<IAdministrationAuthentification>(Creer<TAuthentificationAcceptee>()));
-  auto* application = Creer<TApplicationService>();
-  application->EnregistrerInstance();
-  application->SetIdentifiant(QStringLiteral("RelaisEssaiSecret"));
-  application->SetTitre(QStringLiteral("Relais d'essai"));
+TEST_F(EcranPrincipalService, CreerLeServiceDemandeLeMotDePasseDuSuperviseur) {
+  Installer(QStringLiteral("RelaisEssaiSecret"));
   const QString unite = services.DossierUnites() + QStringLiteral("/RelaisEssaiSecret.service");
   {
     TEcranPrincipalRelais ecran;
@@ -101,7 +107,4 @@ TEST(EcranPrincipalService, CreerLeServiceDemandeLeMotDePasseDuSuperviseur) {
     EXPECT_TRUE(ecran.CmdDesEnregistrerLeService()->isEnabled());
     ServiceNTCorvane().DefinirSecret(QStringLiteral("motdepasse"), QByteArray());
   }
-  TApplicationCorvane::LibererInstance();
-  application->Free();
-  TSingletonDictionnaireExtensions::SupprimerExtension(IAdministrationAuthentification::IID);
 }

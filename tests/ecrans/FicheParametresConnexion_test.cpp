@@ -7,18 +7,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "communication/transport/AdressesLocales.h"
-#include "communication/transport/CommunicationTcpServeur.h"
-#include "communication/transport/TraceSimple.h"
-#include "foundation/settings/PersistanceParametresApplicatif.h"
-#include "relay/AdminRelaisPublication.h"
-#include "relay/ModuleServeurRelais.h"
-#include "relay/StockageParametresConnexionServeur.h"
-#include "support/DossiersApplicationTemporaires.h"
 #include "support/JournauxFaux.h"
+#include "support/ModuleServeurRelaisEssai.h"
 #include "support/ui/Captures.h"
 #include "support/ui/ReponsesMessages.h"
 #include "ui/controls/KrbsSkinBoxCtrls.h"
@@ -28,50 +21,35 @@
 
 namespace {
 
-class FicheParametresConnexion : public ::testing::Test {
+// The module set up by the shared helper, with the server and the publication service also
+// registered as extensions (the page finds them there) and one local address.
+class FicheParametresConnexion : public ::testing::Test, protected TModuleServeurRelaisEssai {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(FDossier.isValid());
-    TracesCommunication::DefinirEmplacement(FDossier.path(), QStringLiteral("RelaisVELIMAR"));
-    TCommunicationIp::DefinirPause([](int) {});
-    OuvrirModule();
+    ASSERT_TRUE(Valide());
+    Enregistrer();
     DefinirFournisseurAdressesLocales([] { return QList<QHostAddress>{QHostAddress(QStringLiteral("192.168.1.20"))}; });
   }
   void TearDown() override {
     DefinirFournisseurAdressesLocales({});
-    FermerModule();
-    TCommunicationIp::DefinirPause({});
-    TracesCommunication::DefinirEmplacement({}, {});
+    Retirer();
   }
   void OuvrirModule() {
-    Parametres = IPtr<IPersistanceParametresApplicatif>(Creer<TPersistanceParametresApplicatif>(
-        FDossier.filePath(QStringLiteral("RelaisVELIMAR.xcfg")), nullptr));
-    TSingletonDictionnaireExtensions::AjouterExtension(
-        IStockageParametresConnexionServeur::IID,
-        IPtr<IStockageParametresConnexionServeur>(Creer<TStockageParametresConnexionServeur>(Parametres)));
-    Module = std::make_unique<TModuleServeurRelais>(Parametres);
-    Module->DefinirServeur(QStringLiteral("VELIMAR"), QStringLiteral("55100"), QStringLiteral("49400"), true);
-    Serveur = Module->Serveur();
-    Serveur->CommunicationTcp()->AdresseLocale = QStringLiteral("127.0.0.1");
-    Publication = IPtr<IAdministrationGestionPublication>(Creer<TAdminRelaisPublication>(IPtr<IServeur>(Serveur)));
+    Ouvrir();
+    Enregistrer();
+  }
+  void FermerModule() {
+    Retirer();
+    Fermer();
+  }
+  void Enregistrer() {
     TSingletonDictionnaireExtensions::AjouterExtension(IServeur::IID, IPtr<IServeur>(Serveur));
     TSingletonDictionnaireExtensions::AjouterExtension(IAdministrationGestionPublication::IID, Publication);
   }
-  void FermerModule() {
+  static void Retirer() {
     TSingletonDictionnaireExtensions::SupprimerExtension(IAdministrationGestionPublication::IID);
     TSingletonDictionnaireExtensions::SupprimerExtension(IServeur::IID);
-    Publication = {};
-    Module.reset();
-    TSingletonDictionnaireExtensions::SupprimerExtension(IStockageParametresConnexionServeur::IID);
-    Parametres = {};
   }
-
-  TDossiersApplicationTemporaires FDossiers;
-  QTemporaryDir FDossier;
-  IPtr<IPersistanceParametresApplicatif> Parametres;
-  std::unique_ptr<TModuleServeurRelais> Module;
-  TServeurModuleRelais* Serveur = nullptr;
-  IPtr<IAdministrationGestionPublication> Publication;
 };
 
 }  // namespace

@@ -54,6 +54,27 @@ class UtilisateursConnectes : public ::testing::Test {
         Creer<TActionUtilisateursConnectesServeur>(IPtr<IServeur>(Serveur), false)));
     return frame;
   }
+  // The list frame shown 900 px wide with its one row: the state column's cell of that row (in the
+  // list's client area) and the list's picture.
+  struct TEtatAffiche {
+    std::unique_ptr<TFrameUtilisateurConnecte> Frame;
+    TQelStringList* Liste;
+    QRect Cellule;
+    QImage Image;
+    QPoint Origine;  // the cell's top left corner in Image
+  };
+  TEtatAffiche AfficherEtat() {
+    TEtatAffiche r{Frame(), nullptr, {}, {}, {}};
+    r.Frame->resize(900, 200);
+    r.Frame->PanelUtilisateursConnectes()->setGeometry(r.Frame->rect());
+    r.Frame->show();
+    r.Liste = r.Frame->ListeConnections()->Liste();
+    const int colonne = r.Liste->PositionAffichageColonne(r.Liste->NumeroColonneParNom(QStringLiteral("EtatCnx"))) - 1;
+    r.Cellule = r.Liste->CellRect(colonne, r.Liste->FixedRows());
+    r.Image = r.Liste->grab().toImage();
+    r.Origine = r.Liste->RectangleClient().topLeft() + r.Cellule.topLeft();
+    return r;
+  }
   const TypeAffUtilisateurConnecte& Ligne(const TFrameUtilisateurConnecte& f, uint32_t ident) {
     const auto* l = f.Table().LigneParIdent(ident);
     EXPECT_NE(l, nullptr) << ident;
@@ -185,19 +206,13 @@ TEST_F(UtilisateursConnectes, BarreDeChargementProportionnelleEtBornee) {
   c.InfosEmissionFichier.Taille = 4;
   c.InfosEmissionFichier.NbRecu = 1;
   Serveur->ClientsConnectes.CreerArticle(c);
-  auto frame = Frame();
-  frame->resize(900, 200);
-  frame->PanelUtilisateursConnectes()->setGeometry(frame->rect());
-  frame->show();
-  TQelStringList* liste = frame->ListeConnections()->Liste();
-  const int colonne = liste->PositionAffichageColonne(liste->NumeroColonneParNom(QStringLiteral("EtatCnx"))) - 1;
-  const QRect cellule = liste->CellRect(colonne, liste->FixedRows());
-  ASSERT_EQ(cellule.width(), 160);
-  const QImage image = liste->grab().toImage();
-  EnregistrerCapture(*frame, QStringLiteral("utilisateurs-chargement"));
-  const QPoint origine = liste->RectangleClient().topLeft() + cellule.topLeft();
-  const QColor moyen = VersQColor(JeuxCouleursListe(liste).CouleurMoyen2);
-  const int y = origine.y() + cellule.height() - 2;  // below the text
+  const TEtatAffiche a = AfficherEtat();
+  ASSERT_EQ(a.Cellule.width(), 160);
+  EnregistrerCapture(*a.Frame, QStringLiteral("utilisateurs-chargement"));
+  const QImage& image = a.Image;
+  const QPoint origine = a.Origine;
+  const QColor moyen = VersQColor(JeuxCouleursListe(a.Liste).CouleurMoyen2);
+  const int y = origine.y() + a.Cellule.height() - 2;  // below the text
   EXPECT_EQ(image.pixelColor(origine.x() + 1, y), moyen);
   EXPECT_EQ(image.pixelColor(origine.x() + 39, y), moyen);
   EXPECT_EQ(image.pixelColor(origine.x() + 40, y), QColor(Qt::white));
@@ -213,16 +228,10 @@ TEST_F(UtilisateursConnectes, LeVerrouRougeDuModeExclusifSurLeFondDeLaCellule) {
   c.ModeExclusif = true;
   c.ModeExclusifVerrouille = true;
   Serveur->ClientsConnectes.CreerArticle(c);
-  auto frame = Frame();
-  frame->resize(900, 200);
-  frame->PanelUtilisateursConnectes()->setGeometry(frame->rect());
-  frame->show();
-  TQelStringList* liste = frame->ListeConnections()->Liste();
-  const int colonne = liste->PositionAffichageColonne(liste->NumeroColonneParNom(QStringLiteral("EtatCnx"))) - 1;
-  const QRect cellule = liste->CellRect(colonne, liste->FixedRows());
-  const QImage image = liste->grab().toImage();
-  EnregistrerCapture(*frame, QStringLiteral("utilisateurs-verrou"));
-  const QPoint verrou = liste->RectangleClient().topLeft() + QPoint(cellule.right() + 1 - 15, cellule.top() + 2);
+  const TEtatAffiche a = AfficherEtat();
+  EnregistrerCapture(*a.Frame, QStringLiteral("utilisateurs-verrou"));
+  const QImage& image = a.Image;
+  const QPoint verrou = a.Origine + QPoint(a.Cellule.width() - 15, 2);
   const QColor fond = image.pixelColor(verrou + QPoint(0, 0));  // the picture's magenta corner
   int rouges = 0;
   for (int y = 0; y < 13; ++y)

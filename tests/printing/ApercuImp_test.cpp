@@ -12,6 +12,8 @@
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <memory>
+#include <optional>
 
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/registry/Registre.h"
@@ -87,54 +89,61 @@ struct Fenetres {
   }
 };
 
+// Such a report previewed over the main window, in `mode` when one is given (`trace`: the
+// report's debug frame drawn).
+struct ApercuMontre {
+  explicit ApercuMontre(int jours, TPrinterOrientation orientation = TPrinterOrientation::poPortrait,
+                        std::optional<TypeCibleRapport> mode = {}, bool trace = false)
+      : r(jours, orientation) {
+    if (trace) r.rapport.Options().DebugTrace = true;
+    apercu = std::make_unique<TFicheApercuImp>(&f.principale);
+    apercu->SetRapport(&r.rapport);
+    if (mode) apercu->ModeApercu = *mode;
+    apercu->show();
+  }
+  Fenetres f;
+  RapportApercu r;
+  std::unique_ptr<TFicheApercuImp> apercu;  // closed first
+};
+
 TEST(FicheApercuImp, TailleSelonLOrientationEtPlacementRetrouve) {
   TRegistreTemporaire registre;
   InitialiserRegistre(TypeVersion::Creer({21, 0, 0, 15}, QStringLiteral("VELIMAR")), 10);
   const auto fin = qScopeGuard([] { FinaliserRegistre(); });
-  Fenetres f;
-  {
-    RapportApercu r(2, TPrinterOrientation::poLandscape);
-    TFicheApercuImp apercu(&f.principale);
-    apercu.SetRapport(&r.rapport);
-    apercu.ModeApercu = TypeCibleRapport::impCibleImprimante;
-    apercu.show();
-    EXPECT_EQ(apercu.size(), QSize(850, 680));
-    EXPECT_EQ(apercu.windowTitle(), "Aperçu avant impression");
-    EXPECT_EQ(apercu.BoutonImprimer->text(), "Imprimer");
-    EXPECT_TRUE(apercu.BoutonOutilImpression->isVisible());
-    // Moved, then closed: the placement is kept for landscape previews.
-    apercu.setGeometry(120, 90, 700, 500);
+  // Landscape for printing, then portrait for a document: moved, then closed, the landscape
+  // preview keeps its placement.
+  const struct {
+    TPrinterOrientation orientation;
+    TypeCibleRapport mode;
+    QSize taille;
+    const char* titre;
+    const char* bouton;
+    bool outilImpression;
+  } cas[] = {
+      {TPrinterOrientation::poLandscape, TypeCibleRapport::impCibleImprimante, {850, 680}, "Aperçu avant impression",
+       "Imprimer", true},
+      {TPrinterOrientation::poPortrait, TypeCibleRapport::impCiblePDF, {839, 760}, "Aperçu avant génération",
+       "Générer", false},
+  };
+  for (const auto& c : cas) {
+    ApercuMontre a(2, c.orientation, c.mode);
+    TFicheApercuImp& apercu = *a.apercu;
+    EXPECT_EQ(apercu.size(), c.taille) << c.titre;
+    EXPECT_EQ(apercu.windowTitle(), c.titre);
+    EXPECT_EQ(apercu.BoutonImprimer->text(), c.bouton);
+    EXPECT_EQ(apercu.BoutonOutilImpression->isVisible(), c.outilImpression) << c.titre;
+    if (c.orientation == TPrinterOrientation::poLandscape) apercu.setGeometry(120, 90, 700, 500);
     apercu.done(0);
   }
-  {
-    RapportApercu r(2, TPrinterOrientation::poPortrait);
-    TFicheApercuImp apercu(&f.principale);
-    apercu.SetRapport(&r.rapport);
-    apercu.ModeApercu = TypeCibleRapport::impCiblePDF;
-    apercu.show();
-    EXPECT_EQ(apercu.size(), QSize(839, 760));
-    EXPECT_EQ(apercu.windowTitle(), "Aperçu avant génération");
-    EXPECT_EQ(apercu.BoutonImprimer->text(), "Générer");
-    EXPECT_FALSE(apercu.BoutonOutilImpression->isVisible());
-    apercu.done(0);
-  }
-  {
-    RapportApercu r(2, TPrinterOrientation::poLandscape);
-    TFicheApercuImp apercu(&f.principale);
-    apercu.SetRapport(&r.rapport);
-    apercu.show();
-    EXPECT_EQ(apercu.geometry(), QRect(120, 90, 700, 500));
-    EXPECT_EQ(apercu.windowTitle(), "Aperçu");  // no mode: the window's own caption
-  }
+  ApercuMontre a(2, TPrinterOrientation::poLandscape);
+  EXPECT_EQ(a.apercu->geometry(), QRect(120, 90, 700, 500));
+  EXPECT_EQ(a.apercu->windowTitle(), "Aperçu");  // no mode: the window's own caption
 }
 
 TEST(FicheApercuImp, ZoomSaisiEtBornes) {
   Boites boites;
-  Fenetres f;
-  RapportApercu r(5, TPrinterOrientation::poPortrait);
-  TFicheApercuImp apercu(&f.principale);
-  apercu.SetRapport(&r.rapport);
-  apercu.show();
+  ApercuMontre a(5);
+  TFicheApercuImp& apercu = *a.apercu;
   EXPECT_TRUE(apercu.BoutonZoomAjuste->isChecked());
   struct Cas {
     const char* texte;
@@ -197,11 +206,8 @@ TEST(FicheApercuImp, ZoomSaisiEtBornes) {
 
 TEST(FicheApercuImp, PagesSaisiesMoletteEtMiniatures) {
   Boites boites;
-  Fenetres f;
-  RapportApercu r(5, TPrinterOrientation::poPortrait);
-  TFicheApercuImp apercu(&f.principale);
-  apercu.SetRapport(&r.rapport);
-  apercu.show();
+  ApercuMontre a(5);
+  TFicheApercuImp& apercu = *a.apercu;
   EXPECT_EQ(apercu.PanelPage->text(), " Page 1 sur 5");
   EXPECT_FALSE(apercu.BoutonPagePrec->isEnabled());
   struct Cas {
@@ -255,12 +261,8 @@ TEST(FicheApercuImp, PagesSaisiesMoletteEtMiniatures) {
 }
 
 TEST(FicheApercuImp, CadreDeTraceEnMiseAuPoint) {
-  Fenetres f;
-  RapportApercu r(1, TPrinterOrientation::poPortrait);
-  r.rapport.Options().DebugTrace = true;
-  TFicheApercuImp apercu(&f.principale);
-  apercu.SetRapport(&r.rapport);
-  apercu.show();
+  ApercuMontre a(1, TPrinterOrientation::poPortrait, {}, true);
+  TFicheApercuImp& apercu = *a.apercu;
   apercu.SetZoom(20);
   const QImage vue = apercu.grab().toImage();
   const QPoint coin = apercu.Image1->mapTo(&apercu, QPoint(0, 0));
@@ -274,12 +276,9 @@ TEST(FicheApercuImp, CadreDeTraceEnMiseAuPoint) {
 
 TEST(FicheApercuImp, BoutonImprimerSelonLIssue) {
   Boites boites;
-  Fenetres f;
-  RapportApercu r(3, TPrinterOrientation::poPortrait);
-  TFicheApercuImp apercu(&f.principale);
-  apercu.SetRapport(&r.rapport);
-  apercu.ModeApercu = TypeCibleRapport::impCibleImprimante;
-  apercu.show();
+  ApercuMontre a(3, TPrinterOrientation::poPortrait, TypeCibleRapport::impCibleImprimante);
+  TFicheApercuImp& apercu = *a.apercu;
+  RapportApercu& r = a.r;
   EXPECT_EQ(apercu.DernierePageImp(), 3);
   // Nothing went out: the window stays open, no result.
   r.cible->issue = TCibleEssai::Issue::Rien;

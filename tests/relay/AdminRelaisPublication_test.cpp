@@ -7,19 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <functional>
 #include <string>
 #include <memory>
 
-#include "communication/transport/CommunicationTcpServeur.h"
 #include "communication/endpoints/KrClient.h"
-#include "communication/transport/TraceSimple.h"
-#include "foundation/settings/PersistanceParametresApplicatif.h"
-#include "relay/ModuleServeurRelais.h"
-#include "relay/StockageParametresConnexionServeur.h"
 #include "support/BoucleEvenements.h"
-#include "support/DossiersApplicationTemporaires.h"
+#include "support/ModuleServeurRelaisEssai.h"
 
 namespace {
 
@@ -28,40 +22,14 @@ struct TLibere {
   void operator()(T* o) const { o->Free(); }
 };
 
-class AdminRelaisPublication : public ::testing::Test {
+// The module set up by the shared helper, its server on an ephemeral TCP port without UDP.
+class AdminRelaisPublication : public ::testing::Test, protected TModuleServeurRelaisEssai {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(FDossier.isValid());
-    TracesCommunication::DefinirEmplacement(FDossier.path(), QStringLiteral("RelaisVELIMAR"));
-    TCommunicationIp::DefinirPause([](int) {});
-    Parametres = IPtr<IPersistanceParametresApplicatif>(Creer<TPersistanceParametresApplicatif>(
-        FDossier.filePath(QStringLiteral("RelaisVELIMAR.xcfg")), nullptr));
-    TSingletonDictionnaireExtensions::AjouterExtension(
-        IStockageParametresConnexionServeur::IID,
-        IPtr<IStockageParametresConnexionServeur>(Creer<TStockageParametresConnexionServeur>(Parametres)));
-    Module = std::make_unique<TModuleServeurRelais>(Parametres);
-    Module->DefinirServeur(QStringLiteral("VELIMAR"), QStringLiteral("55100"), QStringLiteral("49400"), true);
-    Serveur = Module->Serveur();
-    Serveur->CommunicationTcp()->AdresseLocale = QStringLiteral("127.0.0.1");
+    ASSERT_TRUE(Valide());
     Serveur->SetActivationUDP(false);
     Serveur->SetPortTcpLocal(QStringLiteral("0"));
-    Publication = IPtr<IAdministrationGestionPublication>(Creer<TAdminRelaisPublication>(IPtr<IServeur>(Serveur)));
   }
-  void TearDown() override {
-    Publication = {};
-    Module.reset();
-    TSingletonDictionnaireExtensions::SupprimerExtension(IStockageParametresConnexionServeur::IID);
-    Parametres = {};
-    TCommunicationIp::DefinirPause({});
-    TracesCommunication::DefinirEmplacement({}, {});
-  }
-
-  TDossiersApplicationTemporaires FDossiers;
-  QTemporaryDir FDossier;
-  IPtr<IPersistanceParametresApplicatif> Parametres;
-  std::unique_ptr<TModuleServeurRelais> Module;
-  TServeurModuleRelais* Serveur = nullptr;
-  IPtr<IAdministrationGestionPublication> Publication;
 };
 
 }  // namespace
@@ -152,17 +120,9 @@ TEST_F(AdminRelaisPublication, PortsActivationAndSavingGoToTheEndpoint) {
   EXPECT_EQ(Publication->GetPortTcp(), QStringLiteral("49400"));
 
   // What was saved comes back in the next module.
-  Publication = {};
-  Module.reset();
-  TSingletonDictionnaireExtensions::SupprimerExtension(IStockageParametresConnexionServeur::IID);
-  Parametres = IPtr<IPersistanceParametresApplicatif>(
-      Creer<TPersistanceParametresApplicatif>(FDossier.filePath(QStringLiteral("RelaisVELIMAR.xcfg")), nullptr));
-  TSingletonDictionnaireExtensions::AjouterExtension(
-      IStockageParametresConnexionServeur::IID,
-      IPtr<IStockageParametresConnexionServeur>(Creer<TStockageParametresConnexionServeur>(Parametres)));
-  auto relu = std::make_unique<TModuleServeurRelais>(Parametres);
-  relu->DefinirServeur(QStringLiteral("VELIMAR"), QStringLiteral("55100"), QStringLiteral("49400"), true);
-  EXPECT_EQ(relu->Serveur()->GetPortUdpLocal(), QStringLiteral("6000"));
-  EXPECT_EQ(relu->Serveur()->GetPortTcpLocal(), QStringLiteral("5000"));
-  EXPECT_TRUE(relu->Serveur()->GetActivationUDP());
+  Fermer();
+  Ouvrir();
+  EXPECT_EQ(Serveur->GetPortUdpLocal(), QStringLiteral("6000"));
+  EXPECT_EQ(Serveur->GetPortTcpLocal(), QStringLiteral("5000"));
+  EXPECT_TRUE(Serveur->GetActivationUDP());
 }

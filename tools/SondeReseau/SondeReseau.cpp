@@ -2,9 +2,11 @@
 // server and the test relay, measured from the outside. Both run as child processes on 127.0.0.1
 // (ephemeral ports); this program speaks to them on loopback only. Every phase is bounded in
 // count and in time, and the probe stops by itself, printing its figures:
-//   a  UDP flood: at each security level (1 to 4) a burst of 10,000 presence requests with no
-//      pause, then one request every 100 ms from another port: how many requests of the burst
-//      were answered, and the time from the burst's end to the first answer (at most 45 s);
+//   a  UDP flood: at each security level (1 to 4) a burst of 10,000 presence requests from
+//      127.0.0.1 with no pause, then one request every 100 ms, first from 127.0.0.2 (the socket
+//      must still be read: answered at once), then from 127.0.0.1 (the flooding address waits for
+//      the suspension its level gives): how many requests of the burst were answered, and the
+//      time from the burst's end to the first answer of each (at most 45 s each);
 //   b  before login: an order frame of about 200 KB that inflates to 200 MB, and a frame header
 //      declaring 200 MB: how each is refused and how fast, the server's resident memory and peak
 //      (VmRSS, VmHWM) before and after, and whether it scored the refusal;
@@ -51,7 +53,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "communication/Registration.h"
@@ -365,12 +369,12 @@ class TPairTcp {
   int32_t FIdent = 0;
 };
 
-// A UDP socket on 127.0.0.1 that counts the orders it receives.
+// A UDP socket on a loopback address (127.0.0.1 unless told) that counts the orders it receives.
 class TPairUdp {
  public:
-  TPairUdp() {
+  explicit TPairUdp(uint32_t aAdresse = Boucle) {
     Fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in moi = AdresseBoucle(Boucle, 0);
+    const sockaddr_in moi = AdresseBoucle(aAdresse, 0);
     if (Fd >= 0) (void)::bind(Fd, reinterpret_cast<const sockaddr*>(&moi), sizeof moi);
   }
   ~TPairUdp() {
@@ -461,15 +465,39 @@ struct TSession {
 
 // a - UDP flood --------------------------------------------------------------------------------
 
+// The first answer to a request sent every 100 ms from `aPair`, in ms after the call (-1: none in
+// 45 s), and the number of requests sent until then.
+std::pair<double, int> PremiereReponse(const TPairUdp& aPair, const QByteArray& aDemande, uint16_t aPort) {
+  QElapsedTimer chrono;
+  chrono.start();
+  int envoyees = 0;
+  double premiere = -1;
+  while (premiere < 0 && chrono.elapsed() < 45000) {
+    (void)aPair.Envoyer(aDemande, aPort);
+    ++envoyees;
+    const qint64 prochaine = static_cast<qint64>(envoyees) * 100;
+    while (premiere < 0 && chrono.elapsed() < prochaine)
+      if (aPair.Recevoir(CM_SIGNALER_PRESENCE, static_cast<int>(prochaine - chrono.elapsed())) > 0)
+        premiere = MsDepuis(chrono);
+  }
+  return {premiere, envoyees};
+}
+
 bool PhaseFloodUdp() {
-  std::printf("\n[a] UDP: a burst of 10,000 presence requests, then one every 100 ms from another port\n");
-  std::printf("  level  burst ms  answered in burst  first answer after burst ms  requests until then\n");
+  std::printf("\n[a] UDP: a burst of 10,000 presence requests from 127.0.0.1, then one every 100 ms from\n"
+              "    127.0.0.2 (another machine: the socket must still be read) and from 127.0.0.1 (the\n"
+              "    flooding address: its answers wait for the end of the suspension its level gives)\n");
+  std::printf("  level  burst ms  answered in burst  first answer to 127.0.0.2 ms  to 127.0.0.1 ms\n");
   const QByteArray demande = TrameUdp(CM_DEMANDER_PRESENCE, ChargeDemandePresence(GP_Client, NomApplication));
+  const auto texte = [](double aMs) {
+    return aMs < 0 ? std::string("none in 45 s") : std::to_string(static_cast<long>(aMs));
+  };
   for (int niveau = 1; niveau <= 4; ++niveau) {
     TEnfant donnees;
     if (!DemarrerDonnees(donnees, niveau, true, false)) return false;
     TPairUdp rafale;
     TPairUdp sonde;
+    TPairUdp autre(Boucle + 1);
     // The server answers a request before the burst (a check of the request itself).
     if (!sonde.Envoyer(demande, donnees.PortUdp) || sonde.Recevoir(CM_SIGNALER_PRESENCE, 2000) == 0) {
       std::fprintf(stderr, "no answer to a presence request before the burst\n");
@@ -480,22 +508,13 @@ bool PhaseFloodUdp() {
     for (int i = 0; i < 10000; ++i) (void)rafale.Envoyer(demande, donnees.PortUdp);
     const double dureeRafale = MsDepuis(chrono);
     chrono.restart();
-    int envoyees = 0;
-    double premiere = -1;
-    while (premiere < 0 && chrono.elapsed() < 45000) {
-      (void)sonde.Envoyer(demande, donnees.PortUdp);
-      ++envoyees;
-      const qint64 prochaine = static_cast<qint64>(envoyees) * 100;
-      while (premiere < 0 && chrono.elapsed() < prochaine)
-        if (sonde.Recevoir(CM_SIGNALER_PRESENCE, static_cast<int>(prochaine - chrono.elapsed())) > 0)
-          premiere = MsDepuis(chrono);
-    }
+    const double autrePremiere = PremiereReponse(autre, demande, donnees.PortUdp).first;
+    const double debutSonde = MsDepuis(chrono);
+    const double premiere = PremiereReponse(sonde, demande, donnees.PortUdp).first;
+    const double depuisRafale = premiere < 0 ? -1 : debutSonde + premiere;
     const int repondues = rafale.Recevoir(CM_SIGNALER_PRESENCE, 0);
-    if (premiere < 0)
-      std::printf("  %5d  %8.1f  %17d  %27s  %19d\n", niveau, dureeRafale, repondues, "none in 45 s",
-                  envoyees);
-    else
-      std::printf("  %5d  %8.1f  %17d  %27.0f  %19d\n", niveau, dureeRafale, repondues, premiere, envoyees);
+    std::printf("  %5d  %8.1f  %17d  %28s  %15s\n", niveau, dureeRafale, repondues, texte(autrePremiere).c_str(),
+                texte(depuisRafale).c_str());
     std::fflush(stdout);
   }
   return true;

@@ -139,6 +139,8 @@ TEST(ConnexionAdministrateurServeur, LeSuperviseurDuServeurDeDonneesSeulEstAccep
     const TCas& c = cas[i];
     SCOPED_TRACE(c.Nom);
     TProcessusEnfant donnees(QStringLiteral("ConnexionAdministrateurServeur.ServeurDeDonneesEnfant"), QString::number(i));
+    // The data server ends by its input closing, never killed: it removes its temporary folder.
+    const auto terminer = qScopeGuard([&] { donnees.Terminer(); });
     ASSERT_TRUE(donnees.Pret()) << donnees.Sortie().toStdString();
     const QByteArray sortie = donnees.Sortie();
     const qsizetype debut = sortie.indexOf("port: ") + 6;

@@ -4,47 +4,21 @@
 // base in memory, whatever the file holds.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include "bases/utilisateurs/GestionBaseUtilisateurs.h"
 #include "objectmodel/tables/NetException.h"
-#include "support/InstanciateurBaseUTITest.h"
+#include "support/EssaiBaseUtilisateurs.h"
 
 namespace {
 
-class BaseUtilisateursSurvie : public ::testing::Test {
+class BaseUtilisateursSurvie : public TEssaiBaseUtilisateurs {
  protected:
-  IPtr<TGestionBaseUtilisateurs> Gestion(const QString& nom) {
-    IPtr<TGestionBaseUtilisateurs> g(
-        Creer<TGestionBaseUtilisateurs>(IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseUTITest>()), nom));
-    g->CreerBase();
-    return g;
-  }
-  QString Chemin() const { return FDossier.filePath(QStringLiteral("utilisateurs.profils")); }
   int64_t TailleFichier() const { return QFile(Chemin()).size(); }
-  static uint32_t Utilisateur(TBaseXiUtilisateurs& b, const QString& nom) {
-    TypeUtilisateur cle;
-    cle.NomUtilisateur = nom;
-    return b.XiUtilisateur->IndexNom()->ChercherNumero(cle);
-  }
   static uint32_t Groupe(TBaseXiUtilisateurs& b, const QString& nom) {
     for (const uint32_t n : b.XiGroupeUtilisateurs->ListeNumeros())
       if (b.XiGroupeUtilisateurs->Enregistrement(n).Nom == nom) return n;
     return 0;
-  }
-  static QByteArray Flux(TGestionBaseUtilisateurs& g, bool partiel) {
-    QBuffer flux;
-    flux.open(QIODevice::ReadWrite);
-    g.EcrireDansFlux(&flux, partiel);
-    return flux.data();
-  }
-  static void Lire(TGestionBaseUtilisateurs& g, const QByteArray& octets, bool partiel) {
-    QBuffer flux;
-    flux.setData(octets);
-    flux.open(QIODevice::ReadOnly);
-    g.LireDepuisFlux(&flux, partiel);
   }
   static void DansTransaction(TGestionBaseUtilisateurs& g, bool valider, const std::function<void()>& corps) {
     IPtr<ITransactionBase> t;
@@ -52,8 +26,6 @@ class BaseUtilisateursSurvie : public ::testing::Test {
     corps();
     valider ? t->ValiderTransaction() : t->AnnulerTransaction();
   }
-
-  QTemporaryDir FDossier;
 };
 
 // Creations, modifications and deletions of users, groups, profiles and assignments, alone or

@@ -3,37 +3,18 @@
 // transaction, so the copy ends either fully merged or as it was.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-
 #include "bases/utilisateurs/GestionBaseUtilisateurs.h"
-#include "support/InstanciateurBaseUTITest.h"
+#include "support/EssaiBaseUtilisateurs.h"
 
 namespace {
 
-class FusionBaseUtilisateurs : public ::testing::Test {
+class FusionBaseUtilisateurs : public TEssaiBaseUtilisateurs {
  protected:
-  IPtr<TGestionBaseUtilisateurs> Gestion() {
-    IPtr<TGestionBaseUtilisateurs> g(
-        Creer<TGestionBaseUtilisateurs>(IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseUTITest>()), QString()));
-    g->CreerBase();
-    return g;
-  }
-  static QByteArray Flux(TGestionBaseUtilisateurs& g) {
-    QBuffer flux;
-    flux.open(QIODevice::ReadWrite);
-    g.EcrireDansFlux(&flux, false);
-    return flux.data();
-  }
+  // A base without file.
+  static IPtr<TGestionBaseUtilisateurs> Gestion() { return TEssaiBaseUtilisateurs::Gestion(QString()); }
+  // The server's whole base read into the copy.
   static void Fusionner(TGestionBaseUtilisateurs& copie, TGestionBaseUtilisateurs& serveur) {
-    QBuffer flux;
-    flux.setData(Flux(serveur));
-    flux.open(QIODevice::ReadOnly);
-    copie.LireDepuisFlux(&flux, false);
-  }
-  static uint32_t Utilisateur(TBaseXiUtilisateurs& b, const QString& nom) {
-    TypeUtilisateur cle;
-    cle.NomUtilisateur = nom;
-    return b.XiUtilisateur->IndexNom()->ChercherNumero(cle);
+    Lire(copie, Flux(serveur, false), false);
   }
   static void Renommer(TBaseXiUtilisateurs& b, uint32_t numero, const QString& nom, const QString& login = {}) {
     TypeUtilisateur u = b.XiUtilisateur->Enregistrement(numero);

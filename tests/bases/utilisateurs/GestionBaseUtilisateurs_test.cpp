@@ -20,7 +20,7 @@
 #include "foundation/kernel/DictionnaireExtensions.h"
 #include "objectmodel/serialisation/BinaryFormatter.h"
 #include "objectmodel/tables/NetException.h"
-#include "support/InstanciateurBaseUTITest.h"
+#include "support/EssaiBaseUtilisateurs.h"
 #include "support/InterlocuteurBouclage.h"
 #include "support/RegistreTemporaire.h"
 
@@ -34,12 +34,7 @@ int CapturerMessage(bool, const QString& texte, const QString&, TypeGenreMessage
   return MR_Ok;
 }
 
-QByteArray LireFichier(const QString& nom) {
-  QFile f(nom);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-class GestionBaseUtilisateurs : public ::testing::Test {
+class GestionBaseUtilisateurs : public TEssaiBaseUtilisateurs {
  protected:
   void SetUp() override {
     gMessages.clear();
@@ -48,13 +43,6 @@ class GestionBaseUtilisateurs : public ::testing::Test {
   }
   void TearDown() override { CrochetAfficherMessage = FAvant; }
 
-  IPtr<TGestionBaseUtilisateurs> Gestion(const QString& nom, IPtr<TInstanciateurBaseUTI> instanciateur = {}) {
-    if (!instanciateur) instanciateur = IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseUTITest>());
-    IPtr<TGestionBaseUtilisateurs> g(Creer<TGestionBaseUtilisateurs>(instanciateur, nom));
-    g->CreerBase();
-    return g;
-  }
-  QString Chemin(const QString& nom = QStringLiteral("utilisateurs.profils")) const { return FDossier.filePath(nom); }
   // A saved file holding the test contents.
   TContenuBaseUtilisateursTest FichierRempli(const QString& nom, IPtr<TInstanciateurBaseUTI> instanciateur = {}) {
     auto g = Gestion(nom, std::move(instanciateur));
@@ -64,25 +52,6 @@ class GestionBaseUtilisateurs : public ::testing::Test {
     g->LibererBase();
     return c;
   }
-  static QByteArray Flux(TGestionBaseUtilisateurs& g, bool partiel) {
-    QBuffer flux;
-    flux.open(QIODevice::ReadWrite);
-    g.EcrireDansFlux(&flux, partiel);
-    return flux.data();
-  }
-  static void Lire(TGestionBaseUtilisateurs& g, const QByteArray& octets, bool partiel) {
-    QBuffer flux;
-    flux.setData(octets);
-    flux.open(QIODevice::ReadOnly);
-    g.LireDepuisFlux(&flux, partiel);
-  }
-  static uint32_t Utilisateur(TBaseXiUtilisateurs& b, const QString& nom) {
-    TypeUtilisateur cle;
-    cle.NomUtilisateur = nom;
-    return b.XiUtilisateur->IndexNom()->ChercherNumero(cle);
-  }
-
-  QTemporaryDir FDossier;
   TypeAfficherMessage FAvant = nullptr;
 };
 

@@ -13,7 +13,7 @@
 
 #include "objectmodel/serialisation/BinaryFormatter.h"
 #include "objectmodel/tables/NetException.h"
-#include "support/InstanciateurBaseUTITest.h"
+#include "support/EssaiBaseUtilisateurs.h"
 
 namespace {
 
@@ -27,20 +27,9 @@ QByteArray Texte(const char* s) {
   return Entier(static_cast<uint32_t>(utf8.size())) + utf8;
 }
 
-class NetBaseUtilisateurs : public ::testing::Test {
+class NetBaseUtilisateurs : public TEssaiBaseUtilisateurs {
  protected:
-  IPtr<TGestionBaseUtilisateurs> Gestion(const QString& nom) {
-    IPtr<TGestionBaseUtilisateurs> g(
-        Creer<TGestionBaseUtilisateurs>(IPtr<TInstanciateurBaseUTI>(Creer<TInstanciateurBaseUTITest>()), nom));
-    g->CreerBase();
-    return g;
-  }
-  QString Chemin() const { return FDossier.filePath(QStringLiteral("utilisateurs.profils")); }
-  QByteArray Fichier() const {
-    QFile f(Chemin());
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-  }
-  QTemporaryDir FDossier;
+  QByteArray Fichier() const { return LireFichier(Chemin()); }
 };
 
 TEST_F(NetBaseUtilisateurs, LEnteteEtUnEnregistrementOctetParOctet) {
