@@ -175,6 +175,8 @@ std::vector<TPossede<TKrClient>> Loguer(const QString& aPort, int aNombre) {
     const size_t premier = clients.size();
     for (int i = debut; i < std::min(aNombre, debut + Lot); ++i) {
       TPossede<TKrClient> client(Creer<TKrClient>());
+      // A bench with no version of its own: it talks to a server of any version.
+      client->OnVerifierVersionServeur = [](const TypeVersion&) { return true; };
       client->DefinirAdresseIpServeur(QStringLiteral("127.0.0.1"));
       client->DefinirPortTcpServeur(aPort);
       client->SurReponseLogin = [&loguees](int32_t, uint8_t, uint32_t, uint32_t, TypeStatutConnection,
