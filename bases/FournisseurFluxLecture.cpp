@@ -9,7 +9,7 @@
 #include "objectmodel/tables/NetException.h"
 
 namespace {
-[[noreturn]] void Lever(const QString& format, const QString& nom) {
+[[noreturn]] void LeverFlux(const QString& format, const QString& nom) {
   throw EExceptionLectureFichier(IPtr<IResultat>(Creer<TErreur>(Format(format, {nom}))));
 }
 }  // namespace
@@ -17,11 +17,11 @@ namespace {
 QByteArray TFournisseurFluxLectureFichiersVerrouilles::Contenu(TNetFichier& fichier) {
   TFichierReseau* reseau = fichier.GetFichierReseau();
   QIODevice* flux = reseau ? reseau->Flux() : nullptr;
-  if (!flux) Lever(LoadResString(FournisseurFluxLecture_RS_NonVerrouille_S), fichier.GetNomComplet());
+  if (!flux) LeverFlux(LoadResString(FournisseurFluxLecture_RS_NonVerrouille_S), fichier.GetNomComplet());
   const qint64 taille = flux->size();
   if (taille > FormatFichierBase::TailleMaxFichier)
-    Lever(LoadResString(FournisseurFluxLecture_RS_TropGrand_S), fichier.GetNomComplet());
-  if (!flux->seek(0)) Lever(LoadResString(FournisseurFluxLecture_RS_CopieIncomplete_S), fichier.GetNomComplet());
+    LeverFlux(LoadResString(FournisseurFluxLecture_RS_TropGrand_S), fichier.GetNomComplet());
+  if (!flux->seek(0)) LeverFlux(LoadResString(FournisseurFluxLecture_RS_CopieIncomplete_S), fichier.GetNomComplet());
   // In pieces: a file that grows meanwhile is not read past the size taken.
   constexpr qint64 KMorceau = qint64{1} << 20;
   QByteArray contenu(taille, Qt::Uninitialized);
@@ -32,7 +32,7 @@ QByteArray TFournisseurFluxLectureFichiersVerrouilles::Contenu(TNetFichier& fich
     lus += n;
   }
   if (lus != taille || !flux->atEnd())
-    Lever(LoadResString(FournisseurFluxLecture_RS_CopieIncomplete_S), fichier.GetNomComplet());
+    LeverFlux(LoadResString(FournisseurFluxLecture_RS_CopieIncomplete_S), fichier.GetNomComplet());
   return contenu;
 }
 
@@ -43,13 +43,13 @@ QByteArray TFournisseurFluxLectureFluxAgglomere::Contenu(TNetFichier& fichier) {
   try {
     if (!flux || FFormatter->LireLongInt(taille) == -1 || taille < 0 || taille > flux->size() - flux->pos() ||
         taille > FormatFichierBase::TailleMaxFichier)
-      Lever(message, fichier.GetNomComplet());
+      LeverFlux(message, fichier.GetNomComplet());
     QByteArray contenu(taille, Qt::Uninitialized);
-    if (taille > 0 && FFormatter->LireBuffer(contenu.data(), taille) == -1) Lever(message, fichier.GetNomComplet());
+    if (taille > 0 && FFormatter->LireBuffer(contenu.data(), taille) == -1) LeverFlux(message, fichier.GetNomComplet());
     return contenu;
   } catch (const EExceptionLectureFichier&) {
     throw;
   } catch (const std::exception&) {
-    Lever(message, fichier.GetNomComplet());
+    LeverFlux(message, fichier.GetNomComplet());
   }
 }

@@ -603,7 +603,7 @@ namespace {
 QString Canonique(const QString& nom) { return QDir::cleanPath(QFileInfo(nom).absoluteFilePath()); }
 
 // "<dir>/<stem>" of a base name.
-QString Racine(const QString& nomBase) {
+QString RacineBase(const QString& nomBase) {
   const QFileInfo info(Canonique(nomBase));
   return info.absoluteDir().filePath(info.completeBaseName().trimmed());
 }
@@ -678,8 +678,8 @@ IPtr<IResultat> TNetBase::EnregistrerUneCopieSous(const QString& nom, bool suppr
 IPtr<IResultat> TNetBase::CopierFichiersAnnexes(const QString& nomCopie, bool avecUtilisateurs,
                                                      const QStringList& exceptions) {
   const QString base = FFichier->GetNomComplet();
-  const QString racine = Racine(base);
-  const QString racineCopie = Racine(nomCopie);
+  const QString racine = RacineBase(base);
+  const QString racineCopie = RacineBase(nomCopie);
   QStringList exclus = exceptions;
   for (TNetFichier* fichier : FFichiers) exclus.append(fichier->GetNomComplet());
   for (const QString& source : FichiersAnnexesBase::Lister(base, exclus, avecUtilisateurs)) {

@@ -15,17 +15,17 @@
 
 namespace {
 
-IPtr<IResultat> Erreur(const QString& message, const QString& cause = {}) {
+IPtr<IResultat> ErreurFichier(const QString& message, const QString& cause = {}) {
   IPtr<IResultat> r(Creer<TErreur>(message));
   if (!cause.isEmpty()) r->AjouterSousResultat(IPtr<IResultat>(Creer<TErreur>(cause)).get());
   return r;
 }
 
 // The result an exception carries, or an error with its message.
-IPtr<IResultat> ResultatDe(const std::exception& e) {
+IPtr<IResultat> ResultatFichierDe(const std::exception& e) {
   if (const auto* avec = dynamic_cast<const EResultat*>(&e); avec && avec->Resultat()) return avec->Resultat();
-  if (const auto* ex = dynamic_cast<const Exception*>(&e)) return Erreur(ex->Message());
-  return Erreur(QString::fromLocal8Bit(e.what()));
+  if (const auto* ex = dynamic_cast<const Exception*>(&e)) return ErreurFichier(ex->Message());
+  return ErreurFichier(QString::fromLocal8Bit(e.what()));
 }
 
 const TClasseFormatter& KClasseDisque = ClasseFormatter<TBinaryFormatter>();
@@ -119,7 +119,7 @@ IPtr<IResultat> TNetFichier::CreerFichier(TypeModeOuvertureFichier mode) {
   try {
     FFichierReseau = TFichierReseau::CreateFichier(FNomComplet, false, true, true, KClasseDisque, mode);
   } catch (const Exception& e) {
-    return Erreur(Format(LoadResString(NetFichier_RS_CreationImpossible_S), {FNomComplet}), e.Message());
+    return ErreurFichier(Format(LoadResString(NetFichier_RS_CreationImpossible_S), {FNomComplet}), e.Message());
   }
   FMode = mode;
   FFinValide = -1;
@@ -128,11 +128,11 @@ IPtr<IResultat> TNetFichier::CreerFichier(TypeModeOuvertureFichier mode) {
 
 IPtr<IResultat> TNetFichier::Ouvrir(TypeModeOuvertureFichier mode, bool reessayer) {
   if (FFichierReseau) return {};
-  if (!Existe()) return Erreur(Format(LoadResString(NetFichier_RS_FichierAbsent_S), {FNomComplet}));
+  if (!Existe()) return ErreurFichier(Format(LoadResString(NetFichier_RS_FichierAbsent_S), {FNomComplet}));
   try {
     FFichierReseau = TFichierReseau::CreateFichier(FNomComplet, reessayer, false, false, KClasseDisque, mode);
   } catch (const Exception& e) {
-    return Erreur(Format(LoadResString(NetFichier_RS_OuvertureImpossible_S), {FNomComplet}), e.Message());
+    return ErreurFichier(Format(LoadResString(NetFichier_RS_OuvertureImpossible_S), {FNomComplet}), e.Message());
   }
   FMode = mode;
   FFinValide = -1;
@@ -150,7 +150,7 @@ void TNetFichier::Fermer() {
 void TNetFichier::Rouvrir(bool autoriserReouverture) {
   if (FFichierReseau && FFichierReseau->EstFichierDisque() && QFileInfo::exists(FFichierReseau->NomFichier())) return;
   if (!autoriserReouverture)
-    throw EExceptionEcritureFichier(Erreur(LoadResString(NetFichier_RS_FichierOuvertInvalide)));
+    throw EExceptionEcritureFichier(ErreurFichier(LoadResString(NetFichier_RS_FichierOuvertInvalide)));
   Fermer();
   if (IPtr<IResultat> erreur = Ouvrir(FMode, false)) {
     IPtr<IResultat> agregat;
@@ -165,7 +165,7 @@ void TNetFichier::FinaliserEcriture() {
   // To the disk, not only out of the process: the appended commands must survive a crash.
   if (auto* fichier = qobject_cast<QFileDevice*>(FFichierReseau->Flux());
       fichier && (!fichier->flush() || !TFichierReseau::Synchroniser(fichier->handle(), false)))
-    throw EExceptionEcritureFichierPhysique(Erreur(LoadResString(Formatter_RS_ErreurEcriture)));
+    throw EExceptionEcritureFichierPhysique(ErreurFichier(LoadResString(Formatter_RS_ErreurEcriture)));
 }
 
 int64_t TNetFichier::Taille() const {
@@ -232,7 +232,7 @@ void TNetFichier::LireCommandes(TNetDatabaseFormatter& formatter, IPtr<IResultat
     if (premiere && FBase &&
         TypeVersion::Inferieur(FBase->VersionCourante(), TypeVersion::Tronquer(FBase->VersionProgramme(), 3)))
       throw EExceptionLectureCommandesSurConversion(
-          Erreur(Format(LoadResString(NetFichier_RS_CommandesSurConversion_S), {FNomComplet})));
+          ErreurFichier(Format(LoadResString(NetFichier_RS_CommandesSurConversion_S), {FNomComplet})));
     premiere = false;
     IPtr<IInterface> commande;
     AjouterResultat(formatter.LireCommande(commande), erreur, message);
@@ -242,12 +242,12 @@ void TNetFichier::LireCommandes(TNetDatabaseFormatter& formatter, IPtr<IResultat
 
 IPtr<IResultat> TNetFichier::Lire(QStringList& noms, IProgression* progression) {
   if (!EstLisible())
-    return Erreur(Format(LoadResString(NetFichier_RS_PasALireDansVersion_SS),
+    return ErreurFichier(Format(LoadResString(NetFichier_RS_PasALireDansVersion_SS),
                          {FNomComplet, TypeVersion::EnChaine(FBase->VersionCourante())}));
   const QString message = Format(LoadResString(NetFichier_RS_ErreurLecture_S), {FNomComplet});
   IPtr<IResultat> erreur;
   if (!FFichierReseau) {
-    AjouterResultat(Erreur(Format(LoadResString(NetFichier_RS_FichierAbsent_S), {FNomComplet})), erreur, message);
+    AjouterResultat(ErreurFichier(Format(LoadResString(NetFichier_RS_FichierAbsent_S), {FNomComplet})), erreur, message);
     throw EExceptionLectureFichier(erreur);
   }
   QIODevice* flux = FFichierReseau->Flux();
@@ -255,7 +255,7 @@ IPtr<IResultat> TNetFichier::Lire(QStringList& noms, IProgression* progression) 
   const TClasseNetFormatter* classe = FClasses ? FClasses->ClassePourFichier(this) : nullptr;
   TNetDatabaseFormatter* formatter = CreerFormatter(classe, garde);
   if (!formatter) {
-    AjouterResultat(Erreur(LoadResString(NetFichier_RS_FormatInconnu)), erreur, message);
+    AjouterResultat(ErreurFichier(LoadResString(NetFichier_RS_FormatInconnu)), erreur, message);
     throw EExceptionFormatFichierInconnu(erreur);
   }
   // The base's format version is the main file's.
@@ -270,7 +270,7 @@ IPtr<IResultat> TNetFichier::Lire(QStringList& noms, IProgression* progression) 
   } catch (const EExceptionLectureCommandesSurConversion&) {
     throw;
   } catch (const std::exception& e) {
-    AjouterResultat(ResultatDe(e), erreur, message);
+    AjouterResultat(ResultatFichierDe(e), erreur, message);
     throw EExceptionLectureFichier(erreur);
   }
   FFinValide = formatter->FinDechiree() ? formatter->FinValide() : -1;
@@ -297,7 +297,7 @@ void TNetFichier::EcrireEntete(TNetDatabaseFormatter& formatter) {
   // requires one: a further file of the base carries an empty block.
   if (!Parametres() && (formatter.EcrireString(QString::fromUtf16(FormatFichierBase::BaliseParametres)) == -1 ||
                         formatter.EcrireLongInt(0) == -1))
-    throw EExceptionEcritureFichier(Erreur(LoadResString(Formatter_RS_ErreurEcriture)));
+    throw EExceptionEcritureFichier(ErreurFichier(LoadResString(Formatter_RS_ErreurEcriture)));
 }
 
 void TNetFichier::EcrireDonnees(TNetDatabaseFormatter& formatter, IPtr<IResultat>& erreur,
@@ -315,7 +315,7 @@ IPtr<IResultat> TNetFichier::Ecrire(IBinaryFormatter* cible, IProgression* progr
   const QString message = Format(LoadResString(NetFichier_RS_ErreurEcriture_S), {FNomComplet});
   if (!cible && !FFichierReseau) Rouvrir(true);
   const TClasseNetFormatter* classe = FClasses ? FClasses->ClasseEcriture() : nullptr;
-  if (!classe) return Erreur(LoadResString(NetFichier_RS_AucuneClasseEcriture));
+  if (!classe) return ErreurFichier(LoadResString(NetFichier_RS_AucuneClasseEcriture));
   // The whole image in memory first.
   QBuffer image;
   IPtr<IResultat> erreur;
@@ -323,24 +323,24 @@ IPtr<IResultat> TNetFichier::Ecrire(IBinaryFormatter* cible, IProgression* progr
     IPtr<TNetFormatter> garde;
     TNetDatabaseFormatter* formatter = CreerFormatter(classe, garde);
     try {
-      if (!formatter) throw EExceptionEcritureFichier(Erreur(LoadResString(NetFichier_RS_AucuneClasseEcriture)));
+      if (!formatter) throw EExceptionEcritureFichier(ErreurFichier(LoadResString(NetFichier_RS_AucuneClasseEcriture)));
       EcrireEntete(*formatter);
       EcrireDonnees(*formatter, erreur, progression);
     } catch (const std::exception& e) {
-      AjouterResultat(ResultatDe(e), erreur, message);
+      AjouterResultat(ResultatFichierDe(e), erreur, message);
       throw EExceptionEcritureFichier(erreur);
     }
   });
   // An image with a table that could not be written is not put in the file's place.
   if (erreur) throw EExceptionEcritureFichier(erreur);
   if (cible) {
-    if (cible->EcrireFlux(&image) == -1) throw EExceptionEcritureFichier(Erreur(message));
+    if (cible->EcrireFlux(&image) == -1) throw EExceptionEcritureFichier(ErreurFichier(message));
     return {};
   }
   try {
     FFichierReseau->RemplacerContenu(image.data(), FMode);
   } catch (const Exception& e) {
-    throw EExceptionEcritureFichierPhysique(Erreur(message, e.Message()));
+    throw EExceptionEcritureFichierPhysique(ErreurFichier(message, e.Message()));
   }
   FFinValide = -1;
   // The new image was synced before it took the file's name, and the folder after: nothing of
@@ -352,20 +352,20 @@ IPtr<IResultat> TNetFichier::Ecrire(IBinaryFormatter* cible, IProgression* progr
 void TNetFichier::EcrireCommandes(const QList<IInterface*>& commandes) {
   const QString message = Format(LoadResString(NetFichier_RS_ErreurEcritureCommandes_S), {FNomComplet});
   if (commandes.isEmpty()) return;
-  if (!FFichierReseau) throw EExceptionEcritureFichier(Erreur(message));
+  if (!FFichierReseau) throw EExceptionEcritureFichier(ErreurFichier(message));
   const TClasseNetFormatter* classe = FClasses ? FClasses->ClasseEcriture() : nullptr;
   QBuffer image;
   try {
     DansImage(image, [&] {
       IPtr<TNetFormatter> garde;
       TNetDatabaseFormatter* formatter = CreerFormatter(classe, garde);
-      if (!formatter) throw EExceptionEcritureFichier(Erreur(message, LoadResString(NetFichier_RS_FormatInconnu)));
+      if (!formatter) throw EExceptionEcritureFichier(ErreurFichier(message, LoadResString(NetFichier_RS_FormatInconnu)));
       for (IInterface* commande : commandes) (void)formatter->EcrireCommande(commande);
     });
   } catch (const EExceptionNet&) {
     throw;
   } catch (const Exception& e) {
-    throw EExceptionEcritureFichier(Erreur(message, e.Message()));
+    throw EExceptionEcritureFichier(ErreurFichier(message, e.Message()));
   }
   try {
     // A cut-short block left by a crash goes before anything is appended after it.
@@ -379,7 +379,7 @@ void TNetFichier::EcrireCommandes(const QList<IInterface*>& commandes) {
                                                                             image.data()) +
                                   image.data());
   } catch (const Exception& e) {
-    throw EExceptionEcritureFichier(Erreur(message, e.Message()));
+    throw EExceptionEcritureFichier(ErreurFichier(message, e.Message()));
   }
   FCommandesAjoutees = true;
 }
@@ -389,7 +389,7 @@ void TNetFichier::EcrireCommandes(const QList<IInterface*>& commandes) {
 IPtr<IResultat> TNetFichier::Copier(const QString& destination, int mode, bool changerExtension) {
   const QString vers = changerExtension ? AvecExtension(destination, FExtension) : destination;
   const auto echec = [&](const QString& cause = {}) {
-    return Erreur(Format(LoadResString(NetFichier_RS_CopieImpossible_SS), {FNomComplet, vers}), cause);
+    return ErreurFichier(Format(LoadResString(NetFichier_RS_CopieImpossible_SS), {FNomComplet, vers}), cause);
   };
   try {
     if (mode == 1 && Existe()) {
@@ -413,7 +413,7 @@ IPtr<IResultat> TNetFichier::PreparerCopie(const QString& destination, bool chan
   try {
     TFichierReseau::CreateFichier(vers, false, true, true, KClasseDisque, GOF_LectureEcriture)->Free();
   } catch (const Exception& e) {
-    return Erreur(Format(LoadResString(NetFichier_RS_CopieImpossible_SS), {FNomComplet, vers}), e.Message());
+    return ErreurFichier(Format(LoadResString(NetFichier_RS_CopieImpossible_SS), {FNomComplet, vers}), e.Message());
   }
   return {};
 }

@@ -11,7 +11,7 @@
 
 namespace {
 
-IPtr<IResultat> Erreur(const QString& message) { return IPtr<IResultat>(Creer<TErreur>(message)); }
+IPtr<IResultat> ErreurXi(const QString& message) { return IPtr<IResultat>(Creer<TErreur>(message)); }
 
 // The message of any exception.
 QString MessageDe(const std::exception& e) {
@@ -22,7 +22,7 @@ QString MessageDe(const std::exception& e) {
 // The result an exception carries, else an error with its message.
 IPtr<IResultat> ResultatDe(const std::exception& e) {
   if (const auto* avec = dynamic_cast<const EResultat*>(&e); avec && avec->Resultat()) return avec->Resultat();
-  return Erreur(MessageDe(e));
+  return ErreurXi(MessageDe(e));
 }
 
 // A scratch record of the table, given back in every case.
@@ -164,15 +164,15 @@ IPtr<IResultat> TNetXi::LireArticle(IFormatter* formatter) {
     uint32_t canari = 0;
     const QString decalage = Format(LoadResString(NetXi_RS_CanaryNonVerifie_S), {nom});
     try {
-      if (formatter->LireLongWord(canari) == -1) throw EExceptionLectureFichier(Erreur(decalage));
+      if (formatter->LireLongWord(canari) == -1) throw EExceptionLectureFichier(ErreurXi(decalage));
     } catch (const EExceptionLectureFichier&) {
       throw;
     } catch (const std::exception&) {
-      throw EExceptionLectureFichier(Erreur(decalage));
+      throw EExceptionLectureFichier(ErreurXi(decalage));
     }
     if (canari == FormatFichierBase::CanariArticleAnnule)
-      return Erreur(Format(LoadResString(NetXi_RS_ArticleNonEcrit_S), {nom}));
-    if (canari != FormatFichierBase::CanariArticle) throw EExceptionLectureFichier(Erreur(decalage));
+      return ErreurXi(Format(LoadResString(NetXi_RS_ArticleNonEcrit_S), {nom}));
+    if (canari != FormatFichierBase::CanariArticle) throw EExceptionLectureFichier(ErreurXi(decalage));
   }
   TConteneurParametre* conteneur = ConteneurTable();
   if (Options().ArticlesParLaTable) {
@@ -211,7 +211,7 @@ IPtr<IResultat> TNetXi::LireArticle(IFormatter* formatter) {
   const uint32_t ident = FXi->GetIdent(enregistrement);
   if (ident == 0) {
     tampon.LibererContenu();
-    AjouterResultat(Erreur(Format(LoadResString(NetXi_RS_IdentNul_S), {nom})), resultat, erreurConversion);
+    AjouterResultat(ErreurXi(Format(LoadResString(NetXi_RS_IdentNul_S), {nom})), resultat, erreurConversion);
     return resultat;
   }
   if (FXi->DernierIdent() < ident) FXi->SetDernierIdent(ident);
@@ -219,7 +219,7 @@ IPtr<IResultat> TNetXi::LireArticle(IFormatter* formatter) {
   const QString erreurCreation = Format(LoadResString(NetXi_RS_ErreurCreation_SS), {nom, TexteStatut()});
   if (numero == 0) {
     tampon.LibererContenu();
-    AjouterResultat(Erreur(erreurCreation), resultat, erreurConversion);
+    AjouterResultat(ErreurXi(erreurCreation), resultat, erreurConversion);
     return resultat;
   }
   if (FObservateur) FObservateur->ArticleLu(this, numero, position);
@@ -249,11 +249,11 @@ void TNetXi::EcrireContenu(IFormatter* formatter, IPtr<IResultat>& resultat) {
   const std::vector<uint32_t> numeros = FXi->ListeNumerosParIdent();
   for (const uint32_t numero : numeros) AjouterResultat(EcrireArticle(formatter, numero), resultat, message);
   // The header announced a count: writing another number would put the file out of step.
-  if (numeros.size() != FNombreArticles) throw EExceptionEcritureFichier(resultat ? resultat : Erreur(message));
+  if (numeros.size() != FNombreArticles) throw EExceptionEcritureFichier(resultat ? resultat : ErreurXi(message));
 }
 
 IPtr<IResultat> TNetXi::EcrireArticle(IFormatter* formatter, uint32_t numero) {
-  if (!FXi || !FXi->ArticleExiste(numero)) return Erreur(LoadResString(NetXi_RS_EcritureArticleInexistant));
+  if (!FXi || !FXi->ArticleExiste(numero)) return ErreurXi(LoadResString(NetXi_RS_EcritureArticleInexistant));
   TConteneurParametre* conteneur = ConteneurTable();
   IPtr<IResultat> resultat;
   try {
@@ -261,14 +261,14 @@ IPtr<IResultat> TNetXi::EcrireArticle(IFormatter* formatter, uint32_t numero) {
   } catch (const EExceptionSerialisationArticle& e) {
     resultat = ResultatDe(e);
   } catch (const std::exception& e) {
-    resultat = Erreur(LoadResString(NetXi_RS_Exception) + MessageDe(e));
+    resultat = ErreurXi(LoadResString(NetXi_RS_Exception) + MessageDe(e));
   }
   const bool converti = !resultat;
   try {
     if (Options().CanariAvantArticle &&
         formatter->EcrireLongWord(converti ? FormatFichierBase::CanariArticle : FormatFichierBase::CanariArticleAnnule) ==
             -1)
-      throw EExceptionEcritureFichier(Erreur(LoadResString(Formatter_RS_ErreurEcriture)));
+      throw EExceptionEcritureFichier(ErreurXi(LoadResString(Formatter_RS_ErreurEcriture)));
   } catch (const EExceptionEcritureFichier&) {
     throw;
   } catch (const std::exception& e) {
@@ -351,7 +351,7 @@ IPtr<IResultat> TNetXi::AppliquerModification(TConteneurParametre* conteneur, Ty
       numero = FXi->CreerArticle(enregistrement);
       if (numero == 0) {
         tampon.LibererContenu();
-        resultat = Erreur(Format(LoadResString(NetXi_RS_CreationImpossible_SD), {nom, FXi->Statut()}));
+        resultat = ErreurXi(Format(LoadResString(NetXi_RS_CreationImpossible_SD), {nom, FXi->Statut()}));
         break;
       }
       if (FXi->DernierIdent() < identEnregistrement) FXi->SetDernierIdent(identEnregistrement);
@@ -364,7 +364,7 @@ IPtr<IResultat> TNetXi::AppliquerModification(TConteneurParametre* conteneur, Ty
     case OA_Modification: {
       if (FXi->DernierIdent() < identEnregistrement) FXi->SetDernierIdent(identEnregistrement);
       if (!FXi->ModifierArticle(numero, enregistrement)) {
-        resultat = Erreur(Format(LoadResString(NetXi_RS_ModificationImpossible_SD), {nom, FXi->Statut()}));
+        resultat = ErreurXi(Format(LoadResString(NetXi_RS_ModificationImpossible_SD), {nom, FXi->Statut()}));
         break;
       }
       if (lecture)
@@ -376,7 +376,7 @@ IPtr<IResultat> TNetXi::AppliquerModification(TConteneurParametre* conteneur, Ty
     case OA_Suppression: {
       if (lecture) tampon.LibererContenu();
       if (!FXi->SupprimerArticle(numero)) {
-        resultat = Erreur(Format(LoadResString(NetXi_RS_SuppressionImpossible_SD), {nom, FXi->Statut()}));
+        resultat = ErreurXi(Format(LoadResString(NetXi_RS_SuppressionImpossible_SD), {nom, FXi->Statut()}));
         break;
       }
       if (annonce) ApresChangement(OA_Suppression, 0);
@@ -448,7 +448,7 @@ void TNetXiTrans::AppliquerCommande(TCommandeModification* commande, IPtr<IResul
     if (!article) throw Exception(LoadResString(NetXi_RS_CommandeInattendue));
     resultat = AppliquerModification(article->Conteneur(), article->Operation(), article->Ident());
   } catch (const std::exception& e) {
-    resultat = Erreur(MessageDe(e));
+    resultat = ErreurXi(MessageDe(e));
   }
 }
 
@@ -475,11 +475,11 @@ void TNetXiMonoFichier::EcrireEntete(IFormatter* formatter, IPtr<IResultat>& res
   try {
     if (formatter->EcrireLongWord(Xi() ? Xi()->DernierIdent() : 0) == -1 ||
         formatter->EcrireLongWord(NombreArticlesBloc()) == -1)
-      throw EExceptionEcritureFichier(Erreur(message));
+      throw EExceptionEcritureFichier(ErreurXi(message));
   } catch (const EExceptionEcritureFichier&) {
     throw;
   } catch (const std::exception&) {
-    throw EExceptionEcritureFichier(Erreur(message));
+    throw EExceptionEcritureFichier(ErreurXi(message));
   }
 }
 
@@ -490,11 +490,11 @@ void TNetXiMonoFichier::LireEntete(IFormatter* formatter, IPtr<IResultat>& resul
   uint32_t nombre = 0;
   try {
     if (formatter->LireLongWord(dernierIdent) == -1 || formatter->LireLongWord(nombre) == -1)
-      throw EExceptionLectureStream(Erreur(message));
+      throw EExceptionLectureStream(ErreurXi(message));
   } catch (const EExceptionLectureStream&) {
     throw;
   } catch (const std::exception&) {
-    throw EExceptionLectureStream(Erreur(message));
+    throw EExceptionLectureStream(ErreurXi(message));
   }
   if (Xi()) Xi()->SetDernierIdent(dernierIdent);
   SetNombreArticlesBloc(nombre);

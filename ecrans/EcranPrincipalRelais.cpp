@@ -33,7 +33,7 @@ constexpr int KLargeur = 800;
 constexpr int KHauteur = 585;
 constexpr TColor KJaune = 0x00FFFF;  // RGB 255, 255, 0
 
-TJeuxCouleurs JeuSkin() {
+TJeuxCouleurs JeuCouleursSkin() {
   if (auto gestion = GetGestionSkin()) return gestion->GetJeuCouleursSkin(1);
   return JeuxCouleursReference();
 }
@@ -70,7 +70,7 @@ TEcranPrincipalRelais::TEcranPrincipalRelais()
   connect(FCmdQuitter, &QAction::triggered, this, [this] { close(); });
   connect(FCmdAPropos, &QAction::triggered, this, [this] { AProposClick(); });
 
-  const TJeuxCouleurs jeu = JeuSkin();
+  const TJeuxCouleurs jeu = JeuCouleursSkin();
   // Title band and page buttons.
   FPanelTitre = new TKrSkinPanel(this);
   FPanelTitre->SetColor(jeu.CouleurFoncee);
@@ -327,7 +327,7 @@ void TEcranPrincipalRelais::ActualiserCommandesService() {
 }
 
 void TEcranPrincipalRelais::ActualiserEtat() {
-  const TJeuxCouleurs jeu = JeuSkin();
+  const TJeuxCouleurs jeu = JeuCouleursSkin();
   const bool actif = FServeur && FServeur->EstActif();
   FCmdActiverServeur->setText(LoadResString(actif ? EcranPrincipal_RS_Arreter : EcranPrincipal_RS_MettreEnService));
   FLabelEtat->setText(LoadResString(actif ? EcranPrincipal_RS_EnService : EcranPrincipal_RS_Arrete));

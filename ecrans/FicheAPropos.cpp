@@ -19,7 +19,7 @@ int& Mode() {
 }
 
 constexpr int KLargeurClient = 421;
-constexpr int KLargeur = 401;
+constexpr int KLargeurAPropos = 401;
 constexpr int KMarge = 10;
 constexpr int KEcart = 5;
 
@@ -69,13 +69,13 @@ void TFicheAPropos::showEvent(QShowEvent* AEvent) {
   SetClientWidth(KLargeurClient);
   const QPoint o = OrigineClient();
   const int hauteurImage = FImage1->pixmap().isNull() ? 0 : FImage1->pixmap().height();
-  FImage1->setGeometry(o.x() + KMarge, o.y() + KEcart, KLargeur, hauteurImage);
+  FImage1->setGeometry(o.x() + KMarge, o.y() + KEcart, KLargeurAPropos, hauteurImage);
   // The panel: the title with its version, then the close button.
-  FPanelProposVelimar->setGeometry(0, 0, KLargeur, 40);
-  FLabelVersion->setGeometry(0, 8, KLargeur, 24);
-  FPanelBas->setGeometry(0, 44, KLargeur, 34);
-  FBtnFermer->setGeometry(KLargeur - 80, 4, 75, 26);
-  FPanelAPropos->setGeometry(o.x() + KMarge, FImage1->geometry().bottom() + 1 + KEcart, KLargeur, 78);
+  FPanelProposVelimar->setGeometry(0, 0, KLargeurAPropos, 40);
+  FLabelVersion->setGeometry(0, 8, KLargeurAPropos, 24);
+  FPanelBas->setGeometry(0, 44, KLargeurAPropos, 34);
+  FBtnFermer->setGeometry(KLargeurAPropos - 80, 4, 75, 26);
+  FPanelAPropos->setGeometry(o.x() + KMarge, FImage1->geometry().bottom() + 1 + KEcart, KLargeurAPropos, 78);
   SetClientHeight(FPanelAPropos->geometry().bottom() + 1 - o.y() + KEcart);
   TKrSkinFormArrondie::showEvent(AEvent);
 }

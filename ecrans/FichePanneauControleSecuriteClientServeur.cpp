@@ -56,13 +56,13 @@ const QString KColNbSusp = QStringLiteral("ColPosteconnecteNbSusp");
 const QString KColSaturationDate = QStringLiteral("ColSaturationDate");
 const QString KColSaturationHeure = QStringLiteral("ColSaturationHeure");
 constexpr int KChampsParAdresse = 6;
-constexpr TColor KRouge = 0x0000FF;
+constexpr TColor KRougePanneau = 0x0000FF;
 
-int Comparer(auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); }
+int ComparerValeurs(auto a, auto b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
 // The ending of every index: the address's numbers, then the machine (case-sensitive).
 int ComparerFin(const TEnregistrement& a, const TEnregistrement& b) {
-  if (const int r = Comparer(std::tie(a.IP_1, a.IP_2, a.IP_3, a.IP_4), std::tie(b.IP_1, b.IP_2, b.IP_3, b.IP_4)))
+  if (const int r = ComparerValeurs(std::tie(a.IP_1, a.IP_2, a.IP_3, a.IP_4), std::tie(b.IP_1, b.IP_2, b.IP_3, b.IP_4)))
     return r;
   const int r = a.IdentifiantMachine.compare(b.IdentifiantMachine, Qt::CaseSensitive);
   return r < 0 ? -1 : (r > 0 ? 1 : 0);
@@ -110,7 +110,7 @@ TXiPointeurAffichageIPPosteConnecte::TXiPointeurAffichageIPPosteConnecte() {
   IndexHeure = CreerIndexComparaison(
       false,
       [](void*, const TEnregistrement& a, const TEnregistrement& b, int) {
-        if (const int r = Comparer(a.Heure, b.Heure)) return r;
+        if (const int r = ComparerValeurs(a.Heure, b.Heure)) return r;
         return ComparerFin(a, b);
       },
       nullptr);
@@ -119,14 +119,14 @@ TXiPointeurAffichageIPPosteConnecte::TXiPointeurAffichageIPPosteConnecte() {
   IndexEtat = CreerIndexComparaison(
       false,
       [](void*, const TEnregistrement& a, const TEnregistrement& b, int) {
-        if (const int r = Comparer(b.EnBlackListe, a.EnBlackListe)) return r;  // suspended first
+        if (const int r = ComparerValeurs(b.EnBlackListe, a.EnBlackListe)) return r;  // suspended first
         return ComparerFin(a, b);
       },
       nullptr);
   IndexSuspension = CreerIndexComparaison(
       false,
       [](void*, const TEnregistrement& a, const TEnregistrement& b, int) {
-        if (const int r = Comparer(b.NombreSuspension, a.NombreSuspension)) return r;  // largest first
+        if (const int r = ComparerValeurs(b.NombreSuspension, a.NombreSuspension)) return r;  // largest first
         return ComparerFin(a, b);
       },
       nullptr);
@@ -149,7 +149,7 @@ TXiPointeurAffichageDateHeureSaturation::TXiPointeurAffichageDateHeureSaturation
   IndexDateHeure = CreerIndexComparaison(
       false,
       [](void*, const TypePointeurAffichageDateHeureSaturation& a, const TypePointeurAffichageDateHeureSaturation& b,
-         int) { return Comparer(a.DateHeureSaturation, b.DateHeureSaturation); },
+         int) { return ComparerValeurs(a.DateHeureSaturation, b.DateHeureSaturation); },
       nullptr);
 }
 
@@ -484,14 +484,14 @@ void TFichePanneauControleSecuriteClientServeur::DessinerCelluleAdresse(TQelCust
   const QRect zone = Rect.adjusted(2, 2, 0, 0);
   if (nom == KColEtat) {
     if (texte.isEmpty()) return;
-    p->fillRect(Rect, VersQColor(KRouge));
+    p->fillRect(Rect, VersQColor(KRougePanneau));
     p->setPen(VersQColor(clWhite));
     DessinerTexteRectangle(*p, Rect, texte, Qt::AlignHCenter | Qt::AlignVCenter);
     return;
   }
   if (nom == KColNbSusp) {
     if (texte.isEmpty()) return;
-    p->setPen(VersQColor(KRouge));
+    p->setPen(VersQColor(KRougePanneau));
     DessinerTexteRectangle(*p, zone, texte, Qt::AlignHCenter | Qt::AlignTop);
     return;
   }

@@ -7,9 +7,9 @@
 
 namespace {
 
-int Droite(const QRect& r) { return r.x() + r.width(); }
-int Bas(const QRect& r) { return r.y() + r.height(); }
-QRect RectDe(int gauche, int haut, int droite, int bas) { return QRect(gauche, haut, droite - gauche, bas - haut); }
+int DroiteDe(const QRect& r) { return r.x() + r.width(); }
+int BasDe(const QRect& r) { return r.y() + r.height(); }
+QRect RectBloc(int gauche, int haut, int droite, int bas) { return QRect(gauche, haut, droite - gauche, bas - haut); }
 
 }  // namespace
 
@@ -65,12 +65,12 @@ QRect TBlocImpression::GetCellulesParNombre(int ligne, int colonne, int nbLignes
   const int haut = FRect.y() + FPosLigneRef + (ligne - FNumLigneRef) * FHauteurCellule;
   const int bas = haut + nbLignes * FHauteurCellule;
   int gauche = FRect.x();
-  int droite = Droite(FRect);
+  int droite = DroiteDe(FRect);
   if (FColonnes) {
     gauche = FRect.x() + FColonnes->PositionColonne(colonne);
-    droite = nbColonnes < 0 ? Droite(FRect) : FRect.x() + FColonnes->PositionColonne(colonne + nbColonnes);
+    droite = nbColonnes < 0 ? DroiteDe(FRect) : FRect.x() + FColonnes->PositionColonne(colonne + nbColonnes);
   }
-  return RectDe(gauche, haut, droite, bas);
+  return RectBloc(gauche, haut, droite, bas);
 }
 
 QRect TBlocImpression::GetCellulesParRange(int ligne1, int colonne1, int ligne2, int colonne2) const {
@@ -82,7 +82,7 @@ QRect TBlocImpression::GetCellule(int ligne, int colonne) const { return GetCell
 QRect TBlocImpression::GetLignes(int ligne, int nbLignes) const { return GetCellulesParNombre(ligne, 0, nbLignes, -1); }
 
 bool TBlocImpression::ContientRect(const QRect& rect) const {
-  return rect.x() >= FRect.x() && rect.y() >= FRect.y() && Droite(rect) <= Droite(FRect) && Bas(rect) <= Bas(FRect);
+  return rect.x() >= FRect.x() && rect.y() >= FRect.y() && DroiteDe(rect) <= DroiteDe(FRect) && BasDe(rect) <= BasDe(FRect);
 }
 
 void TBlocImpression::EncadrerRect(const QRect& rect, TypeTraitsCellule traits) const {
@@ -139,7 +139,7 @@ TBlocImpression* TPlacementBlocs::GetBloc(QPainter* canvas, const TGouttieres* g
     FPosLigneLibreY = std::max(FPosLigneLibreY, bas);
   }
   if (canvas) canvas->setClipping(false);
-  FBloc.Reset(canvas, RectDe(gauche, haut, droite, bas));
+  FBloc.Reset(canvas, RectBloc(gauche, haut, droite, bas));
   FBlocEstReserve = true;
   return &FBloc;
 }

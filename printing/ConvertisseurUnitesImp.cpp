@@ -14,7 +14,7 @@ constexpr double KCentimetreEnPouce = 0.3937007874015748;
 constexpr int KResolutionEcranParDefaut = 96;
 
 // Nearest integer, halves to the even neighbour (the default rounding mode).
-int Arrondir(double x) { return static_cast<int>(std::nearbyint(x)); }
+int ArrondirUnites(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 QPoint Valide(QPoint resolution) { return QPoint(std::max(1, resolution.x()), std::max(1, resolution.y())); }
 
@@ -42,21 +42,21 @@ TConvertisseurUnitesImp::TConvertisseurUnitesImp(int ppiX, int ppiY, int ppiEcra
 QPoint TConvertisseurUnitesImp::PixelsPerInchScreen() {
   if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     if (const QScreen* ecran = QGuiApplication::primaryScreen())
-      return QPoint(Arrondir(ecran->logicalDotsPerInchX()), Arrondir(ecran->logicalDotsPerInchY()));
+      return QPoint(ArrondirUnites(ecran->logicalDotsPerInchX()), ArrondirUnites(ecran->logicalDotsPerInchY()));
   }
   return QPoint(KResolutionEcranParDefaut, KResolutionEcranParDefaut);
 }
 
-int TConvertisseurUnitesImp::InchesEnPixelsX(double inches) const { return Arrondir(inches * FPixelsPerInchPrinter.x()); }
-int TConvertisseurUnitesImp::InchesEnPixelsY(double inches) const { return Arrondir(inches * FPixelsPerInchPrinter.y()); }
+int TConvertisseurUnitesImp::InchesEnPixelsX(double inches) const { return ArrondirUnites(inches * FPixelsPerInchPrinter.x()); }
+int TConvertisseurUnitesImp::InchesEnPixelsY(double inches) const { return ArrondirUnites(inches * FPixelsPerInchPrinter.y()); }
 int TConvertisseurUnitesImp::CentimetresEnPixelsX(double cm) const {
-  return Arrondir(cm * FPixelsPerInchPrinter.x() * KCentimetreEnPouce);
+  return ArrondirUnites(cm * FPixelsPerInchPrinter.x() * KCentimetreEnPouce);
 }
 int TConvertisseurUnitesImp::CentimetresEnPixelsY(double cm) const {
-  return Arrondir(cm * FPixelsPerInchPrinter.y() * KCentimetreEnPouce);
+  return ArrondirUnites(cm * FPixelsPerInchPrinter.y() * KCentimetreEnPouce);
 }
 int TConvertisseurUnitesImp::PicasEnPixelsY(double points) const {
-  return Arrondir(points * (1.0 / 72) * FPixelsPerInchPrinter.y());
+  return ArrondirUnites(points * (1.0 / 72) * FPixelsPerInchPrinter.y());
 }
 double TConvertisseurUnitesImp::PixelsYEnPicas(int pixels) const {
   return pixels * 72.0 / FPixelsPerInchPrinter.y();
@@ -68,10 +68,10 @@ double TConvertisseurUnitesImp::PixelsEnMillimetresY(int pixels) const {
   return pixels * 2.54 * 100 / FPixelsPerInchPrinter.y();
 }
 int TConvertisseurUnitesImp::MillimetresEnPixelsEcranX(double mm) const {
-  return Arrondir(mm * 0.1 * FPixelsPerInchScreen.x() * KCentimetreEnPouce);
+  return ArrondirUnites(mm * 0.1 * FPixelsPerInchScreen.x() * KCentimetreEnPouce);
 }
 int TConvertisseurUnitesImp::MillimetresEnPixelsEcranY(double mm) const {
-  return Arrondir(mm * 0.1 * FPixelsPerInchScreen.y() * KCentimetreEnPouce);
+  return ArrondirUnites(mm * 0.1 * FPixelsPerInchScreen.y() * KCentimetreEnPouce);
 }
 double TConvertisseurUnitesImp::PixelsEcranXEnMillimetres(int pixels) const {
   return pixels * 10 / KCentimetreEnPouce / FPixelsPerInchScreen.x();
@@ -80,10 +80,10 @@ double TConvertisseurUnitesImp::PixelsEcranYEnMillimetres(int pixels) const {
   return pixels * 10 / KCentimetreEnPouce / FPixelsPerInchScreen.y();
 }
 int TConvertisseurUnitesImp::PixelsEnPixelsEcranX(int pixels) const {
-  return Arrondir(static_cast<double>(pixels) * FPixelsPerInchScreen.x() / FPixelsPerInchPrinter.x());
+  return ArrondirUnites(static_cast<double>(pixels) * FPixelsPerInchScreen.x() / FPixelsPerInchPrinter.x());
 }
 int TConvertisseurUnitesImp::PixelsEnPixelsEcranY(int pixels) const {
-  return Arrondir(static_cast<double>(pixels) * FPixelsPerInchScreen.y() / FPixelsPerInchPrinter.y());
+  return ArrondirUnites(static_cast<double>(pixels) * FPixelsPerInchScreen.y() / FPixelsPerInchPrinter.y());
 }
 int TConvertisseurUnitesImp::PixelsEcranEnPixelsX(int pixels) const {
   return static_cast<int>(std::floor(static_cast<double>(pixels) * FPixelsPerInchPrinter.x() / FPixelsPerInchScreen.x()));

@@ -12,7 +12,7 @@ namespace {
 
 using V = TProprietes::TypeValeurProp;
 
-int Arrondir(double x) { return static_cast<int>(std::nearbyint(x)); }
+int ArrondirCible(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 template <class T>
 void LireSiPresent(const TProprietes& p, const QString& cle, T& valeur) {
@@ -130,8 +130,8 @@ QSize TRenduImage::TailleDocumentMM() const {
 
 QSize TRenduImage::TailleDocumentPersonnaliseMM() const {
   const TConvertisseurUnitesImp c = ConvertisseurEcran();
-  return {Arrondir(c.PixelsEcranXEnMillimetres(FTailleDocumentPersonnaliseX) * 10),
-          Arrondir(c.PixelsEcranYEnMillimetres(FTailleDocumentPersonnaliseY) * 10)};
+  return {ArrondirCible(c.PixelsEcranXEnMillimetres(FTailleDocumentPersonnaliseX) * 10),
+          ArrondirCible(c.PixelsEcranYEnMillimetres(FTailleDocumentPersonnaliseY) * 10)};
 }
 
 void TRenduImage::Assign(const TRenduImage& s) {
@@ -154,7 +154,7 @@ int TOptionsCibleImage::ConvertirTaille(int valeur, TypeUniteConversion conversi
   const TConvertisseurUnitesImp c = ConvertisseurEcran();
   const bool x = axe == TypeAxeImp::impAbscisse;
   if (conversion == TypeUniteConversion::PixelEnMillimetre)
-    return Arrondir(x ? c.PixelsEcranXEnMillimetres(valeur) : c.PixelsEcranYEnMillimetres(valeur));
+    return ArrondirCible(x ? c.PixelsEcranXEnMillimetres(valeur) : c.PixelsEcranYEnMillimetres(valeur));
   return x ? c.MillimetresEnPixelsEcranX(valeur) : c.MillimetresEnPixelsEcranY(valeur);
 }
 

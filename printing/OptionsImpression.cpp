@@ -9,11 +9,11 @@ namespace {
 
 using V = TProprietes::TypeValeurProp;
 
-constexpr double KCentimetreEnPouce = 0.3937007874;
+constexpr double KCentimetreEnPouceOptions = 0.3937007874;
 
 // Reading takes a key only when it exists.
 template <class T>
-void LireSiPresent(const TProprietes& p, const QString& cle, T& valeur) {
+void LireOptionSiPresente(const TProprietes& p, const QString& cle, T& valeur) {
   if (p.ProprieteExiste(cle)) valeur = p.Get(cle, valeur);
 }
 
@@ -45,9 +45,9 @@ void TPoliceImpression::Assign(const TPoliceImpression& source) {
 }
 
 void TPoliceImpression::LireProps(const TProprietes& props) {
-  LireSiPresent(props, QStringLiteral("TailleSouhaitee"), FTailleSouhaitee);
-  LireSiPresent(props, QStringLiteral("TailleMin"), FTailleMin);
-  LireSiPresent(props, QStringLiteral("Nom"), FNom);
+  LireOptionSiPresente(props, QStringLiteral("TailleSouhaitee"), FTailleSouhaitee);
+  LireOptionSiPresente(props, QStringLiteral("TailleMin"), FTailleMin);
+  LireOptionSiPresente(props, QStringLiteral("Nom"), FNom);
 }
 
 void TPoliceImpression::EcrireProps(TProprietes& props) const {
@@ -93,7 +93,7 @@ TypeMillimetres TMarges::EnMillimetres(int i) const {
     case TypeUniteImp::impCentimetre:
       return v * 10;
     case TypeUniteImp::impInch:
-      return v / KCentimetreEnPouce * 10;
+      return v / KCentimetreEnPouceOptions * 10;
     case TypeUniteImp::impPixel: {
       const TConvertisseurUnitesImp& c = ConvertisseurUnitesCourant();
       const int pixels = static_cast<int>(std::nearbyint(v));
@@ -164,12 +164,12 @@ void TOptionsRapport::LireProps(const TProprietes& p) {
     if (o == 0) Orientation = TPrinterOrientation::poPortrait;
     if (o == 1) Orientation = TPrinterOrientation::poLandscape;
   }
-  LireSiPresent(p, QStringLiteral("Page.Entete.NomBase"), AvecBase);
-  LireSiPresent(p, QStringLiteral("Page.Entete.Logo"), AvecLogo);
-  LireSiPresent(p, QStringLiteral("Page.Entete.LogoIdent"), LogoIdent);
-  LireSiPresent(p, QStringLiteral("Page.Entete.NomEtablissement"), AvecEtab);
-  LireSiPresent(p, QStringLiteral("Page.Entete.NumPage"), AvecPage);
-  LireSiPresent(p, QStringLiteral("Page.Entete.Date"), AvecDate);
+  LireOptionSiPresente(p, QStringLiteral("Page.Entete.NomBase"), AvecBase);
+  LireOptionSiPresente(p, QStringLiteral("Page.Entete.Logo"), AvecLogo);
+  LireOptionSiPresente(p, QStringLiteral("Page.Entete.LogoIdent"), LogoIdent);
+  LireOptionSiPresente(p, QStringLiteral("Page.Entete.NomEtablissement"), AvecEtab);
+  LireOptionSiPresente(p, QStringLiteral("Page.Entete.NumPage"), AvecPage);
+  LireOptionSiPresente(p, QStringLiteral("Page.Entete.Date"), AvecDate);
   static const char* const cotes[] = {"Gauche", "Haut", "Droite", "Bas"};
   for (int i = 0; i < 4; ++i) {
     const QString cle = QStringLiteral("Page.Marges.") + QLatin1String(cotes[i]);
@@ -180,7 +180,7 @@ void TOptionsRapport::LireProps(const TProprietes& p) {
     pied.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Pied = pied.isEmpty() ? QStringList() : pied.split(QLatin1Char('\n'));
   }
-  LireSiPresent(p, QStringLiteral("Page.AvecPied"), AvecPied);
+  LireOptionSiPresente(p, QStringLiteral("Page.AvecPied"), AvecPied);
   LireSousArbre(p, QStringLiteral("PolicePied"), PolicePied);
 }
 
@@ -248,7 +248,7 @@ void TOptionsImprimable::LireProps(const TProprietes& p) {
       GestionRenvois = static_cast<TypeGestionRenvoisImp>(g);
   }
   LireSousArbre(p, QStringLiteral("Police"), Police);
-  LireSiPresent(p, QStringLiteral("EstRenvoisParBloc"), EstRenvoisParBloc);
+  LireOptionSiPresente(p, QStringLiteral("EstRenvoisParBloc"), EstRenvoisParBloc);
   LireSousArbre(p, QStringLiteral("RenduTitre.Police"), RenduTitre.Police);
   LireSousArbre(p, QStringLiteral("PoliceCommentaire"), PoliceCommentaire);
 }

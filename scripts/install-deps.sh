@@ -12,7 +12,7 @@ PACKAGES=(
   libssl-dev zlib1g-dev libdeflate-dev libqpdf-dev qpdf
   cups-daemon cups-client libcups2-dev poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   fonts-liberation2
   haproxy
   desktop-file-utils

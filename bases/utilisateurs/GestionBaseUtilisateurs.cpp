@@ -22,7 +22,7 @@ QString NomSansDossier(const QString& nom) { return QFileInfo(nom).fileName(); }
 
 // A raising UTF-8 formatter over `flux` (not owned), ended with the scope.
 template <class F>
-std::unique_ptr<F, void (*)(F*)> FormatterSur(QIODevice* flux) {
+std::unique_ptr<F, void (*)(F*)> FormatterUtilisateursSur(QIODevice* flux) {
   return {::Creer<F>(QStringConverter::Utf8, nullptr, false, flux, true), [](F* f) { f->Free(); }};
 }
 
@@ -122,7 +122,7 @@ bool TGestionBaseUtilisateurs::Remplacer(const QString& nom) {
     try {
       QBuffer image;
       image.open(QIODevice::ReadWrite);
-      const auto formatter = FormatterSur<TBinaryFormatter>(&image);
+      const auto formatter = FormatterUtilisateursSur<TBinaryFormatter>(&image);
       FNetBase->EcrireImage(formatter.get());
       QSaveFile cible(FNomFichier);
       copie = cible.open(QIODevice::WriteOnly) && cible.write(image.data().mid(4)) == image.size() - 4 &&
@@ -141,7 +141,7 @@ bool TGestionBaseUtilisateurs::Remplacer(const QString& nom) {
 
 void TGestionBaseUtilisateurs::EcrireDansFlux(QIODevice* flux, bool partiel) {
   if (!FNetBase) CreerBase();
-  const auto formatter = FormatterSur<TBinaryFormatterWithSize>(flux);
+  const auto formatter = FormatterUtilisateursSur<TBinaryFormatterWithSize>(flux);
   if (partiel)
     FNetBase->EcrireBaseSaufTablesDansFlux({QStringLiteral("Tamiro"), QStringLiteral("GroupeUtilisateurs"),
                                             QStringLiteral("Utilisateur"), QStringLiteral("AffectationUtilisateur")},
@@ -154,7 +154,7 @@ void TGestionBaseUtilisateurs::EcrireDansFlux(QIODevice* flux, bool partiel) {
 void TGestionBaseUtilisateurs::LireDepuisFlux(QIODevice* flux, bool partiel) {
   if (!flux->seek(0)) throw TCustomFormatter::ErreurLecture();
   if (!FNetBase) CreerBase();
-  const auto formatter = FormatterSur<TBinaryFormatterWithSize>(flux);
+  const auto formatter = FormatterUtilisateursSur<TBinaryFormatterWithSize>(flux);
   if (partiel) {
     FNetBase->LireImage(formatter.get());
     FBaseXi->CreerArticlesInitiaux(std::nullopt, false);

@@ -80,7 +80,7 @@ void AppelerAffectationUtilisateur(void* service, int32_t indice, TAppelService&
 }
 
 template <class TFacade>
-TFacadeServiceInvocable* CreerFacade(TProxyGeneriqueServiceInvocable& proxy) {
+TFacadeServiceInvocable* CreerFacadeUtilisateurs(TProxyGeneriqueServiceInvocable& proxy) {
   return new TFacade(proxy);
 }
 
@@ -97,7 +97,7 @@ const TDeclarationServiceInvocable& DeclarationServiceUTIProfilServeur() {
          {"APort", TypeInfo<QString>(), PF_Const},
          {"ANumero", TypeInfo<uint32_t>(), PF_Out}}}},
       &AppelerProfilServeur,
-      &CreerFacade<TFacadeServiceUTIProfilServeur>,
+      &CreerFacadeUtilisateurs<TFacadeServiceUTIProfilServeur>,
   };
   return declaration;
 }
@@ -114,7 +114,7 @@ const TDeclarationServiceInvocable& DeclarationServiceUTIUtilisateur() {
          {"AGenre", TypeInfo<TypeGenreUtilisateur>(), 0},
          {"ANumero", TypeInfo<uint32_t>(), PF_Out}}}},
       &AppelerUtilisateur,
-      &CreerFacade<TFacadeServiceUTIUtilisateur>,
+      &CreerFacadeUtilisateurs<TFacadeServiceUTIUtilisateur>,
   };
   return declaration;
 }
@@ -131,7 +131,7 @@ const TDeclarationServiceInvocable& DeclarationServiceUTIAffectationUtilisateur(
          {"ANumeroGroupe", TypeInfo<uint32_t>(), 0},
          {"ANumero", TypeInfo<uint32_t>(), PF_Out}}}},
       &AppelerAffectationUtilisateur,
-      &CreerFacade<TFacadeServiceUTIAffectationUtilisateur>,
+      &CreerFacadeUtilisateurs<TFacadeServiceUTIAffectationUtilisateur>,
   };
   return declaration;
 }

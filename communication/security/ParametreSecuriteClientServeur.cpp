@@ -57,7 +57,7 @@ uint32_t MultiplierBorne(uint32_t a, uint32_t b) {
                                                   : static_cast<uint32_t>(p);
 }
 
-int32_t LireEntier(const QString& aTexte) {
+int32_t LireEntier32(const QString& aTexte) {
   bool ok = false;
   const int valeur = aTexte.toInt(&ok, 10);
   if (!ok) throw EConvertError(Format(LoadResString(SysConst_RS_EntierInvalide_S), {aTexte}));
@@ -143,11 +143,11 @@ TParametresSecuriteLus LireTexteParametresSecurite(const QString& aTexte) {
     TElementParametresSecurite e;
     if (cle == CleNiveau) {
       e.Genre = TElementParametresSecurite::Niveau;
-      e.Valeur = LireEntier(champs.value(1));
+      e.Valeur = LireEntier32(champs.value(1));
     } else if (cle == CleBooleen) {
       e.Genre = TElementParametresSecurite::Booleen;
       e.Nom = champs.value(1);
-      e.Valeur = LireEntier(champs.value(2));
+      e.Valeur = LireEntier32(champs.value(2));
     } else if (cle == CleIP) {
       e.Genre = TElementParametresSecurite::RegleIP;
       e.IPDebut = champs.value(1);

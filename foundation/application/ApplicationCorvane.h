@@ -67,7 +67,7 @@ class TModeCommitApplication : public TObjetInterfacable, public virtual IModeCo
 
 // Event types of the application object.
 struct TNotifFermetureApplication : TTypeEvenement<> {};
-using TNotifyEvent = TMulticastEvent<TApplicationCorvane*>;
+using TEvenementApplication = TMulticastEvent<TApplicationCorvane*>;
 
 class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteApplication {
  public:
@@ -140,7 +140,7 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   [[nodiscard]] TMulticastEvent<>& GetNotifFermeture() {
     return FEvenements.Event<TNotifFermetureApplication>();
   }
-  [[nodiscard]] TNotifyEvent& SurPremierTour() { return FSurPremierTour; }
+  [[nodiscard]] TEvenementApplication& SurPremierTour() { return FSurPremierTour; }
   // The application's events manager, which the product gives to its network interlocutors.
   [[nodiscard]] TMulticastEventsManager& GestionnaireEvenements() { return FEvenements; }
 
@@ -200,7 +200,7 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   bool FIdleInstalle = false;
   bool FPremierTourFait = false;
   int FCodeSortie = 0;
-  TNotifyEvent FSurPremierTour;
+  TEvenementApplication FSurPremierTour;
   std::function<void(bool&)> FAncienOnIdle;
   TMulticastEventsManager FEvenements;
   // In the foreground (not as a service): SIGINT (Ctrl-C) and SIGTERM end the loop in order,

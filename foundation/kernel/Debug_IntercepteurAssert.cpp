@@ -22,17 +22,17 @@ namespace {
 
 // The interceptor's state. The lock covers the handler swap and the ignored set; it is
 // never held while the dialog is shown.
-std::mutex GVerrou;
+std::mutex GVerrouIntercepteur;
 TGestionnaireAssertion GPrecedent = nullptr;  // null while not installed
 TypeEnsembleCardinal GIgnorees;               // identities of ignored assertion addresses
 
 bool EstIgnoree(uint32_t identite) {
-  std::lock_guard verrou(GVerrou);
+  std::lock_guard verrou(GVerrouIntercepteur);
   return GIgnorees.Count() > 0 && GIgnorees.Contient(identite);
 }
 
 TGestionnaireAssertion Precedent() {
-  std::lock_guard verrou(GVerrou);
+  std::lock_guard verrou(GVerrouIntercepteur);
   return GPrecedent ? GPrecedent : &GestionnaireAssertionParDefaut;
 }
 
@@ -62,7 +62,7 @@ void DialogueAssertion(const QString& message, const QString& fichier, int ligne
                                LoadResString(Debug_IntercepteurAssert_RS_Ligne) + texteLigne;
   switch (DialogueArret(titre, texte, confirmation)) {
     case DA_Ignorer: {
-      std::lock_guard verrou(GVerrou);
+      std::lock_guard verrou(GVerrouIntercepteur);
       GIgnorees.Ajouter(identite);
       break;
     }
@@ -77,7 +77,7 @@ void DialogueAssertion(const QString& message, const QString& fichier, int ligne
 }  // namespace
 
 void InstallerIntercepteurAssertions() {
-  std::lock_guard verrou(GVerrou);
+  std::lock_guard verrou(GVerrouIntercepteur);
   GIgnorees.Vider();
   // Installed twice: the first previous handler is kept. A handler set over the interceptor
   // since has uninstalled it: it becomes the previous one.
@@ -85,7 +85,7 @@ void InstallerIntercepteurAssertions() {
 }
 
 void RetirerIntercepteurAssertions() {
-  std::lock_guard verrou(GVerrou);
+  std::lock_guard verrou(GVerrouIntercepteur);
   GIgnorees.Vider();
   if (GestionnaireAssertion() == &IntercepteurAssertion) DefinirGestionnaireAssertion(GPrecedent);
   GPrecedent = nullptr;

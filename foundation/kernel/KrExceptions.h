@@ -50,6 +50,8 @@ KR_DECLARER_EXCEPTION(EInvalidOperation, Exception);
 KR_DECLARER_EXCEPTION(EOutOfMemory, Exception);
 KR_DECLARER_EXCEPTION(EAssertionFailed, Exception);
 KR_DECLARER_EXCEPTION(ERangeError, Exception);
+// An abstract operation called: a method its class does not override.
+KR_DECLARER_EXCEPTION(EAbstractError, Exception);
 // The message of a range error (an index or a count outside its bounds).
 KR_RESOURCESTRING(SysConst_RS_ErreurEtendue, "Erreur de vérification d'étendue");
 // The class library's shared messages, declared here once for every module that raises them.

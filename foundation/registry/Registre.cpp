@@ -17,28 +17,28 @@ struct TEtatRegistre {
   bool FinalisationInscrite = false;
 };
 
-TEtatRegistre& Etat() {
+TEtatRegistre& EtatDuRegistre() {
   static TEtatRegistre etat;
   return etat;
 }
 
-QString CleSession() { return Etat().Racine + QStringLiteral("Session"); }
-QString CleClient() { return Etat().Racine + QStringLiteral("Client"); }
+QString CleSession() { return EtatDuRegistre().Racine + QStringLiteral("Session"); }
+QString CleClient() { return EtatDuRegistre().Racine + QStringLiteral("Client"); }
 
 void Ecrire(const QString& cle, const QString& nom, const QString& texte) {
-  if (Etat().Registre) Etat().Registre->EcrireUserClef(cle, nom, texte);
+  if (EtatDuRegistre().Registre) EtatDuRegistre().Registre->EcrireUserClef(cle, nom, texte);
 }
 
 QString Lire(const QString& cle, const QString& nom) {
   QString r;
-  if (Etat().Registre) Etat().Registre->LireUserClef(cle, nom, r);
+  if (EtatDuRegistre().Registre) EtatDuRegistre().Registre->LireUserClef(cle, nom, r);
   return r;
 }
 
 QString NomBase(int position) { return QStringLiteral("Base ") + QString::number(position); }
 
 QString CleFenetres(const QStringList& sousChemin) {
-  QString cle = Etat().Racine + QStringLiteral("Windows");
+  QString cle = EtatDuRegistre().Racine + QStringLiteral("Windows");
   for (const QString& s : sousChemin) cle += QLatin1Char('\\') + s;
   return cle;
 }
@@ -46,7 +46,7 @@ QString CleFenetres(const QStringList& sousChemin) {
 }  // namespace
 
 void InitialiserRegistre(const TypeVersion& version, int maximumBases) {
-  TEtatRegistre& e = Etat();
+  TEtatRegistre& e = EtatDuRegistre();
   e.Registre = std::make_unique<ObjRegistre::TRegistre>();
   e.Racine = QStringLiteral("Software\\Corvane\\") + version.NomApplication + QLatin1Char('\\') +
              TypeVersion::EnChaine(TypeVersion::Tronquer(version, 2)) + QLatin1Char('\\');
@@ -65,16 +65,16 @@ void InitialiserRegistre(const TypeVersion& version, int maximumBases) {
 }
 
 void FinaliserRegistre() {
-  TEtatRegistre& e = Etat();
+  TEtatRegistre& e = EtatDuRegistre();
   e.Registre.reset();
   e.Racine.clear();
   e.NombreBases = 0;
   e.FinalisationInscrite = false;
 }
 
-bool RegistreInitialise() { return Etat().Registre != nullptr; }
-QString RacineRegistreApplication() { return Etat().Racine; }
-int NombreBasesMemorisees() { return Etat().NombreBases; }
+bool RegistreInitialise() { return EtatDuRegistre().Registre != nullptr; }
+QString RacineRegistreApplication() { return EtatDuRegistre().Racine; }
+int NombreBasesMemorisees() { return EtatDuRegistre().NombreBases; }
 
 void EcrireValeurSession(const QString& nom, const QString& texte) { Ecrire(CleSession(), nom, texte); }
 QString LireValeurSession(const QString& nom) { return Lire(CleSession(), nom); }
@@ -108,7 +108,7 @@ bool SauverPlacementFenetre(const QString& nomClasse, const TPlacementFenetre& p
                             .arg(p.Gauche)
                             .arg(p.Bas)
                             .arg(p.Droite);
-  return Etat().Registre->EcrireUserClef(CleFenetres(sousChemin), nomClasse + suffixe, texte);
+  return EtatDuRegistre().Registre->EcrireUserClef(CleFenetres(sousChemin), nomClasse + suffixe, texte);
 }
 
 std::optional<TPlacementFenetre> RestaurerPlacementFenetre(const QString& nomClasse,

@@ -74,15 +74,15 @@ void TServiceNTCorvane::DefinirSecret(const QString& nom, const QByteArray& vale
 }
 
 namespace {
-std::unique_ptr<TServiceNTCorvane>& Instance() {
+std::unique_ptr<TServiceNTCorvane>& InstanceService() {
   static std::unique_ptr<TServiceNTCorvane> instance;
   return instance;
 }
-void FinaliserServiceNTCorvane() { Instance().reset(); }
+void FinaliserServiceNTCorvane() { InstanceService().reset(); }
 }  // namespace
 
 TServiceNTCorvane& ServiceNTCorvane() {
-  auto& instance = Instance();
+  auto& instance = InstanceService();
   if (!instance) {
     instance = std::make_unique<TServiceNTCorvane>(
         QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList());

@@ -29,9 +29,9 @@ void InitialiserEvenementsServices() {
 
 namespace {
 
-using TListeServices = QList<IPtr<IServiceCorvane>>;
+using TServicesInscrits = QList<IPtr<IServiceCorvane>>;
 constexpr int NombrePriorites = 3;
-using TListesServices = std::array<std::array<TListeServices, NombrePriorites>, 2>;  // [kind][priority]
+using TListesServices = std::array<std::array<TServicesInscrits, NombrePriorites>, 2>;  // [kind][priority]
 
 TListesServices*& ListesGlobales() {
   static TListesServices* listes = nullptr;
@@ -50,7 +50,7 @@ TListesServices& Listes() {
 // Object identity, whatever interface of the object the pointer is.
 const IInterface* Identite(IInterface* i) { return i; }
 
-qsizetype IndexDe(const TListeServices& liste, IServiceCorvane* service) {
+qsizetype IndexDe(const TServicesInscrits& liste, IServiceCorvane* service) {
   for (qsizetype i = 0; i < liste.size(); ++i)
     if (Identite(liste[i].get()) == Identite(service)) return i;
   return -1;
@@ -73,7 +73,7 @@ bool TServicesApplication::Enlever(IServiceCorvane* service) {
   TListesServices& listes = Listes();
   bool trouve = false;
   for (auto& parPriorite : listes) {
-    for (TListeServices& liste : parPriorite) {
+    for (TServicesInscrits& liste : parPriorite) {
       const qsizetype i = IndexDe(liste, service);
       if (i < 0) continue;
       const IPtr<IServiceCorvane> garde = liste.takeAt(i);  // released after the lists are consistent
@@ -104,7 +104,7 @@ void TServicesApplication::Invoquer(TypeGenreService genre) {
 void TServicesApplication::Arreter() {
   TListesServices tous = Listes();  // a copy: deactivation handlers may change the lists
   for (const auto& parPriorite : tous)
-    for (const TListeServices& liste : parPriorite)
+    for (const TServicesInscrits& liste : parPriorite)
       for (const IPtr<IServiceCorvane>& s : liste) s->SetServiceActif(false);
 }
 

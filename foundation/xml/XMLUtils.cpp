@@ -17,7 +17,7 @@ void VerifierNoeud(const QDomNode& n) {
   if (n.isNull()) throw EErreurXML(LoadResString(XMLUtils_RS_NoeudNul));
 }
 
-bool EstTexte(const QDomNode& n) {
+bool EstNoeudTexte(const QDomNode& n) {
   return n.nodeType() == QDomNode::TextNode || n.nodeType() == QDomNode::CDATASectionNode;
 }
 
@@ -36,7 +36,7 @@ QDomNode Premier(const QDomNode& n, const QStringList& etapes, qsizetype i) {
   if (n.isAttr()) return {};  // attributes have no children in XPath
   const bool texte = etape == QLatin1String("text()");
   for (QDomNode c = n.firstChild(); !c.isNull(); c = c.nextSibling()) {
-    if (texte ? !EstTexte(c) : !(c.isElement() && c.nodeName() == etape)) continue;
+    if (texte ? !EstNoeudTexte(c) : !(c.isElement() && c.nodeName() == etape)) continue;
     if (const QDomNode r = Premier(c, etapes, i + 1); !r.isNull()) return r;
   }
   return {};

@@ -45,8 +45,7 @@ KR_RESOURCESTRING(OrdreReseau_RS_ImbricationComposee_D,
 KR_RESOURCESTRING(OrdreReseau_RS_OrdreRefuse_S, "Ordre réseau refusé : \"%s\" n'est valide qu'en réponse.");
 KR_RESOURCESTRING(OrdreReseau_RS_ExceptionManquante, "Erreur de lecture du flux : exception manquante.");
 
-// The run-time's abstract-operation error: Traiter of an order class that does not override it.
-KR_DECLARER_EXCEPTION(EAbstractError, Exception);
+// Traiter of an order class that does not override it throws EAbstractError (KrExceptions.h).
 
 class TOrdreReseau : public TSerializable,
                      public virtual IComportementLocal,

@@ -46,7 +46,7 @@ bool LirePetitNombre(const QString& texte, int& valeur) {
 }
 
 // The day 0 of TDateTime.
-QDate OrigineDateTime() { return QDate(1899, 12, 30); }
+QDate OrigineDateTimeHttp() { return QDate(1899, 12, 30); }
 }  // namespace
 
 QString _THttpChaine::DecodageInformation(QString& ATexteADecoder, const QString& ASeparateur) {
@@ -195,7 +195,7 @@ TDateTime _THttpChaine::StringToTDateTime(const QString& ADate, bool AAvecHeure)
         return 0;
     if (heures[0] > 23 || heures[1] > 59 || heures[2] > 59) return 0;
   }
-  const double jours = static_cast<double>(OrigineDateTime().daysTo(QDate(annee, mois, jour)));
+  const double jours = static_cast<double>(OrigineDateTimeHttp().daysTo(QDate(annee, mois, jour)));
   const double temps = static_cast<double>(heures[0] * 3600 + heures[1] * 60 + heures[2]) / 86400.0;
   return jours >= 0 ? jours + temps : jours - temps;
 }

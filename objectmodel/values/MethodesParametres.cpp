@@ -9,7 +9,7 @@
 
 namespace {
 template <class T>
-int Ordre(const T& a, const T& b) {
+int OrdreValeurs(const T& a, const T& b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
@@ -33,7 +33,7 @@ TypeResultatComparaison TCustomComparable::Comparer(IInterface* objet1, IInterfa
   if (objet2)
     if (const auto c = Interroger<IComparable>(objet2))
       return static_cast<TypeResultatComparaison>(-c->ComparerAvec(objet1, mode));
-  return kr_detail::SelonMode(Ordre(reinterpret_cast<uintptr_t>(objet1), reinterpret_cast<uintptr_t>(objet2)),
+  return kr_detail::SelonMode(OrdreValeurs(reinterpret_cast<uintptr_t>(objet1), reinterpret_cast<uintptr_t>(objet2)),
                               mode);
 }
 
@@ -46,7 +46,7 @@ IPtr<IMetaInfo> TMethodesBooleen::DeclarerMetaInfo() {
                                          QStringLiteral("BOOLEAN"));
 }
 TypeResultatComparaison TMethodesBooleen::Comparer(bool a, bool b, int mode, const void*) {
-  return kr_detail::SelonMode(Ordre(a, b), mode);
+  return kr_detail::SelonMode(OrdreValeurs(a, b), mode);
 }
 void TMethodesBooleen::Serialiser(bool v, IFormatter* f, TClasseFormat) { f->EcrireBool(v); }
 void TMethodesBooleen::Deserialiser(IFormatter* f, TClasseFormat, bool& v) {
@@ -61,7 +61,7 @@ IPtr<IMetaInfo> TMethodesCardinal::DeclarerMetaInfo() {
       {QStringLiteral("LONGWORD"), QStringLiteral("LONGCARD"), QStringLiteral("UINT32")});
 }
 TypeResultatComparaison TMethodesCardinal::Comparer(uint32_t a, uint32_t b, int mode, const void*) {
-  return kr_detail::SelonMode(Ordre(a, b), mode);
+  return kr_detail::SelonMode(OrdreValeurs(a, b), mode);
 }
 void TMethodesCardinal::Serialiser(uint32_t v, IFormatter* f, TClasseFormat) { f->EcrireCardinal(v); }
 void TMethodesCardinal::Deserialiser(IFormatter* f, TClasseFormat, uint32_t& v) {
@@ -94,7 +94,7 @@ IPtr<IMetaInfo> TMethodesInt64::DeclarerMetaInfo() {
                                          QStringLiteral("INT64"));
 }
 TypeResultatComparaison TMethodesInt64::Comparer(int64_t a, int64_t b, int mode, const void*) {
-  return kr_detail::SelonMode(Ordre(a, b), mode);
+  return kr_detail::SelonMode(OrdreValeurs(a, b), mode);
 }
 void TMethodesInt64::Serialiser(int64_t v, IFormatter* f, TClasseFormat) { f->EcrireInt64(v); }
 void TMethodesInt64::Deserialiser(IFormatter* f, TClasseFormat, int64_t& v) {
@@ -108,7 +108,7 @@ IPtr<IMetaInfo> TMethodesInteger::DeclarerMetaInfo() {
                                          QStringLiteral("INTEGER"), {QStringLiteral("LONGINT")});
 }
 TypeResultatComparaison TMethodesInteger::Comparer(int32_t a, int32_t b, int mode, const void*) {
-  return kr_detail::SelonMode(Ordre(a, b), mode);
+  return kr_detail::SelonMode(OrdreValeurs(a, b), mode);
 }
 void TMethodesInteger::Serialiser(int32_t v, IFormatter* f, TClasseFormat) { f->EcrireInteger(v); }
 void TMethodesInteger::Deserialiser(IFormatter* f, TClasseFormat, int32_t& v) {
@@ -152,7 +152,7 @@ IPtr<IMetaInfo> TMethodesInterface::DeclarerMetaInfo() {
 TypeResultatComparaison TMethodesInterface::Comparer(const IPtr<IInterface>& a, const IPtr<IInterface>& b,
                                                      int mode, const void*) {
   return kr_detail::SelonMode(
-      Ordre(reinterpret_cast<uintptr_t>(a.get()), reinterpret_cast<uintptr_t>(b.get())), mode);
+      OrdreValeurs(reinterpret_cast<uintptr_t>(a.get()), reinterpret_cast<uintptr_t>(b.get())), mode);
 }
 QString TMethodesInterface::Texte(const IPtr<IInterface>& v) {
   return TexteReference(v.get());

@@ -26,24 +26,24 @@
 
 namespace {
 
-QByteArray LireFichier(const QString& nom) {
+QByteArray LireFichierSurvie(const QString& nom) {
   QFile f(nom);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void EcrireFichier(const QString& nom, const QByteArray& octets) {
+void EcrireFichierSurvie(const QString& nom, const QByteArray& octets) {
   QFile f(nom);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
   ASSERT_EQ(f.write(octets), octets.size());
 }
 
-QByteArray Entier(uint32_t v) {
+QByteArray EntierSurvie(uint32_t v) {
   QByteArray r(4, '\0');
   for (int i = 0; i < 4; ++i) r[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
   return r;
 }
 
-QByteArray Chaine(const QByteArray& utf8) { return Entier(static_cast<uint32_t>(utf8.size())) + utf8; }
+QByteArray ChaineSurvie(const QByteArray& utf8) { return EntierSurvie(static_cast<uint32_t>(utf8.size())) + utf8; }
 
 // A base with one table whose replayed commands are recorded, each one also added to the
 // table (so that a full save keeps what the commands did); the control flag is set, so every
@@ -132,12 +132,12 @@ TEST_F(NetBaseTransSurvie, UneCoupeNImporteOuDansLesDeuxDernieresValidations) {
     b->Valider({"c1", "c2"});
     b->Fermer();
   }
-  const QByteArray entier = LireFichier(Nom());
+  const QByteArray entier = LireFichierSurvie(Nom());
   ASSERT_EQ(Relire(), (QStringList{"a1", "b1", "b2", "b3", "c1", "c2"}));
   for (qint64 fin = apresA; fin < entier.size(); ++fin) {
     SCOPED_TRACE(fin);
     TJournauxFauxInstalles journaux;
-    EcrireFichier(Nom(), entier.left(fin));
+    EcrireFichierSurvie(Nom(), entier.left(fin));
     QStringList attendu{"a1"};
     if (fin >= apresB) attendu << "b1" << "b2" << "b3";
     TBaseTemoin* b = Base();
@@ -155,8 +155,8 @@ TEST_F(NetBaseTransSurvie, UneFinCoupeeEstRetireeAvantLesValidationsSuivantes) {
   for (const int coupe : {1, 3, 10, 32}) {
     SCOPED_TRACE(coupe);
     CreerAvec({{"a1"}, {"d1", "d2", "d3", "d4", "d5"}});
-    const QByteArray entier = LireFichier(Nom());
-    EcrireFichier(Nom(), entier.left(entier.size() - coupe));
+    const QByteArray entier = LireFichierSurvie(Nom());
+    EcrireFichierSurvie(Nom(), entier.left(entier.size() - coupe));
     QStringList attendu{"a1"};
     TBaseTemoin* b = Base();
     b->Ouvrir(Nom());
@@ -176,12 +176,12 @@ TEST_F(NetBaseTransSurvie, UnDommageAuMilieuEstUneErreurQuiLaisseLeFichier) {
   QList<QStringList> validations;
   for (int i = 1; i <= 20; ++i) validations.append({QStringLiteral("c%1").arg(i)});
   CreerAvec(validations);
-  const QByteArray bon = LireFichier(Nom());
+  const QByteArray bon = LireFichierSurvie(Nom());
   // The tenth commit: its batch header, then its command block.
   qsizetype lot = -1;
-  for (int i = 0; i < 10; ++i) lot = bon.indexOf(Chaine("COMMIT"), lot + 1);
+  for (int i = 0; i < 10; ++i) lot = bon.indexOf(ChaineSurvie("COMMIT"), lot + 1);
   ASSERT_GT(lot, 0);
-  const qsizetype bloc = bon.indexOf(Chaine("CMD"), lot);
+  const qsizetype bloc = bon.indexOf(ChaineSurvie("CMD"), lot);
   ASSERT_EQ(bloc, lot + 22);
   struct TCas {
     const char* Nom;
@@ -189,21 +189,21 @@ TEST_F(NetBaseTransSurvie, UnDommageAuMilieuEstUneErreurQuiLaisseLeFichier) {
     QByteArray Octets;
   };
   const TCas cas[] = {
-      {"taille du lot", lot + 10, Entier(0x7FFFFFFF)},
-      {"taille du bloc", bloc + 7, Entier(0x7FFFFFFF)},
+      {"taille du lot", lot + 10, EntierSurvie(0x7FFFFFFF)},
+      {"taille du bloc", bloc + 7, EntierSurvie(0x7FFFFFFF)},
       {"octet du bloc", bloc + 14, QByteArray(1, '\x5A')},
-      {"somme du lot", lot + 18, Entier(0x12345678)},
+      {"somme du lot", lot + 18, EntierSurvie(0x12345678)},
   };
   for (const TCas& c : cas) {
     SCOPED_TRACE(c.Nom);
     QByteArray abime = bon;
     abime.replace(c.Position, c.Octets.size(), c.Octets);
     ASSERT_NE(abime, bon);
-    EcrireFichier(Nom(), abime);
+    EcrireFichierSurvie(Nom(), abime);
     TBaseTemoin* b = Base();
     EXPECT_THROW(b->Ouvrir(Nom()), EExceptionNet);
     EXPECT_FALSE(b->EstChargee());
-    EXPECT_EQ(LireFichier(Nom()), abime);
+    EXPECT_EQ(LireFichierSurvie(Nom()), abime);
   }
 }
 
@@ -211,11 +211,11 @@ TEST_F(NetBaseTransSurvie, UnDommageAuMilieuEstUneErreurQuiLaisseLeFichier) {
 // of it is still an end, not damage.
 TEST_F(NetBaseTransSurvie, UnFichierSansLotsSeLitCommeAvant) {
   CreerAvec({{"c1"}, {"c2"}, {"c3"}});
-  QByteArray ancien = LireFichier(Nom());
-  for (qsizetype lot; (lot = ancien.indexOf(Chaine("COMMIT"))) >= 0;) ancien.remove(lot, 22);
-  EcrireFichier(Nom(), ancien);
+  QByteArray ancien = LireFichierSurvie(Nom());
+  for (qsizetype lot; (lot = ancien.indexOf(ChaineSurvie("COMMIT"))) >= 0;) ancien.remove(lot, 22);
+  EcrireFichierSurvie(Nom(), ancien);
   EXPECT_EQ(Relire(), (QStringList{"c1", "c2", "c3"}));
-  EcrireFichier(Nom(), ancien.left(ancien.size() - 2));
+  EcrireFichierSurvie(Nom(), ancien.left(ancien.size() - 2));
   TJournauxFauxInstalles journaux;
   EXPECT_EQ(Relire(), (QStringList{"c1", "c2"}));
 }
@@ -250,7 +250,7 @@ TEST_F(NetBaseTransSurvie, LesFichiersTemporairesPerimesPartentALOuverture) {
   const QStringList gardes{FDossier.filePath(QStringLiteral(".autre.base.{0A1B2C3D-0000-4000-8000-00000000ABCD}.tmp")),
                            FDossier.filePath(QStringLiteral(".ecole.base.pas-un-guid.tmp")),
                            FDossier.filePath(QStringLiteral("ecole.base.{0A1B2C3D-0000-4000-8000-00000000ABCD}.tmp"))};
-  for (const QString& f : gardes + QStringList{perime, cible}) EcrireFichier(f, "x");
+  for (const QString& f : gardes + QStringList{perime, cible}) EcrireFichierSurvie(f, "x");
   ASSERT_TRUE(QFile::link(cible, lien));
   // A reader leaves them: a save of the writer may be under way.
   EXPECT_EQ(Relire(GOF_LectureSeule), QStringList{"c1"});

@@ -21,12 +21,12 @@ namespace {
 
 using namespace FormatFichierBase;
 
-QByteArray Entier(uint32_t v) {
+QByteArray EntierFichier(uint32_t v) {
   QByteArray r(4, '\0');
   for (int i = 0; i < 4; ++i) r[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
   return r;
 }
-QByteArray Chaine(const QByteArray& utf8) { return Entier(static_cast<uint32_t>(utf8.size())) + utf8; }
+QByteArray Chaine(const QByteArray& utf8) { return EntierFichier(static_cast<uint32_t>(utf8.size())) + utf8; }
 // A length byte, the text, zeros up to `taille` bytes.
 QByteArray Courte(const QByteArray& texte, int taille) {
   QByteArray r(1, static_cast<char>(texte.size()));
@@ -109,8 +109,8 @@ TEST_F(NetFichier, UneBaseVideOctetParOctet) {
   ASSERT_FALSE(f->CreerFichier(GOF_LectureEcriture));
   EXPECT_FALSE(f->Ecrire());
   f->Free();
-  const QByteArray attendu = QByteArray("\x00\x00\x01\x01", 4) + Courte("Essai", 256) + Entier(2) + Entier(1) +
-                             Entier(0) + Entier(5) + Entier(0) + Courte("BASE-ESSAI", 40) + Chaine("PARAM") + Entier(0);
+  const QByteArray attendu = QByteArray("\x00\x00\x01\x01", 4) + Courte("Essai", 256) + EntierFichier(2) + EntierFichier(1) +
+                             EntierFichier(0) + EntierFichier(5) + EntierFichier(0) + Courte("BASE-ESSAI", 40) + Chaine("PARAM") + EntierFichier(0);
   ASSERT_EQ(attendu.size(), 276 + 44 + 9 + 4);
   EXPECT_EQ(LireFichier(Nom()).toHex(' '), attendu.toHex(' '));
 }
@@ -135,10 +135,10 @@ TEST_F(NetFichier, IdentifiantCoupeA38Caracteres) {
 TEST_F(NetFichier, TablesEtCommandesRelues) {
   const QByteArray octets = BaseAvecCommandes(3);
   // A table block: tag, name, class name, size, ident counter, count, canary + text...
-  const QByteArray blocClasses = Chaine("DATA") + Chaine("Classes") + Chaine("TTableFausse") + Entier(4 + 4 + 4 + 6) +
-                                 Entier(7) + Entier(1) + QByteArray("\x41\x72\x54\x69", 4) + Chaine("6A");
+  const QByteArray blocClasses = Chaine("DATA") + Chaine("Classes") + Chaine("TTableFausse") + EntierFichier(4 + 4 + 4 + 6) +
+                                 EntierFichier(7) + EntierFichier(1) + QByteArray("\x41\x72\x54\x69", 4) + Chaine("6A");
   EXPECT_TRUE(octets.contains(blocClasses));
-  EXPECT_EQ(octets.mid(276, 4), Entier(2));
+  EXPECT_EQ(octets.mid(276, 4), EntierFichier(2));
   const TRelu r = Relire();
   EXPECT_EQ(r.Noms, QStringList({"Eleves", "Classes"}));
   EXPECT_EQ(r.Articles["Eleves"], QStringList({"Ana", "Bo"}));
@@ -178,7 +178,7 @@ TEST_F(NetFichier, LeNombreDeTablesEcritEstCeluiDesBlocs) {
   ASSERT_FALSE(f->CreerFichier(GOF_LectureEcriture));
   f->Ecrire();
   f->Free();
-  EXPECT_EQ(LireFichier(Nom()).mid(276, 4), Entier(2));
+  EXPECT_EQ(LireFichier(Nom()).mid(276, 4), EntierFichier(2));
   EXPECT_EQ(Relire().Noms.size(), 2);
 }
 
@@ -189,18 +189,18 @@ TEST_F(NetFichier, FichiersAbimes) {
   const qsizetype blocClasses = bon.indexOf(Chaine("DATA") + Chaine("Classes"));
   const qsizetype cmd = bon.indexOf(Chaine("CMD"));
   const qsizetype tailleEleves = data + 8 + 4 + 6 + 4 + 12;  // the size field of "Eleves"
-  ASSERT_EQ(bon.mid(tailleEleves - 16, 4), Entier(12));
+  ASSERT_EQ(bon.mid(tailleEleves - 16, 4), EntierFichier(12));
   struct TCas {
     const char* Nom;
     QByteArray Octets;
     QString Message;
   };
   QByteArray troisTables = bon;
-  troisTables.replace(276, 4, Entier(3));
+  troisTables.replace(276, 4, EntierFichier(3));
   QByteArray uneTable = bon;
-  uneTable.replace(276, 4, Entier(1));
+  uneTable.replace(276, 4, EntierFichier(1));
   QByteArray tailleFausse = bon;
-  tailleFausse.replace(tailleEleves, 4, Entier(static_cast<uint32_t>(blocClasses - tailleEleves - 4 - 1)));
+  tailleFausse.replace(tailleEleves, 4, EntierFichier(static_cast<uint32_t>(blocClasses - tailleEleves - 4 - 1)));
   // The commit's batch header (22 bytes) stands before its command block.
   const qsizetype lot = bon.indexOf(Chaine("COMMIT"));
   ASSERT_EQ(lot + 22, cmd);
@@ -306,7 +306,7 @@ TEST_F(NetFichier, SqueletteEtReecriture) {
   // Without the table "Eleves" nor the commands: a file the reader takes, with one table.
   const QByteArray partiel =
       reecrire(GenresDe({GES_EnteteNetFichier, GES_EnteteNetBase, GES_ParametresBase, GES_NetDonnee}), {"Eleves"});
-  EXPECT_EQ(partiel.mid(276, 4), Entier(1));
+  EXPECT_EQ(partiel.mid(276, 4), EntierFichier(1));
   EcrireFichier(Nom(), partiel);
   const TRelu r = Relire();
   EXPECT_EQ(r.Noms, QStringList({"Classes"}));
@@ -459,7 +459,7 @@ TEST_F(NetFichier, NomsCopiesEtTaille) {
   flux.open(QIODevice::ReadWrite);
   TBinaryFormatter envoi(&flux);
   f->EnvoyerContenu(&envoi);
-  EXPECT_EQ(flux.data(), Entier(333) + LireFichier(Nom()));
+  EXPECT_EQ(flux.data(), EntierFichier(333) + LireFichier(Nom()));
   f->Fermer();
   EXPECT_TRUE(f->Supprimer());
   EXPECT_FALSE(f->Existe());
@@ -473,7 +473,7 @@ namespace {
 // The parameters block goes through the file's parameters object, both ways.
 TEST(NetDatabaseFormatter, BlocDesParametres) {
   const QByteArray image = ImageBaseFausse(1);
-  EXPECT_TRUE(image.contains(Chaine("PARAM") + Entier(4 + 11) + Chaine("paramètres")));
+  EXPECT_TRUE(image.contains(Chaine("PARAM") + EntierFichier(4 + 11) + Chaine("paramètres")));
   TBaseFausse base;
   TTableFausse eleves(QStringLiteral("Eleves"));
   TTableFausse classes(QStringLiteral("Classes"));
@@ -587,7 +587,7 @@ TEST(NetDatabaseFormatter, CommandesSousLeurAlias) {
   TCommandeModification::DeclarerCommande<TCommandeAlias>();
   const IPtr<IInterface> c(static_cast<ICommandeModification*>(Creer<TCommandeAlias>(QStringLiteral("x"))));
   const QByteArray bloc = BlocCommande(c.get());
-  EXPECT_EQ(bloc.toHex(' '), (Chaine("CMD") + Entier(6 + 5) + Chaine("MF") + Chaine("x")).toHex(' '));
+  EXPECT_EQ(bloc.toHex(' '), (Chaine("CMD") + EntierFichier(6 + 5) + Chaine("MF") + Chaine("x")).toHex(' '));
   QBuffer flux;
   flux.setData(bloc);
   flux.open(QIODevice::ReadOnly);
@@ -606,7 +606,7 @@ TEST(NetDatabaseFormatter, CommandesSousLeurAlias) {
   TBinaryFormatter ecrivain(&autre);
   ecrivain.EcrireObjet(pasUneCommande.get(), TFSComplet::Classe());
   flux.close();
-  flux.setData(Chaine("CMD") + Entier(static_cast<uint32_t>(autre.size())) + autre.data());
+  flux.setData(Chaine("CMD") + EntierFichier(static_cast<uint32_t>(autre.size())) + autre.data());
   flux.open(QIODevice::ReadOnly);
   TNetDatabaseFormatter g(&flux, nullptr);
   ASSERT_TRUE(g.CommandeSuivante());

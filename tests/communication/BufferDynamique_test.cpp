@@ -15,7 +15,7 @@ using TBuffer = std::unique_ptr<TBufferDynamique, TLiberer>;
 
 TBuffer Nouveau() { return TBuffer(new TBufferDynamique()); }
 
-QByteArray Octets(int n) {
+QByteArray OctetsTampon(int n) {
   QByteArray r(n, '\0');
   for (int i = 0; i < n; ++i) r[i] = static_cast<char>(i * 7 + i / 256);
   return r;
@@ -41,7 +41,7 @@ TEST(BufferDynamique, LectureTropLongueSansEffet) {
 
 TEST(BufferDynamique, LecturesAcrossBlocsDansLOrdre) {
   // Blocks of various sizes read back in pieces of various sizes.
-  const QByteArray donnees = Octets(3000);
+  const QByteArray donnees = OctetsTampon(3000);
   const QList<int> blocs[] = {{3000}, {1, 2, 2997}, {1000, 1000, 1000}, {7, 993, 1, 1999}};
   const QList<int> lectures[] = {{3000}, {1, 1, 2998}, {999, 2, 1999}, {500, 500, 500, 1500}};
   for (const auto& tailles : blocs) {
@@ -115,7 +115,7 @@ TEST(BufferDynamique, EcritureParMorceaux) {
       {1024, {1024, 1024, 452}, 0},
       {0, {}, 2500},
   };
-  const QByteArray donnees = Octets(2500);
+  const QByteArray donnees = OctetsTampon(2500);
   for (const auto& c : cas) {
     auto b = Nouveau();
     b->Put(donnees.constData(), 1000);
@@ -183,7 +183,7 @@ namespace {
 
 // Bytes taken where they lie: only within one block, and read like Get otherwise.
 TEST(BufferDynamique, PrendreContigus) {
-  const QByteArray donnees = Octets(30);
+  const QByteArray donnees = OctetsTampon(30);
   struct Cas {
     const char* Nom;
     QList<int> Blocs;

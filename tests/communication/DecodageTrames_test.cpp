@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString Cle = QStringLiteral("cle de session");
+const QString CleSession = QStringLiteral("cle de session");
 constexpr uint32_t OrdreTest = 0x100;
 constexpr uint32_t OrdreStop = 0x101;
 
@@ -72,7 +72,7 @@ QByteArray Clair(uint32_t ordre, const QByteArray& charge = {}) {
   return ConstruireTrameClaire(Message(ordre, charge));
 }
 QByteArray Chiffre(const QByteArray& trameClaire) {
-  TypeFluxDonnees f{MF_Chiffre, Cle};
+  TypeFluxDonnees f{MF_Chiffre, CleSession};
   return TCommunicationIp::ChiffrerTrame(trameClaire, f);
 }
 QByteArray Entete(uint8_t version, uint8_t format, int32_t n) {
@@ -246,7 +246,7 @@ TEST(DecodageTrames, TableDeFlux) {
     SCOPED_TRACE(c.Nom);
     TTransportDecodage t;
     TBufferDynamique* buffer = new TBufferDynamique();
-    TypeFluxDonnees flux{c.Mode, c.Mode == MF_Chiffre ? Cle : QString()};
+    TypeFluxDonnees flux{c.Mode, c.Mode == MF_Chiffre ? CleSession : QString()};
     const sockaddr_in adresse{};
     for (const QByteArray& lecture : c.Lectures) {
       ASSERT_TRUE(buffer->Put(lecture.constData(), static_cast<int>(lecture.size())));
@@ -294,11 +294,11 @@ TEST(DecodageTrames, ChiffrementParDestination) {
   EXPECT_FALSE(chiffree.contains("secret"));
   QByteArray dechiffree;
   EXPECT_TRUE(
-      TCommunicationIp::DechiffrerTrame(chiffree.mid(6), TypeFluxDonnees{MF_Chiffre, Cle}, dechiffree));
+      TCommunicationIp::DechiffrerTrame(chiffree.mid(6), TypeFluxDonnees{MF_Chiffre, CleSession}, dechiffree));
   EXPECT_EQ(dechiffree, claire);
   EXPECT_FALSE(
       TCommunicationIp::DechiffrerTrame(chiffree.mid(6), TypeFluxDonnees{MF_Chiffre, "autre"}, dechiffree));
-  EXPECT_THROW((void)TCommunicationIp::DechiffrerTrame(chiffree.mid(6, 39), TypeFluxDonnees{MF_Chiffre, Cle},
+  EXPECT_THROW((void)TCommunicationIp::DechiffrerTrame(chiffree.mid(6, 39), TypeFluxDonnees{MF_Chiffre, CleSession},
                                                        dechiffree),
                EExceptionChiffrement);
 }
@@ -314,7 +314,7 @@ TEST(DecodageTrames, UnBlocChiffreIncoherentEstNoteAuBlackListage) {
   ASSERT_TRUE(buffer->Put(recu.constData(), static_cast<int>(recu.size())));
   sockaddr_in adresse{};
   adresse.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  t.TraiterBuffer(*buffer, adresse, QStringLiteral("PC-3"), TypeFluxDonnees{MF_Chiffre, Cle});
+  t.TraiterBuffer(*buffer, adresse, QStringLiteral("PC-3"), TypeFluxDonnees{MF_Chiffre, CleSession});
   const QString raison =
       QStringLiteral("Exception (Échec de l'opération de chiffrement) pendant le décodége de l'ordre");
   EXPECT_EQ(bl.Lignes, std::vector<QString>{QStringLiteral("EchangeDonnées|127.0.0.1|PC-3|echec|") + raison});
@@ -399,7 +399,7 @@ TEST(DecodageTrames, UneBombeDeDecompressionSArreteALEntete) {
 TEST(DecodageTrames, UnTraitementImbriqueGardeSonParametre) {
   for (const TypeModeFlux mode : {MF_Clair, MF_Chiffre}) {
     SCOPED_TRACE(mode);
-    const TypeFluxDonnees flux{mode, mode == MF_Chiffre ? Cle : QString()};
+    const TypeFluxDonnees flux{mode, mode == MF_Chiffre ? CleSession : QString()};
     auto trame = [&](uint32_t ordre, const QByteArray& charge) {
       return TCommunicationIp::ChiffrerTrame(Clair(ordre, charge), flux);
     };

@@ -16,12 +16,12 @@ static_assert(std::is_enum_v<TypeGenreMessageStr> && sizeof(TypeGenreMessageStr)
 static_assert(std::is_same_v<TypeGenreMessage, uint8_t> && GB_Confirmation == 1);
 
 // A source record whose every byte tells its offset, so each copied field shows where it came from.
-QByteArray Motif(int taille) {
+QByteArray MotifEnregistrement(int taille) {
   QByteArray r(taille, '\0');
   for (int i = 0; i < taille; ++i) r[i] = static_cast<char>(i % 251 + 1);
   return r;
 }
-const uint8_t* Octets(const QByteArray& a) { return reinterpret_cast<const uint8_t*>(a.constData()); }
+const uint8_t* OctetsDe(const QByteArray& a) { return reinterpret_cast<const uint8_t*>(a.constData()); }
 
 struct CasHostServeur {
   int Taille;
@@ -42,26 +42,26 @@ TEST(EnregistrementsReseau, ConversionDesHostsServeurs) {
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.Taille);
-    const QByteArray source = Motif(c.Taille);
-    const TypeEnvoiHostServeur h = ConvertirHostServeur(Octets(source), static_cast<uint32_t>(c.Taille));
+    const QByteArray source = MotifEnregistrement(c.Taille);
+    const TypeEnvoiHostServeur h = ConvertirHostServeur(OctetsDe(source), static_cast<uint32_t>(c.Taille));
     const auto* o = reinterpret_cast<const uint8_t*>(&h);
     EXPECT_EQ(std::memcmp(o, source.constData(), 83) == 0, c.Noms);
     EXPECT_EQ(static_cast<uint16_t>(h.PortTCP),
-              c.PortDepuis < 0 ? 0 : qFromLittleEndian<uint16_t>(Octets(source) + c.PortDepuis));
+              c.PortDepuis < 0 ? 0 : qFromLittleEndian<uint16_t>(OctetsDe(source) + c.PortDepuis));
     if (c.VersionDepuis >= 0) {
       EXPECT_EQ(std::memcmp(&h.VersionBase, source.constData() + c.VersionDepuis, sizeof(TypeNetVersion)), 0);
     } else if (c.NumerosDepuis >= 0) {
       EXPECT_EQ(h.VersionBase.NomApplication.VersString(), QString());
       EXPECT_EQ(static_cast<uint32_t>(h.VersionBase.NoVersion),
-                qFromLittleEndian<uint32_t>(Octets(source) + c.NumerosDepuis));
+                qFromLittleEndian<uint32_t>(OctetsDe(source) + c.NumerosDepuis));
       EXPECT_EQ(static_cast<uint32_t>(h.VersionBase.NoSousRelease),
-                qFromLittleEndian<uint32_t>(Octets(source) + c.NumerosDepuis + 12));
+                qFromLittleEndian<uint32_t>(OctetsDe(source) + c.NumerosDepuis + 12));
     } else {
       const TypeNetVersion zero{};
       EXPECT_EQ(std::memcmp(&h.VersionBase, &zero, sizeof zero), 0);
     }
     EXPECT_EQ(static_cast<uint32_t>(h.IdentProfilServeur),
-              c.ProfilDepuis < 0 ? 0u : qFromLittleEndian<uint32_t>(Octets(source) + c.ProfilDepuis));
+              c.ProfilDepuis < 0 ? 0u : qFromLittleEndian<uint32_t>(OctetsDe(source) + c.ProfilDepuis));
     if (c.IdentifiantBase) {
       EXPECT_EQ(std::memcmp(&h.IdentifiantBase, source.constData() + 361, sizeof h.IdentifiantBase), 0);
     } else {
@@ -72,18 +72,18 @@ TEST(EnregistrementsReseau, ConversionDesHostsServeurs) {
 }
 
 TEST(EnregistrementsReseau, ConversionDesHostsClients) {
-  const QByteArray recent = Motif(305);
-  const TypeEnvoiHostClient a = ConvertirHostClient(Octets(recent), 305);
+  const QByteArray recent = MotifEnregistrement(305);
+  const TypeEnvoiHostClient a = ConvertirHostClient(OctetsDe(recent), 305);
   EXPECT_EQ(std::memcmp(&a, recent.constData(), 305), 0);
 
-  const QByteArray ancien = Motif(53);
-  const TypeEnvoiHostClient b = ConvertirHostClient(Octets(ancien), 53);
+  const QByteArray ancien = MotifEnregistrement(53);
+  const TypeEnvoiHostClient b = ConvertirHostClient(OctetsDe(ancien), 53);
   EXPECT_EQ(std::memcmp(&b, ancien.constData(), 33), 0);
   EXPECT_EQ(b.Version.NomApplication.VersString(), QString());
-  EXPECT_EQ(static_cast<uint32_t>(b.Version.NoVersion), qFromLittleEndian<uint32_t>(Octets(ancien) + 37));
-  EXPECT_EQ(static_cast<uint32_t>(b.Version.NoSousRelease), qFromLittleEndian<uint32_t>(Octets(ancien) + 49));
+  EXPECT_EQ(static_cast<uint32_t>(b.Version.NoVersion), qFromLittleEndian<uint32_t>(OctetsDe(ancien) + 37));
+  EXPECT_EQ(static_cast<uint32_t>(b.Version.NoSousRelease), qFromLittleEndian<uint32_t>(OctetsDe(ancien) + 49));
 
-  const TypeEnvoiHostClient c = ConvertirHostClient(Octets(ancien), 52);
+  const TypeEnvoiHostClient c = ConvertirHostClient(OctetsDe(ancien), 52);
   const TypeEnvoiHostClient zero{};
   EXPECT_EQ(std::memcmp(&c, &zero, sizeof zero), 0);
 }
@@ -112,7 +112,7 @@ TEST(EnregistrementsReseau, EnvoiDesHosts) {
   EXPECT_EQ(identRempli, 12);
   EXPECT_EQ(t.Envois[0].OrdreId, CM_ENVOYER_HOST);
   ASSERT_EQ(t.Envois[0].Parametre.size(), 402);
-  const TypeEnvoiHostServeur h = ConvertirHostServeur(Octets(t.Envois[0].Parametre), 402);
+  const TypeEnvoiHostServeur h = ConvertirHostServeur(OctetsDe(t.Envois[0].Parametre), 402);
   EXPECT_EQ(h.NomFichier.VersString(), QStringLiteral("ECOLE"));
   EXPECT_EQ(h.Host.VersString(), NomHoteLocal().left(31));
   EXPECT_EQ(static_cast<uint16_t>(h.PortTCP), 49400);
@@ -167,9 +167,9 @@ TEST(EnregistrementsReseau, AvisDeDeconnexionEtMessageTexte) {
   d.DefinirParametre(0.25);
   EXPECT_EQ(OctetsDe(d), QByteArray::fromHex("0800000000000000000000000000D03F"));
   TypeMessageDeconnexion relu{};
-  ASSERT_TRUE(LireEnregistrement(Octets(OctetsDe(d)), 16, relu));
+  ASSERT_TRUE(LireEnregistrement(OctetsDe(OctetsDe(d)), 16, relu));
   EXPECT_EQ(relu.ParametreDateTime(), 0.25);
-  EXPECT_FALSE(LireEnregistrement(Octets(OctetsDe(d)), 15, relu));
+  EXPECT_FALSE(LireEnregistrement(OctetsDe(OctetsDe(d)), 15, relu));
 
   TypeMessageStr m{};
   m.Genre = GM_PerteCnxControleur;

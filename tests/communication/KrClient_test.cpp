@@ -22,9 +22,9 @@
 namespace {
 
 // A provider of the user-base fetch that notes its calls.
-class TRecuperationFactice : public TObjetInterfacable, public virtual IRecuperationBaseUtilisateurs {
+class TRecuperationFacticeClient : public TObjetInterfacable, public virtual IRecuperationBaseUtilisateurs {
  public:
-  TRecuperationFactice() : TObjetInterfacable(true) {}
+  TRecuperationFacticeClient() : TObjetInterfacable(true) {}
   KR_INTERFACES(TObjetInterfacable, IRecuperationBaseUtilisateurs)
   bool RecupererBaseUtilisateurs(bool aRecreer) override {
     Appels.push_back(aRecreer);
@@ -122,7 +122,7 @@ TEST(ClientPresence, LaPremiereReponseDePresenceConnecteLeClientEnTcpEtArreteUdp
 // user base merged into it; a refused one fetches nothing.
 TEST(ClientLogin, UnLoginReussiRecupereLesProfilsPuisToutLaBaseUtilisateurs) {
   TEnvironnementExtremites environnement;
-  const IPtr<TRecuperationFactice> recuperation(Creer<TRecuperationFactice>());
+  const IPtr<TRecuperationFacticeClient> recuperation(Creer<TRecuperationFacticeClient>());
   TSingletonDictionnaireExtensions::AjouterExtension(IRecuperationBaseUtilisateurs::IID,
                                                      IPtr<IRecuperationBaseUtilisateurs>(recuperation.get()));
   TPossede<TKrServeurComptes> serveur = CreerServeurBouclage();
@@ -150,7 +150,7 @@ TEST(ClientLogin, UnLoginReussiRecupereLesProfilsPuisToutLaBaseUtilisateurs) {
 // keeps its ident until the next activation, yet the login must not be reported.
 TEST(ClientLogin, UnLoginDontLaRecuperationEstAbandonneeNEstPasSignale) {
   TEnvironnementExtremites environnement;
-  const IPtr<TRecuperationFactice> recuperation(Creer<TRecuperationFactice>());
+  const IPtr<TRecuperationFacticeClient> recuperation(Creer<TRecuperationFacticeClient>());
   TSingletonDictionnaireExtensions::AjouterExtension(IRecuperationBaseUtilisateurs::IID,
                                                      IPtr<IRecuperationBaseUtilisateurs>(recuperation.get()));
   TPossede<TKrServeurComptes> serveur = CreerServeurBouclage();

@@ -2,6 +2,7 @@
 // 127.0.0.1: the road of one client (acceptance, ident, handshake, login, orders), the session
 // key never reaching a client in clear, the profile the relay asks for, two clients kept
 // apart, a forged ident, and the two sides torn down together.
+#include "foundation/kernel/Possession.h"
 #include "communication/endpoints/KrRelais.h"
 
 #include <gtest/gtest.h>
@@ -26,14 +27,7 @@
 
 namespace {
 
-template <class T>
-struct TLibere {
-  void operator()(T* o) const { o->Free(); }
-};
-template <class T>
-using TPossede = std::unique_ptr<T, TLibere<T>>;
-
-constexpr int32_t IdInterlocuteur = 42;
+constexpr int32_t IdInterlocuteurRelais = 42;
 constexpr uint32_t ProfilServeurDonnees = 7;
 constexpr uint32_t ProfilDemandeParLeClient = 12;
 
@@ -125,7 +119,7 @@ class TClientDistant : public TKrClient {
   }
 };
 
-struct TVu {
+struct TVuRelais {
   int Reponses = 0;
   QStringList Messages;
   TypeResultatReponseLogin Resultat = ConnexionRefusee;
@@ -149,9 +143,9 @@ class TransfertRelais : public ::testing::Test {
     TCommunicationIp::DefinirPause([](int) {});
     FGestionnaire = IPtr<IGestionnaireInterlocuteurs>(Creer<TGestionnaireInterlocuteurs>());
     TSingletonDictionnaireExtensions::AjouterExtension(IGestionnaireInterlocuteurs::IID, FGestionnaire);
-    FGestionnaire->EnregistrerInterlocuteur({IdInterlocuteur},
-                                            IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteur)));
-    Interlocuteur = IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteur));
+    FGestionnaire->EnregistrerInterlocuteur({IdInterlocuteurRelais},
+                                            IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteurRelais)));
+    Interlocuteur = IPtr<IInterlocuteur>(Creer<TInterlocuteur>(IdInterlocuteurRelais));
 
     Donnees.reset(Creer<TServeurDonneesTest>());
     Donnees->SetActivationUDP(false);
@@ -226,8 +220,8 @@ class TransfertRelais : public ::testing::Test {
     client->DefinirAdresseIpServeur(QStringLiteral("127.0.0.1"));
     client->DefinirPortTcpServeur(QString::number(ServeurRelais->CommunicationTcpServeur()->PortEcoute()));
     client->DefinirIdentProfilServeur(ProfilDemandeParLeClient);
-    auto vu = std::make_unique<TVu>();
-    TVu* v = vu.get();
+    auto vu = std::make_unique<TVuRelais>();
+    TVuRelais* v = vu.get();
     client->SurReponseLogin = [v](int32_t, uint8_t, uint32_t, uint32_t, TypeStatutConnection,
                                   TypeResultatReponseLogin r) {
       ++v->Reponses;
@@ -285,7 +279,7 @@ class TransfertRelais : public ::testing::Test {
   TPossede<TServeurRelaisTest> ServeurRelais;
   TPossede<TKrClientRelais> ClientRelais;
   std::vector<TPossede<TClientDistant>> Clients;
-  std::vector<std::unique_ptr<TVu>> Vus;
+  std::vector<std::unique_ptr<TVuRelais>> Vus;
   QList<QPair<int32_t, int>> DeconnexionsDonnees;
 };
 
@@ -464,7 +458,7 @@ TEST_F(TransfertRelais, UnEnTeteAuNomDeLAutreClientEstRejeteEtCompte) {
   // A sends a carrier whose header names B.
   Clients[a]->CommunicationTcp()->EnvoyerOrdreReseau({Clients[b]->IdentConnexion(), GE_Unique},
                                                      TypeChaineCourte128::De(QStringLiteral("TOrdreEchoTest")), 0,
-                                                     IdInterlocuteur, requete.constData(),
+                                                     IdInterlocuteurRelais, requete.constData(),
                                                      static_cast<uint32_t>(requete.size()));
   ASSERT_TRUE(TournerJusqua([&] { return !rapports.isEmpty(); }));
   EXPECT_TRUE(rapports[0].contains(QString::number(Clients[b]->IdentConnexion()))) << rapports[0].toStdString();
@@ -563,7 +557,7 @@ TEST_F(TransfertRelais, LesEnvoisDuServeurDeDonneesAtteignentLesBonsClients) {
     ordre->Texte = aTexte;
     const QByteArray octets = ReceptionOrdres::EcrireRequete(ordre.get());
     Donnees->CommunicationTcp()->EnvoyerOrdreReseau(aVers, TypeChaineCourte128::De(QStringLiteral("TOrdreEchoTest")),
-                                                    0, IdInterlocuteur, octets.constData(),
+                                                    0, IdInterlocuteurRelais, octets.constData(),
                                                     static_cast<uint32_t>(octets.size()));
   };
   // To one client: only that one runs it (the relay only passes it on).

@@ -10,11 +10,11 @@
 
 namespace {
 
-QByteArray Hex(const char* h) { return QByteArray::fromHex(h); }
+QByteArray HexTrame(const char* h) { return QByteArray::fromHex(h); }
 
 TEST(TramesReseau, KeepAliveDuClient7) {
   const QByteArray message = ConstruireMessage(VersionMessage, 0, {7, GE_Unique}, nullptr, 0);
-  EXPECT_EQ(message, Hex("0100"
+  EXPECT_EQ(message, HexTrame("0100"
                          "00000000"
                          "07000000"
                          "02"
@@ -63,12 +63,12 @@ struct CasMessage {
 TEST(TramesReseau, MessageMalforme) {
   const CasMessage cas[] = {
       {"vide", QByteArray(), false, 0, {}},
-      {"14 octets", Hex("0100030000000700000002000000"), false, 0, {}},
-      {"parametre annonce trop long", Hex("010003000000070000000202000000") + "a", false, 0, {}},
+      {"14 octets", HexTrame("0100030000000700000002000000"), false, 0, {}},
+      {"parametre annonce trop long", HexTrame("010003000000070000000202000000") + "a", false, 0, {}},
       // beyond the frame limit: left in the stream, for the dispatch to report its length
-      {"parametre annonce enorme", Hex("0100030000000700000002FFFFFFFF"), true, 0xFFFFFFFFu, {}},
-      {"exact", Hex("010003000000070000000201000000") + "a", true, 1, "a"},
-      {"octets en trop ignores", Hex("010003000000070000000201000000") + "ab", true, 1, "a"},
+      {"parametre annonce enorme", HexTrame("0100030000000700000002FFFFFFFF"), true, 0xFFFFFFFFu, {}},
+      {"exact", HexTrame("010003000000070000000201000000") + "a", true, 1, "a"},
+      {"octets en trop ignores", HexTrame("010003000000070000000201000000") + "ab", true, 1, "a"},
   };
   for (const auto& c : cas) {
     SCOPED_TRACE(c.Nom);

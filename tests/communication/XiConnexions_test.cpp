@@ -11,7 +11,7 @@
 
 namespace {
 
-sockaddr_in Adresse(const char* ip, uint16_t port) {
+sockaddr_in AdresseXi(const char* ip, uint16_t port) {
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(port);
@@ -25,7 +25,7 @@ struct TFabrique;
 template <>
 struct TFabrique<TXiClientConnecte> {
   static TypeClientIP Nouveau(int32_t ident) {
-    return TypeClientIP::Nouveau(ident, Adresse("127.0.0.1", static_cast<uint16_t>(40000 + ident)),
+    return TypeClientIP::Nouveau(ident, AdresseXi("127.0.0.1", static_cast<uint16_t>(40000 + ident)),
                                  TypeDefinitionProtocole::TCP);
   }
   static constexpr int64_t Delai = DelaiInactiviteTCP;
@@ -33,7 +33,7 @@ struct TFabrique<TXiClientConnecte> {
 template <>
 struct TFabrique<TXiClientPresent> {
   static TypeClientIP Nouveau(int32_t ident) {
-    return TypeClientIP::Nouveau(ident, Adresse("127.0.0.1", static_cast<uint16_t>(40000 + ident)),
+    return TypeClientIP::Nouveau(ident, AdresseXi("127.0.0.1", static_cast<uint16_t>(40000 + ident)),
                                  TypeDefinitionProtocole::UDP);
   }
   static constexpr int64_t Delai = DelaiPresenceUDP;
@@ -41,7 +41,7 @@ struct TFabrique<TXiClientPresent> {
 template <>
 struct TFabrique<TXiServeurPresent> {
   static TypeServeurIP Nouveau(int32_t ident) {
-    return TypeServeurIP::Nouveau(ident, Adresse("127.0.0.1", static_cast<uint16_t>(40000 + ident)));
+    return TypeServeurIP::Nouveau(ident, AdresseXi("127.0.0.1", static_cast<uint16_t>(40000 + ident)));
   }
   static constexpr int64_t Delai = DelaiPresenceUDP;
 };
@@ -194,7 +194,7 @@ class ClientsConnectes : public testing::Test {
         {5, 5, 0x300, "10.0.0.1", 2, 1, 101, GP_Client, 3},
     };
     for (const auto& c : connexions) {
-      TypeClientIP r = TypeClientIP::Nouveau(c.Ident, Adresse(c.Ip, 5000), TypeDefinitionProtocole::TCP);
+      TypeClientIP r = TypeClientIP::Nouveau(c.Ident, AdresseXi(c.Ip, 5000), TypeDefinitionProtocole::TCP);
       r.IdentConnexionParent = c.Parent;
       r.SocketClient = c.Socket;
       r.GenreUtilisateur = c.GenreUtilisateur;
@@ -245,7 +245,7 @@ TEST_F(ClientsConnectes, RecherchesParChaqueCle) {
     return [this, ip] {
       uint32_t a = 99;
       TypeClientIP c;
-      const bool ok = Table.ChercherParAdresse(Adresse(ip, 5000), a, c);
+      const bool ok = Table.ChercherParAdresse(AdresseXi(ip, 5000), a, c);
       return Trouve(ok, a, c);
     };
   };
@@ -330,7 +330,7 @@ TEST_F(ClientsConnectes, RecherchesParChaqueCle) {
        {2, 3, 4}},
       {"adresse par la clé",
        cle(
-           Table.IndexAdresse(), [](TypeClientIP& k) { k.Adresse = Adresse("10.0.0.2", 5000); }, 0),
+           Table.IndexAdresse(), [](TypeClientIP& k) { k.Adresse = AdresseXi("10.0.0.2", 5000); }, 0),
        {2, 3, 4}},
       {"genre client",
        cle(
@@ -389,7 +389,7 @@ TEST_F(ClientsConnectes, LesClesSuiventLesModificationsEtLIdentResteUnique) {
   // Two connections never share an ident.
   const uint32_t avant = Table.NbArticles();
   EXPECT_EQ(
-      Table.CreerArticle(TypeClientIP::Nouveau(3, Adresse("10.0.0.8", 1), TypeDefinitionProtocole::TCP)), 0u);
+      Table.CreerArticle(TypeClientIP::Nouveau(3, AdresseXi("10.0.0.8", 1), TypeDefinitionProtocole::TCP)), 0u);
   EXPECT_EQ(Table.Statut(), KStatutXiCreationRefusee);
   EXPECT_EQ(Table.NbArticles(), avant);
 }
@@ -397,8 +397,8 @@ TEST_F(ClientsConnectes, LesClesSuiventLesModificationsEtLIdentResteUnique) {
 TEST(ClientsPresents, RecherchesEtAdresseUnique) {
   THorlogeManuelleInstallee horloge;
   TXiClientPresent table;
-  const sockaddr_in a1 = Adresse("127.0.0.1", 55100);
-  const sockaddr_in a2 = Adresse("127.0.0.2", 55100);
+  const sockaddr_in a1 = AdresseXi("127.0.0.1", 55100);
+  const sockaddr_in a2 = AdresseXi("127.0.0.2", 55100);
   const uint32_t n1 = table.CreerArticle(TypeClientIP::Nouveau(1, a1, TypeDefinitionProtocole::UDP));
   const uint32_t n2 = table.CreerArticle(TypeClientIP::Nouveau(2, a2, TypeDefinitionProtocole::UDP));
   sockaddr_in a1Bruit = a1;
@@ -412,7 +412,7 @@ TEST(ClientsPresents, RecherchesEtAdresseUnique) {
       {"adresse 1", table.ArticleParAdresse(a1), n1},
       {"adresse 1, remplissage quelconque", table.ArticleParAdresse(a1Bruit), n1},
       {"adresse 2", table.ArticleParAdresse(a2), n2},
-      {"autre port", table.ArticleParAdresse(Adresse("127.0.0.1", 55101)), 0},
+      {"autre port", table.ArticleParAdresse(AdresseXi("127.0.0.1", 55101)), 0},
       {"ident 2", table.ArticleParIdent(2), n2},
       {"ident absent", table.ArticleParIdent(3), 0},
   };
@@ -446,7 +446,7 @@ TEST(ServeursPresents, RecherchesEtServeursVisiblesDAbordParFichier) {
   for (const auto& s : serveurs) {
     ++ident;
     TypeServeurIP r =
-        TypeServeurIP::Nouveau(ident, Adresse("127.0.0.1", static_cast<uint16_t>(55000 + ident)));
+        TypeServeurIP::Nouveau(ident, AdresseXi("127.0.0.1", static_cast<uint16_t>(55000 + ident)));
     r.Fichier = QString::fromUtf8(s.Fichier);
     r.Visible = s.Visible;
     ASSERT_NE(table.CreerArticle(r), 0u);
@@ -466,8 +466,8 @@ TEST(ServeursPresents, RecherchesEtServeursVisiblesDAbordParFichier) {
     uint32_t Trouve;
     int32_t Ident;  // 0: none
   } cas[] = {
-      {"adresse du 4", table.ArticleParAdresse(Adresse("127.0.0.1", 55004)), 4},
-      {"adresse absente", table.ArticleParAdresse(Adresse("127.0.0.1", 55000)), 0},
+      {"adresse du 4", table.ArticleParAdresse(AdresseXi("127.0.0.1", 55004)), 4},
+      {"adresse absente", table.ArticleParAdresse(AdresseXi("127.0.0.1", 55000)), 0},
       {"ident 6", table.ArticleParIdent(6), 6},
       {"ident absent", table.ArticleParIdent(7), 0},
   };
@@ -477,8 +477,8 @@ TEST(ServeursPresents, RecherchesEtServeursVisiblesDAbordParFichier) {
     else
       EXPECT_EQ(table.Enregistrement(c.Trouve).IdentConnexion, c.Ident) << c.Nom;
   }
-  EXPECT_EQ(table.CreerArticle(TypeServeurIP::Nouveau(9, Adresse("127.0.0.1", 55001))), 0u);
-  EXPECT_EQ(table.CreerArticle(TypeServeurIP::Nouveau(1, Adresse("127.0.0.1", 56000))), 0u);
+  EXPECT_EQ(table.CreerArticle(TypeServeurIP::Nouveau(9, AdresseXi("127.0.0.1", 55001))), 0u);
+  EXPECT_EQ(table.CreerArticle(TypeServeurIP::Nouveau(1, AdresseXi("127.0.0.1", 56000))), 0u);
 }
 
 TEST(ClientsAContacter, ParSocketConnecteSeulement) {

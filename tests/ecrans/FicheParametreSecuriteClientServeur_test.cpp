@@ -60,7 +60,7 @@ class TBoitesEnregistrees {
   TypeAfficherMessage FAvant;
 };
 
-QLineEdit* Champ() { return dynamic_cast<QLineEdit*>(ControleDynamiqueSaisie()); }
+QLineEdit* ChampSecurite() { return dynamic_cast<QLineEdit*>(ControleDynamiqueSaisie()); }
 
 // Types the texts into the inputs that follow one another, each ended by Enter.
 void Frapper(std::vector<QString> ATextes) {
@@ -68,7 +68,7 @@ void Frapper(std::vector<QString> ATextes) {
   QMetaObject::invokeMethod(
       qApp,
       [textes = std::move(ATextes)]() mutable {
-        QLineEdit* champ = Champ();
+        QLineEdit* champ = ChampSecurite();
         ASSERT_NE(champ, nullptr);
         champ->setText(textes.front());
         textes.erase(textes.begin());

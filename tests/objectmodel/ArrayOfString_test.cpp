@@ -21,21 +21,21 @@ class TArrayAutre final : public TArrayOfString {
   explicit TArrayAutre(bool libererSurZero = false) : TArrayOfString(libererSurZero) {}
 };
 
-int GVivants = 0;  // TParametreCompte instances alive
+int GVivantsParametres = 0;  // TParametreCompte instances alive
 
 // A comparison parameter that counts its instances.
 class TParametreCompte final : public TObjetSerialisable {
   KR_OBJET_SERIALISABLE(TParametreCompte, TObjetSerialisable)
  public:
-  explicit TParametreCompte(bool libererSurZero = true) : TObjetSerialisable(libererSurZero) { ++GVivants; }
-  ~TParametreCompte() override { --GVivants; }
+  explicit TParametreCompte(bool libererSurZero = true) : TObjetSerialisable(libererSurZero) { ++GVivantsParametres; }
+  ~TParametreCompte() override { --GVivantsParametres; }
 };
 
 // Frees an owned array at the end of a scope.
-struct TLibere {
+struct TLibereTableau {
   void operator()(TCustomArray* a) const { a->Free(); }
 };
-using TTableau = std::unique_ptr<TArrayOfString, TLibere>;
+using TTableau = std::unique_ptr<TArrayOfString, TLibereTableau>;
 
 TTableau Nouveau(int32_t capacite = 0, int32_t increment = 100) {
   return TTableau(Creer<TArrayOfString>(capacite, increment));
@@ -338,7 +338,7 @@ TEST(ArrayOfString, CopiesEtTranstypages) {
   copie->SupprimerTout(copie.get());
   EXPECT_EQ(copie->NombreElements(), 0);
 
-  std::unique_ptr<TArrayAutre, TLibere> autre(Creer<TArrayAutre>());
+  std::unique_ptr<TArrayAutre, TLibereTableau> autre(Creer<TArrayAutre>());
   autre->Ajouter(u"z"_s);
   EXPECT_THROW(a->Assigner(autre.get()), EInvalidCast);
   EXPECT_EQ(Valeurs(*a), (QStringList{u"b"_s, u"a"_s}));  // unchanged
@@ -409,7 +409,7 @@ TEST(ArrayOfString, MetaInformationEtInstanciateurs) {
 
 TEST(ArrayOfString, ParametreDeComparaisonLuTenuParLeTableau) {
   TParametreCompte::DeclarerMetaInfoClasse();
-  const int avant = GVivants;
+  const int avant = GVivantsParametres;
   {
     const IPtr<TParametreCompte> parametre(Creer<TParametreCompte>(true));
     auto a = Nouveau();
@@ -422,7 +422,7 @@ TEST(ArrayOfString, ParametreDeComparaisonLuTenuParLeTableau) {
     Lire(relu.get(), octets);
     ASSERT_NE(relu->ParamComparaison(), nullptr);
     EXPECT_NE(relu->ParamComparaison(), static_cast<IInterface*>(static_cast<IFSComplet*>(parametre.get())));
-    EXPECT_EQ(GVivants, avant + 2);
+    EXPECT_EQ(GVivantsParametres, avant + 2);
     EXPECT_EQ(Ecrire(relu.get()), octets);
 
     // A copy shares the parameter read; reading again replaces it.
@@ -430,9 +430,9 @@ TEST(ArrayOfString, ParametreDeComparaisonLuTenuParLeTableau) {
     EXPECT_EQ(copie->ParamComparaison(), relu->ParamComparaison());
     Lire(relu.get(), Ecrire(Nouveau().get()));
     EXPECT_EQ(relu->ParamComparaison(), nullptr);
-    EXPECT_EQ(GVivants, avant + 2);
+    EXPECT_EQ(GVivantsParametres, avant + 2);
     copie.reset();
-    EXPECT_EQ(GVivants, avant + 1);  // the one read is freed with its last holder
+    EXPECT_EQ(GVivantsParametres, avant + 1);  // the one read is freed with its last holder
   }
-  EXPECT_EQ(GVivants, avant);
+  EXPECT_EQ(GVivantsParametres, avant);
 }

@@ -26,9 +26,9 @@ KR_TYPEINFO_RECORD(TFicheEleve, KR_CHAMP(TFicheEleve, ident), KR_CHAMP(TFicheEle
                    KR_CHAMP(TFicheEleve, Nom))
 namespace {
 
-QStringList* GJournal = nullptr;
+QStringList* GJournalBaseXi = nullptr;
 void Noter(const QString& s) {
-  if (GJournal != nullptr) GJournal->append(s);
+  if (GJournalBaseXi != nullptr) GJournalBaseXi->append(s);
 }
 
 class TXiClasses : public XiType::TXiClientServeur<TFicheClasse> {
@@ -70,8 +70,8 @@ class TBaseTest : public TBaseXi {
 
 struct TJournalInstalle {
   QStringList Journal;
-  TJournalInstalle() { GJournal = &Journal; }
-  ~TJournalInstalle() { GJournal = nullptr; }
+  TJournalInstalle() { GJournalBaseXi = &Journal; }
+  ~TJournalInstalle() { GJournalBaseXi = nullptr; }
 };
 
 uint32_t CreerClasse(TBaseTest& b, const QString& nom) {

@@ -66,7 +66,7 @@ std::unique_ptr<TBinaryFormatter> CreerFormatter(TypeFormatter genre, QIODevice*
 }
 
 // Hexadecimal text, spaces allowed between bytes.
-QByteArray Hex(const char* texte) { return QByteArray::fromHex(texte); }
+QByteArray HexFormatter(const char* texte) { return QByteArray::fromHex(texte); }
 
 // The sum of the parts of a composite read, -1 when any part failed.
 int Somme(std::initializer_list<int> parties) {
@@ -130,120 +130,120 @@ TCas TexteLong(const char* aNom, const QString& aTexte) {
 std::vector<TCas> Cas() {
   using I = IFormatterTypesSimples;
   return {
-      {"Bool vrai", [](auto& f) { return f.EcrireBool(true); }, Hex("01"), {}, Verifier(&I::LireBool, true)},
+      {"Bool vrai", [](auto& f) { return f.EcrireBool(true); }, HexFormatter("01"), {}, Verifier(&I::LireBool, true)},
       {"Bool faux",
        [](auto& f) { return f.EcrireBool(false); },
-       Hex("00"),
+       HexFormatter("00"),
        {},
        Verifier(&I::LireBool, false)},
       {"Char",
        [](auto& f) { return f.EcrireChar(QChar(0x00E9)); },
-       Hex("e900"),
+       HexFormatter("e900"),
        {},
        Verifier(&I::LireChar, QChar(0x00E9))},
       {"ShortInt",
        [](auto& f) { return f.EcrireShortInt(-2); },
-       Hex("fe"),
+       HexFormatter("fe"),
        {},
        Verifier<int8_t>(&I::LireShortInt, -2)},
       {"SmallInt",
        [](auto& f) { return f.EcrireSmallInt(-2); },
-       Hex("feff"),
+       HexFormatter("feff"),
        {},
        Verifier<int16_t>(&I::LireSmallInt, -2)},
       {"LongInt",
        [](auto& f) { return f.EcrireLongInt(-2); },
-       Hex("feffffff"),
+       HexFormatter("feffffff"),
        {},
        Verifier<int32_t>(&I::LireLongInt, -2)},
       {"Integer",
        [](auto& f) { return f.EcrireInteger(-2); },
-       Hex("feffffff"),
+       HexFormatter("feffffff"),
        {},
        Verifier<int32_t>(&I::LireInteger, -2)},
       {"Integer min",
        [](auto& f) { return f.EcrireInteger(std::numeric_limits<int32_t>::min()); },
-       Hex("00000080"),
+       HexFormatter("00000080"),
        {},
        Verifier<int32_t>(&I::LireInteger, std::numeric_limits<int32_t>::min())},
       {"Int64",
        [](auto& f) { return f.EcrireInt64(-2); },
-       Hex("feffffffffffffff"),
+       HexFormatter("feffffffffffffff"),
        {},
        Verifier<int64_t>(&I::LireInt64, -2)},
       {"Int64 grand",
        [](auto& f) { return f.EcrireInt64(0x0102030405060708); },
-       Hex("0807060504030201"),
+       HexFormatter("0807060504030201"),
        {},
        Verifier<int64_t>(&I::LireInt64, 0x0102030405060708)},
       {"Byte",
        [](auto& f) { return f.EcrireByte(200); },
-       Hex("c8"),
+       HexFormatter("c8"),
        {},
        Verifier<uint8_t>(&I::LireByte, 200)},
       {"Word",
        [](auto& f) { return f.EcrireWord(0x1234); },
-       Hex("3412"),
+       HexFormatter("3412"),
        {},
        Verifier<uint16_t>(&I::LireWord, 0x1234)},
       {"LongWord",
        [](auto& f) { return f.EcrireLongWord(0x89ABCDEF); },
-       Hex("efcdab89"),
+       HexFormatter("efcdab89"),
        {},
        Verifier<uint32_t>(&I::LireLongWord, 0x89ABCDEF)},
       {"Cardinal",
        [](auto& f) { return f.EcrireCardinal(0xFFFFFFFF); },
-       Hex("ffffffff"),
+       HexFormatter("ffffffff"),
        {},
        Verifier<uint32_t>(&I::LireCardinal, 0xFFFFFFFF)},
       {"Single",
        [](auto& f) { return f.EcrireSingle(1.0f); },
-       Hex("0000803f"),
+       HexFormatter("0000803f"),
        {},
        Verifier(&I::LireSingle, 1.0f)},
       {"Double",
        [](auto& f) { return f.EcrireDouble(1.0); },
-       Hex("000000000000f03f"),
+       HexFormatter("000000000000f03f"),
        {},
        Verifier(&I::LireDouble, 1.0)},
       {"Real",
        [](auto& f) { return f.EcrireReal(-2.5); },
-       Hex("00000000000004c0"),
+       HexFormatter("00000000000004c0"),
        {},
        Verifier(&I::LireReal, -2.5)},
       {"TDateTime",
        [](auto& f) { return f.EcrireTDateTime(2.5); },
-       Hex("0000000000000440"),
+       HexFormatter("0000000000000440"),
        {},
        Verifier<TDateTime>(&I::LireTDateTime, 2.5)},
       {"Extended 1",
        [](auto& f) { return f.EcrireExtended(1.0L); },
-       Hex("0000000000000080ff3f"),
+       HexFormatter("0000000000000080ff3f"),
        {},
        Verifier<TExtended>(&I::LireExtended, 1.0L)},
       {"Extended -2.5",
        [](auto& f) { return f.EcrireExtended(-2.5L); },
-       Hex("00000000000000a000c0"),
+       HexFormatter("00000000000000a000c0"),
        {},
        Verifier<TExtended>(&I::LireExtended, -2.5L)},
       {"Extended 0",
        [](auto& f) { return f.EcrireExtended(0.0L); },
-       Hex("00000000000000000000"),
+       HexFormatter("00000000000000000000"),
        {},
        Verifier<TExtended>(&I::LireExtended, 0.0L)},
       {"Extended 0.1",
        [](auto& f) { return f.EcrireExtended(0.1L); },
-       Hex("cdccccccccccccccfb3f"),
+       HexFormatter("cdccccccccccccccfb3f"),
        {},
        Verifier<TExtended>(&I::LireExtended, 0.1L)},
       {"GUID",
        [](auto& f) { return f.EcrireGUID(GuidTest); },
-       Hex("0403020106050807090a0b0c0d0e0f10"),
+       HexFormatter("0403020106050807090a0b0c0d0e0f10"),
        {},
        Verifier(&I::LireGUID, GuidTest)},
-      {"String vide", [](auto& f) { return f.EcrireString(QString()); }, Hex("00000000"), Egal,
+      {"String vide", [](auto& f) { return f.EcrireString(QString()); }, HexFormatter("00000000"), Egal,
        Verifier(&I::LireString, QString())},
-      {"String é", [](auto& f) { return f.EcrireString(QStringLiteral("é")); }, Hex("02000000c3a9"), Egal,
+      {"String é", [](auto& f) { return f.EcrireString(QStringLiteral("é")); }, HexFormatter("02000000c3a9"), Egal,
        Verifier(&I::LireString, QStringLiteral("é"))},
       // Around the lengths that short texts are encoded and read on the stack: 255 or 256 bytes
       // (and as many characters), then one more.
@@ -251,13 +251,13 @@ std::vector<TCas> Cas() {
       TexteLong("String 86 x €", QString(86, QChar(0x20AC))),
       TexteLong("String 256 x a", QString(256, u'a')),
       TexteLong("String 257 x a", QString(257, u'a')),
-      {"TClass nil", [](auto& f) { return f.EcrireTClass(nullptr); }, Hex("030000004e494c"), Egal,
+      {"TClass nil", [](auto& f) { return f.EcrireTClass(nullptr); }, HexFormatter("030000004e494c"), Egal,
        Verifier<const TClasse*>(&I::LireTClass, nullptr)},
       {"TClass", [](auto& f) { return f.EcrireTClass(&TClasseNommee::Classe()); },
-       Hex("0d000000 54434c415353454e4f4d4d4545"), Egal,
+       HexFormatter("0d000000 54434c415353454e4f4d4d4545"), Egal,
        Verifier<const TClasse*>(&I::LireTClass, &TClasseNommee::Classe())},
       {"Objet nil", [](auto& f) { return f.EcrireObjet(nullptr, TFSComplet::Classe()); },
-       Hex("030000004e494c"), Egal,
+       HexFormatter("030000004e494c"), Egal,
        [](IBinaryFormatter& f) {
          IPtr<IInterface> o(Creer<TObjetSerialisable>());
          const int r = f.LireObjet(TFSComplet::Classe(), o);
@@ -266,26 +266,26 @@ std::vector<TCas> Cas() {
        }},
       {"Enumération d'un octet",
        EcrireValeur(TypeEnumTest::Troisieme),
-       Hex("02000000"),
+       HexFormatter("02000000"),
        {},
        LireValeur(TypeEnumTest::Troisieme)},
       {"Enumération borne basse",
        EcrireValeur(TypeEnumLong::A),
-       Hex("00000000"),
+       HexFormatter("00000000"),
        {},
        LireValeur(TypeEnumLong::A)},
       {"Enumération borne haute",
        EcrireValeur(TypeEnumLong::E),
-       Hex("04000000"),
+       HexFormatter("04000000"),
        {},
        LireValeur(TypeEnumLong::E)},
-      {"Boolean par type", EcrireValeur(true), Hex("01000000"), {}, LireValeur(true)},
+      {"Boolean par type", EcrireValeur(true), HexFormatter("01000000"), {}, LireValeur(true)},
       {"Ensemble 0..15 aux bornes",
        [](auto& f) {
          TypeEnsemble0a15 e{0, 15};
          return f.EcrireValeur(&e, &InfoEnsemble0a15);
        },
-       Hex("0180"),
+       HexFormatter("0180"),
        {},
        LireValeur(TypeEnsemble0a15{0, 15}, &InfoEnsemble0a15)},
       {"Ensemble 8..15 aux bornes",
@@ -293,12 +293,12 @@ std::vector<TCas> Cas() {
          TypeEnsemble8a15 e{8, 15};
          return f.EcrireValeur(&e, &InfoEnsemble8a15);
        },
-       Hex("81"),
+       HexFormatter("81"),
        {},
        LireValeur(TypeEnsemble8a15{8, 15}, &InfoEnsemble8a15)},
       {"Ensemble d'énumération",
        EcrireValeur(TypeEnsembleEnum{TypeEnumTest::Premier, TypeEnumTest::Troisieme}),
-       Hex("05"),
+       HexFormatter("05"),
        {},
        LireValeur(TypeEnsembleEnum{TypeEnumTest::Premier, TypeEnumTest::Troisieme})},
       {"Entiers par type",
@@ -309,7 +309,7 @@ std::vector<TCas> Cas() {
          return f.EcrireValeur(&a, TypeInfo<int8_t>()) + f.EcrireValeur(&b, TypeInfo<uint16_t>()) +
                 f.EcrireValeur(&c, TypeInfo<int32_t>());
        },
-       Hex("ff efbe fdffffff"), Hex("01000000ff 02000000efbe 04000000fdffffff"),
+       HexFormatter("ff efbe fdffffff"), HexFormatter("01000000ff 02000000efbe 04000000fdffffff"),
        [](IBinaryFormatter& f) {
          int8_t a = 0;
          uint16_t b = 0;
@@ -321,23 +321,23 @@ std::vector<TCas> Cas() {
          EXPECT_EQ(c, -3);
          return r;
        }},
-      {"Int64 par type", EcrireValeur<int64_t>(-2), Hex("feffffffffffffff"), {}, LireValeur<int64_t>(-2)},
-      {"Texte par type", EcrireValeur(QStringLiteral("ab")), Hex("020000006162"), Egal,
+      {"Int64 par type", EcrireValeur<int64_t>(-2), HexFormatter("feffffffffffffff"), {}, LireValeur<int64_t>(-2)},
+      {"Texte par type", EcrireValeur(QStringLiteral("ab")), HexFormatter("020000006162"), Egal,
        LireValeur(QStringLiteral("ab"))},
-      {"Tableau de trois octets", EcrireValeur(TypeOctets{1, 2, 3}), Hex("03000000010203"),
-       Hex("0400000003000000010000000101000000020100000003"), LireValeur(TypeOctets{1, 2, 3})},
-      {"Tableau vide", EcrireValeur(TypeOctets{}), Hex("00000000"), {}, LireValeur(TypeOctets{})},
-      {"Tableau de textes", EcrireValeur(TypeTextes{"a", ""}), Hex("02000000 0100000061 00000000"),
-       Hex("0400000002000000 0100000061 00000000"), LireValeur(TypeTextes{"a", ""})},
-      {"Tableau de tableaux", EcrireValeur(TypeTableauTableaux{{7}, {}}), Hex("02000000 0100000007 00000000"),
-       Hex("0400000002000000 040000000100000001000000 07 0400000000000000"),
+      {"Tableau de trois octets", EcrireValeur(TypeOctets{1, 2, 3}), HexFormatter("03000000010203"),
+       HexFormatter("0400000003000000010000000101000000020100000003"), LireValeur(TypeOctets{1, 2, 3})},
+      {"Tableau vide", EcrireValeur(TypeOctets{}), HexFormatter("00000000"), {}, LireValeur(TypeOctets{})},
+      {"Tableau de textes", EcrireValeur(TypeTextes{"a", ""}), HexFormatter("02000000 0100000061 00000000"),
+       HexFormatter("0400000002000000 0100000061 00000000"), LireValeur(TypeTextes{"a", ""})},
+      {"Tableau de tableaux", EcrireValeur(TypeTableauTableaux{{7}, {}}), HexFormatter("02000000 0100000007 00000000"),
+       HexFormatter("0400000002000000 040000000100000001000000 07 0400000000000000"),
        LireValeur(TypeTableauTableaux{{7}, {}})},
       {"Tableau d'énumérations", EcrireValeur(TypeTableauEnum{TypeEnumTest::Deuxieme}),
-       Hex("01000000 01000000"), Hex("0400000001000000 0400000001000000"),
+       HexFormatter("01000000 01000000"), HexFormatter("0400000001000000 0400000001000000"),
        LireValeur(TypeTableauEnum{TypeEnumTest::Deuxieme})},
       {"Bloc contenant Integer 7",
        [](auto& f) { return f.DebutEcritureBloc("B") + f.EcrireInteger(7) + f.FinEcritureBloc(); },
-       Hex("07000000") /* blocks are nothing in the plain encoding */, Hex("080000000400000007000000"),
+       HexFormatter("07000000") /* blocks are nothing in the plain encoding */, HexFormatter("080000000400000007000000"),
        [](IBinaryFormatter& f) {
          int32_t v = 0;
          const int debut = f.DebutLectureBloc("B");
@@ -427,7 +427,7 @@ QBuffer* FluxDe(const QByteArray& octets, QBuffer& flux) {
 
 TEST(EncodageBinaireBornes, UneEnumerationHorsBornesEstRefuseeALaLectureMemeSansLever) {
   QBuffer flux;
-  TBinaryFormatter f(FluxDe(Hex("03000000"), flux));
+  TBinaryFormatter f(FluxDe(HexFormatter("03000000"), flux));
   f.SetLeverExceptions(false);
   TypeEnumTest v = TypeEnumTest::Premier;
   EXPECT_THROW(f.LireValeur(&v, TypeInfo<TypeEnumTest>()), ERangeError);
@@ -448,7 +448,7 @@ TEST(EncodageBinaireBornes, UneEnumerationHorsBornesEstRefuseeALEcritureQuandOnL
 TEST(EncodageBinaireBornes, UnEnsembleAvecUnBitHorsBornesEstRefuse) {
   {
     QBuffer flux;  // element 3 in a set of 0..2
-    TBinaryFormatter f(FluxDe(Hex("08"), flux));
+    TBinaryFormatter f(FluxDe(HexFormatter("08"), flux));
     f.SetLeverExceptions(false);
     TypeEnsembleEnum e;
     EXPECT_THROW(f.LireValeur(&e, TypeInfo<TypeEnsembleEnum>()), ERangeError);
@@ -456,7 +456,7 @@ TEST(EncodageBinaireBornes, UnEnsembleAvecUnBitHorsBornesEstRefuse) {
   }
   {
     QBuffer flux;  // a set of 8..15 stores 8 at bit 0
-    TBinaryFormatter f(FluxDe(Hex("01"), flux));
+    TBinaryFormatter f(FluxDe(HexFormatter("01"), flux));
     TypeEnsemble8a15 e;
     EXPECT_EQ(f.LireValeur(&e, &InfoEnsemble8a15), 1);
     EXPECT_TRUE(e.Contient(8));
@@ -496,7 +496,7 @@ TEST(EncodageAvecTaille, UneTailleInattendueLeveOuEstSauteeSansLever) {
 
 TEST(EncodageAvecTaille, UneTailleStockeeHostileNeSauteQueCeQuiReste) {
   QBuffer flux;
-  TBinaryFormatterWithSize f(QStringConverter::Utf8, nullptr, false, FluxDe(Hex("ffffff7f0102"), flux),
+  TBinaryFormatterWithSize f(QStringConverter::Utf8, nullptr, false, FluxDe(HexFormatter("ffffff7f0102"), flux),
                              false);
   int32_t v = 0;
   EXPECT_EQ(f.LireInteger(v), -1);
@@ -517,7 +517,7 @@ TEST(EncodageAvecTaille, BlocsImbriques) {
     EXPECT_EQ(f.FinEcritureBloc(), 4 + 5 + 9);
     EXPECT_EQ(f.Profondeur(), 0);
   }
-  EXPECT_EQ(flux.data().toHex(' '), Hex("0e000000 0100000001 05000000 0100000078").toHex(' '));
+  EXPECT_EQ(flux.data().toHex(' '), HexFormatter("0e000000 0100000001 05000000 0100000078").toHex(' '));
   flux.seek(0);
   TBinaryFormatterWithSize f(QStringConverter::Utf8, nullptr, false, &flux, true);
   uint8_t b = 0;
@@ -551,7 +551,7 @@ TEST(EncodageFlux, UnCompteNulOuNegatifNeLitQueLeCompte) {
   for (const char* octets : {"00000000aa", "ffffffffaa"}) {
     SCOPED_TRACE(octets);
     QBuffer flux;
-    TBinaryFormatter f(FluxDe(Hex(octets), flux));
+    TBinaryFormatter f(FluxDe(HexFormatter(octets), flux));
     QBuffer cible;
     cible.open(QIODevice::ReadWrite);
     EXPECT_EQ(f.LireFlux(&cible), 4);
@@ -610,23 +610,23 @@ TEST(EncodageHostile, UnCompteAuDelaDesOctetsPresentsEstRefuseSansAllouer) {
     QByteArray Octets;
     std::function<void(TBinaryFormatter&)> Lire;
   } const cas[] = {
-      {"texte", Hex("ffffff7f616263"),
+      {"texte", HexFormatter("ffffff7f616263"),
        [](TBinaryFormatter& f) {
          QString s;
          f.LireString(s);
        }},
-      {"flux", Hex("00000010616263"),
+      {"flux", HexFormatter("00000010616263"),
        [](TBinaryFormatter& f) {
          QBuffer cible;
          cible.open(QIODevice::WriteOnly);
          f.LireFlux(&cible);
        }},
-      {"tableau", Hex("00ca9a3b010203"),
+      {"tableau", HexFormatter("00ca9a3b010203"),
        [](TBinaryFormatter& f) {
          TypeTextes t;
          f.LireValeur(&t, TypeInfo<TypeTextes>());
        }},
-      {"nom d'objet", Hex("ffffff7f4e"),
+      {"nom d'objet", HexFormatter("ffffff7f4e"),
        [](TBinaryFormatter& f) {
          IPtr<IInterface> o;
          f.LireObjet(TFSComplet::Classe(), o);
@@ -645,7 +645,7 @@ TEST(EncodageHostile, UnCompteAuDelaDesOctetsPresentsEstRefuseSansAllouer) {
 
 TEST(EncodageHostile, UnCompteDeTableauNegatifEstUneErreurDEtendue) {
   QBuffer flux;
-  TBinaryFormatter f(FluxDe(Hex("ffffffff"), flux));
+  TBinaryFormatter f(FluxDe(HexFormatter("ffffffff"), flux));
   TypeOctets t{9};
   EXPECT_THROW(f.LireValeur(&t, TypeInfo<TypeOctets>()), ERangeError);
   EXPECT_EQ(t, TypeOctets{9});
@@ -653,7 +653,7 @@ TEST(EncodageHostile, UnCompteDeTableauNegatifEstUneErreurDEtendue) {
 
 TEST(EncodageHostile, UnUtf8InvalideEstRemplace) {
   QBuffer flux;
-  TBinaryFormatter f(FluxDe(Hex("02000000ff41"), flux));
+  TBinaryFormatter f(FluxDe(HexFormatter("02000000ff41"), flux));
   QString s;
   EXPECT_EQ(f.LireString(s), 6);
   EXPECT_EQ(s, QString(QChar::ReplacementCharacter) + "A");
@@ -663,7 +663,7 @@ TEST(EncodageHostile, UnUtf8InvalideEstRemplace) {
 
 TEST(EncodageEchecs, UneLectureEchoueeLaisseLaVariableIntacte) {
   QBuffer flux;
-  TBinaryFormatter f(FluxDe(Hex("0102"), flux));
+  TBinaryFormatter f(FluxDe(HexFormatter("0102"), flux));
   f.SetLeverExceptions(false);
   int32_t i = 5;
   uint32_t c = 6;

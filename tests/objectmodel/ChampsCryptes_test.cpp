@@ -30,7 +30,7 @@ TEST(ChampsCryptes, IndexSurLeLogin) {
   EXPECT_GT(index.ComparerArticles(&b, &c, 0), 0);  // then by number, descending
 }
 
-const QString Paire = QString::fromUtf16(u"\U0001F600");
+const QString PaireCryptee = QString::fromUtf16(u"\U0001F600");
 
 TEST(ChampsCryptes, NormalisationDesLogins) {
   struct {
@@ -40,7 +40,7 @@ TEST(ChampsCryptes, NormalisationDesLogins) {
       {QString::fromUtf8("\x01 élève\x1F\r\n"), QString::fromUtf8("ÉLÈVE")},
       {QString::fromUtf8("straße"), QString::fromUtf8("STRAßE")},  // "ß" keeps its length
       {QString(40, u'a'), QString(32, u'A')},
-      {QString(31, u'a') + Paire, QString(31, u'A')},  // the pair does not fit whole
+      {QString(31, u'a') + PaireCryptee, QString(31, u'A')},  // the pair does not fit whole
       {"   ", ""},
       {"", ""},
   };

@@ -10,9 +10,9 @@
 
 namespace {
 
-class TObjetCompte : public TObjetInterfacable {
+class TObjetCompteContexte : public TObjetInterfacable {
  public:
-  TObjetCompte() : TObjetInterfacable(true) {}
+  TObjetCompteContexte() : TObjetInterfacable(true) {}
 };
 
 // Reads an integer and stores what the formatter's context names "base".
@@ -82,7 +82,7 @@ class ContexteSerialisation : public ::testing::Test {
 
 TEST_F(ContexteSerialisation, ObjetsNommesExactementEtNonPossedes) {
   IPtr<IContexteSerialisation> c(Creer<TContexteSerialisation>());
-  TObjetCompte objet;
+  TObjetCompteContexte objet;
   objet._AddRef();  // on the stack: never freed by a count
 
   c->DefinirObjet(QStringLiteral("absent"), nullptr);  // nothing to remove: no error
@@ -99,8 +99,8 @@ TEST_F(ContexteSerialisation, ObjetsNommesExactementEtNonPossedes) {
 
 TEST_F(ContexteSerialisation, InterfacesCompteesRemplaceesEtRetirees) {
   IPtr<IContexteSerialisation> c(Creer<TContexteSerialisation>());
-  IPtr<TObjetCompte> premier(Creer<TObjetCompte>());
-  IPtr<TObjetCompte> second(Creer<TObjetCompte>());
+  IPtr<TObjetCompteContexte> premier(Creer<TObjetCompteContexte>());
+  IPtr<TObjetCompteContexte> second(Creer<TObjetCompteContexte>());
 
   c->DefinirInterface(QStringLiteral("s"), IPtr<IInterface>(premier.get()));
   EXPECT_EQ(premier->CompteurReferences(), 2);
@@ -119,9 +119,9 @@ TEST_F(ContexteSerialisation, InterfacesCompteesRemplaceesEtRetirees) {
 }
 
 TEST_F(ContexteSerialisation, LesObjetsLusAtteignentLeContexteDuFormatter) {
-  TObjetCompte base;
+  TObjetCompteContexte base;
   base._AddRef();
-  IPtr<TObjetCompte> service(Creer<TObjetCompte>());
+  IPtr<TObjetCompteContexte> service(Creer<TObjetCompteContexte>());
   IPtr<IContexteSerialisation> contexte(Creer<TContexteSerialisation>());
   contexte->DefinirObjet(QStringLiteral("base"), &base);
   contexte->DefinirInterface(QStringLiteral("service"), IPtr<IInterface>(service.get()));

@@ -10,13 +10,13 @@
 
 namespace {
 
-QByteArray Hex(const char* texte) { return QByteArray::fromHex(texte); }
+QByteArray HexHostile(const char* texte) { return QByteArray::fromHex(texte); }
 
 // An owned instance of a class that frees itself at its last release: the references taken
 // while its content was read used to free it, and the reader handed out freed memory.
 TEST(EntreesHostiles, InstanceDUneClasseLibereeAuDernierRelachementResteVivante) {
   // "TERREURANNULATION", no children, text "stop"
-  QByteArray octets = Hex("11000000 5445525245555241 4e4e554c4154494f4e 00000000 04000000 73746f70");
+  QByteArray octets = HexHostile("11000000 5445525245555241 4e4e554c4154494f4e 00000000 04000000 73746f70");
   QBuffer flux(&octets);
   flux.open(QIODevice::ReadOnly);
   TBinaryFormatter f(&flux);
@@ -32,7 +32,7 @@ TEST(EntreesHostiles, InstanceDUneClasseLibereeAuDernierRelachementResteVivante)
 }
 
 TEST(EntreesHostiles, InstanceDUneClasseLibereeAuDernierRelachementSeLibereParLeLecteur) {
-  QByteArray octets = Hex("07000000 5445525245555200000000 01000000 41");  // "TERREUR", text "A"
+  QByteArray octets = HexHostile("07000000 5445525245555200000000 01000000 41");  // "TERREUR", text "A"
   QBuffer flux(&octets);
   flux.open(QIODevice::ReadOnly);
   TBinaryFormatter f(&flux);

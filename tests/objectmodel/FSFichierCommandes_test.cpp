@@ -7,13 +7,13 @@
 namespace {
 
 // Records which of its interfaces a format called.
-class TCommandeTest : public TObjetInterfacable,
+class TCommandeFichierTest : public TObjetInterfacable,
                       public virtual IFSComplet,
                       public virtual IFSFichierCommandes,
                       public virtual IFSFichierCommandesPlusFormat,
                       public virtual IFSFichierCommandesAvantArticleNetXiSerialise {
  public:
-  TCommandeTest() : TObjetInterfacable(false) {}
+  TCommandeFichierTest() : TObjetInterfacable(false) {}
   KR_INTERFACES(TObjetInterfacable, IFSComplet, IFSFichierCommandes, IFSFichierCommandesPlusFormat,
                 IFSFichierCommandesAvantArticleNetXiSerialise)
   void Serialiser(IFormatter*, TClasseFormat format) override {
@@ -43,7 +43,7 @@ class TObjetComplet : public TObjetInterfacable, public virtual IFSComplet {
 
 TEST(FSFichierCommandes, LesAnciensFormatsNeSEcriventPas) {
   TBinaryFormatter f;
-  TCommandeTest commande;
+  TCommandeFichierTest commande;
   for (const TCustomFormatSerialisation* format :
        {static_cast<const TCustomFormatSerialisation*>(&TFSFichierCommandesPlusFormat::Classe()),
         static_cast<const TCustomFormatSerialisation*>(
@@ -60,7 +60,7 @@ TEST(FSFichierCommandes, LesAnciensFormatsNeSEcriventPas) {
 
 TEST(FSFichierCommandes, ChaqueFormatAppelleSonInterface) {
   TBinaryFormatter f;
-  TCommandeTest commande;
+  TCommandeFichierTest commande;
   IInterface* objet = static_cast<IFSComplet*>(&commande);
   TFSFichierCommandes::Classe().Serialiser(objet, &f);
   TFSFichierCommandes::Classe().Deserialiser(objet, &f);

@@ -13,7 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 using H = _THttpChaine;
 
 namespace {
-TDateTime DateTime(int annee, int mois, int jour, int h = 0, int m = 0, int s = 0) {
+TDateTime DateTimeHttp(int annee, int mois, int jour, int h = 0, int m = 0, int s = 0) {
   const double jours = static_cast<double>(QDate(1899, 12, 30).daysTo(QDate(annee, mois, jour)));
   return jours + (h * 3600 + m * 60 + s) / 86400.0;
 }
@@ -160,18 +160,18 @@ TEST(HttpChaine, CouleursAlignementsStylesEtChamps) {
 
 TEST(HttpChaine, Dates) {
   TLocaleTest francais;
-  EXPECT_EQ(H::TDateTimeToString(DateTime(2011, 3, 5, 12), true), u"05/03/2011 12:00:00"_s);
-  EXPECT_EQ(H::TDateTimeToString(DateTime(2011, 3, 5), true), u"05/03/2011"_s);
-  EXPECT_EQ(H::TDateTimeToString(DateTime(2011, 3, 5, 12), false), u"05/03/2011"_s);
+  EXPECT_EQ(H::TDateTimeToString(DateTimeHttp(2011, 3, 5, 12), true), u"05/03/2011 12:00:00"_s);
+  EXPECT_EQ(H::TDateTimeToString(DateTimeHttp(2011, 3, 5), true), u"05/03/2011"_s);
+  EXPECT_EQ(H::TDateTimeToString(DateTimeHttp(2011, 3, 5, 12), false), u"05/03/2011"_s);
   struct TCas {
     QString Texte;
     bool AvecHeure;
     TDateTime Valeur;
   };
-  for (const TCas& c : {TCas{u"05/03/2011 12:00:00"_s, true, DateTime(2011, 3, 5, 12)},
-                        {u"05.03.2011 12:30"_s, true, DateTime(2011, 3, 5, 12, 30)},
-                        {u"05/03/2011 12:30:15"_s, false, DateTime(2011, 3, 5)},
-                        {u"5/3/2011"_s, true, DateTime(2011, 3, 5)},
+  for (const TCas& c : {TCas{u"05/03/2011 12:00:00"_s, true, DateTimeHttp(2011, 3, 5, 12)},
+                        {u"05.03.2011 12:30"_s, true, DateTimeHttp(2011, 3, 5, 12, 30)},
+                        {u"05/03/2011 12:30:15"_s, false, DateTimeHttp(2011, 3, 5)},
+                        {u"5/3/2011"_s, true, DateTimeHttp(2011, 3, 5)},
                         {u""_s, true, 0},
                         {u"31/02/2011"_s, true, 0},
                         {u"05/03"_s, true, 0},

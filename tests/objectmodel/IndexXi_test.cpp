@@ -18,14 +18,14 @@ struct TConnexionXi {
 KR_TYPEINFO_RECORD(TConnexionXi, KR_CHAMP(TConnexionXi, Nom), KR_CHAMP(TConnexionXi, Protocole),
                    KR_CHAMP(TConnexionXi, IdentConnexionParent), KR_CHAMP(TConnexionXi, Affiche))
 namespace {
-using TTable = XiType::TXi<TConnexionXi>;
+using TTableIndex = XiType::TXi<TConnexionXi>;
 TConnexionXi C(const QString& nom, uint32_t protocole = 0, int32_t parent = 0, bool affiche = false) {
   return {nom, protocole, parent, affiche};
 }
 }  // namespace
 
 TEST(IndexXi, UnIndexUniqueRefuseEtEstNommeCommeLeHookQuiRefuse) {
-  TTable t;
+  TTableIndex t;
   auto* index = t.CreerIndex(true, {QStringLiteral("Nom")});
   EXPECT_EQ(t.CreerArticle(C(QStringLiteral("Alpha"))), 1u);
   EXPECT_EQ(t.CreerArticle(C(QStringLiteral("beta"))), 2u);
@@ -42,7 +42,7 @@ TEST(IndexXi, UnIndexUniqueRefuseEtEstNommeCommeLeHookQuiRefuse) {
 }
 
 TEST(IndexXi, MilleArticlesNonUniquesTriesParCleEtNumero) {
-  TTable t;
+  TTableIndex t;
   auto* index = t.CreerIndex(false, {QStringLiteral("Protocole")});
   std::mt19937 alea(42);
   for (int i = 0; i < 1000; ++i) t.CreerArticle(C(QString(), alea() % 37));
@@ -61,7 +61,7 @@ TEST(IndexXi, MilleArticlesNonUniquesTriesParCleEtNumero) {
 }
 
 TEST(IndexXi, FiltreSurUnChampBooleen) {
-  TTable t;
+  TTableIndex t;
   auto* affiches = t.CreerIndex(false, {QStringLiteral("Nom")}, QStringLiteral("Affiche"));
   auto* caches = t.CreerIndex(false, {QStringLiteral("Nom")}, QStringLiteral("!Affiche"));
   t.CreerArticle(C(QStringLiteral("c"), 0, 0, true));
@@ -77,7 +77,7 @@ TEST(IndexXi, FiltreSurUnChampBooleen) {
 }
 
 TEST(IndexXi, CleDescendantePuisAscendantePuisNumero) {
-  TTable t;
+  TTableIndex t;
   auto* index = t.CreerIndex(false, {QStringLiteral("!Protocole"), QStringLiteral("IdentConnexionParent")});
   const struct {
     uint32_t protocole;
@@ -88,7 +88,7 @@ TEST(IndexXi, CleDescendantePuisAscendantePuisNumero) {
 }
 
 TEST(IndexXi, ModifierLaCleDUnArticleUniqueLeDeplace) {
-  TTable t;
+  TTableIndex t;
   auto* index = t.CreerIndex(true, {QStringLiteral("IdentConnexionParent")});
   for (int32_t i : {10, 20, 30, 40}) t.CreerArticle(C(QString(), 0, i));
   ASSERT_TRUE(t.ModifierArticle(1, C(QString(), 0, 35)));
@@ -104,7 +104,7 @@ TEST(IndexXi, ModifierLaCleDUnArticleUniqueLeDeplace) {
 }
 
 TEST(IndexXi, ParcoursPendantUneSuppression) {
-  TTable t;
+  TTableIndex t;
   auto* index = t.CreerIndex(false, {QStringLiteral("Nom")});
   for (const char* nom : {"d", "a", "c", "b"}) t.CreerArticle(C(QString::fromLatin1(nom)));
   // Sorted index: deleting the current article ends the walk.
@@ -128,7 +128,7 @@ TEST(IndexXi, ParcoursPendantUneSuppression) {
 }
 
 TEST(IndexXi, IndexDeCreationAvecNumerosLibres) {
-  TTable t;
+  TTableIndex t;
   for (int i = 0; i < 20; ++i) t.CreerArticle(C(QString()));
   for (uint32_t n : {2u, 3u, 7u, 8u, 9u, 11u, 13u, 15u, 17u}) t.SupprimerArticle(n);
   TIndexXi& creation = t.IndexCreation();
@@ -144,7 +144,7 @@ TEST(IndexXi, IndexDeCreationAvecNumerosLibres) {
 }
 
 TEST(IndexXi, RollbackSansTraceDesArticlesNonUniquesCrees) {
-  TTable t;
+  TTableIndex t;
   auto* index = t.CreerIndex(false, {QStringLiteral("Nom")});
   t.CreerArticle(C(QStringLiteral("m")));
   EXPECT_EQ(index->Nombre(), 1);
@@ -164,7 +164,7 @@ TEST(IndexXi, RollbackSansTraceDesArticlesNonUniquesCrees) {
 }
 
 TEST(IndexXi, RechercheParPrefixeDeCle) {
-  TTable t;
+  TTableIndex t;
   auto* index = t.CreerIndex(true, {QStringLiteral("Protocole"), QStringLiteral("IdentConnexionParent")});
   for (uint32_t p : {1u, 2u, 3u})
     for (int32_t i : {1, 2}) t.CreerArticle(C(QString(), p, i));
@@ -182,7 +182,7 @@ TEST(IndexXi, RechercheParPrefixeDeCle) {
 }
 
 TEST(IndexXi, ChercherIndexSurChampsEtIndexDeReferencement) {
-  TTable t;
+  TTableIndex t;
   auto* nonUnique = t.CreerIndex(false, {QStringLiteral("Protocole"), QStringLiteral("Nom")});
   auto* filtre = t.CreerIndex(true, {QStringLiteral("Nom")}, QStringLiteral("Affiche"));
   auto* unique = t.CreerIndex(true, {QStringLiteral("Nom"), QStringLiteral("Protocole")});
@@ -200,7 +200,7 @@ TEST(IndexXi, ChercherIndexSurChampsEtIndexDeReferencement) {
 }
 
 TEST(IndexXi, IndexSurUneFonctionDeComparaison) {
-  TTable t;
+  TTableIndex t;
   auto* index = t.CreerIndexComparaison(
       false,
       [](void*, const TConnexionXi& a, const TConnexionXi& b, int) {
@@ -212,7 +212,7 @@ TEST(IndexXi, IndexSurUneFonctionDeComparaison) {
 }
 
 TEST(IndexXi, UneComparaisonIncoherenteNeLaissePasDeNumeroPerime) {
-  TTable t;
+  TTableIndex t;
   static std::mt19937 alea(3);
   auto* index = t.CreerIndexComparaison(
       true,

@@ -13,11 +13,11 @@ namespace {
 enum class TCouleur : uint8_t { Rouge, Vert };
 enum class TAB : uint8_t { A, B };
 
-struct TPoint {
+struct TPointChamps {
   int32_t x = 0;
   int32_t y = 0;
 };
-using TPoints = std::array<TPoint, 2>;
+using TPoints = std::array<TPointChamps, 2>;
 
 struct TMesure {
   int32_t Valeur = 0;
@@ -38,7 +38,7 @@ struct TFiche {
   int16_t Petit = 0;
   bool Actif = false;
   TCouleur Couleur = TCouleur::Rouge;
-  TPoint Position;
+  TPointChamps Position;
   TPoints t{};
   TMesure Mesure;
   int64_t Grand = 0;
@@ -49,9 +49,9 @@ struct TFiche {
 
 KR_TYPEINFO_ENUMERATION(TCouleur, "Rouge", "Vert")
 KR_TYPEINFO_ENUMERATION(TAB, "A", "B")
-KR_TYPEINFO_RECORD(TPoint, KR_CHAMP(TPoint, x), KR_CHAMP(TPoint, y))
+KR_TYPEINFO_RECORD(TPointChamps, KR_CHAMP(TPointChamps, x), KR_CHAMP(TPointChamps, y))
 KR_TYPEINFO(TPoints,
-            AvecTypeIndex(TypeInfoTableauFixe<TPoints>("TPoints", TypeInfo<TPoint>(), 2), TypeInfo<TAB>()))
+            AvecTypeIndex(TypeInfoTableauFixe<TPoints>("TPoints", TypeInfo<TPointChamps>(), 2), TypeInfo<TAB>()))
 template <>
 struct TTypeInfoDe<TMesure> {
   static constexpr TChampInfo Champs[] = {KR_CHAMP(TMesure, Valeur)};
@@ -127,7 +127,7 @@ TEST(RegistresTypes, AttributsEnregistrementsEtReplis) {
       {TypeInfo<long double>(), nullptr, &B::SerialiserExtended},
       {&TypeInfoTDateTime, &TBaseComparer::ComparerDate, &B::SerialiserTDateTime},
       {TypeInfo<TGUID>(), &TBaseComparer::ComparerTGUID, nullptr},
-      {TypeInfo<TPoint>(), nullptr, nullptr},
+      {TypeInfo<TPointChamps>(), nullptr, nullptr},
   };
   for (const Cas& c : cas) {
     EXPECT_EQ(C::GetInfo(c.type, c.type->Taille), c.comparateur) << c.type->Nom;
@@ -179,7 +179,7 @@ TEST(InfosChamps, DescripteursRecursifsEtTableauxIndexesParEnumeration) {
   const TInfoChamp* x = infos.GetInfoChamp(QStringLiteral("POSITION.X"));
   ASSERT_NE(x, nullptr);
   EXPECT_EQ(x->NomChamp(), QStringLiteral("Position.x"));
-  EXPECT_EQ(x->Offset(), static_cast<int>(offsetof(TFiche, Position) + offsetof(TPoint, x)));
+  EXPECT_EQ(x->Offset(), static_cast<int>(offsetof(TFiche, Position) + offsetof(TPointChamps, x)));
   EXPECT_EQ(x->Parent(), infos.GetInfoChamp(QStringLiteral("Position")));
   EXPECT_EQ(infos.GetInfoChamp(QStringLiteral("inconnu")), nullptr);
 
@@ -188,7 +188,7 @@ TEST(InfosChamps, DescripteursRecursifsEtTableauxIndexesParEnumeration) {
   EXPECT_EQ(champs[0]->NomChamp(), QStringLiteral("t[A].y"));
   EXPECT_EQ(champs[1]->NomChamp(), QStringLiteral("t[B].y"));
   EXPECT_EQ(champs[1]->Offset(),
-            static_cast<int>(offsetof(TFiche, t) + sizeof(TPoint) + offsetof(TPoint, y)));
+            static_cast<int>(offsetof(TFiche, t) + sizeof(TPointChamps) + offsetof(TPointChamps, y)));
   EXPECT_TRUE(infos.GetChamps(QStringLiteral("Nom[*]")).empty());
   EXPECT_EQ(infos.GetChamps(QStringLiteral("Numero")).front()->ToString(),
             QStringLiteral("Numero @") + QString::number(offsetof(TFiche, Numero)) +

@@ -10,13 +10,13 @@
 
 namespace {
 
-int GVivants = 0;  // TObjetTest instances alive
+int GVivantsSerialisables = 0;  // TObjetTest instances alive
 
 class TObjetTest : public TObjetSerialisable {
   KR_OBJET_SERIALISABLE(TObjetTest, TObjetSerialisable)
  public:
-  explicit TObjetTest(bool libererSurZero = true) : TObjetSerialisable(libererSurZero) { ++GVivants; }
-  ~TObjetTest() override { --GVivants; }
+  explicit TObjetTest(bool libererSurZero = true) : TObjetSerialisable(libererSurZero) { ++GVivantsSerialisables; }
+  ~TObjetTest() override { --GVivantsSerialisables; }
   void Serialiser(IFormatter* f, TClasseFormat) override {
     f->EcrireInteger(Nombre);
     f->EcrireString(Texte);
@@ -61,9 +61,9 @@ class ETestErreur : public EExceptionSerialisable {
 // No IAvecMetaInfoClasse.
 class TObjetSansMeta : public TObjetInterfacable {};
 
-enum class TypeFormatter { Binaire, AvecTaille };
+enum class TypeFormatterObjet { Binaire, AvecTaille };
 
-class ObjetSerialisable : public ::testing::TestWithParam<TypeFormatter> {
+class ObjetSerialisable : public ::testing::TestWithParam<TypeFormatterObjet> {
  protected:
   void SetUp() override {
     TObjetTest::DeclarerMetaInfoClasse();
@@ -72,7 +72,7 @@ class ObjetSerialisable : public ::testing::TestWithParam<TypeFormatter> {
     FFlux.open(QIODevice::ReadWrite);
   }
   std::unique_ptr<TBinaryFormatter> Formatter() {
-    if (GetParam() == TypeFormatter::Binaire) return std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatter>(&FFlux));
+    if (GetParam() == TypeFormatterObjet::Binaire) return std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatter>(&FFlux));
     return std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatterWithSize>(QStringConverter::Utf8, nullptr, false, &FFlux, true));
   }
   void Relire() { FFlux.seek(0); }
@@ -95,7 +95,7 @@ TEST_P(ObjetSerialisable, UnObjetFaitLAllerRetour) {
   EXPECT_TRUE(FFlux.data().startsWith(Chaine("TOBJETTEST")));
 
   Relire();
-  const int vivants = GVivants;
+  const int vivants = GVivantsSerialisables;
   {
     IPtr<IInterface> lu;
     EXPECT_EQ(f->LireObjet(TFSComplet::Classe(), lu), 14);
@@ -104,9 +104,9 @@ TEST_P(ObjetSerialisable, UnObjetFaitLAllerRetour) {
     ASSERT_NE(copie, nullptr);
     EXPECT_EQ(copie->Nombre, 42);
     EXPECT_EQ(copie->Texte, "été");
-    EXPECT_EQ(GVivants, vivants + 1);
+    EXPECT_EQ(GVivantsSerialisables, vivants + 1);
   }
-  EXPECT_EQ(GVivants, vivants);  // LireObjet's object went with its last reference
+  EXPECT_EQ(GVivantsSerialisables, vivants);  // LireObjet's object went with its last reference
 
   Relire();
   IInterface* instance = f->LireObjetInstance(TFSComplet::Classe());
@@ -115,7 +115,7 @@ TEST_P(ObjetSerialisable, UnObjetFaitLAllerRetour) {
   EXPECT_FALSE(possede->LibererSurZero());  // belongs to the reader
   EXPECT_EQ(possede->Nombre, 42);
   LibererObjetInstance(instance);
-  EXPECT_EQ(GVivants, vivants);
+  EXPECT_EQ(GVivantsSerialisables, vivants);
 }
 
 TEST_P(ObjetSerialisable, UneClasseJamaisDeclareeLEstALEcriture) {
@@ -311,7 +311,7 @@ TEST_P(ObjetSerialisable, UnFluxAltereNeFaitQueLever) {
         flux.open(QIODevice::ReadOnly);
         TBinaryFormatterWithSize avecTaille(QStringConverter::Utf8, nullptr, false, &flux, lever);
         TBinaryFormatter binaire(QStringConverter::Utf8, nullptr, false, &flux, lever);
-        TBinaryFormatter& f = GetParam() == TypeFormatter::Binaire ? binaire : avecTaille;
+        TBinaryFormatter& f = GetParam() == TypeFormatterObjet::Binaire ? binaire : avecTaille;
         try {
           IPtr<IInterface> lu;
           f.LireObjet(TFSComplet::Classe(), lu);
@@ -343,16 +343,16 @@ TEST_P(ObjetSerialisable, LireTClassRendLaClasseOuNil) {
 TEST_P(ObjetSerialisable, LaVersionEstUnBooleen) {
   auto f = Formatter();
   const int n = TObjetSerialisable::EcrireVersion(f.get());
-  EXPECT_EQ(n, GetParam() == TypeFormatter::Binaire ? 1 : 5);
+  EXPECT_EQ(n, GetParam() == TypeFormatterObjet::Binaire ? 1 : 5);
   EXPECT_EQ(FFlux.data().back(), '\0');
   Relire();
   EXPECT_EQ(TObjetSerialisable::LireVersion(f.get()), n);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formatters, ObjetSerialisable,
-                         ::testing::Values(TypeFormatter::Binaire, TypeFormatter::AvecTaille),
+                         ::testing::Values(TypeFormatterObjet::Binaire, TypeFormatterObjet::AvecTaille),
                          [](const auto& info) {
-                           return info.param == TypeFormatter::Binaire ? "Binaire" : "AvecTaille";
+                           return info.param == TypeFormatterObjet::Binaire ? "Binaire" : "AvecTaille";
                          });
 
 TEST(FormatComplet, UnObjetSansIFSCompletAUnContenuVide) {

@@ -108,11 +108,11 @@ class TOrdreQuiSEnvoie : public TOrdreReseau, public virtual IComportementSynchr
 };
 
 template <class T>
-struct TLibere {
+struct TLibereOrdre {
   void operator()(T* o) const { o->Free(); }
 };
 template <class T>
-using TPossede = std::unique_ptr<T, TLibere<T>>;
+using TPossede = std::unique_ptr<T, TLibereOrdre<T>>;
 
 IPtr<IResultat> Agir(TOrdreReseau* ordre, const QString& action) {
   ++Journal.Executions;
@@ -130,7 +130,7 @@ IPtr<IResultat> Agir(TOrdreReseau* ordre, const QString& action) {
 }
 
 // Wire helpers: a String as its byte length (LongInt) and its UTF-8 bytes.
-QByteArray Chaine(const QString& s) {
+QByteArray ChaineOrdre(const QString& s) {
   const QByteArray utf8 = s.toUtf8();
   const int32_t n = static_cast<int32_t>(utf8.size());
   return QByteArray(reinterpret_cast<const char*>(&n), 4) + utf8;
@@ -221,12 +221,12 @@ TEST_F(OrdreReseau, NilResultIsWrittenAsNilAndReadBackAsNil) {
   EXPECT_EQ(ordre->Executer(&TComportementSynchrone::Classe()), nullptr);
   EXPECT_EQ(ordre->ResultatTraiter(), nullptr);
   ASSERT_EQ(bouclage->Reponses.size(), 1);
-  EXPECT_EQ(bouclage->Reponses.at(0), Chaine(QStringLiteral("TORDREESSAI")) + Octet(0) +
-                                          Chaine(QStringLiteral("ResultatTraiter")) + Octet(0) + Entier(0) +
-                                          Chaine(QStringLiteral("NIL")));
+  EXPECT_EQ(bouclage->Reponses.at(0), ChaineOrdre(QStringLiteral("TORDREESSAI")) + Octet(0) +
+                                          ChaineOrdre(QStringLiteral("ResultatTraiter")) + Octet(0) + Entier(0) +
+                                          ChaineOrdre(QStringLiteral("NIL")));
   // A base request with no parameter but the result: its class name and one byte.
   TPossede<TOrdreReseau> base(Creer<TCommandeReseau>(static_cast<IInterlocuteur*>(nullptr)));
-  EXPECT_EQ(ReceptionOrdres::EcrireRequete(base.get()), Chaine(QStringLiteral("TCOMMANDERESEAU")) + Octet(0));
+  EXPECT_EQ(ReceptionOrdres::EcrireRequete(base.get()), ChaineOrdre(QStringLiteral("TCOMMANDERESEAU")) + Octet(0));
 }
 
 TEST_F(OrdreReseau, PeerExceptionIsRaisedAgainWithItsMessageAndExactAnswer) {
@@ -240,11 +240,11 @@ TEST_F(OrdreReseau, PeerExceptionIsRaisedAgainWithItsMessageAndExactAnswer) {
     EXPECT_TRUE(e.VenueDUnPair());
   }
   ASSERT_EQ(bouclage->Reponses.size(), 1);
-  EXPECT_EQ(bouclage->Reponses.at(0), Chaine(QStringLiteral("TORDREDECLENCHEREXCEPTION")) + Octet(0) +
-                                          Chaine(QStringLiteral("ResultatTraiter")) + Octet(0) + Entier(0) +
-                                          Chaine(QStringLiteral("NIL")) +
-                                          Chaine(QStringLiteral("EEXCEPTIONSERIALISABLE")) +
-                                          Chaine(QStringLiteral("Boom")));
+  EXPECT_EQ(bouclage->Reponses.at(0), ChaineOrdre(QStringLiteral("TORDREDECLENCHEREXCEPTION")) + Octet(0) +
+                                          ChaineOrdre(QStringLiteral("ResultatTraiter")) + Octet(0) + Entier(0) +
+                                          ChaineOrdre(QStringLiteral("NIL")) +
+                                          ChaineOrdre(QStringLiteral("EEXCEPTIONSERIALISABLE")) +
+                                          ChaineOrdre(QStringLiteral("Boom")));
   EXPECT_EQ(bouclage->ArretsServeur, 0);
 
   // A serialisable exception keeps its class across; the abstract Traiter travels back too.
@@ -278,9 +278,9 @@ TEST_F(OrdreReseau, CompositeAggregatesErrorsLocallyAndAnswersNothing) {
   EXPECT_EQ(envoyee->Executer(&TComportementSynchrone::Classe()), nullptr);
   EXPECT_EQ(Journal.Executions, 2);
   ASSERT_EQ(bouclage->Reponses.size(), 1);
-  EXPECT_EQ(bouclage->Reponses.at(0), Chaine(QStringLiteral("TCOMMANDERESEAUCOMPOSEE")));
+  EXPECT_EQ(bouclage->Reponses.at(0), ChaineOrdre(QStringLiteral("TCOMMANDERESEAUCOMPOSEE")));
   EXPECT_EQ(bouclage->Requetes.at(0).left(4 + 23 + 1 + 4),
-            Chaine(QStringLiteral("TCOMMANDERESEAUCOMPOSEE")) + Octet(1) + Entier(2));
+            ChaineOrdre(QStringLiteral("TCOMMANDERESEAUCOMPOSEE")) + Octet(1) + Entier(2));
 }
 
 TEST_F(OrdreReseau, BehavioursReportTheirFailuresAsErrors) {
@@ -349,7 +349,7 @@ QString MessageRenvoye(const QByteArray& reponse) {
 }
 
 TEST_F(OrdreReseau, ReceiverCreatesOnlyOrdersAndIgnoresUnknownConnections) {
-  const QByteArray pasUnOrdre = Chaine(QStringLiteral("TOBJETCOMPTEORDRES")) + Octet(1);
+  const QByteArray pasUnOrdre = ChaineOrdre(QStringLiteral("TOBJETCOMPTEORDRES")) + Octet(1);
   bool repondu = false;
   const QByteArray reponse = Recevoir(pasUnOrdre, 5, &repondu);
   EXPECT_TRUE(repondu);
@@ -359,7 +359,7 @@ TEST_F(OrdreReseau, ReceiverCreatesOnlyOrdersAndIgnoresUnknownConnections) {
       QStringLiteral(
           "Erreur de lecture du flux : la classe \"TOBJETCOMPTEORDRES\" ne dérive pas de \"TOrdreReseau\"."));
   // A refused request whose flag says no answer gets none.
-  (void)Recevoir(Chaine(QStringLiteral("TOBJETCOMPTEORDRES")) + Octet(0), 5, &repondu);
+  (void)Recevoir(ChaineOrdre(QStringLiteral("TOBJETCOMPTEORDRES")) + Octet(0), 5, &repondu);
   EXPECT_FALSE(repondu);
 
   TPossede<TOrdreEssai> ordre(Creer<TOrdreEssai>(QStringLiteral("ok"), nullptr));
@@ -416,15 +416,15 @@ TEST_F(OrdreReseau, UnexpectedAnswerRaisesAndRunsNothing) {
   }
   EXPECT_EQ(Journal.Executions, 0);
   // An answer whose name matches but whose result is no result is refused before creation.
-  const QByteArray truque = Chaine(QStringLiteral("TORDREESSAI")) + Octet(0) +
-                            Chaine(QStringLiteral("ResultatTraiter")) + Octet(0) + Entier(0) +
-                            Chaine(QStringLiteral("TOBJETCOMPTEORDRES"));
+  const QByteArray truque = ChaineOrdre(QStringLiteral("TORDREESSAI")) + Octet(0) +
+                            ChaineOrdre(QStringLiteral("ResultatTraiter")) + Octet(0) + Entier(0) +
+                            ChaineOrdre(QStringLiteral("TOBJETCOMPTEORDRES"));
   EXPECT_THROW((void)ReceptionOrdres::LireReponseSynchrone(truque, attendu.get()), EReadError);
   // So is an exception order whose exception is no exception.
-  const QByteArray fausseException = Chaine(QStringLiteral("TORDREDECLENCHEREXCEPTION")) + Octet(0) +
-                                     Chaine(QStringLiteral("ResultatTraiter")) + Octet(0) + Entier(0) +
-                                     Chaine(QStringLiteral("NIL")) +
-                                     Chaine(QStringLiteral("TOBJETCOMPTEORDRES"));
+  const QByteArray fausseException = ChaineOrdre(QStringLiteral("TORDREDECLENCHEREXCEPTION")) + Octet(0) +
+                                     ChaineOrdre(QStringLiteral("ResultatTraiter")) + Octet(0) + Entier(0) +
+                                     ChaineOrdre(QStringLiteral("NIL")) +
+                                     ChaineOrdre(QStringLiteral("TOBJETCOMPTEORDRES"));
   EXPECT_EQ(MessageRenvoye(fausseException),
             QStringLiteral(
                 "Réponse inattendue du serveur \"TORDREDECLENCHEREXCEPTION\" au lieu de \"TOrdreEssai\""));
@@ -432,7 +432,7 @@ TEST_F(OrdreReseau, UnexpectedAnswerRaisesAndRunsNothing) {
 }
 
 TEST_F(OrdreReseau, CompositeCountsAndNestingAreChecked) {
-  const QByteArray entete = Chaine(QStringLiteral("TCOMMANDERESEAUCOMPOSEE")) + Octet(1);
+  const QByteArray entete = ChaineOrdre(QStringLiteral("TCOMMANDERESEAUCOMPOSEE")) + Octet(1);
   for (int32_t nombre : {-1, 1000000, std::numeric_limits<int32_t>::max()}) {
     SCOPED_TRACE(nombre);
     const QByteArray reponse = Recevoir(entete + Entier(nombre), 5);
@@ -449,7 +449,7 @@ TEST_F(OrdreReseau, CompositeCountsAndNestingAreChecked) {
   // Composites nested one deeper than allowed.
   QByteArray imbrique;
   for (int i = 0; i <= TCommandeReseauComposee::ProfondeurMaxComposees; ++i) imbrique += entete + Entier(1);
-  imbrique += Chaine(QStringLiteral("TCOMMANDEESSAI")) + Octet(0) + Chaine(QStringLiteral("ok"));
+  imbrique += ChaineOrdre(QStringLiteral("TCOMMANDEESSAI")) + Octet(0) + ChaineOrdre(QStringLiteral("ok"));
   EXPECT_EQ(MessageRenvoye(Recevoir(imbrique, 5)),
             QStringLiteral("Erreur de lecture du flux : plus de 32 commandes composées imbriquées."));
   EXPECT_EQ(Journal.Executions, 0);
@@ -469,7 +469,7 @@ TEST_F(OrdreReseau, OrderReadAsACountedObjectIsFreedWithItsLastReference) {
   // Orders are created owned; where a stream holds one in place of a counted object (a
   // result's content, say), its last reference still frees it.
   TOrdreCompte::Detruits = 0;
-  QByteArray octets = Chaine(QStringLiteral("TORDRECOMPTE")) + Octet(1);
+  QByteArray octets = ChaineOrdre(QStringLiteral("TORDRECOMPTE")) + Octet(1);
   {
     QBuffer flux(&octets);
     flux.open(QIODevice::ReadOnly);
@@ -537,7 +537,7 @@ TEST(ReceptionOrdresContexte, RequeteLueDansLeContexteDesDonneesAnnexes) {
   IPtr<TInterlocuteurAvecAnnexes> interlocuteur(Creer<TInterlocuteurAvecAnnexes>(5));
   g->EnregistrerInterlocuteur({5}, IPtr<IInterlocuteur>(interlocuteur.get()));
   TOrdreContexte::Lu = nullptr;
-  ReceptionOrdres::RecevoirRequete(Chaine(QStringLiteral("TORDRECONTEXTE")) + Octet(0), 5, g.get(), false, {});
+  ReceptionOrdres::RecevoirRequete(ChaineOrdre(QStringLiteral("TORDRECONTEXTE")) + Octet(0), 5, g.get(), false, {});
   ASSERT_TRUE(TOrdreContexte::Lu);
   EXPECT_EQ(TOrdreContexte::Lu, Interroger<IContexteSerialisation>(interlocuteur->Annexes).get());
 }

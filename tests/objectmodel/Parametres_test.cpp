@@ -20,13 +20,13 @@
 
 namespace {
 
-int GVivants = 0;  // TObjetValeur instances alive
+int GVivantsValeurs = 0;  // TObjetValeur instances alive
 
 class TObjetValeur : public TObjetSerialisable {
   KR_OBJET_SERIALISABLE(TObjetValeur, TObjetSerialisable)
  public:
-  explicit TObjetValeur(bool libererSurZero = true) : TObjetSerialisable(libererSurZero) { ++GVivants; }
-  ~TObjetValeur() override { --GVivants; }
+  explicit TObjetValeur(bool libererSurZero = true) : TObjetSerialisable(libererSurZero) { ++GVivantsValeurs; }
+  ~TObjetValeur() override { --GVivantsValeurs; }
   void Serialiser(IFormatter* f, TClasseFormat) override { f->EcrireInteger(Nombre); }
   void Deserialiser(IFormatter* f, TClasseFormat) override { f->LireInteger(Nombre); }
   int32_t Nombre = 0;
@@ -37,11 +37,11 @@ class TParametreCardinalBis final : public TParametreDe<TMethodesCardinal> {
   KR_PARAMETRE(TParametreCardinalBis)
 };
 
-QByteArray Octets(const char* hex) { return QByteArray::fromHex(hex); }
+QByteArray OctetsParametres(const char* hex) { return QByteArray::fromHex(hex); }
 
 // The complete-form header of a parameter named "N" (owns-value flag false, tag 0).
 QByteArray EnteteN() {
-  return Octets(
+  return OctetsParametres(
       "00"
       "01000000"
       "4e"
@@ -61,10 +61,10 @@ class Parametres : public ::testing::Test {
           &TParametreObject::DeclarerMetaInfoClasse, &TParametreSingle::DeclarerMetaInfoClasse,
           &TParametreDuree::DeclarerMetaInfoClasse, &TParametreDomaine::DeclarerMetaInfoClasse})
       declarer();
-    FVivantsAvant = GVivants;
+    FVivantsAvant = GVivantsValeurs;
   }
   void TearDown() override {
-    EXPECT_EQ(GVivants, FVivantsAvant) << "an object value leaked or was freed early";
+    EXPECT_EQ(GVivantsValeurs, FVivantsAvant) << "an object value leaked or was freed early";
   }
 
   static QByteArray Ecrire(TCustomParametre* p, TClasseFormat format) {
@@ -100,35 +100,35 @@ TEST_F(Parametres, OctetsDeChaqueGenreDansLesDeuxFormes) {
   };
   const TCas cas[] = {
       {"Booleen", [&] { return creer(Creer<TParametreBooleen>(QStringLiteral("N"), true), true); },
-       Octets("01")},
+       OctetsParametres("01")},
       {"Cardinal", [&] { return creer(Creer<TParametreCardinal>(QStringLiteral("N"), true), 5u); },
-       Octets("05000000")},
+       OctetsParametres("05000000")},
       {"DateTime", [&] { return creer(Creer<TParametreDateTime>(QStringLiteral("N"), true), 1.5); },
-       Octets("000000000000f83f")},
+       OctetsParametres("000000000000f83f")},
       {"Int64", [&] { return creer(Creer<TParametreInt64>(QStringLiteral("N"), true), int64_t{-2}); },
-       Octets("feffffffffffffff")},
+       OctetsParametres("feffffffffffffff")},
       {"Integer", [&] { return creer(Creer<TParametreInteger>(QStringLiteral("N"), true), -2); },
-       Octets("feffffff")},
+       OctetsParametres("feffffff")},
       {"Real", [&] { return creer(Creer<TParametreReal>(QStringLiteral("N"), true), 2.5); },
-       Octets("0000000000000440")},
+       OctetsParametres("0000000000000440")},
       {"String", [&] { return creer(Creer<TParametreString>(QStringLiteral("N"), true), QStringLiteral("é")); },
-       Octets("02000000c3a9")},
+       OctetsParametres("02000000c3a9")},
       {"Single (as a double)", [&] { return creer(Creer<TParametreSingle>(QStringLiteral("N"), true), 0.5f); },
-       Octets("000000000000e03f")},
+       OctetsParametres("000000000000e03f")},
       {"Interface nil",
        [&] { return creer(Creer<TParametreInterface>(QStringLiteral("N"), true), IPtr<IInterface>()); },
-       Octets("030000004e494c")},
+       OctetsParametres("030000004e494c")},
       {"Object nil",
        [&] { return creer(Creer<TParametreObject>(QStringLiteral("N"), true), IPtr<IInterface>()); },
-       Octets("030000004e494c")},
+       OctetsParametres("030000004e494c")},
       {"Duree", [&] { return creer(Creer<TParametreDuree>(QStringLiteral("N"), true), TypeDuree::De(1.5)); },
-       Octets("000000000000f83f")},
+       OctetsParametres("000000000000f83f")},
       {"Domaine (week 1, week 52, empty-flag byte last)",
        [&] {
          return creer(Creer<TParametreDomaine>(QStringLiteral("N"), true),
                       TypeDomaine::DepuisImage(0x0110000000000002));
        },
-       Octets("0200000000001001")},
+       OctetsParametres("0200000000001001")},
   };
   for (const TCas& c : cas) {
     SCOPED_TRACE(c.Nom);
@@ -155,10 +155,10 @@ TEST_F(Parametres, ValeurObjetDansLeFormatDeLAppelant) {
   interieur->SetValeur(7);
   IPtr<TParametreInterface> p(Creer<TParametreInterface>(QStringLiteral("N"), true));
   p->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(interieur.get())));
-  const QByteArray nom = Octets("12000000") + "TPARAMETRECARDINAL";
-  EXPECT_EQ(Ecrire(p.get(), TFSElements::Classe()).toHex(), (nom + Octets("07000000")).toHex());
+  const QByteArray nom = OctetsParametres("12000000") + "TPARAMETRECARDINAL";
+  EXPECT_EQ(Ecrire(p.get(), TFSElements::Classe()).toHex(), (nom + OctetsParametres("07000000")).toHex());
   EXPECT_EQ(Ecrire(p.get(), TFSComplet::Classe()).toHex(), (EnteteN() + nom +
-                                                            Octets("00"
+                                                            OctetsParametres("00"
                                                                    "01000000"
                                                                    "58"
                                                                    "00"
@@ -184,8 +184,8 @@ TEST_F(Parametres, CardinalCompletAllerRetour) {
   flux.open(QIODevice::ReadWrite);
   TBinaryFormatter f(&flux);
   f.EcrireObjet(static_cast<IFSComplet*>(p.get()), TFSComplet::Classe());
-  EXPECT_EQ(flux.data().toHex(), (Octets("12000000") + "TPARAMETRECARDINAL" +
-                                  Octets("00"
+  EXPECT_EQ(flux.data().toHex(), (OctetsParametres("12000000") + "TPARAMETRECARDINAL" +
+                                  OctetsParametres("00"
                                          "01000000"
                                          "4e"
                                          "01"
@@ -207,14 +207,14 @@ TEST_F(Parametres, CardinalCompletAllerRetour) {
 
 TEST_F(Parametres, SingleRetreciEtFlottantsNuls) {
   IPtr<TParametreSingle> p(Creer<TParametreSingle>(true));
-  Lire(p.get(), TFSElements::Classe(), Octets("9a9999999999b93f"));  // 0.1 as a double
+  Lire(p.get(), TFSElements::Classe(), OctetsParametres("9a9999999999b93f"));  // 0.1 as a double
   EXPECT_EQ(p->GetValeur(), 0.1f);
-  Lire(p.get(), TFSElements::Classe(), Octets("000000000000f07f"));  // +inf
+  Lire(p.get(), TFSElements::Classe(), OctetsParametres("000000000000f07f"));  // +inf
   EXPECT_TRUE(std::isinf(p->GetValeur()));
-  Lire(p.get(), TFSElements::Classe(), Octets("ffffffffffffef7f"));  // DBL_MAX: beyond single range
+  Lire(p.get(), TFSElements::Classe(), OctetsParametres("ffffffffffffef7f"));  // DBL_MAX: beyond single range
   EXPECT_EQ(p->GetValeur(), std::numeric_limits<float>::infinity());
   EXPECT_FALSE(p->EstValeurNulle());
-  Lire(p.get(), TFSElements::Classe(), Octets("000000000000f8ff"));  // NaN
+  Lire(p.get(), TFSElements::Classe(), OctetsParametres("000000000000f8ff"));  // NaN
   EXPECT_TRUE(p->EstValeurNulle());
 
   EXPECT_TRUE(TMethodesReal::EstValeurNulle(std::nan("")));
@@ -233,7 +233,7 @@ TEST_F(Parametres, SingleRetreciEtFlottantsNuls) {
 TEST_F(Parametres, LectureEchoueeLaisseLaValeur) {
   IPtr<TParametreInt64> p(Creer<TParametreInt64>(QStringLiteral("N"), true));
   p->SetValeur(42);
-  QByteArray court = Octets("0102");
+  QByteArray court = OctetsParametres("0102");
   QBuffer flux(&court);
   flux.open(QIODevice::ReadOnly);
   TBinaryFormatter f(&flux);
@@ -243,24 +243,24 @@ TEST_F(Parametres, LectureEchoueeLaisseLaValeur) {
 
 // Object values are shared: an owned object is ended once, by the last holder.
 TEST_F(Parametres, ValeursObjetPartagees) {
-  const int avant = GVivants;
+  const int avant = GVivantsValeurs;
   {
     auto* objet = Creer<TObjetValeur>(false);  // owned by whoever owns the value
     IPtr<TParametreObject> p(Creer<TParametreObject>(QStringLiteral("A"), true));
     p->SetLibererValeur(true);
     p->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(objet)));
     p->SetValeur(p->GetValeur());  // the object it already holds: nothing freed
-    EXPECT_EQ(GVivants, avant + 1);
+    EXPECT_EQ(GVivantsValeurs, avant + 1);
 
     IPtr<TParametreObject> q(Creer<TParametreObject>(QStringLiteral("B"), true));
     q->Assigner(p.get());  // both now own it
     EXPECT_TRUE(q->LibererValeur());
     EXPECT_EQ(q->GetValeur().get(), static_cast<IInterface*>(static_cast<IFSComplet*>(objet)));
     p = nullptr;
-    EXPECT_EQ(GVivants, avant + 1) << "still held by the copy";
+    EXPECT_EQ(GVivantsValeurs, avant + 1) << "still held by the copy";
     EXPECT_EQ(dynamic_cast<TObjetValeur*>(q->GetValeur().get())->Nombre, 0);
   }
-  EXPECT_EQ(GVivants, avant) << "freed once, with its last holder";
+  EXPECT_EQ(GVivantsValeurs, avant) << "freed once, with its last holder";
 
   // Replacement frees the old owned object; reading a new value does not.
   IPtr<TParametreObject> p(Creer<TParametreObject>(QStringLiteral("A"), true));
@@ -268,29 +268,29 @@ TEST_F(Parametres, ValeursObjetPartagees) {
   p->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(Creer<TObjetValeur>(false))));
   auto* second = Creer<TObjetValeur>(false);
   p->SetValeur(IPtr<IInterface>(static_cast<IFSComplet*>(second)));
-  EXPECT_EQ(GVivants, avant + 1) << "the first one was freed";
-  Lire(p.get(), TFSElements::Classe(), Octets("0c000000") + "TOBJETVALEUR" + Octets("2a000000"));
-  EXPECT_EQ(GVivants, avant + 2) << "reading does not end the previous value";
+  EXPECT_EQ(GVivantsValeurs, avant + 1) << "the first one was freed";
+  Lire(p.get(), TFSElements::Classe(), OctetsParametres("0c000000") + "TOBJETVALEUR" + OctetsParametres("2a000000"));
+  EXPECT_EQ(GVivantsValeurs, avant + 2) << "reading does not end the previous value";
   EXPECT_EQ(dynamic_cast<TObjetValeur*>(p->GetValeur().get())->Nombre, 42);
   second->Free();  // its owner ends it
-  EXPECT_EQ(GVivants, avant + 1);
+  EXPECT_EQ(GVivantsValeurs, avant + 1);
   p = nullptr;
-  EXPECT_EQ(GVivants, avant);
+  EXPECT_EQ(GVivantsValeurs, avant);
 }
 
 // Whatever owns-value flag comes from a stream, the object read with it ends exactly once.
 TEST_F(Parametres, DrapeauLuDuFluxSansDanger) {
   for (const char* drapeau : {"00", "01"}) {
     SCOPED_TRACE(drapeau);
-    const QByteArray octets = Octets(
+    const QByteArray octets = OctetsParametres(
                                   "00"
                                   "01000000"
                                   "4e") +
-                              Octets(drapeau) +
-                              Octets(
+                              OctetsParametres(drapeau) +
+                              OctetsParametres(
                                   "00000000"
                                   "0c000000") +
-                              "TOBJETVALEUR" + Octets("05000000");
+                              "TOBJETVALEUR" + OctetsParametres("05000000");
     IPtr<TParametreObject> p(Creer<TParametreObject>(true));
     Lire(p.get(), TFSComplet::Classe(), octets);
     EXPECT_EQ(p->LibererValeur(), drapeau[1] == '1');

@@ -13,6 +13,7 @@
 #include "objectmodel/orders/ServiceGestionProxies.h"
 #include "support/InterlocuteurBouclage.h"
 #include "support/ProxiesFactices.h"
+#include "support/TableauTextes.h"
 
 namespace {
 
@@ -24,13 +25,12 @@ struct TEntierEtTexte {
   int32_t N;
   QString T;
 };
-using TypeNoms = std::vector<QString>;
+using TypeNoms = TypeTableauTextes;
 
 }  // namespace
 
 KR_TYPEINFO_RECORD(TTroisEntiers, KR_CHAMP(TTroisEntiers, A), KR_CHAMP(TTroisEntiers, B), KR_CHAMP(TTroisEntiers, C))
 KR_TYPEINFO_RECORD(TEntierEtTexte, KR_CHAMP(TEntierEtTexte, N), KR_CHAMP(TEntierEtTexte, T))
-KR_TYPEINFO_TABLEAU(TypeNoms, QString)
 
 namespace {
 
@@ -171,13 +171,13 @@ void VerifierMethode(const TInfoMethodeServiceInvocable& m, int pile, int interf
 }
 
 template <class T>
-struct TLibere {
+struct TLibereProxy {
   void operator()(T* o) const { o->Free(); }
 };
 
 TEST(ProxyGeneriqueServiceInvocable, DescriptionsSelonLesReglesDeLaTrame) {
   const auto decrire = [](const TDeclarationMethodeService& m) {
-    return std::unique_ptr<TInfoMethodeServiceInvocable, TLibere<TInfoMethodeServiceInvocable>>(DecrireMethode(m, nullptr));
+    return std::unique_ptr<TInfoMethodeServiceInvocable, TLibereProxy<TInfoMethodeServiceInvocable>>(DecrireMethode(m, nullptr));
   };
   VerifierMethode(*decrire({"P", TConventionAppel::Safecall, nullptr, {{"N", TypeInfo<int32_t>()}}}), 8, 8, true,
                   {{"HResult", 0, 2}, {"N", 12, 1}});
@@ -305,7 +305,7 @@ TEST(ProxyGeneriqueServiceInvocable, RegistreDonneAuxSousParametres) {
                                                    mode, std::move(s));
   };
   const auto temoin = [] { return S(::Creer<TSerialisateurTemoin>()); };
-  std::unique_ptr<TInfoMethodeServiceInvocable, TLibere<TInfoMethodeServiceInvocable>> methode(
+  std::unique_ptr<TInfoMethodeServiceInvocable, TLibereProxy<TInfoMethodeServiceInvocable>> methode(
       ::Creer<TInfoMethodeServiceInvocable>());
   methode->Nom = QStringLiteral("M");
   methode->TaillePile = 24;
@@ -321,7 +321,7 @@ TEST(ProxyGeneriqueServiceInvocable, RegistreDonneAuxSousParametres) {
   TBinaryFormatter f(&flux);
   methode->Serialiser(&f, TFSComplet::Classe());
   flux.seek(0);
-  std::unique_ptr<TInfoMethodeServiceInvocable, TLibere<TInfoMethodeServiceInvocable>> lue(
+  std::unique_ptr<TInfoMethodeServiceInvocable, TLibereProxy<TInfoMethodeServiceInvocable>> lue(
       ::Creer<TInfoMethodeServiceInvocable>());
   lue->Deserialiser(&f, TFSComplet::Classe());
   // A, A.X, A.Y, B, B.Elements, C.

@@ -8,12 +8,12 @@
 
 namespace {
 
-QByteArray Entier(int32_t v) {
+QByteArray EntierResultat(int32_t v) {
   QByteArray r(4, '\0');
   for (int i = 0; i < 4; ++i) r[i] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
   return r;
 }
-QByteArray Chaine(const QByteArray& utf8) { return Entier(static_cast<int32_t>(utf8.size())) + utf8; }
+QByteArray ChaineResultat(const QByteArray& utf8) { return EntierResultat(static_cast<int32_t>(utf8.size())) + utf8; }
 
 QByteArray Ecrire(IInterface* objet) {
   QBuffer flux;
@@ -33,7 +33,7 @@ IPtr<IInterface> Lire(QByteArray octets, qint64* consommes = nullptr) {
   return objet;
 }
 
-QStringList Textes(const IResultats& resultats) {
+QStringList TextesResultat(const IResultats& resultats) {
   QStringList r;
   for (const auto& e : resultats) r.append(e->GetTexte());
   return r;
@@ -47,7 +47,7 @@ IPtr<IErreur> ArbreAB() {
 }
 
 const QByteArray OctetsAB =
-    Chaine("TERREUR") + Entier(1) + Chaine("TERREUR") + Entier(0) + Chaine("B") + Chaine("A");
+    ChaineResultat("TERREUR") + EntierResultat(1) + ChaineResultat("TERREUR") + EntierResultat(0) + ChaineResultat("B") + ChaineResultat("A");
 
 TEST(ResultatFormat, ErreurAvecUnEnfantOctetParOctet) {
   ASSERT_EQ(
@@ -62,7 +62,7 @@ TEST(ResultatFormat, ErreurAvecUnEnfantOctetParOctet) {
   ASSERT_TRUE(lue);
   EXPECT_EQ(consommes, OctetsAB.size());
   EXPECT_EQ(lue->GetTexte(), QStringLiteral("A"));
-  EXPECT_EQ(Textes(lue->GetResultats()), QStringList({"B"}));
+  EXPECT_EQ(TextesResultat(lue->GetResultats()), QStringList({"B"}));
   EXPECT_TRUE(lue->GetResultats()[0]->EstErreur());
   EXPECT_EQ(lue->GetResultats()[0]->NombreResultats(), 0);
 }
@@ -85,7 +85,7 @@ TEST(ResultatFormat, AllersRetours) {
   for (const TCas& c : cas) {
     SCOPED_TRACE(c.Nom);
     const QByteArray octets = Ecrire(c.Resultat.get());
-    EXPECT_TRUE(octets.startsWith(Chaine(c.Classe)));
+    EXPECT_TRUE(octets.startsWith(ChaineResultat(c.Classe)));
     const IPtr<IResultat> lu = Interroger<IResultat>(Lire(octets));
     ASSERT_TRUE(lu);
     EXPECT_EQ(lu->GetTexte(), c.Resultat->GetTexte());
@@ -105,20 +105,20 @@ TEST(ResultatFormat, AllersRetours) {
 TEST(ResultatFormat, EResultatAllerRetour) {
   EResultatAnnulation e(ArbreAB());
   const QByteArray octets = Ecrire(static_cast<IFSComplet*>(&e));
-  EXPECT_EQ(octets, Chaine("ERESULTATANNULATION") + Chaine("A") + OctetsAB);
+  EXPECT_EQ(octets, ChaineResultat("ERESULTATANNULATION") + ChaineResultat("A") + OctetsAB);
 
   const IPtr<IInterface> lu = Lire(octets);
   auto* relue = dynamic_cast<EResultatAnnulation*>(lu.get());
   ASSERT_NE(relue, nullptr);
   EXPECT_EQ(relue->Message(), QStringLiteral("A"));
   ASSERT_TRUE(relue->GetResultat());
-  EXPECT_EQ(Textes(relue->GetResultat()->GetResultats()), QStringList({"B"}));
+  EXPECT_EQ(TextesResultat(relue->GetResultat()->GetResultats()), QStringList({"B"}));
 
   // Without a result: "NIL"; the message read stays.
   EResultat sans(IPtr<IResultat>{});
   sans.DefinirMessage(QStringLiteral("seul"));
   const QByteArray octetsSans = Ecrire(static_cast<IFSComplet*>(&sans));
-  EXPECT_EQ(octetsSans, Chaine("ERESULTAT") + Chaine("seul") + Chaine("NIL"));
+  EXPECT_EQ(octetsSans, ChaineResultat("ERESULTAT") + ChaineResultat("seul") + ChaineResultat("NIL"));
   const IPtr<IInterface> luSans = Lire(octetsSans);
   auto* relueSans = dynamic_cast<EResultat*>(luSans.get());
   ASSERT_NE(relueSans, nullptr);
@@ -129,25 +129,25 @@ TEST(ResultatFormat, EResultatAllerRetour) {
 TEST(ResultatFormat, LectureAjouteAuxEnfantsExistants) {
   const IPtr<IResultat> cible(Creer<TErreur>("avant"));
   cible->AjouterSousResultat(IPtr<IResultat>(Creer<TErreur>("ancien")).get());
-  QByteArray octets = Entier(1) + Chaine("TERREUR") + Entier(0) + Chaine("nouveau") + Chaine("après");
+  QByteArray octets = EntierResultat(1) + ChaineResultat("TERREUR") + EntierResultat(0) + ChaineResultat("nouveau") + ChaineResultat("après");
   QBuffer flux(&octets);
   flux.open(QIODevice::ReadOnly);
   TBinaryFormatter f(&flux);
   TFSComplet::Classe().Deserialiser(cible.get(), &f);
-  EXPECT_EQ(Textes(cible->GetResultats()), QStringList({"ancien", "nouveau"}));
+  EXPECT_EQ(TextesResultat(cible->GetResultats()), QStringList({"ancien", "nouveau"}));
   EXPECT_EQ(cible->GetTexte(), QStringLiteral("après"));
 }
 
 TEST(ResultatFormat, UnObjetQuiNEstPasUnResultatEstLuPuisIgnore) {
   EExceptionSerialisable intrus(QStringLiteral("intrus"));
-  const QByteArray octets = Chaine("TERREUR") + Entier(2) + Ecrire(static_cast<IFSComplet*>(&intrus)) +
-                            Ecrire(IPtr<IResultat>(Creer<TErreur>("x")).get()) + Chaine("m") + Chaine("suite");
+  const QByteArray octets = ChaineResultat("TERREUR") + EntierResultat(2) + Ecrire(static_cast<IFSComplet*>(&intrus)) +
+                            Ecrire(IPtr<IResultat>(Creer<TErreur>("x")).get()) + ChaineResultat("m") + ChaineResultat("suite");
   qint64 consommes = 0;
   const IPtr<IResultat> lu = Interroger<IResultat>(Lire(octets, &consommes));
   ASSERT_TRUE(lu);
-  EXPECT_EQ(Textes(lu->GetResultats()), QStringList({"x"}));
+  EXPECT_EQ(TextesResultat(lu->GetResultats()), QStringList({"x"}));
   EXPECT_EQ(lu->GetTexte(), QStringLiteral("m"));
-  EXPECT_EQ(consommes, octets.size() - Chaine("suite").size());
+  EXPECT_EQ(consommes, octets.size() - ChaineResultat("suite").size());
 }
 
 TEST(ResultatFormat, ClassesDeclareesALEnregistrement) {
@@ -164,14 +164,14 @@ TEST(ResultatFormat, FluxHostiles) {
     SCOPED_TRACE(n);
     EXPECT_THROW(Lire(OctetsAB.left(n)), EReadError);
   }
-  EXPECT_THROW(Lire(Chaine("TERREUR") + Entier(0x7FFFFFFF)), EReadError);
-  EXPECT_THROW(Lire(Chaine("TERREUR") + Entier(1) + Chaine("TINCONNU") + Entier(0)), Exception);
-  const IPtr<IResultat> negatif = Interroger<IResultat>(Lire(Chaine("TERREUR") + Entier(-5) + Chaine("m")));
+  EXPECT_THROW(Lire(ChaineResultat("TERREUR") + EntierResultat(0x7FFFFFFF)), EReadError);
+  EXPECT_THROW(Lire(ChaineResultat("TERREUR") + EntierResultat(1) + ChaineResultat("TINCONNU") + EntierResultat(0)), Exception);
+  const IPtr<IResultat> negatif = Interroger<IResultat>(Lire(ChaineResultat("TERREUR") + EntierResultat(-5) + ChaineResultat("m")));
   ASSERT_TRUE(negatif);  // a count at most 0 reads nothing more
   EXPECT_EQ(negatif->NombreResultats(), 0);
 
   QByteArray profond;
-  for (int i = 0; i < 100000; ++i) profond += Chaine("TERREURANNULATION") + Entier(1);
+  for (int i = 0; i < 100000; ++i) profond += ChaineResultat("TERREURANNULATION") + EntierResultat(1);
   EXPECT_THROW(Lire(profond), EReadError);
 }
 

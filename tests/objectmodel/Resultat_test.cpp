@@ -7,7 +7,7 @@
 namespace {
 
 IPtr<IResultat> Resultat() { return IPtr<IResultat>(Creer<TResultat>(false)); }
-IPtr<IErreur> Erreur(const QString& message) { return IPtr<IErreur>(Creer<TErreur>(message)); }
+IPtr<IErreur> ErreurResultat(const QString& message) { return IPtr<IErreur>(Creer<TErreur>(message)); }
 
 QStringList Textes(const IResultats& resultats) {
   QStringList r;
@@ -17,7 +17,7 @@ QStringList Textes(const IResultats& resultats) {
 
 TEST(Resultat, GenresDesResultats) {
   const IPtr<IResultat> r = Resultat();
-  const IPtr<IErreur> e = Erreur(QStringLiteral("échec"));
+  const IPtr<IErreur> e = ErreurResultat(QStringLiteral("échec"));
   const IPtr<IErreur> a(Creer<TErreurAnnulation>(QStringLiteral("annulé")));
   EXPECT_EQ(r->GetTexte(), QString());
   EXPECT_FALSE(r->EstErreur());
@@ -51,7 +51,7 @@ TEST(Resultat, LibereAvecSaDerniereReference) {
 
 TEST(Resultat, ArbreEtAplatissement) {
   const IPtr<IResultat> racine = Resultat();
-  const IPtr<IErreur> a = Erreur("A"), a1 = Erreur("A1"), b = Erreur("B");
+  const IPtr<IErreur> a = ErreurResultat("A"), a1 = ErreurResultat("A1"), b = ErreurResultat("B");
   a1->AjouterDans(a.get());
   racine->AjouterSousResultat(a.get());
   b->AjouterDans(racine.get());
@@ -100,10 +100,10 @@ TEST(Resultat, EResultat) {
   EXPECT_EQ(vide.Message(), QString());
   EXPECT_FALSE(vide.GetResultat());
 
-  const IPtr<IResultat> r = Erreur("R");
+  const IPtr<IResultat> r = ErreurResultat("R");
   EResultat e(r);
   EXPECT_EQ(e.Message(), QStringLiteral("R"));
-  const IPtr<IResultat> p = Erreur("P");
+  const IPtr<IResultat> p = ErreurResultat("P");
   e.AjouterResultatParent(p);
   EXPECT_TRUE(e.GetResultat() == p);
   EXPECT_TRUE(p->GetResultats().last() == r);
@@ -120,7 +120,7 @@ TEST(Resultat, EResultat) {
 
 TEST(Resultat, Agregation) {
   IPtr<IErreur> agregat;
-  const IPtr<IErreur> e1 = Erreur("e1"), e2 = Erreur("e2");
+  const IPtr<IErreur> e1 = ErreurResultat("e1"), e2 = ErreurResultat("e2");
   e1->AgregerDans(agregat, QStringLiteral("Opération %1"));
   ASSERT_TRUE(agregat);
   const IErreur* premier = agregat.get();

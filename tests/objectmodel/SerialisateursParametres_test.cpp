@@ -13,6 +13,7 @@
 #include "objectmodel/values/ChampsCryptes.h"
 #include "objectmodel/serialisation/SerialisateursParametres.h"
 #include "objectmodel/orders/ProxyGeneriqueServiceInvocable.h"
+#include "support/TableauTextes.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ struct TArticleTest {
 
 KR_TYPEINFO_RECORD(TArticleTest, KR_CHAMP(TArticleTest, Nombre), KR_CHAMP(TArticleTest, Texte),
                    KR_CHAMP(TArticleTest, Mot))
-using TypeTextesTest = std::vector<QString>;
-KR_TYPEINFO_TABLEAU(TypeTextesTest, QString)
+using TypeTextesTest = TypeTableauTextes;
 using TypeMotsTest = QList<uint16_t>;
 KR_TYPEINFO_TABLEAU(TypeMotsTest, uint16_t)
 using TypeInterfacesTest = std::vector<IPtr<IInterface>>;
@@ -261,12 +261,12 @@ TEST(SerialisateursParametres, TableauDynamiquePartage) {
 }
 
 // A serialisable object that counts its live instances.
-int GVivants = 0;
+int GVivantsSerialisateurs = 0;
 class TObjetValeurParametre : public TObjetSerialisable {
   KR_OBJET_SERIALISABLE(TObjetValeurParametre, TObjetSerialisable)
  public:
-  explicit TObjetValeurParametre(bool libererSurZero = true) : TObjetSerialisable(libererSurZero) { ++GVivants; }
-  ~TObjetValeurParametre() override { --GVivants; }
+  explicit TObjetValeurParametre(bool libererSurZero = true) : TObjetSerialisable(libererSurZero) { ++GVivantsSerialisateurs; }
+  ~TObjetValeurParametre() override { --GVivantsSerialisateurs; }
   void Serialiser(IFormatter* f, TClasseFormat) override { f->EcrireInteger(Nombre); }
   void Deserialiser(IFormatter* f, TClasseFormat) override { f->LireInteger(Nombre); }
   int32_t Nombre = 0;
@@ -290,7 +290,7 @@ TEST(SerialisateursParametres, ObjetsEtInterfaces) {
   LireValeur(objet.get(), Hex("07000000"), &valeur, true);
   EXPECT_EQ(source->Nombre, 7);
   objet->LibererValeur(&valeur, true);
-  EXPECT_EQ(GVivants, 0);
+  EXPECT_EQ(GVivantsSerialisateurs, 0);
 
   // Interfaces: an object that answers the GUID is kept, any other leaves the value as it was.
   const IPtr<ISerialisateurParametre> guide = TSerialisateurParametreInterface::Creer(IFSComplet::IID);
@@ -361,7 +361,7 @@ TEST(SerialisateursParametres, ObjetsDansRecordsEtTableauxLiberesUneFois) {
   };
   for (const auto& c : cas) {
     const QByteArray octets = EcrireValeur(c.s.get(), c.valeur).chopped(c.coupe);
-    const int avant = GVivants;
+    const int avant = GVivantsSerialisateurs;
     TInfo info(Creer<TInfoParametreServiceInvocable>(QStringLiteral("P"), QStringLiteral("P"), 0, 1, c.s));
     {
       TGestionnaireConteneurs g;
@@ -373,15 +373,15 @@ TEST(SerialisateursParametres, ObjetsDansRecordsEtTableauxLiberesUneFois) {
         EXPECT_THROW(lire(), Exception) << c.nom;
       else
         lire();
-      EXPECT_EQ(GVivants, avant + c.lus) << c.nom;
+      EXPECT_EQ(GVivantsSerialisateurs, avant + c.lus) << c.nom;
       c.s->LibererConteneur(conteneur, true);
-      EXPECT_EQ(GVivants, avant) << c.nom;
+      EXPECT_EQ(GVivantsSerialisateurs, avant) << c.nom;
     }
-    EXPECT_EQ(GVivants, avant) << c.nom;
+    EXPECT_EQ(GVivantsSerialisateurs, avant) << c.nom;
   }
   dynamique->LibererReference(bloc, false);
   for (IInterface* o : deux) LibererObjetInstance(o);
-  EXPECT_EQ(GVivants, 0);
+  EXPECT_EQ(GVivantsSerialisateurs, 0);
 }
 
 // Round trip of a description in its own wire form.

@@ -21,8 +21,8 @@ class TObjetSansParametre : public TObjetSerialisable {
 };
 
 // Properties of every kind a TSerializable declares, numbered 0..9.
-class TObjetComplet : public TSerializable {
-  KR_SERIALIZABLE(TObjetComplet, TSerializable, ProprieteDe<QString>("Texte", 0),
+class TObjetCompletSerialisable : public TSerializable {
+  KR_SERIALIZABLE(TObjetCompletSerialisable, TSerializable, ProprieteDe<QString>("Texte", 0),
                   ProprieteDe<uint32_t>("Nombre", 1), ProprieteDe<int32_t>("Entier", 2),
                   ProprieteDe<int64_t>("Grand", 3), ProprieteDe<bool>("Drapeau", 4),
                   ProprieteDe<float>("Simple", 5), ProprieteDe<double>("Reel", 6),
@@ -106,7 +106,7 @@ class TOrdreTest : public TSerializable, public virtual IFSModeRequete, public v
   using TSerializable::SetValeur;
 };
 
-QByteArray Octets(const char* hex) { return QByteArray::fromHex(hex); }
+QByteArray OctetsSerialises(const char* hex) { return QByteArray::fromHex(hex); }
 QByteArray Texte(const QByteArray& utf8) {
   const auto n = static_cast<uint32_t>(utf8.size());
   QByteArray r(4, 0);
@@ -118,7 +118,7 @@ class Serializable : public ::testing::Test {
  protected:
   void SetUp() override {
     TObjetSansParametre::DeclarerMetaInfoClasse();
-    TObjetComplet::DeclarerMetaInfoClasse();
+    TObjetCompletSerialisable::DeclarerMetaInfoClasse();
     TObjetTrou::DeclarerMetaInfoClasse();
     TObjetDerive::DeclarerMetaInfoClasse();
     TObjetInterfaceSeule::DeclarerMetaInfoClasse();
@@ -175,7 +175,7 @@ TEST_F(Serializable, ListeDesProprietesPubliees) {
 
 // Each property gets the parameter class of its type; a gap gets an unnamed object parameter.
 TEST_F(Serializable, ParametresSelonLesTypes) {
-  IPtr<TObjetComplet> o(Creer<TObjetComplet>());
+  IPtr<TObjetCompletSerialisable> o(Creer<TObjetCompletSerialisable>());
   const TClasse* attendues[] = {
       &TParametreString::Classe(),    &TParametreCardinal::Classe(), &TParametreInteger::Classe(),
       &TParametreInt64::Classe(),     &TParametreBooleen::Classe(),  &TParametreSingle::Classe(),
@@ -208,7 +208,7 @@ TEST_F(Serializable, GenresDuCalendrier) {
   o->SetValeur<TParametreDuree>(0, TypeDuree::De(0.25));
   o->SetValeur<TParametreDomaine>(1, TypeDomaine::DepuisListe({1, 52}));
   const QByteArray octets = Ecrire(static_cast<IFSComplet*>(o.get()), TFSElements::Classe());
-  EXPECT_EQ(octets.toHex(), (Texte("TOBJETCALENDRIER") + Octets("000000000000d03f"
+  EXPECT_EQ(octets.toHex(), (Texte("TOBJETCALENDRIER") + OctetsSerialises("000000000000d03f"
                                                                 "0200000000001000"))
                                 .toHex());
   const IPtr<IInterface> lu = Lire(octets, TFSElements::Classe());
@@ -233,7 +233,7 @@ TEST_F(Serializable, TypeSansClasseDeParametre) {
 }
 
 TEST_F(Serializable, AllerRetourParLeFormatterBinaire) {
-  IPtr<TObjetComplet> o(Creer<TObjetComplet>());
+  IPtr<TObjetCompletSerialisable> o(Creer<TObjetCompletSerialisable>());
   o->SetTexte(QStringLiteral("Relais é"));
   o->SetNombre(49400);
   o->SetValeur<TParametreInteger>(2, -7);
@@ -252,7 +252,7 @@ TEST_F(Serializable, AllerRetourParLeFormatterBinaire) {
     SCOPED_TRACE(format->NomBrut());
     const QByteArray octets = Ecrire(static_cast<IFSComplet*>(o.get()), *format);
     const IPtr<IInterface> lu = Lire(octets, *format);
-    auto* relu = dynamic_cast<TObjetComplet*>(lu.get());
+    auto* relu = dynamic_cast<TObjetCompletSerialisable*>(lu.get());
     ASSERT_NE(relu, nullptr);
     EXPECT_EQ(relu->Texte(), QStringLiteral("Relais é"));
     EXPECT_EQ(relu->Nombre(), 49400u);
@@ -279,19 +279,19 @@ TEST_F(Serializable, OctetsDesDeuxFormes) {
   dynamic_cast<TParametreString*>(o->Parametre(2))->SetValeur(QStringLiteral("é"));
   const QByteArray nom = Texte("TOBJETTROU");
   EXPECT_EQ(Ecrire(static_cast<IFSComplet*>(o.get()), TFSElements::Classe()).toHex(),
-            (nom + Octets("05000000") + Texte("NIL") + Octets("02000000c3a9")).toHex());
+            (nom + OctetsSerialises("05000000") + Texte("NIL") + OctetsSerialises("02000000c3a9")).toHex());
   EXPECT_EQ(Ecrire(static_cast<IFSComplet*>(o.get()), TFSComplet::Classe()).toHex(),
-            (nom + Octets("00") + Texte("Premier") +
-             Octets("00"
+            (nom + OctetsSerialises("00") + Texte("Premier") +
+             OctetsSerialises("00"
                     "00000000"
                     "05000000") +  //
-             Octets("00") +
+             OctetsSerialises("00") +
              Texte("") +
-             Octets("00"
+             OctetsSerialises("00"
                     "00000000") +
              Texte("NIL") +  //
-             Octets("00") + Texte("Troisieme") +
-             Octets("00"
+             OctetsSerialises("00") + Texte("Troisieme") +
+             OctetsSerialises("00"
                     "00000000"
                     "02000000c3a9"))
                 .toHex());
@@ -304,13 +304,13 @@ TEST_F(Serializable, ModesRequeteEtReponseChoisissentLesProprietes) {
   ordre->SetChaine(0, QStringLiteral("Q?"));
   ordre->SetValeur<TParametreCardinal>(1, 7);
   const QByteArray nom = Texte("TORDRETEST");
-  const QByteArray question = Octets("00") + Texte("Question") +
-                              Octets(
+  const QByteArray question = OctetsSerialises("00") + Texte("Question") +
+                              OctetsSerialises(
                                   "00"
                                   "00000000") +
                               Texte("Q?");
-  const QByteArray reponse = Octets("00") + Texte("Reponse") +
-                             Octets(
+  const QByteArray reponse = OctetsSerialises("00") + Texte("Reponse") +
+                             OctetsSerialises(
                                  "00"
                                  "00000000"
                                  "07000000");

@@ -15,11 +15,11 @@ struct TFicheCourant {
 KR_TYPEINFO_RECORD(TFicheCourant, KR_CHAMP(TFicheCourant, Nom), KR_CHAMP(TFicheCourant, Code))
 namespace {
 
-using TTable = XiType::TXiC<TFicheCourant>;
+using TTableCourante = XiType::TXiC<TFicheCourant>;
 
 // A table of codes 10, 20, 30 (numbers 1, 2, 3) with a unique index on Code.
 struct TTableCodes {
-  TTable Table;
+  TTableCourante Table;
   XiType::TIndexComparaison<TFicheCourant>* ParCode = Table.CreerIndex(true, {QStringLiteral("Code")});
   XiType::TGestionCourant<TFicheCourant>& G = *Table.Courant();
   TTableCodes() {

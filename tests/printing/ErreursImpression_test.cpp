@@ -8,7 +8,7 @@
 namespace {
 
 // Records the boxes asked for instead of showing them.
-struct BoitesNotees {
+struct BoitesNoteesErreurs {
   static inline QStringList textes;
   static inline QList<int> genres;
   static inline QList<int> boutons;
@@ -20,13 +20,13 @@ struct BoitesNotees {
     return MR_Ok;
   }
   TypeAfficherMessage ancien = CrochetAfficherMessage;
-  BoitesNotees() {
+  BoitesNoteesErreurs() {
     textes.clear();
     genres.clear();
     boutons.clear();
     CrochetAfficherMessage = &Noter;
   }
-  ~BoitesNotees() { CrochetAfficherMessage = ancien; }
+  ~BoitesNoteesErreurs() { CrochetAfficherMessage = ancien; }
 };
 
 TEST(ExceptionImpression, TraiterSelonLaFamille) {
@@ -45,7 +45,7 @@ TEST(ExceptionImpression, TraiterSelonLaFamille) {
       {[] { throw std::runtime_error("c++"); }, false, ""},
   };
   for (size_t i = 0; i < cas.size(); ++i) {
-    BoitesNotees boites;
+    BoitesNoteesErreurs boites;
     bool r = false;
     try {
       cas[i].lever();
@@ -54,12 +54,12 @@ TEST(ExceptionImpression, TraiterSelonLaFamille) {
     }
     EXPECT_EQ(r, cas[i].traitee) << i;
     if (cas[i].montre.isEmpty()) {
-      EXPECT_TRUE(BoitesNotees::textes.isEmpty()) << i;
+      EXPECT_TRUE(BoitesNoteesErreurs::textes.isEmpty()) << i;
     } else {
-      ASSERT_EQ(BoitesNotees::textes.size(), 1) << i;
-      EXPECT_EQ(BoitesNotees::textes[0], cas[i].montre);
-      EXPECT_EQ(BoitesNotees::genres[0], GB_InformationOk);
-      EXPECT_EQ(BoitesNotees::boutons[0], BM_Ok);
+      ASSERT_EQ(BoitesNoteesErreurs::textes.size(), 1) << i;
+      EXPECT_EQ(BoitesNoteesErreurs::textes[0], cas[i].montre);
+      EXPECT_EQ(BoitesNoteesErreurs::genres[0], GB_InformationOk);
+      EXPECT_EQ(BoitesNoteesErreurs::boutons[0], BM_Ok);
     }
   }
 }

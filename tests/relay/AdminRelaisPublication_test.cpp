@@ -2,6 +2,7 @@
 // disconnects the remote clients with the administrator's cause, starting it clears the flag,
 // and a start that leaves no transport active raises.
 
+#include "foundation/kernel/Possession.h"
 #include "relay/AdminRelaisPublication.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,6 @@
 #include "support/ModuleServeurRelaisEssai.h"
 
 namespace {
-
-template <class T>
-struct TLibere {
-  void operator()(T* o) const { o->Free(); }
-};
 
 // The module set up by the shared helper, its server on an ephemeral TCP port without UDP.
 class AdminRelaisPublication : public ::testing::Test, protected TModuleServeurRelaisEssai {

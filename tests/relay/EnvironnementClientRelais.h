@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/kernel/Possession.h"
 #include "bases/administration/VerificationMDP.h"
 #include "communication/transport/CommunicationTcpServeur.h"
 #include "communication/endpoints/KrServeur.h"
@@ -170,11 +171,6 @@ class TServeurDonneesTest : public TKrServeurComptes {
     if ((static_cast<uint32_t>(demande.Statut) & 0xFF) == DemandeInvite) demande.Statut = static_cast<uint32_t>(AutoriseConsult);
     return TKrServeurComptes::DemandeLogin(aIdent, reinterpret_cast<const uint8_t*>(&demande), sizeof demande);
   }
-};
-
-template <class T>
-struct TLibere {
-  void operator()(T* o) const { o->Free(); }
 };
 
 class EnvironnementClientRelais : public ::testing::Test {

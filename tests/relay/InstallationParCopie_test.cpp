@@ -23,11 +23,11 @@
 
 namespace {
 
-QStringList gMessages;
+QStringList gMessagesInstallation;
 
-int MessageCapture(bool, const QString& texte, const QString&, TypeGenreMessage, TypeBoutonsMessage, QObject*,
+int MessageCaptureInstallation(bool, const QString& texte, const QString&, TypeGenreMessage, TypeBoutonsMessage, QObject*,
                    int32_t, int32_t, int32_t, bool) {
-  gMessages << texte;
+  gMessagesInstallation << texte;
   return MR_Ok;
 }
 
@@ -67,8 +67,8 @@ class InstallationParCopie : public ::testing::Test {
 
     TApplicationBibliotheque::Instance().Reinitialiser();
     TCmdLine::DefinirParametres({QStringLiteral("/opt/velimar/RelaisVELIMAR")});
-    gMessages.clear();
-    CrochetAfficherMessage = &MessageCapture;
+    gMessagesInstallation.clear();
+    CrochetAfficherMessage = &MessageCaptureInstallation;
     FApplication = Creer<TApplicationUtilisateur>();
     FApplication->EnregistrerInstance();
     FApplication->SetIdentifiant(kIdentifiant);
@@ -102,7 +102,7 @@ TEST_F(InstallationParCopie, TheCopyWritesThePasswordCredentialWhichIsOnNoComman
     if (s.Nom == QStringLiteral("motdepasse")) chiffre = s.Valeur;
   ASSERT_FALSE(chiffre.isEmpty());
 
-  EXPECT_TRUE(FApplication->InstallerServiceNT()) << gMessages.join(u'|').toStdString();
+  EXPECT_TRUE(FApplication->InstallerServiceNT()) << gMessagesInstallation.join(u'|').toStdString();
 
   const QByteArray arguments = FCommandes.Lire(QStringLiteral("pkexec.arguments"));
   ASSERT_FALSE(arguments.isEmpty());

@@ -2,6 +2,7 @@
 // temporary folder: creation, the stored connection parameters, the host record remote clients
 // receive, the server events, and the socket-error handler on a loopback socket pair.
 
+#include "foundation/kernel/Possession.h"
 #include "relay/ModuleServeurRelais.h"
 
 #include <gtest/gtest.h>
@@ -34,13 +35,6 @@
 #include "support/JournauxFaux.h"
 
 namespace {
-
-template <class T>
-struct TLibere {
-  void operator()(T* o) const { o->Free(); }
-};
-template <class T>
-using TPossede = std::unique_ptr<T, TLibere<T>>;
 
 using TClients = std::vector<std::tuple<QString, QString, QString>>;
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-IPtr<TInformationApplicationVR> InformationRelais() {
+IPtr<TInformationApplicationVR> InformationRelaisServices() {
   return Creer<TInformationApplicationVR>(QStringLiteral("VELIMAR"), QStringLiteral("RELAIS"),
                                           QStringLiteral(" Relais VELIMAR"), 3);
 }
@@ -32,14 +32,14 @@ struct SansInformationApplication {
 TEST(ServicesUtilises, DictionnaireExtensions) {
   SansInformationApplication nettoyage;
   ASSERT_FALSE(GetInformationApplication());
-  const IPtr<TInformationApplicationVR> info = InformationRelais();
+  const IPtr<TInformationApplicationVR> info = InformationRelaisServices();
   // One registration under both GUIDs; both accessors answer the one object.
   TSingletonDictionnaireExtensions::AjouterExtension({IInformationApplication::IID, IInformationApplicationVR::IID},
                                                      IPtr<IInformationApplicationVR>(info));
   EXPECT_EQ(GetInformationApplication().get(), static_cast<IInformationApplication*>(info.get()));
   EXPECT_EQ(GetInformationApplicationVR().get(), static_cast<IInformationApplicationVR*>(info.get()));
   // A GUID registered twice raises, and the first registration stays.
-  EXPECT_THROW(TSingletonDictionnaireExtensions::AjouterExtension(IInformationApplication::IID, InformationRelais()),
+  EXPECT_THROW(TSingletonDictionnaireExtensions::AjouterExtension(IInformationApplication::IID, InformationRelaisServices()),
                EListError);
   EXPECT_EQ(GetInformationApplicationVR().get(), static_cast<IInformationApplicationVR*>(info.get()));
   // Removing one GUID removes the other of the same registration.
@@ -108,7 +108,7 @@ TEST(ServicesUtilises, RacineRegistre) {
   struct Fin {
     ~Fin() { FinaliserRegistre(); }
   } fin;
-  InitialiserRegistre(InformationRelais()->GetVersion(), 10);
+  InitialiserRegistre(InformationRelaisServices()->GetVersion(), 10);
   EXPECT_EQ(RacineRegistreApplication(), QStringLiteral("Software\\Corvane\\VELIMAR\\21.0\\"));
   EXPECT_EQ(NombreBasesMemorisees(), 5);
 }

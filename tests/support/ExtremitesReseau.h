@@ -10,16 +10,11 @@
 
 #include "communication/endpoints/KrClient.h"
 #include "communication/endpoints/KrServeur.h"
+#include "foundation/kernel/Possession.h"
 #include "tools/OutilsReseauTest/ServeurComptes.h"
 #include "objectmodel/orders/IGestionnaireInterlocuteurs.h"
 
-// Frees an endpoint (or any owned interfaced object) with Free.
-template <class T>
-struct TLibere {
-  void operator()(T* o) const { o->Free(); }
-};
-template <class T>
-using TPossede = std::unique_ptr<T, TLibere<T>>;
+// Endpoints (and any owned interfaced object) are held by TPossede (foundation/kernel/Possession.h).
 
 // The interlocutor id the test orders are addressed to.
 inline constexpr int32_t IdInterlocuteurTest = 42;

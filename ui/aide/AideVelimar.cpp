@@ -8,7 +8,7 @@
 
 namespace {
 
-QString& Racine() {
+QString& RacineDefinie() {
   static QString r;
   return r;
 }
@@ -43,12 +43,12 @@ bool Echec(QString* AErreur, const QString& ATexte) {
 }  // namespace
 
 void DefinirRacineAide(const QString& ARacine) {
-  Racine() = ARacine;
-  if (!Racine().isEmpty() && !Racine().endsWith(QLatin1Char('/'))) Racine() += QLatin1Char('/');
+  RacineDefinie() = ARacine;
+  if (!RacineDefinie().isEmpty() && !RacineDefinie().endsWith(QLatin1Char('/'))) RacineDefinie() += QLatin1Char('/');
 }
 
 QString RacineAide() {
-  return Racine().isEmpty() ? TChangementDeLangue::CheminRessourceModule(QStringLiteral("AIDE/")) : Racine();
+  return RacineDefinie().isEmpty() ? TChangementDeLangue::CheminRessourceModule(QStringLiteral("AIDE/")) : RacineDefinie();
 }
 
 bool AnalyserAide(const QByteArray& AContenu, TAideVelimar& AAide, QString* AErreur) {

@@ -10,29 +10,13 @@
 #include <cstdint>
 
 #include "ui/aide/KrSkinCadreEditeur.h"
+#include "ui/boites/KrBoiteDeDialogue.h"
 
 class QHBoxLayout;
 class QPushButton;
 
-enum TKrBDBouton : uint8_t {
-  KrBAucun, KrBYes, KrBYesToAll, KrBNo, KrBNoToAll, KrBCancel, KrBOK, KrBRetry, KrBFermer, KrBCreer,
-  KrBInterrompre, KrBExporter
-};
-constexpr int KNombreBoutons = 12;
-
-// A set of dialog buttons, one bit per TKrBDBouton.
-class TKrBDBoutons {
- public:
-  constexpr TKrBDBoutons() = default;
-  constexpr TKrBDBoutons(std::initializer_list<TKrBDBouton> ABoutons) {
-    for (TKrBDBouton b : ABoutons) FBits = static_cast<uint16_t>(FBits | (1u << b));
-  }
-  [[nodiscard]] constexpr bool Contient(TKrBDBouton AB) const { return (FBits >> AB) & 1u; }
-  constexpr bool operator==(const TKrBDBoutons&) const = default;
-
- private:
-  uint16_t FBits = 0;
-};
+// The buttons are those of the dialog boxes (TKrBDBouton, TKrBDBoutons).
+constexpr int KNombreBoutons = KNombreBoutonsBD;
 
 // The modal result of a button (foundation's MR_ values).
 [[nodiscard]] int ResultatModalBouton(TKrBDBouton ABouton);

@@ -16,7 +16,7 @@ namespace {
 constexpr TColor KCadreMarine = 0x800000;
 constexpr TColor KFondEnfonce = 0xB59385;
 constexpr TColor KFondSurvol = 0xD2BDB6;
-constexpr TColor clBtnShadow = 0xFF000010;
+constexpr TColor clBtnShadowBouton = 0xFF000010;
 
 QFont PoliceObjet(const TPoliceSkin& APolice) {
   QFont f(APolice.Nom);
@@ -474,7 +474,7 @@ void TKrbsSkinButton::PeindreSkin(QPainter& APainter, const TObjetSkin& AObjet, 
 void TKrbsSkinButton::PeindreSansSkin(QPainter& APainter) {
   const bool enfonce = AspectEnfonce();
   const bool hot = FHot && !enfonce;
-  TColor cadre = clBtnShadow, fond = clBtnFace;
+  TColor cadre = clBtnShadowBouton, fond = clBtnFace;
   if (enfonce) {
     cadre = KCadreMarine;
     fond = KFondEnfonce;
@@ -487,7 +487,7 @@ void TKrbsSkinButton::PeindreSansSkin(QPainter& APainter) {
   APainter.setBrush(Qt::NoBrush);
   APainter.drawRect(rect().adjusted(0, 0, -1, -1));
   APainter.setFont(font());
-  APainter.setPen(isEnabled() ? palette().color(QPalette::ButtonText) : VersQColor(clBtnShadow));
+  APainter.setPen(isEnabled() ? palette().color(QPalette::ButtonText) : VersQColor(clBtnShadowBouton));
   DessinerTexteEtGlyphe(APainter, rect().adjusted(1, 1, -1, -1), enfonce, hot);
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr TColor KFondSurvol = 0xD2BDB6;
+constexpr TColor KFondSurvolOnglet = 0xD2BDB6;
 constexpr TColor KFondActifFocus = 0xB59385;
 constexpr TColor KFondActif = 0xD2BDB6;
 // Between a tab's picture and its caption.
@@ -358,7 +358,7 @@ TKrbsSkinPageControl::TStyleOnglet TKrbsSkinPageControl::StyleOnglet(int AIndex,
   const bool focus = hasFocus();
   TStyleOnglet s{};
   if (AHot && !ASelected)
-    s.Fond = skin ? FCouleurOngletSurvol : KFondSurvol;
+    s.Fond = skin ? FCouleurOngletSurvol : KFondSurvolOnglet;
   else if (ASelected && focus)
     s.Fond = skin ? FCouleurOngletActif : KFondActifFocus;
   else if (!ASelected)

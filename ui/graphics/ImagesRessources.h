@@ -14,8 +14,6 @@
 #include "foundation/kernel/KrExceptions.h"
 #include "ui/graphics/Graphique.h"
 
-KR_DECLARER_EXCEPTION(EAbstractError, Exception);
-
 // The root of the picture resources (ending with '/'); an empty text restores ":/images/".
 void DefinirRacineImagesRessources(const QString& ARacine);
 [[nodiscard]] QString RacineImagesRessources();

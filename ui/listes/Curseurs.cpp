@@ -55,7 +55,7 @@ struct TTableCurseurs {
   QMap<int, bool> Charges;
 };
 
-TTableCurseurs& Table() {
+TTableCurseurs& TableDesCurseurs() {
   static TTableCurseurs t;
   return t;
 }
@@ -68,7 +68,7 @@ QString NomCurseur(int ANumero) {
 }
 
 void ChargerCurseurs() {
-  TTableCurseurs& t = Table();
+  TTableCurseurs& t = TableDesCurseurs();
   for (int n = 1; n <= KNombreCurseurs; ++n) {
     const QString chemin = CheminImageRessource(TKrPngImage::ClasseGraphique, NomCurseur(n));
     QPixmap image;
@@ -81,6 +81,6 @@ void ChargerCurseurs() {
   }
 }
 
-QCursor CurseurEcran(int ANumero) { return Table().Curseurs.value(ANumero, QCursor(Qt::ArrowCursor)); }
+QCursor CurseurEcran(int ANumero) { return TableDesCurseurs().Curseurs.value(ANumero, QCursor(Qt::ArrowCursor)); }
 
-bool CurseurCharge(int ANumero) { return Table().Charges.value(ANumero, false); }
+bool CurseurCharge(int ANumero) { return TableDesCurseurs().Charges.value(ANumero, false); }

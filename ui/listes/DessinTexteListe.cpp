@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr TColor clBtnHighlight = 0xFF000014;
+constexpr TColor clBtnHighlightTexte = 0xFF000014;
 constexpr TColor clBtnShadow = 0xFF000010;
 
 }  // namespace
@@ -49,7 +49,7 @@ void DessinerTexteCentre(QPainter& ACanvas, const QRect& ARect, const QString& A
   const QPen stylo = ACanvas.pen();
   ACanvas.setBackgroundMode(Qt::TransparentMode);
   if (!AActif) {
-    ACanvas.setPen(VersQColor(clBtnHighlight));
+    ACanvas.setPen(VersQColor(clBtnHighlightTexte));
     ACanvas.drawText(r.translated(1, 1), flags, ATexte);
     ACanvas.setPen(VersQColor(clBtnShadow));
   }

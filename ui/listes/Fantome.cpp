@@ -14,7 +14,7 @@ namespace {
 constexpr int KMargeEcran = 3;
 constexpr int KDiametreCoin = 16;
 constexpr TColor KJaune = 0x00FFFF;
-constexpr TColor KRouge = 0x0000FF;
+constexpr TColor KRougeFantome = 0x0000FF;
 const char* const KPoliceFantome = "System";
 
 // A rounded rectangle with exclusive right and bottom edges.
@@ -248,7 +248,7 @@ void ColorerFantomeLigne(TFantome* AFantome, QPoint APointEcran, QPoint APointLi
     AFantome->SetCouleur(KJaune);
     AFantome->SetCouleurPolice(clBlack);
   } else {
-    AFantome->SetCouleur(KRouge);
+    AFantome->SetCouleur(KRougeFantome);
     AFantome->SetCouleurPolice(clWhite);
   }
 }

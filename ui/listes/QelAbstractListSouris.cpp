@@ -25,8 +25,8 @@ const char* const KTraceErreurPressionInconnue = "Liste : erreur inconnue pendan
 // A drag ghost without text shows twelve blanks.
 const char* const KTexteFantomeVide = "            ";
 
-constexpr TColor KRouge = 0x0000FF;
-constexpr TColor KVert = 0x008000;
+constexpr TColor KRougeSouris = 0x0000FF;
+constexpr TColor KVertSouris = 0x008000;
 constexpr TColor KMarine = 0x800000;
 constexpr TColor KFondBulle = 0xE1FFFF;
 // Moving further than this from the press point arms the drag at once.
@@ -160,7 +160,7 @@ void TQelCustomAbstractList::CreerFantome() {
   FFantome->FormeArrondie = FModeSkin;
   FFantome->AvecFleche = false;
   FFantome->SetCaption(QString::fromUtf8(KCaptionFantome));
-  FFantome->SetCouleur(FTypeGlisser == TTypeGlisser::Suppression ? KRouge : KVert);
+  FFantome->SetCouleur(FTypeGlisser == TTypeGlisser::Suppression ? KRougeSouris : KVertSouris);
   FFantome->setFont(font());
   FFantome->resize(FDefaultColWidth + (FModeSkin ? 16 : 0), FDefaultRowHeight);
   FFantome->SetCouleurPolice(clWhite);
@@ -222,7 +222,7 @@ void TQelCustomAbstractList::CouleursFantomeParDefaut(TColor& ACouleurFond, TCol
   if (dessus)
     ACouleurFond = KMarine;
   else
-    ACouleurFond = FTypeGlisser == TTypeGlisser::Suppression ? KRouge : KVert;
+    ACouleurFond = FTypeGlisser == TTypeGlisser::Suppression ? KRougeSouris : KVertSouris;
   ACouleurForme = clWhite;
 }
 

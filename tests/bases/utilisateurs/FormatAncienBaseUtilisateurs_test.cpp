@@ -14,7 +14,7 @@
 
 namespace {
 
-QByteArray Entier(uint32_t v) {
+QByteArray EntierAncien(uint32_t v) {
   QByteArray r(4, '\0');
   qToLittleEndian(v, r.data());
   return r;
@@ -40,9 +40,9 @@ struct TRecord {
 };
 
 QByteArray Section(uint32_t version, uint32_t dernierIdent, const QList<TRecord>& records, uint32_t fin) {
-  QByteArray s = Entier(version) + Entier(static_cast<uint32_t>(records.size())) + Entier(dernierIdent);
+  QByteArray s = EntierAncien(version) + EntierAncien(static_cast<uint32_t>(records.size())) + EntierAncien(dernierIdent);
   for (const TRecord& r : records) s += r.Octets;
-  return s + Entier(fin);
+  return s + EntierAncien(fin);
 }
 
 QByteArray Profils(uint32_t version = 4, uint32_t fin = 555) {

@@ -28,7 +28,7 @@ namespace {
 
 QStringList gMessages;
 
-int CapturerMessage(bool, const QString& texte, const QString&, TypeGenreMessage, TypeBoutonsMessage, QObject*,
+int CapturerMessageGestion(bool, const QString& texte, const QString&, TypeGenreMessage, TypeBoutonsMessage, QObject*,
                     int32_t, int32_t, int32_t, bool) {
   gMessages << texte;
   return MR_Ok;
@@ -39,7 +39,7 @@ class GestionBaseUtilisateurs : public TEssaiBaseUtilisateurs {
   void SetUp() override {
     gMessages.clear();
     FAvant = CrochetAfficherMessage;
-    CrochetAfficherMessage = &CapturerMessage;
+    CrochetAfficherMessage = &CapturerMessageGestion;
   }
   void TearDown() override { CrochetAfficherMessage = FAvant; }
 

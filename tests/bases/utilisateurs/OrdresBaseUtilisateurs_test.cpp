@@ -16,18 +16,18 @@
 
 namespace {
 
-QByteArray Entier(uint32_t v) {
+QByteArray EntierOrdres(uint32_t v) {
   QByteArray r(4, '\0');
   qToLittleEndian(v, r.data());
   return r;
 }
 QByteArray Texte(const QString& s) {
   const QByteArray utf8 = s.toUtf8();
-  return Entier(static_cast<uint32_t>(utf8.size())) + utf8;
+  return EntierOrdres(static_cast<uint32_t>(utf8.size())) + utf8;
 }
 // The head of a request: class name, answer flag (none expected), operation and ident.
 QByteArray Entete(const char* classe, uint32_t operation, uint32_t ident) {
-  return Texte(QString::fromLatin1(classe).toUpper()) + QByteArray(1, '\0') + Entier(operation) + Entier(ident);
+  return Texte(QString::fromLatin1(classe).toUpper()) + QByteArray(1, '\0') + EntierOrdres(operation) + EntierOrdres(ident);
 }
 
 // Writes down every change it is told, with its own name.
@@ -142,9 +142,9 @@ TEST_F(OrdresBaseUtilisateurs, Utilisateur) {
   zoe.MotDePasse.AffecterValeur(QStringLiteral("secret"));
   zoe.NumeroTamiro = Compte;
   const QByteArray requete = Envoyer(Creer<TOrdreModificationUtilisateur>(Bouclage.get(), zoe, 7, GM_Creation));
-  const QByteArray attendue = Entete("TOrdreModificationUtilisateur", 0, 7) + Entier(7) + Texte(QStringLiteral("Zoé")) +
+  const QByteArray attendue = Entete("TOrdreModificationUtilisateur", 0, 7) + EntierOrdres(7) + Texte(QStringLiteral("Zoé")) +
                               Texte(zoe.LoginUtilisateur.LireHexa()) + Texte(zoe.MotDePasse.LireHexa()) +
-                              QByteArray::fromHex("00 01") + Entier(GU_Standard) + Texte({}) + Texte({}) + Entier(40);
+                              QByteArray::fromHex("00 01") + EntierOrdres(GU_Standard) + Texte({}) + Texte({}) + EntierOrdres(40);
   EXPECT_EQ(requete.toHex(' ').toStdString(), attendue.toHex(' ').toStdString());
   const uint32_t cree = t.NumeroDIdent(7);
   ASSERT_NE(cree, 0u);
@@ -191,9 +191,9 @@ TEST_F(OrdresBaseUtilisateurs, GroupeProfilEtAffectation) {
   g.DeconnexionAuto = true;
   g.NumeroTamiro = Compte;
   EXPECT_EQ(Envoyer(Creer<TOrdreModificationGroupeUtilisateurs>(Bouclage.get(), g, 21, GM_Creation)).toHex(' ').toStdString(),
-            (Entete("TOrdreModificationGroupeUtilisateurs", 0, 21) + Entier(21) + Texte(QStringLiteral("Vie scolaire")) +
-             Entier(GA_ModifRestreinte) + Entier(3) + QByteArray::fromHex("010203") + QByteArray::fromHex("01") +
-             Entier(900))
+            (Entete("TOrdreModificationGroupeUtilisateurs", 0, 21) + EntierOrdres(21) + Texte(QStringLiteral("Vie scolaire")) +
+             EntierOrdres(GA_ModifRestreinte) + EntierOrdres(3) + QByteArray::fromHex("010203") + QByteArray::fromHex("01") +
+             EntierOrdres(900))
                 .toHex(' ')
                 .toStdString());
   const uint32_t groupe = b.XiGroupeUtilisateurs->NumeroDIdent(21);
@@ -213,7 +213,7 @@ TEST_F(OrdresBaseUtilisateurs, GroupeProfilEtAffectation) {
   p.EnService = true;
   p.HeureActivation = 1.5;
   EXPECT_EQ(Envoyer(Creer<TOrdreModificationProfilServeur>(Bouclage.get(), p, 31, GM_Creation)).toHex(' ').toStdString(),
-            (Entete("TOrdreModificationProfilServeur", 0, 31) + Entier(31) + Texte(QStringLiteral("Collège")) +
+            (Entete("TOrdreModificationProfilServeur", 0, 31) + EntierOrdres(31) + Texte(QStringLiteral("Collège")) +
              Texte(QStringLiteral("49501")) + Texte(QStringLiteral("base")) + Texte(QStringLiteral("hote")) +
              QByteArray::fromHex("0A000001 C15D 00 01 00 00 000000000000F83F"))
                 .toHex(' ')
@@ -231,8 +231,8 @@ TEST_F(OrdresBaseUtilisateurs, GroupeProfilEtAffectation) {
   a.NumeroUtilisateur = Prof;
   const uint32_t identProf = b.XiUtilisateur->IdentDeNumero(Prof);
   EXPECT_EQ(Envoyer(Creer<TOrdreModificationAffectationUtilisateur>(Bouclage.get(), a, 51, GM_Creation)).toHex().toStdString(),
-            (Entete("TOrdreModificationAffectationUtilisateur", 0, 51) + Entier(51) + Entier(31) + Entier(21) +
-             Entier(identProf))
+            (Entete("TOrdreModificationAffectationUtilisateur", 0, 51) + EntierOrdres(51) + EntierOrdres(31) + EntierOrdres(21) +
+             EntierOrdres(identProf))
                 .toHex()
                 .toStdString());
   EXPECT_EQ(b.XiAffectationUtilisateur->NumeroGroupe(Prof, profil), groupe);
@@ -381,8 +381,8 @@ TEST(ChargementBase, CommandesTransmisesAuServeur) {
   charge->Free();
   QByteArray requete = bouclage->Requetes.last();
   EXPECT_EQ(requete.toHex().toStdString(),
-            (Texte(QStringLiteral("TCOMMANDEMODIFICATIONCHARGEMENTBASE")) + QByteArray(1, '\0') + Entier(5) +
-             Texte(QStringLiteral("Collège")) + Entier(3))
+            (Texte(QStringLiteral("TCOMMANDEMODIFICATIONCHARGEMENTBASE")) + QByteArray(1, '\0') + EntierOrdres(5) +
+             Texte(QStringLiteral("Collège")) + EntierOrdres(3))
                 .toHex()
                 .toStdString());
   // Only the low byte of the state is kept.

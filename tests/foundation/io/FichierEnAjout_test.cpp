@@ -17,7 +17,7 @@
 
 namespace {
 
-QByteArray Lire(const QString& aChemin) {
+QByteArray LireFichierEnAjout(const QString& aChemin) {
   QFile f(aChemin);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<illisible>");
 }
@@ -81,10 +81,10 @@ TEST(FichierEnAjout, NOuvreQuUnFichierOrdinaireSansSuivreDeLien) {
       }
     }
     if (c.Attendu == TErreurFichierEnAjout::Aucune) {
-      EXPECT_EQ(Lire(chemin), c.Contenu);
+      EXPECT_EQ(LireFichierEnAjout(chemin), c.Contenu);
     }
     if (QFile::exists(cible)) {
-      EXPECT_EQ(Lire(cible), QByteArray("intact"));
+      EXPECT_EQ(LireFichierEnAjout(cible), QByteArray("intact"));
     }
     ASSERT_TRUE(Retirer(chemin));
     QFile::remove(cible);
@@ -115,7 +115,7 @@ TEST(FichierEnAjout, UnSecondEcrivainEstRefuseTantQueLePremierTient) {
   premier.reset();
   EXPECT_TRUE(second.Ouvrir(chemin, 0640));
   EXPECT_TRUE(second.Ecrire("x"));
-  EXPECT_EQ(Lire(chemin), QByteArray("x"));
+  EXPECT_EQ(LireFichierEnAjout(chemin), QByteArray("x"));
 }
 
 TEST(FichierEnAjout, LeDossierEstCreeSansSuivreDeLien) {

@@ -15,7 +15,7 @@
 
 namespace {
 
-QByteArray Lire(const QString& chemin) {
+QByteArray LireJournal(const QString& chemin) {
   QFile f(chemin);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -38,7 +38,7 @@ class Journaux : public ::testing::Test {
   }
   // The entry lines of the journal file (the template removed).
   QStringList Lignes() const {
-    const QString texte = QString::fromUtf8(Lire(Fichier()));
+    const QString texte = QString::fromUtf8(LireJournal(Fichier()));
     QStringList r;
     for (const QString& l : texte.split("\r\n"))
       if (l.startsWith("<SCRIPT>AjouterEvenement")) r << l;
@@ -57,7 +57,7 @@ TEST_F(Journaux, FirstEntryCreatesFolderTemplateAndEscapedLine) {
   const QString detail = QString("a\\b\r\nc\nd\re") + QChar(0x2028) + QChar(0x2029);
   FJournaux->AjouterEvenement("Base", "Informations", titre, detail, 1);
 
-  const QByteArray contenu = Lire(Fichier());
+  const QByteArray contenu = LireJournal(Fichier());
   ASSERT_TRUE(contenu.startsWith("\xEF\xBB\xBF<!DOCTYPE html>\r\n"));
   EXPECT_TRUE(
       contenu.contains("function AjouterEvenement(AProcessID, ACategorie, APriorite, AInfos, ADetail, "
@@ -152,7 +152,7 @@ TEST_F(Journaux, RotationRenamesTheFullFileAndKeepsTenBackups) {
   Html().DefinirTailleMax(0);  // every entry finds the file too large
   FJournaux->AjouterEvenement("Interne", "Informations", "e1", "", 1);
   ASSERT_EQ(Sauvegardes(), QStringList{"Backup_05_03_26__14_07_09_005.log"});
-  const QByteArray sauvegarde = Lire(Contexte.Dossier("utilisateur/JournalEvenements/") + Sauvegardes()[0]);
+  const QByteArray sauvegarde = LireJournal(Contexte.Dossier("utilisateur/JournalEvenements/") + Sauvegardes()[0]);
   EXPECT_TRUE(sauvegarde.startsWith("\xEF\xBB\xBF<!DOCTYPE html>"));  // the template written at creation
   const QStringList lignes = Lignes();
   ASSERT_EQ(lignes.size(), 2);
@@ -160,7 +160,7 @@ TEST_F(Journaux, RotationRenamesTheFullFileAndKeepsTenBackups) {
       lignes[0].contains("\"Interne\", \"Informations\", \"Taille maximale atteinte\", "
                          "\"Sauvegarde dans le fichier : Backup_05_03_26__14_07_09_005.log\""));
   EXPECT_TRUE(lignes[1].contains("\"e1\""));
-  EXPECT_TRUE(Lire(Fichier()).startsWith("\xEF\xBB\xBF<!DOCTYPE html>"));
+  EXPECT_TRUE(LireJournal(Fichier()).startsWith("\xEF\xBB\xBF<!DOCTYPE html>"));
 
   for (int i = 2; i <= 12; ++i)
     FJournaux->AjouterEvenement("Interne", "Informations", QString("e%1").arg(i), "", 1);
@@ -213,7 +213,7 @@ TEST_F(Journaux, AfficherOpensACopyInAPrivateFolder) {
   for (const QString& o : ouverts) {
     const QFileInfo f(o);
     EXPECT_EQ(f.fileName(), "Journal.html");
-    EXPECT_EQ(Lire(o), Lire(Fichier()));
+    EXPECT_EQ(LireJournal(o), LireJournal(Fichier()));
     EXPECT_EQ(QFileInfo(f.absolutePath()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
                                                            QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());

@@ -15,9 +15,9 @@ std::vector<uint32_t> ValeursDistinctes(A& a) {
 }
 
 // Counts its own destructions.
-struct TObjetCompte {
-  explicit TObjetCompte(int* compteur) : Compteur(compteur) {}
-  ~TObjetCompte() { ++*Compteur; }
+struct TObjetCompteAssocie {
+  explicit TObjetCompteAssocie(int* compteur) : Compteur(compteur) {}
+  ~TObjetCompteAssocie() { ++*Compteur; }
   int* Compteur;
 };
 
@@ -64,8 +64,8 @@ TEST(AssociationStringCardinal, ValeursDistinctesDansLOrdre) {
 TEST(AssociationStringObject, ObjetPartageLibereAvecSaDerniereCle) {
   int detruits = 0;
   {
-    TAssociationStringObject<TObjetCompte> a(true, true);
-    auto* partage = new TObjetCompte(&detruits);
+    TAssociationStringObject<TObjetCompteAssocie> a(true, true);
+    auto* partage = new TObjetCompteAssocie(&detruits);
     a.SetValeur(QStringLiteral("un"), partage);
     a.SetValeur(QStringLiteral("deux"), partage);
     a.SetValeur(QStringLiteral("un"), nullptr);
@@ -73,25 +73,25 @@ TEST(AssociationStringObject, ObjetPartageLibereAvecSaDerniereCle) {
     a.SetValeur(QStringLiteral("deux"), nullptr);
     EXPECT_EQ(detruits, 1);
 
-    auto* b = new TObjetCompte(&detruits);
+    auto* b = new TObjetCompteAssocie(&detruits);
     a.SetValeur(QStringLiteral("b1"), b);
     a.SetValeur(QStringLiteral("b2"), b);
-    a.SetValeur(QStringLiteral("c"), new TObjetCompte(&detruits));
+    a.SetValeur(QStringLiteral("c"), new TObjetCompteAssocie(&detruits));
     a.Vider();  // each distinct object once
     EXPECT_EQ(detruits, 3);
-    a.SetValeur(QStringLiteral("d"), new TObjetCompte(&detruits));
+    a.SetValeur(QStringLiteral("d"), new TObjetCompteAssocie(&detruits));
   }  // destruction empties the association
   EXPECT_EQ(detruits, 4);
 }
 
 TEST(AssociationStringObject, NonProprietaireEtParcours) {
   int detruits = 0;
-  TObjetCompte o1(&detruits), o2(&detruits);
-  TAssociationStringObject<TObjetCompte> a(false, false);
+  TObjetCompteAssocie o1(&detruits), o2(&detruits);
+  TAssociationStringObject<TObjetCompteAssocie> a(false, false);
   a.SetValeur(QStringLiteral("b"), &o2);
   a.SetValeur(QStringLiteral("a"), &o1);
   QString cle;
-  TObjetCompte* objet = nullptr;
+  TObjetCompteAssocie* objet = nullptr;
   ASSERT_TRUE(a.Premier(cle, objet));
   EXPECT_EQ(cle, QStringLiteral("a"));
   EXPECT_EQ(objet, &o1);

@@ -15,12 +15,12 @@
 
 namespace {
 
-QByteArray Lire(const QString& chemin) {
+QByteArray LireFichierParametres(const QString& chemin) {
   QFile f(chemin);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void Ecrire(const QString& chemin, const QByteArray& octets) {
+void EcrireFichierParametres(const QString& chemin, const QByteArray& octets) {
   QDir().mkpath(QFileInfo(chemin).absolutePath());
   QFile f(chemin);
   ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -61,8 +61,8 @@ TEST_F(PersistanceParametres, NoFileNoCopyThenSaveWritesFileAndCopyAndRoundTrips
       "<ROOT VERSION=\"21.0.0.15\">\r\n"
       "\t<ParametresConnexionServeur VERSION=\"2\"><Port>49400</Port></ParametresConnexionServeur>\r\n"
       "</ROOT>\r\n";
-  EXPECT_EQ(Lire(Fichier()).toStdString(), attendu.toStdString());
-  EXPECT_EQ(Lire(DossierCopies() + "/21- 0.mxcfg"), attendu);
+  EXPECT_EQ(LireFichierParametres(Fichier()).toStdString(), attendu.toStdString());
+  EXPECT_EQ(LireFichierParametres(DossierCopies() + "/21- 0.mxcfg"), attendu);
   EXPECT_TRUE(FichierPartageDeConfiance(DossierCopies() + "/21- 0.mxcfg"));
 
   // Loaded again and saved unchanged, the file keeps every byte.
@@ -72,11 +72,11 @@ TEST_F(PersistanceParametres, NoFileNoCopyThenSaveWritesFileAndCopyAndRoundTrips
   EXPECT_EQ(version, 2);
   EXPECT_EQ(LireChaineNoeud(e, "Port", ""), "49400");
   ASSERT_TRUE(relu->Enregistrer());
-  EXPECT_EQ(Lire(Fichier()), attendu);
+  EXPECT_EQ(LireFichierParametres(Fichier()), attendu);
 }
 
 TEST_F(PersistanceParametres, ReplacedSectionComesBackEmptyAndLastWithoutGrowingTheFile) {
-  Ecrire(Fichier(),
+  EcrireFichierParametres(Fichier(),
          "<?xml version=\"1.0\" "
          "encoding=\"UTF-8\"?>\r\n<ROOT>\r\n\t<A><x>1</x></A>\r\n\t<B/>\r\n\t<C>c</C>\r\n</ROOT>\r\n");
   auto p = Creer();
@@ -85,14 +85,14 @@ TEST_F(PersistanceParametres, ReplacedSectionComesBackEmptyAndLastWithoutGrowing
   EXPECT_EQ(a.attribute("VERSION"), "1");
   EXPECT_EQ(p->GetRacine().lastChildElement(), a);
   ASSERT_TRUE(p->Enregistrer());
-  const QByteArray une = Lire(Fichier());
+  const QByteArray une = LireFichierParametres(Fichier());
   EXPECT_TRUE(une.contains("\t<C>c</C>\r\n\t<A VERSION=\"1\"/>\r\n</ROOT>")) << une.toStdString();
   for (int i = 0; i < 3; ++i) {
     auto q = Creer();
     (void)q->ObtenirSection("A", 1, true);
     ASSERT_TRUE(q->Enregistrer());
   }
-  EXPECT_EQ(Lire(Fichier()), une);
+  EXPECT_EQ(LireFichierParametres(Fichier()), une);
 
   // Without replacement the section is kept; a section without VERSION reads as 1.
   QDomElement c = p->ObtenirSection("C", 0, false);
@@ -111,7 +111,7 @@ TEST_F(PersistanceParametres, UnreadableFilesAreMovedAsideNeverDeleted) {
       "\xEF\xBB\xBF garbage",                          // not XML
   };
   for (const QByteArray& contenu : cas) {
-    Ecrire(Fichier(), contenu);
+    EcrireFichierParametres(Fichier(), contenu);
     auto p = Creer();
     EXPECT_FALSE(QFile::exists(Fichier()));
     EXPECT_EQ(p->GetRacine().tagName(), "ROOT");
@@ -119,7 +119,7 @@ TEST_F(PersistanceParametres, UnreadableFilesAreMovedAsideNeverDeleted) {
     const QStringList misDeCote =
         QDir(Contexte.Dossier("exe")).entryList({"RelaisTest.xcfg.corrompu-*"}, QDir::Files);
     ASSERT_EQ(misDeCote.size(), 1);
-    EXPECT_EQ(Lire(Contexte.Dossier("exe/") + misDeCote[0]), contenu);
+    EXPECT_EQ(LireFichierParametres(Contexte.Dossier("exe/") + misDeCote[0]), contenu);
     QFile::remove(Contexte.Dossier("exe/") + misDeCote[0]);
   }
 }
@@ -129,10 +129,10 @@ TEST_F(PersistanceParametres, MovedAsideFileIsReportedInTheJournal) {
   journaux->Preparer();
   TSingletonDictionnaireExtensions::AjouterExtension(IJournauxEvenements::IID,
                                                      IPtr<IJournauxEvenements>(journaux));
-  Ecrire(Fichier(), "<CONFIG/>");
+  EcrireFichierParametres(Fichier(), "<CONFIG/>");
   (void)Creer();
   TSingletonDictionnaireExtensions::SupprimerExtension(IJournauxEvenements::IID);
-  const QString journal = QString::fromUtf8(Lire(journaux->GetNomFichier(0)));
+  const QString journal = QString::fromUtf8(LireFichierParametres(journaux->GetNomFichier(0)));
   EXPECT_TRUE(journal.contains("\"Interne\", \"Avertissement\", \"Fichier de paramètres illisible\""))
       << journal.right(400).toStdString();
   EXPECT_TRUE(journal.contains("root invalide"));
@@ -170,21 +170,21 @@ TEST_F(PersistanceParametres, FileThatWasNotReadIsKeptAsideBeforeTheSave) {
     QString raison;
     std::function<void(const QString& misDeCote)> verifier;
   } const cas[] = {
-      {"too large", [&] { Ecrire(Fichier(), tropGrand); }, [] {}, "fichier trop volumineux (plus de 16 Mo)",
-       [&](const QString& m) { EXPECT_TRUE(Lire(m) == tropGrand); }},
-      {"too costly to load", [&] { Ecrire(Fichier(), tropCouteux); }, [] {}, tropCouteuxRaison,
-       [&](const QString& m) { EXPECT_TRUE(Lire(m) == tropCouteux); }},
-      {"15 MiB, dense", [&] { Ecrire(Fichier(), denseSousLaLimite); }, [] {}, tropCouteuxRaison,
-       [&](const QString& m) { EXPECT_TRUE(Lire(m) == denseSousLaLimite); }},
+      {"too large", [&] { EcrireFichierParametres(Fichier(), tropGrand); }, [] {}, "fichier trop volumineux (plus de 16 Mo)",
+       [&](const QString& m) { EXPECT_TRUE(LireFichierParametres(m) == tropGrand); }},
+      {"too costly to load", [&] { EcrireFichierParametres(Fichier(), tropCouteux); }, [] {}, tropCouteuxRaison,
+       [&](const QString& m) { EXPECT_TRUE(LireFichierParametres(m) == tropCouteux); }},
+      {"15 MiB, dense", [&] { EcrireFichierParametres(Fichier(), denseSousLaLimite); }, [] {}, tropCouteuxRaison,
+       [&](const QString& m) { EXPECT_TRUE(LireFichierParametres(m) == denseSousLaLimite); }},
       // A folder in the file's place cannot be read, whatever the user's rights.
       {"folder",
        [&] {
          ASSERT_TRUE(QDir().mkpath(Fichier()));
-         Ecrire(Fichier() + "/dedans", "x");
+         EcrireFichierParametres(Fichier() + "/dedans", "x");
        },
-       [] {}, "", [&](const QString& m) { EXPECT_EQ(Lire(m + "/dedans"), "x"); }},
-      {"made after the load", [] {}, [&] { Ecrire(Fichier(), "<ROOT><Autre/></ROOT>"); },
-       "fichier non lu au chargement", [&](const QString& m) { EXPECT_EQ(Lire(m), "<ROOT><Autre/></ROOT>"); }},
+       [] {}, "", [&](const QString& m) { EXPECT_EQ(LireFichierParametres(m + "/dedans"), "x"); }},
+      {"made after the load", [] {}, [&] { EcrireFichierParametres(Fichier(), "<ROOT><Autre/></ROOT>"); },
+       "fichier non lu au chargement", [&](const QString& m) { EXPECT_EQ(LireFichierParametres(m), "<ROOT><Autre/></ROOT>"); }},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -195,13 +195,13 @@ TEST_F(PersistanceParametres, FileThatWasNotReadIsKeptAsideBeforeTheSave) {
     c.apresChargement();
     (void)p->ObtenirSection("S", 1, false);
     ASSERT_TRUE(p->Enregistrer());
-    EXPECT_TRUE(Lire(Fichier()).contains("<S VERSION=\"1\"/>"));
+    EXPECT_TRUE(LireFichierParametres(Fichier()).contains("<S VERSION=\"1\"/>"));
     const QStringList misDeCote =
         QDir(Contexte.Dossier("exe")).entryList({"RelaisTest.xcfg.corrompu-*"}, QDir::AllEntries | QDir::NoDotAndDotDot);
     ASSERT_EQ(misDeCote.size(), 1);
     const QString chemin = Contexte.Dossier("exe/") + misDeCote[0];
     c.verifier(chemin);
-    const QString journal = QString::fromUtf8(Lire(journaux->GetNomFichier(0)));
+    const QString journal = QString::fromUtf8(LireFichierParametres(journaux->GetNomFichier(0)));
     EXPECT_TRUE(journal.contains("Fichier de paramètres illisible")) << journal.right(400).toStdString();
     EXPECT_TRUE(journal.contains(misDeCote[0]));
     EXPECT_TRUE(journal.contains("(" + c.raison)) << journal.right(400).toStdString();
@@ -217,15 +217,15 @@ TEST_F(PersistanceParametres, FileThatWasNotReadIsKeptAsideBeforeTheSave) {
 }
 
 TEST_F(PersistanceParametres, SectionsComeFromTheMostRecentStrictlyOlderCopy) {
-  Ecrire(DossierCopies() + "/20- 1.mxcfg", Copie("20.1"));
-  Ecrire(DossierCopies() + "/20- 5.mxcfg", Copie("20.5"));
-  Ecrire(DossierCopies() + "/21- 0.mxcfg", Copie("21.0"));  // this version's own copy
-  Ecrire(DossierCopies() + "/20-x.mxcfg", Copie("nom invalide"));
-  Ecrire(DossierCopies() + "/copie.mxcfg", Copie("nom invalide"));
-  Ecrire(DossierCopies() + "/20-9.mxcfg", Copie("partagee en ecriture"));
+  EcrireFichierParametres(DossierCopies() + "/20- 1.mxcfg", Copie("20.1"));
+  EcrireFichierParametres(DossierCopies() + "/20- 5.mxcfg", Copie("20.5"));
+  EcrireFichierParametres(DossierCopies() + "/21- 0.mxcfg", Copie("21.0"));  // this version's own copy
+  EcrireFichierParametres(DossierCopies() + "/20-x.mxcfg", Copie("nom invalide"));
+  EcrireFichierParametres(DossierCopies() + "/copie.mxcfg", Copie("nom invalide"));
+  EcrireFichierParametres(DossierCopies() + "/20-9.mxcfg", Copie("partagee en ecriture"));
   QFile::setPermissions(DossierCopies() + "/20-9.mxcfg",
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteOther);
-  Ecrire(DossierCopies() + "/20- 7.mxcfg", "<CONFIG/>");  // the most recent, unreadable: no copy at all
+  EcrireFichierParametres(DossierCopies() + "/20- 7.mxcfg", "<CONFIG/>");  // the most recent, unreadable: no copy at all
 
   QString chemin;
   TRecuperateurConfiguration r;
@@ -244,7 +244,7 @@ TEST_F(PersistanceParametres, SectionsComeFromTheMostRecentStrictlyOlderCopy) {
 }
 
 TEST_F(PersistanceParametres, FailedSaveAnswersFalse) {
-  Ecrire(Contexte.Dossier("fichier"), "x");
+  EcrireFichierParametres(Contexte.Dossier("fichier"), "x");
   IPtr<TPersistanceParametresApplicatif> p(
       ::Creer<TPersistanceParametresApplicatif>(Contexte.Dossier("fichier/dessous/RelaisTest.xcfg"), nullptr));
   EXPECT_FALSE(p->Enregistrer());

@@ -20,7 +20,7 @@ QByteArray Contenu(const TCustomTraceur& t) {
   return tampon ? tampon->data() : QByteArray();
 }
 
-QByteArray LireFichier(const QString& nom) {
+QByteArray LireTrace(const QString& nom) {
   QFile f(nom);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -144,19 +144,19 @@ TEST(Traceur, FichierEcritALaSuiteEtPartageEnLecture) {
     TFichierPartage ecrivain(nom);
     EXPECT_EQ(ecrivain.OuvrirPartage({true, true, true}), TypeResultatOuverture::ViolationPartage);
   }
-  EXPECT_EQ(LireFichier(nom), Bom + "un\r\n");
+  EXPECT_EQ(LireTrace(nom), Bom + "un\r\n");
   {
     TCustomTraceur t(nom);  // an existing file goes on at its end, without a second mark
     t.TracerChaine(QStringLiteral("deux"));
   }
-  EXPECT_EQ(LireFichier(nom), Bom + "un\r\ndeux\r\n");
+  EXPECT_EQ(LireTrace(nom), Bom + "un\r\ndeux\r\n");
   {
     TCustomTraceur t(nom);
     t.Effacer();
-    EXPECT_EQ(LireFichier(nom), QByteArray());
+    EXPECT_EQ(LireTrace(nom), QByteArray());
     t.TracerChaine(QStringLiteral("trois"));
   }
-  EXPECT_EQ(LireFichier(nom), Bom + "trois\r\n");
+  EXPECT_EQ(LireTrace(nom), Bom + "trois\r\n");
 }
 
 TEST(Traceur, FichierImpossibleEcritEnMemoire) {

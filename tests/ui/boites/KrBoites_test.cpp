@@ -23,6 +23,7 @@
 #include "ui/fenetres/KrPanelTitre.h"
 #include "ui/graphics/JeuxCouleurs.h"
 #include "ui/skin/SkinDefaut.h"
+#include "support/ui/Couleurs.h"
 
 namespace {
 
@@ -33,7 +34,6 @@ QStringList Captions(const TKrCustomBoiteDeDialogue& ABoite) {
   return r;
 }
 
-QRgb Rgb(TColor c) { return VersQColor(c).rgb() & 0xFFFFFFu; }
 
 // How many pixels of the box's buttons, on its capture, are colours of that scheme.
 int CouleursDuJeu(const QImage& AImage, const TKrCustomBoiteDeDialogue& ABoite, const TJeuxCouleurs& AJeu) {

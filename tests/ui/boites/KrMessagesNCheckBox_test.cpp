@@ -21,6 +21,7 @@
 #include "ui/graphics/Couleur.h"
 #include "ui/graphics/JeuxCouleurs.h"
 #include "ui/skin/SkinDefaut.h"
+#include "support/ui/Couleurs.h"
 
 namespace {
 
@@ -36,7 +37,6 @@ QStringList Noms(INCheckBoxable& ABoite) {
   return noms;
 }
 
-QRgb Rgb(TColor c) { return VersQColor(c).rgb() & 0xFFFFFFu; }
 
 }  // namespace
 

@@ -24,7 +24,7 @@ void VerifierSymetrie(const QRegion& r, const QRect& rect) {
     }
 }
 
-TColor Pixel(const QImage& image, int x, int y) { return DepuisQColor(image.pixel(x, y)); }
+TColor PixelArrondi(const QImage& image, int x, int y) { return DepuisQColor(image.pixel(x, y)); }
 
 }  // namespace
 
@@ -167,17 +167,17 @@ TEST(Arrondi, BordureLeLongDeLaRegion) {
     panneau->SetBordure(c.Bordure);
     panneau->SetLargeurBordure(c.Largeur);
     const QImage image = fond.grab().toImage();
-    EXPECT_EQ(Pixel(image, 30, 0) == bord, c.Cadre) << c.Bordure << " " << c.Largeur;
+    EXPECT_EQ(PixelArrondi(image, 30, 0) == bord, c.Cadre) << c.Bordure << " " << c.Largeur;
     if (c.Cadre) {
-      EXPECT_EQ(Pixel(image, 30, static_cast<int>(c.Largeur) - 1), bord);
-      EXPECT_EQ(Pixel(image, 30, static_cast<int>(c.Largeur)), JeuxCouleursReference().CouleurLight);
-      EXPECT_EQ(Pixel(image, 0, static_cast<int>(c.Largeur) + 5), bord) << "the square top-left corner";
+      EXPECT_EQ(PixelArrondi(image, 30, static_cast<int>(c.Largeur) - 1), bord);
+      EXPECT_EQ(PixelArrondi(image, 30, static_cast<int>(c.Largeur)), JeuxCouleursReference().CouleurLight);
+      EXPECT_EQ(PixelArrondi(image, 0, static_cast<int>(c.Largeur) + 5), bord) << "the square top-left corner";
     }
-    EXPECT_EQ(Pixel(image, 59, 0), clWhite) << "outside the rounded corner";
+    EXPECT_EQ(PixelArrondi(image, 59, 0), clWhite) << "outside the rounded corner";
   }
   panneau->setEnabled(false);
   panneau->GetCouleurBordure().SetCouleurInactive(0x0000FF);
-  EXPECT_EQ(Pixel(fond.grab().toImage(), 30, 0), 0x0000FFu) << "the disabled colour";
+  EXPECT_EQ(PixelArrondi(fond.grab().toImage(), 30, 0), 0x0000FFu) << "the disabled colour";
 }
 
 TEST(Arrondi, CapturePanneauxArrondis) {

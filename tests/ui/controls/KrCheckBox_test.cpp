@@ -9,12 +9,11 @@
 #include "support/ui/Captures.h"
 #include "ui/controls/KrSkinCheckBox.h"
 #include "ui/skin/SkinDefaut.h"
+#include "support/ui/Couleurs.h"
 
 namespace {
 
-QRgb Rgb(TColor c) { return VersQColor(c).rgb() & 0xFFFFFFu; }
-
-void Activer(QWidget& w) {
+void ActiverCase(QWidget& w) {
   w.show();
   QApplication::setActiveWindow(&w);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -114,7 +113,7 @@ TEST(KrCheckBox, EspaceBasculeUneCaseMaisPasUnBoutonRadio) {
   auto* c = new TKrCustomCheckBox(&w);
   auto* r = new TKrCustomRadioButton(&w);
   r->move(0, 30);
-  Activer(w);
+  ActiverCase(w);
   c->setFocus();
   QTest::keyClick(c, Qt::Key_Space);
   EXPECT_TRUE(c->Checked());
@@ -150,7 +149,7 @@ TEST(KrCheckBox, FlechesSelectionnentLeBoutonRadioSuivant) {
   auto* a = new TKrCustomRadioButton(&w);
   auto* b = new TKrCustomRadioButton(&w);
   b->move(0, 30);
-  Activer(w);
+  ActiverCase(w);
   a->setFocus();
   a->SetChecked(true);
   QTest::keyClick(a, Qt::Key_Down);
@@ -172,7 +171,7 @@ TEST(KrCheckBox, Accelerateur) {
   QWidget w;
   auto* c = new TKrCustomCheckBox(&w);
   c->SetCaption(QStringLiteral("&Actif"));
-  Activer(w);
+  ActiverCase(w);
   QKeyEvent e(QEvent::KeyPress, Qt::Key_A, Qt::AltModifier, QStringLiteral("a"));
   QApplication::sendEvent(&w, &e);
   EXPECT_TRUE(c->Checked());

@@ -9,13 +9,12 @@
 #include "ui/controls/KrPuceTitre.h"
 #include "ui/controls/KrbsSkinButton.h"
 #include "ui/skin/SkinDefaut.h"
+#include "support/ui/Couleurs.h"
 
 namespace {
 
-QRgb Rgb(TColor c) { return VersQColor(c).rgb() & 0xFFFFFFu; }
-
 // A font whose line is that many pixels high (an invalid font when none is found).
-QFont PoliceDeHauteur(int AHauteur) {
+QFont PoliceDeHauteurPanel(int AHauteur) {
   for (const char* famille : {"Liberation Sans", "Liberation Serif", "Liberation Mono", "DejaVu Sans", "Arial"})
     for (int taille = 6; taille < 40; ++taille) {
       QFont f(QString::fromLatin1(famille));
@@ -144,7 +143,7 @@ TEST(Placement, PlacerAGaucheDeEtApresLibelle) {
 TEST(KrPuceTitre, PuceParDefautEtHauteur) {
   QWidget parent;
   auto* puce = new TKrSkinPuceTitre(&parent);
-  const QFont f = PoliceDeHauteur(13);
+  const QFont f = PoliceDeHauteurPanel(13);
   ASSERT_NE(f.pixelSize(), -1);
   puce->setFont(f);
   puce->SetCaption(QStringLiteral("Titre"));

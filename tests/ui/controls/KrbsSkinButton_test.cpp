@@ -14,6 +14,7 @@
 #include "support/ui/Captures.h"
 #include "ui/controls/KrFlatBoutonImage.h"
 #include "ui/skin/SkinDefaut.h"
+#include "support/ui/Couleurs.h"
 
 namespace {
 
@@ -89,7 +90,6 @@ QString TexteDeLargeur(const QFont& AFont, int ANombre, int ALargeur) {
 }
 
 QRgb Pixel(QWidget& w, int x, int y) { return w.grab().toImage().pixel(x, y) & 0xFFFFFFu; }
-QRgb Rgb(TColor c) { return VersQColor(c).rgb() & 0xFFFFFFu; }
 
 }  // namespace
 

@@ -10,10 +10,9 @@
 #include "ui/controls/KrbsSkinBoxCtrls.h"
 #include "ui/controls/KrbsSkinButton.h"
 #include "ui/skin/SkinDefaut.h"
+#include "support/ui/Couleurs.h"
 
 namespace {
-
-QRgb Rgb(TColor c) { return VersQColor(c).rgb() & 0xFFFFFFu; }
 
 // A skin holding only a gauge whose bar picture is one colour.
 void SkinJauge(TKrbsSkinData& ASkin, TColor ACouleurBarre) {

@@ -11,10 +11,10 @@
 #include "support/ui/Captures.h"
 #include "ui/graphics/JeuxCouleurs.h"
 #include "ui/skin/SkinDefaut.h"
+#include "support/ui/Couleurs.h"
 
 namespace {
-QRgb Rgb(TColor c) { return VersQColor(c).rgb() & 0xFFFFFFu; }
-QRgb Pixel(const QImage& AImage, int x, int y) { return AImage.pixel(x, y) & 0xFFFFFFu; }
+QRgb PixelOnglet(const QImage& AImage, int x, int y) { return AImage.pixel(x, y) & 0xFFFFFFu; }
 }  // namespace
 
 TEST(KrbsSkinTabs, BordureDesPages) {
@@ -71,10 +71,10 @@ TEST(KrbsSkinTabs, CouleursDesOngletsSansSkin) {
   QCoreApplication::sendEvent(controle, &survol);
   EXPECT_EQ(controle->OngletSurvol(), 1);
   const QImage image = controle->grab().toImage();
-  EXPECT_EQ(Pixel(image, 40, 1), Rgb(0xB59385));   // selected and focused
-  EXPECT_EQ(Pixel(image, 120, 1), Rgb(0xD2BDB6));  // hot
-  EXPECT_EQ(Pixel(image, 200, 1), Rgb(clBtnFace));
-  EXPECT_EQ(Pixel(image, 40, controle->HauteurOnglet()), Rgb(0xB59385));  // over the frame
+  EXPECT_EQ(PixelOnglet(image, 40, 1), Rgb(0xB59385));   // selected and focused
+  EXPECT_EQ(PixelOnglet(image, 120, 1), Rgb(0xD2BDB6));  // hot
+  EXPECT_EQ(PixelOnglet(image, 200, 1), Rgb(clBtnFace));
+  EXPECT_EQ(PixelOnglet(image, 40, controle->HauteurOnglet()), Rgb(0xB59385));  // over the frame
   EnregistrerCapture(image, QStringLiteral("PageControl_sans_skin"));
 
   controle->SetActivePageIndex(2);
@@ -120,7 +120,7 @@ TEST(KrbsSkinTabs, FormeDeLOnglet) {
   QPainter p(&image);
   controle.DessinerOnglet(0, QRect(0, 0, 60, 20), p, true, false);
   p.end();
-  EXPECT_EQ(Pixel(image, 59, 0), Rgb(0xD2BDB6));
+  EXPECT_EQ(PixelOnglet(image, 59, 0), Rgb(0xD2BDB6));
 }
 
 TEST(KrbsSkinTabs, CouleursDuSkin) {
@@ -161,8 +161,8 @@ TEST(KrbsSkinTabs, DefileurPeintSesDeuxMoitiesCommeDesBoutons) {
     const int moitie = defileur->width() / 2;
     for (int cote = 0; cote < 2; ++cote) {
       SCOPED_TRACE(testing::Message() << "position " << position << ", half " << cote);
-      EXPECT_EQ(Pixel(image, origine.x() + cote * moitie + 2, origine.y() + 2), bouton);
-      EXPECT_EQ(Pixel(image, origine.x() + cote * moitie + moitie - 3, origine.y() + defileur->height() - 3), bouton);
+      EXPECT_EQ(PixelOnglet(image, origine.x() + cote * moitie + 2, origine.y() + 2), bouton);
+      EXPECT_EQ(PixelOnglet(image, origine.x() + cote * moitie + moitie - 3, origine.y() + defileur->height() - 3), bouton);
     }
     if (position == defileur->Maximum()) EnregistrerCapture(image, QStringLiteral("PageControl_defile_sans_skin"));
   }
@@ -208,7 +208,7 @@ TEST(KrbsSkinTabs, AvecLeSkinParDefautPagesUniesEtTextesDansLeJeu) {
   const QRect page = f.controle.Page(1)->geometry();
   for (const QPoint& p : {QPoint(0, 0), QPoint(23, 23), QPoint(24, 24), QPoint(47, 30), QPoint(100, 50)}) {
     SCOPED_TRACE(testing::Message() << p.x() << "," << p.y());
-    EXPECT_EQ(Pixel(image, page.x() + p.x(), page.y() + p.y()), Rgb(violette.CouleurLight));
+    EXPECT_EQ(PixelOnglet(image, page.x() + p.x(), page.y() + p.y()), Rgb(violette.CouleurLight));
   }
   // Some pixels of the selected tab's bold text are exactly the text colour: the scheme's, not
   // the reference scheme's (the rounded corner, which shows the page colour, left out).
@@ -217,8 +217,8 @@ TEST(KrbsSkinTabs, AvecLeSkinParDefautPagesUniesEtTextesDansLeJeu) {
   int reference = 0;
   for (int y = onglet.top(); y <= onglet.bottom(); ++y)
     for (int x = onglet.left(); x <= onglet.right(); ++x) {
-      dansLeJeu += Pixel(image, x, y) == Rgb(violette.CouleurLight);
-      reference += Pixel(image, x, y) == Rgb(JeuxCouleursReference().CouleurLight);
+      dansLeJeu += PixelOnglet(image, x, y) == Rgb(violette.CouleurLight);
+      reference += PixelOnglet(image, x, y) == Rgb(JeuxCouleursReference().CouleurLight);
     }
   EXPECT_GT(dansLeJeu, 0);
   EXPECT_EQ(reference, 0);
@@ -354,7 +354,7 @@ TEST(KrbsSkinTabs, ImagesDesOnglets) {
     const QRect r = controle.RectangleOnglet(AOnglet);
     int n = 0;
     for (int y = r.top(); y <= r.bottom(); ++y)
-      for (int x = r.left(); x <= r.right(); ++x) n += Pixel(image, x, y) == 0xFF0000u;
+      for (int x = r.left(); x <= r.right(); ++x) n += PixelOnglet(image, x, y) == 0xFF0000u;
     return n;
   };
   EXPECT_EQ(rouges(0), 16 * 16);

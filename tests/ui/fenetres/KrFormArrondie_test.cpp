@@ -11,10 +11,9 @@
 #include "ui/fenetres/KrSkinFormArrondie.h"
 #include "ui/graphics/JeuxCouleurs.h"
 #include "ui/graphics/ImagesRessources.h"
+#include "support/ui/Couleurs.h"
 
 namespace {
-
-QRgb Rgb(TColor c) { return VersQColor(c).rgb() & 0xFFFFFFu; }
 
 void Traiter() { QCoreApplication::sendPostedEvents(); }
 

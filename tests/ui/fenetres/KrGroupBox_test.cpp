@@ -8,9 +8,9 @@
 #include "support/ui/Captures.h"
 #include "ui/graphics/JeuxCouleurs.h"
 #include "ui/graphics/UtilitairesAffichage.h"
+#include "support/ui/Couleurs.h"
 
 namespace {
-QRgb Rgb(TColor c) { return VersQColor(c).rgb() & 0xFFFFFFu; }
 int HauteurW(const QWidget& w) { return TKrRetaillageObjet::HauteurTexteSelonPolice(w.font(), QStringLiteral("W")); }
 }  // namespace
 

@@ -59,11 +59,11 @@ QLineEdit* Champ() { return dynamic_cast<QLineEdit*>(ControleDynamiqueSaisie());
 void Ensuite(std::function<void()> AEtape) { QMetaObject::invokeMethod(qApp, std::move(AEtape), Qt::QueuedConnection); }
 
 // An active window with a control to edit over and another one to click into.
-struct TFenetre {
+struct TFenetreSaisie {
   QWidget Fenetre;
   QWidget* Controle = new QWidget(&Fenetre);
   QLineEdit* Autre = new QLineEdit(&Fenetre);
-  TFenetre() {
+  TFenetreSaisie() {
     Fenetre.resize(300, 200);
     Controle->setGeometry(0, 0, 300, 100);
     Autre->setGeometry(0, 120, 100, 20);
@@ -114,7 +114,7 @@ TEST(Saisies, VerifierPort) {
 }
 
 TEST(Saisies, TexteValideOuAbandonne) {
-  TFenetre f;
+  TFenetreSaisie f;
   TBoitesEnregistrees boites;
   struct TCas {
     const char* Frappe;
@@ -152,7 +152,7 @@ TEST(Saisies, TexteValideOuAbandonne) {
 }
 
 TEST(Saisies, EntreeSurTexteRequisVideIgnoree) {
-  TFenetre f;
+  TFenetreSaisie f;
   QString texte;
   uint8_t touche = 0;
   Ensuite([&] {
@@ -175,7 +175,7 @@ TEST(Saisies, EntreeSurTexteRequisVideIgnoree) {
 }
 
 TEST(Saisies, SortieDuChamp) {
-  TFenetre f;
+  TFenetreSaisie f;
   struct TCas {
     const char* Frappe;
     bool Requis;
@@ -199,7 +199,7 @@ TEST(Saisies, SortieDuChamp) {
 }
 
 TEST(Saisies, TermineeDeLExterieur) {
-  TFenetre f;
+  TFenetreSaisie f;
   for (bool abandon : {false, true}) {
     QString texte = QStringLiteral("t");
     uint8_t touche = 0;
@@ -218,7 +218,7 @@ TEST(Saisies, TermineeDeLExterieur) {
 }
 
 TEST(Saisies, UneSaisieALaFois) {
-  TFenetre f;
+  TFenetreSaisie f;
   QString externe = QStringLiteral("e");
   QString interne = QStringLiteral("i");
   QString controle = QStringLiteral("c");
@@ -244,7 +244,7 @@ TEST(Saisies, UneSaisieALaFois) {
 }
 
 TEST(Saisies, ErreurPendantLaSaisie) {
-  TFenetre f;
+  TFenetreSaisie f;
   TBoitesEnregistrees boites;
   QString texte = QStringLiteral("t");
   uint8_t touche = 0;
@@ -260,7 +260,7 @@ TEST(Saisies, ProprietaireDetruitPendantLaSaisie) {
   // With the dialog controls' focus follower in place: the focused field goes while its owner
   // deletes its children.
   TDispatcheurDialogue::Installer(nullptr);
-  TFenetre f;
+  TFenetreSaisie f;
   auto* controle = new QWidget(&f.Fenetre);
   controle->setGeometry(0, 0, 200, 50);
   controle->show();
@@ -273,7 +273,7 @@ TEST(Saisies, ProprietaireDetruitPendantLaSaisie) {
 }
 
 TEST(Saisies, EntierBorne) {
-  TFenetre f;
+  TFenetreSaisie f;
   struct TCas {
     bool Negatifs;
     int32_t Min;
@@ -301,7 +301,7 @@ TEST(Saisies, EntierBorne) {
 }
 
 TEST(Saisies, EntierHorsBornesResteOuvert) {
-  TFenetre f;
+  TFenetreSaisie f;
   TBoitesEnregistrees boites;
   int32_t valeur = 7;
   uint8_t touche = 0;
@@ -333,7 +333,7 @@ TEST(Saisies, EntierHorsBornesResteOuvert) {
 }
 
 TEST(Saisies, Ports) {
-  TFenetre f;
+  TFenetreSaisie f;
   TBoitesEnregistrees boites;
   struct TCas {
     bool ParNom;
@@ -368,7 +368,7 @@ TEST(Saisies, Ports) {
 }
 
 TEST(Saisies, DansUneCellule) {
-  TFenetre f;
+  TFenetreSaisie f;
   auto* liste = new TQelStringList(&f.Fenetre);
   liste->SetBorderStyle(TBorderStyleListe::bsNone);
   for (int i = 1; i <= 3; ++i) liste->AjouterColonne(QStringLiteral("c%1").arg(i), 60, QString());

@@ -18,14 +18,14 @@
 
 namespace {
 
-struct TBoite {
+struct TBoiteSkin {
   QString Texte;
   QString Titre;
   TypeGenreMessage Genre;
   TypeBoutonsMessage Boutons;
 };
-QList<TBoite>& Boites() {
-  static QList<TBoite> boites;
+QList<TBoiteSkin>& Boites() {
+  static QList<TBoiteSkin> boites;
   return boites;
 }
 int Enregistrer(bool, const QString& Texte, const QString& Titre, TypeGenreMessage Genre, TypeBoutonsMessage Boutons,
@@ -59,7 +59,7 @@ class GestionSkin : public ::testing::Test {
   TypeAfficherMessage FAvant = nullptr;
 };
 
-TColor Pixel(const TBitmap* b, int x, int y) { return DepuisQColor(b->Image().pixel(x, y)); }
+TColor PixelSkin(const TBitmap* b, int x, int y) { return DepuisQColor(b->Image().pixel(x, y)); }
 
 class TFicheSkinnee : public QWidget, public TSkinnableDelegue {
  public:
@@ -198,11 +198,11 @@ TEST_F(GestionSkin, ConfigurationDuRelais) {
   const TJeuxCouleurs& violette = JeuCouleursIntegre(KJeuCouleursViolette);
   const TBitmap* croix = gestion->GetImagePng(QStringLiteral("CroixPourFermetureFenetre"), 0);
   // The pressed cell's background, drawn in the reference CouleurMoyen2.
-  EXPECT_EQ(Pixel(croix, 2 * KCelluleBandeauTitre + 2, 9), violette.CouleurMoyen2);
-  EXPECT_EQ(Pixel(croix, 0, 0), clFuchsia);
-  EXPECT_EQ(Pixel(gestion->GetImagePng(QStringLiteral("CroixPourFermetureFenetre"), 1), 2 * KCelluleBandeauTitre + 2, 9),
+  EXPECT_EQ(PixelSkin(croix, 2 * KCelluleBandeauTitre + 2, 9), violette.CouleurMoyen2);
+  EXPECT_EQ(PixelSkin(croix, 0, 0), clFuchsia);
+  EXPECT_EQ(PixelSkin(gestion->GetImagePng(QStringLiteral("CroixPourFermetureFenetre"), 1), 2 * KCelluleBandeauTitre + 2, 9),
             JeuxCouleursNeutre().CouleurMoyen2);
-  EXPECT_EQ(Pixel(gestion->GetSkinData(0)->ImageSkin(0), 12, 0), violette.CouleurFoncee) << "the skin's pictures too";
+  EXPECT_EQ(PixelSkin(gestion->GetSkinData(0)->ImageSkin(0), 12, 0), violette.CouleurFoncee) << "the skin's pictures too";
 
   const auto recolore = gestion->GetBitmapRecolore(QStringLiteral("CroixPourFermetureFenetre"), 0, false);
   EXPECT_EQ(recolore->Image(), croix->Image());
@@ -210,7 +210,7 @@ TEST_F(GestionSkin, ConfigurationDuRelais) {
 
   // After a reload from the resources, the pictures keep the current scheme.
   gestion->RafraichirSkinDatas();
-  EXPECT_EQ(Pixel(gestion->GetImagePng(QStringLiteral("CroixPourFermetureFenetre"), 0), 2 * KCelluleBandeauTitre + 2, 9),
+  EXPECT_EQ(PixelSkin(gestion->GetImagePng(QStringLiteral("CroixPourFermetureFenetre"), 0), 2 * KCelluleBandeauTitre + 2, 9),
             violette.CouleurMoyen2);
 
   QImage planche(KCelluleBandeauTitre * KCellulesBandeauTitre, 2 * KCelluleBandeauTitre, QImage::Format_RGB32);
