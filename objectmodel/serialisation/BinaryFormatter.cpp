@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -89,6 +90,11 @@ bool BitsHorsBornes(const uint8_t* octets, PTypeInfo element) {
 // Sets hold the ordinals 0..255 at most: 1 to 32 bytes.
 bool TailleEnsembleValide(PTypeInfo element) {
   return element->Min >= 0 && element->Min <= element->Max && element->Max <= 255;
+}
+
+// Encodings in which a text of ASCII characters is those very bytes, both ways.
+bool EncodageSurAscii(QStringConverter::Encoding e) {
+  return e == QStringConverter::Utf8 || e == QStringConverter::Latin1;
 }
 
 // Sum of parts where any -1 makes the whole -1.
@@ -239,9 +245,20 @@ int TBinaryFormatter::LireTailleCorps(int32_t& taille) {
 }
 
 int TBinaryFormatter::EcrireString(const QString& v) {
-  QStringEncoder encodeur(GetEncodage());
+  const QStringConverter::Encoding encodage = GetEncodage();
   // A short text is encoded on the stack, without a block of its own.
   char tampon[256];
+  // ASCII in UTF-8 or Latin-1 is its own bytes (class names, most fields): no encoder.
+  if (EncodageSurAscii(encodage) && v.size() <= static_cast<qsizetype>(sizeof tampon)) {
+    const QChar* u = v.constData();
+    qsizetype n = 0;
+    while (n < v.size() && u[n].unicode() < 0x80) {
+      tampon[n] = static_cast<char>(u[n].unicode());
+      ++n;
+    }
+    if (n == v.size()) return EcrireCorps(tampon, n, n);
+  }
+  QStringEncoder encodeur(encodage);
   if (encodeur.requiredSpace(v.size()) <= static_cast<qsizetype>(sizeof tampon)) {
     const qsizetype n = encodeur.appendToBuffer(tampon, v) - tampon;
     return EcrireCorps(tampon, n, n);
@@ -253,12 +270,19 @@ int TBinaryFormatter::EcrireString(const QString& v) {
 int TBinaryFormatter::LireString(QString& v) {
   int32_t taille = 0;
   if (LireTailleCorps(taille) == -1) return -1;
-  QStringDecoder decodeur(GetEncodage());  // invalid sequences become U+FFFD
+  const QStringConverter::Encoding encodage = GetEncodage();
+  QStringDecoder decodeur(encodage);  // invalid sequences become U+FFFD
   // A short text (class names, most fields) is read on the stack, without a block of its own.
   constexpr int32_t TailleCourte = 256;
   if (taille <= TailleCourte) {
     char tampon[TailleCourte];
     if (taille > 0 && GetFlux()->read(tampon, taille) != taille) throw ErreurLecture();
+    // ASCII in UTF-8 or Latin-1 reads as itself: no decoder.
+    if (EncodageSurAscii(encodage) &&
+        std::all_of(tampon, tampon + taille, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+      v = QString::fromLatin1(tampon, taille);
+      return 4 + taille;
+    }
     v = decodeur.decode(QByteArrayView(tampon, taille));
     return 4 + taille;
   }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QtEndian>
 #include <functional>
 #include <limits>
 
@@ -733,6 +736,61 @@ TEST(EncodageExtended, LesValeursExtremesFontLAllerRetour) {
   TExtended lu = 0;
   f.LireExtended(lu);
   EXPECT_TRUE(std::isnan(lu));
+}
+
+// Texts are the encoder's bytes after their length, and read back as the decoder reads
+// them, in every encoding: ASCII texts in UTF-8 and Latin-1, which skip the converters, give
+// the same bytes and the same texts as those that do not (invalid, cut and marked input too).
+TEST(EncodageTextes, CommeLesConvertisseursDansChaqueEncodage) {
+  const QString textes[] = {QString(),
+                            QStringLiteral("a"),
+                            QStringLiteral("TOrdreEcho"),
+                            QString(QChar(0)) + QChar(0x7F) + u'z',
+                            QString(256, u'a'),
+                            QString(257, u'a'),
+                            QString(255, u'a') + QChar(0x80),
+                            QStringLiteral("é"),
+                            QStringLiteral("aé"),
+                            QStringLiteral("€uro"),
+                            QString(QChar(0xFEFF)) + u'a'};
+  const QByteArray octets[] = {QByteArray(),
+                               QByteArray("abc"),
+                               QByteArray(256, 'a'),
+                               QByteArray(255, 'a') + '\x80',
+                               QByteArray("\x80"),
+                               QByteArray("a\xC3"),
+                               QByteArray("\xEF\xBB\xBF" "abc"),
+                               QByteArray("a\xFF" "b"),
+                               QByteArray("\xC3\xA9")};
+  const QStringConverter::Encoding encodages[] = {QStringConverter::Utf8, QStringConverter::Latin1,
+                                                  QStringConverter::Utf16LE, QStringConverter::System};
+  for (const QStringConverter::Encoding e : encodages) {
+    SCOPED_TRACE(static_cast<int>(e));
+    for (const QString& t : textes) {
+      SCOPED_TRACE(t.toStdString());
+      QBuffer flux;
+      flux.open(QIODevice::ReadWrite);
+      TBinaryFormatter f(e, nullptr, false, &flux, true);
+      ASSERT_NE(f.EcrireString(t), -1);
+      QStringEncoder encodeur(e);
+      const QByteArray attendu = encodeur.encode(t);
+      QByteArray taille(4, '\0');
+      qToLittleEndian<int32_t>(static_cast<int32_t>(attendu.size()), taille.data());
+      EXPECT_EQ(flux.data().toHex(), (taille + attendu).toHex());
+    }
+    for (const QByteArray& o : octets) {
+      SCOPED_TRACE(o.toHex().toStdString());
+      QByteArray donnees(4, '\0');
+      qToLittleEndian<int32_t>(static_cast<int32_t>(o.size()), donnees.data());
+      donnees += o;
+      QBuffer flux;
+      TBinaryFormatter f(e, nullptr, false, FluxDe(donnees, flux), true);
+      QString lu;
+      ASSERT_NE(f.LireString(lu), -1);
+      QStringDecoder decodeur(e);
+      EXPECT_EQ(lu, static_cast<QString>(decodeur.decode(o)));
+    }
+  }
 }
 
 }  // namespace
