@@ -1,7 +1,7 @@
 #pragma once
 // What the screens ask of the registered application object (its service installation, its
-// names), apart from the toolkit's headers: both declare a TNotifyEvent. Each answers as if
-// nothing were installed when no application object is registered.
+// names), so that the screens' sources need not include the application object's header. Each
+// answers as if nothing were installed when no application object is registered.
 
 #include <QString>
 
