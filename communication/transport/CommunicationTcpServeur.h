@@ -213,6 +213,9 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
     std::unique_ptr<TSocketTcp> Socket;
     TypeInfosFluxDonnees Flux;
     int32_t Ident = 0;  // 0 until its record exists
+    // Where its record was last found: a hint, used only while that article still holds the
+    // record of Ident (idents are unique in the table), looked up again otherwise.
+    uint32_t Article = 0;
   };
 
   TConnexionSocket* Connexion(const TSocketTcp* aSocket) const;
