@@ -101,8 +101,9 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   std::function<void(uint32_t aIdentProfil, TypeGenreChangementClientsConnectes aGenre, int32_t aIdentConnexion)>
       SurChangementClientsConnectes;
   std::function<void()> SurChangementClientsAContacter;
-  // Whether a received network order may run; no handler: refused.
-  std::function<bool(int32_t aIdentConnexion, const QString& aNomClasse, int32_t aAutorisationsSpeciales,
+  // Whether a received network order may run; no handler: refused. The class name as it
+  // arrived (a handler turns it into a text only when it reads it).
+  std::function<bool(int32_t aIdentConnexion, const TypeChaineCourte128& aNomClasse, int32_t aAutorisationsSpeciales,
                      int32_t aIdentifiantInterlocuteur)>
       SurTraitementOrdreReseauAutorise;
 
