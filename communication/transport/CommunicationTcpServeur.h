@@ -125,6 +125,12 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   }
   // The top-level connection a connection lives behind (itself when direct).
   bool ChercherConnexionRacine(int32_t aIdent, TypeClientIP& aClient) const;
+  // The stored record of a connection (by ident, by upstream ident) / of the top-level
+  // connection it lives behind, read in place (no copy of its fields): null when none or inactive. Valid only until the table
+  // changes: read what is needed at once, before anything can add, change or remove a record.
+  [[nodiscard]] const TypeClientIP* ClientEnPlace(int32_t aIdent) const;
+  [[nodiscard]] const TypeClientIP* ClientParIdentServeurEnPlace(int32_t aIdentServeur) const;
+  [[nodiscard]] const TypeClientIP* ConnexionRacineEnPlace(int32_t aIdent) const;
   [[nodiscard]] bool ExisteConnexionUtilisateur(uint8_t aGenreUtilisateur, uint32_t aIdentUtilisateur,
                                                 const std::set<TypeStatutConnection>& aStatuts) const;
 
