@@ -215,8 +215,8 @@ void TKrServeur::ConfigurerCommunicationTcp() {
   tcp->SurChangementClientsConnectes = [this](uint32_t p, TypeGenreChangementClientsConnectes g, int32_t i) {
     if (SurChangementClientsConnectes) SurChangementClientsConnectes(p, g, i);
   };
-  tcp->SurTraitementOrdreReseauAutorise = [this](int32_t i, const QString& n, int32_t a, int32_t l) {
-    if (SurTraitementOrdreReseauAutorise && !SurTraitementOrdreReseauAutorise(i, n, a, l)) return false;
+  tcp->SurTraitementOrdreReseauAutorise = [this](int32_t i, const TypeChaineCourte128& n, int32_t a, int32_t l) {
+    if (SurTraitementOrdreReseauAutorise && !SurTraitementOrdreReseauAutorise(i, n.VersString(), a, l)) return false;
     return OrdreAutorise(i);
   };
   TXiOrdreReseau& table = tcp->TableOrdres();
