@@ -1,5 +1,7 @@
 #include "platform/ExecuteurCommandes.h"
 
+#include <unistd.h>
+
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -47,7 +49,7 @@ TResultatCommande TExecuteurProcessus::Executer(const QString& programme, const 
   return r;
 }
 
-TResultatCommande LancerAvecPkexec(const QString& programme, const QStringList& arguments, bool attendre) {
+TResultatCommande LancerAvecPkexec(const QString& programme, const QStringList& arguments, bool attendre, int entree) {
   TResultatCommande r;
   const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
   if (pkexec.isEmpty()) {
@@ -70,6 +72,7 @@ TResultatCommande LancerAvecPkexec(const QString& programme, const QStringList& 
   p.setArguments(tous);
   p.setInputChannelMode(QProcess::ForwardedInputChannel);
   p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+  if (entree >= 0) p.setChildProcessModifier([entree] { ::dup2(entree, STDIN_FILENO); });
   p.start();
   if (!p.waitForStarted(-1)) {
     NoterNonDemarre(pkexec, p, r);

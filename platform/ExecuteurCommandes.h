@@ -48,9 +48,10 @@ class TExecuteurProcessus : public IExecuteurCommandes {
 //   attendre false: started detached; Lance (and CodeSortie 0) say only that it started.
 //   attendre true: waits until it ends, however long (a time limit would cut the user off
 //     while typing the password; the program is never killed). Standard input and output
-//     are the caller's own; the error output is kept (at most ErreursPkexecMax bytes) in Erreurs.
-//     pkexec ends with 126 when the user refused or failed to authenticate, 127 when it
-//     could not ask, else with the program's own exit code.
+//     are the caller's own, unless `entree` names a descriptor, which becomes the program's
+//     standard input (the caller keeps and closes its own); the error output is kept (at most
+//     ErreursPkexecMax bytes) in Erreurs. pkexec ends with 126 when the user refused or
+//     failed to authenticate, 127 when it could not ask, else with the program's own exit code.
 constexpr qint64 ErreursPkexecMax = 64 * 1024;
 [[nodiscard]] TResultatCommande LancerAvecPkexec(const QString& programme, const QStringList& arguments,
-                                                 bool attendre);
+                                                 bool attendre, int entree = -1);

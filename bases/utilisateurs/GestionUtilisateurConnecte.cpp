@@ -55,11 +55,16 @@ void TGestionUtilisateurConnecte::LireEtat(TypeStatutConnection& statut, uint8_t
 
 void TGestionUtilisateurConnecte::AffecterEtat(TypeStatutConnection statut, uint8_t genreUtilisateur,
                                                uint32_t identEtendu, uint32_t identUtilisateur) {
+  AffecterEtatNumero(statut, genreUtilisateur, identEtendu, identUtilisateur, NumeroDIdent(identUtilisateur));
+}
+
+void TGestionUtilisateurConnecte::AffecterEtatNumero(TypeStatutConnection statut, uint8_t genreUtilisateur,
+                                                     uint32_t identEtendu, uint32_t identUtilisateur, uint32_t numero) {
   FStatut = statut;
   FGenreUtilisateur = genreUtilisateur;
   FIdentEtendu = identEtendu;
   FIdentUtilisateur = identUtilisateur;
-  AffecterLoginDe(NumeroDIdent(identUtilisateur));
+  AffecterLoginDe(numero);
 }
 
 void TGestionUtilisateurConnecte::ConnecterSuperviseur() {
@@ -114,9 +119,11 @@ bool TGestionUtilisateurConnecte::VerifierLogin(const TypeLoginCrypte& login, co
 
 void TGestionUtilisateurConnecte::AffecterEtatOrdre(TypeStatutConnection statut, uint8_t genreUtilisateur,
                                                     uint32_t identEtendu, uint32_t identUtilisateur) {
-  if (genreUtilisateur == 0 && NumeroDIdent(identUtilisateur) == 0) {
+  // The user's article looked up once per order.
+  const uint32_t numero = NumeroDIdent(identUtilisateur);
+  if (genreUtilisateur == 0 && numero == 0) {
     Reinitialiser();
     return;
   }
-  AffecterEtat(statut, genreUtilisateur, identEtendu, identUtilisateur);
+  AffecterEtatNumero(statut, genreUtilisateur, identEtendu, identUtilisateur, numero);
 }

@@ -43,6 +43,9 @@ class TGestionUtilisateurConnecte : public TObjetInterfacable, public virtual IG
   // scrambled anew); the scrambled empty login when none. The state changes around every order
   // a server runs: nothing is decoded or scrambled here.
   void AffecterLoginDe(uint32_t numero);
+  // AffecterEtat with the user's article already looked up (0: none).
+  void AffecterEtatNumero(TypeStatutConnection statut, uint8_t genreUtilisateur, uint32_t identEtendu,
+                          uint32_t identUtilisateur, uint32_t numero);
 
   IPtr<IGestionBaseUtilisateurs> FGestionBase;
   TypeStatutConnection FStatut = NonAutorise;

@@ -79,6 +79,9 @@ struct TReceptionOrdreReseau {
   int32_t IdentifiantInterlocuteur = 0;
   const uint8_t* Donnees = nullptr;
   uint32_t Taille = 0;
+  // The order's class once the receiver looked it up by NomClasse (one look-up per order);
+  // null when not looked up yet, or when the name designates no class.
+  const TClasse* Classe = nullptr;
 };
 
 class TKrClientServeur : public TObjetInterfacable, public virtual ICommuniquantReseau {

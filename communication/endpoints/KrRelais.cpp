@@ -43,17 +43,14 @@ int32_t TKrServeurRelais::IdentServeurDe(int32_t aIdent) {
 }
 
 int32_t TKrServeurRelais::IdentServeurPret(int32_t aIdent) {
-  TypeClientIP client;
-  return LireClient(aIdent, client) && client.ConnexionPrete ? client.IdentConnexionServeur : 0;
+  const TypeClientIP* client = CommunicationTcpServeur() ? CommunicationTcpServeur()->ClientEnPlace(aIdent) : nullptr;
+  return client && client->ConnexionPrete ? client->IdentConnexionServeur : 0;
 }
 
 int32_t TKrServeurRelais::IdentLocalDe(int32_t aIdentServeur) {
-  uint32_t article = 0;
-  TypeClientIP client;
-  if (aIdentServeur == 0 || !CommunicationTcpServeur() ||
-      !CommunicationTcpServeur()->ChercherParIdentServeur(aIdentServeur, article, client))
-    return 0;
-  return client.IdentConnexion;
+  if (aIdentServeur == 0 || !CommunicationTcpServeur()) return 0;
+  const TypeClientIP* client = CommunicationTcpServeur()->ClientParIdentServeurEnPlace(aIdentServeur);
+  return client ? client->IdentConnexion : 0;
 }
 
 void TKrServeurRelais::Scorer(const QString& aEvenement, const TypeClientIP& aClient, bool aEchec) {
@@ -139,8 +136,9 @@ void TKrServeurRelais::ReceptionHostClient(TCommunicationIp* aSender, int32_t aI
 
 void TKrServeurRelais::ReceptionOrdreReseauTcp(const TReceptionOrdreReseau& aReception) {
   if (aReception.Destinataire.Genre != GE_Unique) return;
-  const TClasse* classe = ClasseOrdreParNom(aReception.NomClasse);
-  if (classe && DeserialiserEtGererOrdreReseauTcp(aReception, true)) return;
+  TReceptionOrdreReseau reception = aReception;
+  reception.Classe = ClasseOrdreParNom(aReception.NomClasse);
+  if (reception.Classe && DeserialiserEtGererOrdreReseauTcp(reception, true)) return;
   TCommunicationTcpClient* lien = LienActif();
   // Never under ident 0: on the link it would name the relay itself.
   const int32_t identServeur = IdentServeurPret(aReception.Destinataire.IdentConnexion);

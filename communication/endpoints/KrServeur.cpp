@@ -215,8 +215,8 @@ void TKrServeur::ConfigurerCommunicationTcp() {
   tcp->SurChangementClientsConnectes = [this](uint32_t p, TypeGenreChangementClientsConnectes g, int32_t i) {
     if (SurChangementClientsConnectes) SurChangementClientsConnectes(p, g, i);
   };
-  tcp->SurTraitementOrdreReseauAutorise = [this](int32_t i, const QString& n, int32_t a, int32_t l) {
-    if (SurTraitementOrdreReseauAutorise && !SurTraitementOrdreReseauAutorise(i, n, a, l)) return false;
+  tcp->SurTraitementOrdreReseauAutorise = [this](int32_t i, const TypeChaineCourte128& n, int32_t a, int32_t l) {
+    if (SurTraitementOrdreReseauAutorise && !SurTraitementOrdreReseauAutorise(i, n.VersString(), a, l)) return false;
     return OrdreAutorise(i);
   };
   TXiOrdreReseau& table = tcp->TableOrdres();
@@ -344,8 +344,8 @@ void TKrServeur::ChangementAffectationsUtilisateurs(TypeGenreModif aOperation, u
 // Orders -----------------------------------------------------------------------------------
 
 bool TKrServeur::OrdreAutorise(int32_t aIdent) {
-  TypeClientIP client;
-  return LireClient(aIdent, client) && EstLogue(client.Statut);
+  const TypeClientIP* client = CommunicationTcpServeur() ? CommunicationTcpServeur()->ClientEnPlace(aIdent) : nullptr;
+  return client && EstLogue(client->Statut);
 }
 
 void TKrServeur::AvantTraiterOrdre(TOrdreReseau* aOrdre) {
@@ -369,15 +369,23 @@ bool TKrServeur::DeserialiserEtGererOrdreReseauTcp(const TReceptionOrdreReseau& 
   IPtr<IInterlocuteur> interlocuteur;
   if (!gestionnaire || !gestionnaire->ChercherInterlocuteur(aReception.IdentifiantInterlocuteur, interlocuteur) ||
       !interlocuteur || Interroger<IInterlocuteurServeur>(interlocuteur.get())) return false;
-  TypeClientIP client;
-  if (!LireClient(aReception.Destinataire.IdentConnexion, client)) return true;
+  // The connection's state read in place, before anything runs that could change the table.
+  const TypeClientIP* client = CommunicationTcpServeur()
+                                   ? CommunicationTcpServeur()->ClientEnPlace(aReception.Destinataire.IdentConnexion)
+                                   : nullptr;
+  if (!client) return true;
+  const TypeStatutConnection statut = client->Statut;
+  const uint8_t genreUtilisateur = client->GenreUtilisateur;
+  const uint32_t identEtendu = client->IdentEtendu;
+  const uint32_t identUtilisateur = client->IdentUtilisateur;
   // The orders that change what this process believes about its users come only from the
   // data server, never from a connection.
-  if (!OrdreAdmis(aReception.NomClasse.VersString(), false)) return true;
+  if (aReception.Classe ? !OrdreAdmis(*aReception.Classe, false) : !OrdreAdmis(aReception.NomClasse.VersString(), false))
+    return true;
   try {
     const TEtatUtilisateurConnecteSauve sauve;
     if (const IPtr<IGestionUtilisateurConnecte> gestion = GetGestionUtilisateurConnecte())
-      gestion->AffecterEtatOrdre(client.Statut, client.GenreUtilisateur, client.IdentEtendu, client.IdentUtilisateur);
+      gestion->AffecterEtatOrdre(statut, genreUtilisateur, identEtendu, identUtilisateur);
     return TKrClientServeur::DeserialiserEtGererOrdreReseauTcp(aReception, aTest);
   } catch (const std::exception& e) {
     (void)GestionExceptionArretServeur(e, QStringLiteral("DeserialiserEtGererOrdreReseauTcp"));
@@ -399,8 +407,9 @@ bool TKrServeur::GestionExceptionArretServeur(const std::exception& aException, 
 
 void TKrServeur::ReceptionOrdreReseauTcp(const TReceptionOrdreReseau& aReception) {
   if (aReception.Destinataire.Genre != GE_Unique) return;
-  const TClasse* classe = ClasseOrdreParNom(aReception.NomClasse);
-  if (classe && DeserialiserEtGererOrdreReseauTcp(aReception, true)) return;
+  TReceptionOrdreReseau reception = aReception;
+  reception.Classe = ClasseOrdreParNom(aReception.NomClasse);
+  if (reception.Classe && DeserialiserEtGererOrdreReseauTcp(reception, true)) return;
   if (ClientServeurLie && ClientServeurLie->EstTcpActif()) {
     ClientServeurLie->CommunicationTcp()->EnvoyerOrdreReseau(
         {IdentConnexionAssociee(aReception.Destinataire.IdentConnexion), GE_Unique}, aReception.NomClasse,

@@ -19,8 +19,11 @@ void ReserverOrdreAuServeurDeDonnees(const TClasse& classe) {
 bool OrdreReserveAuServeurDeDonnees(const QString& nomClasse) {
   const IPtr<IMetaInfoClasse> meta = Interroger<IMetaInfoClasse>(TSingletonMetaInfo::GetMetaInfoParNom(nomClasse));
   const TClasse* classe = meta ? meta->GetClasse() : nullptr;
-  if (classe == nullptr) return false;
+  return classe != nullptr && OrdreReserveAuServeurDeDonnees(*classe);
+}
+
+bool OrdreReserveAuServeurDeDonnees(const TClasse& classe) {
   for (const TClasse* reservee : Reservees())
-    if (classe->HeriteDe(reservee)) return true;
+    if (classe.HeriteDe(reservee)) return true;
   return false;
 }

@@ -14,8 +14,13 @@ void ReserverOrdreAuServeurDeDonnees(const TClasse& classe);
 // Whether the class of that meta-information name (any case) is reserved; false for a name
 // that designates no known class.
 [[nodiscard]] bool OrdreReserveAuServeurDeDonnees(const QString& nomClasse);
+// The same for a class already looked up.
+[[nodiscard]] bool OrdreReserveAuServeurDeDonnees(const TClasse& classe);
 // Whether a received order of that class may run: always over the link to the data server,
 // from anywhere else only when its class is not reserved.
 [[nodiscard]] inline bool OrdreAdmis(const QString& nomClasse, bool recuDuServeurDeDonnees) {
   return recuDuServeurDeDonnees || !OrdreReserveAuServeurDeDonnees(nomClasse);
+}
+[[nodiscard]] inline bool OrdreAdmis(const TClasse& classe, bool recuDuServeurDeDonnees) {
+  return recuDuServeurDeDonnees || !OrdreReserveAuServeurDeDonnees(classe);
 }

@@ -78,6 +78,13 @@ const TypeClientIP& CleIdent(int32_t ident) {
   return cle;
 }
 
+// The same for a look-up by upstream ident (the relay's way back, once per answer).
+const TypeClientIP& CleIdentServeur(int32_t identServeur) {
+  thread_local TypeClientIP cle;
+  cle.IdentConnexionServeur = identServeur;
+  return cle;
+}
+
 }  // namespace
 
 // TXiClientConnecte
@@ -105,11 +112,13 @@ bool TXiClientConnecte::ChercherParIdent(int32_t ident, uint32_t& article, TypeC
   return Chercher(*FIndexIdent, CleIdent(ident), 0, article, client);
 }
 
+uint32_t TXiClientConnecte::ArticleParIdentServeur(int32_t identServeur) {
+  return FIndexIdentServeur->ChercherNumero(CleIdentServeur(identServeur));
+}
+
 bool TXiClientConnecte::ChercherParIdentServeur(int32_t identServeur, uint32_t& article,
                                                 TypeClientIP& client) {
-  TypeClientIP cle = CleClient();
-  cle.IdentConnexionServeur = identServeur;
-  return Chercher(*FIndexIdentServeur, cle, 0, article, client);
+  return Chercher(*FIndexIdentServeur, CleIdentServeur(identServeur), 0, article, client);
 }
 
 bool TXiClientConnecte::ChercherParAdresse(const sockaddr_in& adresse, uint32_t& article,

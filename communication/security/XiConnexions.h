@@ -53,8 +53,10 @@ class TXiClientConnecte : public TXiAvecMinuterie<TypeClientIP> {
 
   TXiClientConnecte();
 
-  // Article number of a connection, 0 when none.
+  // Article number of a connection / of the connection with that upstream ident (the first in
+  // key order when several match), 0 when none.
   [[nodiscard]] uint32_t ArticleParIdent(int32_t ident);
+  [[nodiscard]] uint32_t ArticleParIdentServeur(int32_t identServeur);
   // The connection with that ident / upstream ident / address / socket (the first in key
   // order when several match): its article number and a copy of its record. False when none
   // (always for AucunSocket).

@@ -122,7 +122,13 @@ bool TCommunicationTcpServeur::ChercherConnexionSocket(TSocketTcp* aSocket, int 
                                                        QString& aIdentMachine) {
   TConnexionSocket* connexion = Connexion(aSocket);
   if (!connexion || connexion->Ident == 0 || !FTableClientsConnectes) return false;
-  const uint32_t article = FTableClientsConnectes->ArticleParIdent(connexion->Ident);
+  // Several times per frame (read, decode, each send): the remembered article first.
+  uint32_t article = connexion->Article;
+  if (!FTableClientsConnectes->ArticleExiste(article) ||
+      FTableClientsConnectes->Enregistrement(article).IdentConnexion != connexion->Ident) {
+    article = FTableClientsConnectes->ArticleParIdent(connexion->Ident);
+    connexion->Article = article;
+  }
   if (article == 0) return false;
   const TypeClientIP& client = FTableClientsConnectes->Enregistrement(article);
   aIdent = client.IdentConnexion;
@@ -363,20 +369,33 @@ bool TCommunicationTcpServeur::ChercherParIdentServeur(int32_t aIdentServeur, ui
 }
 
 bool TCommunicationTcpServeur::ChercherConnexionRacine(int32_t aIdent, TypeClientIP& aClient) const {
-  if (!FTableClientsConnectes) return false;
+  const TypeClientIP* racine = ConnexionRacineEnPlace(aIdent);
+  if (racine) aClient = *racine;
+  return racine != nullptr;
+}
+
+const TypeClientIP* TCommunicationTcpServeur::ClientEnPlace(int32_t aIdent) const {
+  const uint32_t article = ArticleParIdent(aIdent);
+  return article == 0 ? nullptr : &FTableClientsConnectes->Enregistrement(article);
+}
+
+const TypeClientIP* TCommunicationTcpServeur::ClientParIdentServeurEnPlace(int32_t aIdentServeur) const {
+  const uint32_t article = FTableClientsConnectes ? FTableClientsConnectes->ArticleParIdentServeur(aIdentServeur) : 0;
+  return article == 0 ? nullptr : &FTableClientsConnectes->Enregistrement(article);
+}
+
+const TypeClientIP* TCommunicationTcpServeur::ConnexionRacineEnPlace(int32_t aIdent) const {
+  if (!FTableClientsConnectes) return nullptr;
   int32_t ident = aIdent;
   // Each step goes to an older record; the bound only guards against a damaged table.
   for (uint32_t pas = 0; pas <= FTableClientsConnectes->NbArticles(); ++pas) {
     const uint32_t article = FTableClientsConnectes->ArticleParIdent(ident);
-    if (article == 0) return false;
+    if (article == 0) return nullptr;
     const TypeClientIP& client = FTableClientsConnectes->Enregistrement(article);
-    if (EstDirecte(client)) {
-      aClient = client;
-      return true;
-    }
+    if (EstDirecte(client)) return &client;
     ident = client.IdentConnexionParent;
   }
-  return false;
+  return nullptr;
 }
 
 bool TCommunicationTcpServeur::ExisteConnexionUtilisateur(uint8_t aGenreUtilisateur, uint32_t aIdentUtilisateur,
@@ -511,15 +530,15 @@ void TCommunicationTcpServeur::GestionExceptionErreurCommunication(TSocketTcp* a
 
 void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& aDestinataire, const QByteArray& aTrame) {
   if (!FTableClientsConnectes) return;
-  const auto envoyer = [&](const TypeClientIP& aCible) {
-    if (TConnexionSocket* connexion = Connexion(aCible.SocketClient))
+  // Takes the socket read out of a record: a send may change the table.
+  const auto envoyer = [&](TypeIdentSocket aSocket) {
+    if (TConnexionSocket* connexion = Connexion(aSocket))
       EnvoyerTrameSurSocket(connexion->Socket.get(), aTrame, connexion->Flux.Envoi());
   };
   const TypeGenreEchange genre = aDestinataire.Genre;
   if (genre == GE_Unique) {
-    TypeClientIP racine;
-    if (ChercherConnexionRacine(aDestinataire.IdentConnexion, racine) && racine.SocketClient != AucunSocket)
-      envoyer(racine);
+    const TypeClientIP* racine = ConnexionRacineEnPlace(aDestinataire.IdentConnexion);
+    if (racine && racine->SocketClient != AucunSocket) envoyer(racine->SocketClient);
     return;
   }
   if (genre == GE_Diffusion || static_cast<uint8_t>(genre) > GE_TousLoguesAvecBasePublieeDemandee) return;
@@ -540,8 +559,7 @@ void TCommunicationTcpServeur::EnvoyerTrame(const TypeInfosEchange& aDestinatair
     if (!*vivant || !FTableClientsConnectes) return;
     const uint32_t article = FTableClientsConnectes->ArticleParIdent(ident);
     if (article == 0) continue;
-    const TypeClientIP cible = FTableClientsConnectes->Enregistrement(article);
-    envoyer(cible);
+    envoyer(FTableClientsConnectes->Enregistrement(article).SocketClient);
   }
 }
 

@@ -101,8 +101,9 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   std::function<void(uint32_t aIdentProfil, TypeGenreChangementClientsConnectes aGenre, int32_t aIdentConnexion)>
       SurChangementClientsConnectes;
   std::function<void()> SurChangementClientsAContacter;
-  // Whether a received network order may run; no handler: refused.
-  std::function<bool(int32_t aIdentConnexion, const QString& aNomClasse, int32_t aAutorisationsSpeciales,
+  // Whether a received network order may run; no handler: refused. The class name as it
+  // arrived (a handler turns it into a text only when it reads it).
+  std::function<bool(int32_t aIdentConnexion, const TypeChaineCourte128& aNomClasse, int32_t aAutorisationsSpeciales,
                      int32_t aIdentifiantInterlocuteur)>
       SurTraitementOrdreReseauAutorise;
 
@@ -125,6 +126,12 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   }
   // The top-level connection a connection lives behind (itself when direct).
   bool ChercherConnexionRacine(int32_t aIdent, TypeClientIP& aClient) const;
+  // The stored record of a connection (by ident, by upstream ident) / of the top-level
+  // connection it lives behind, read in place (no copy of its fields): null when none or inactive. Valid only until the table
+  // changes: read what is needed at once, before anything can add, change or remove a record.
+  [[nodiscard]] const TypeClientIP* ClientEnPlace(int32_t aIdent) const;
+  [[nodiscard]] const TypeClientIP* ClientParIdentServeurEnPlace(int32_t aIdentServeur) const;
+  [[nodiscard]] const TypeClientIP* ConnexionRacineEnPlace(int32_t aIdent) const;
   [[nodiscard]] bool ExisteConnexionUtilisateur(uint8_t aGenreUtilisateur, uint32_t aIdentUtilisateur,
                                                 const std::set<TypeStatutConnection>& aStatuts) const;
 
@@ -207,6 +214,9 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
     std::unique_ptr<TSocketTcp> Socket;
     TypeInfosFluxDonnees Flux;
     int32_t Ident = 0;  // 0 until its record exists
+    // Where its record was last found: a hint, used only while that article still holds the
+    // record of Ident (idents are unique in the table), looked up again otherwise.
+    uint32_t Article = 0;
   };
 
   TConnexionSocket* Connexion(const TSocketTcp* aSocket) const;

@@ -116,7 +116,7 @@ bool TCommunicationTcpServeur::AutoriserOrdreReseau(int32_t aIdent, const TypeCh
                                                     int32_t aIdentifiantInterlocuteur) {
   if (ArticleParIdent(aIdent) == 0) return false;
   return SurTraitementOrdreReseauAutorise &&
-         SurTraitementOrdreReseauAutorise(aIdent, aNomClasse.VersString(), aAutorisationsSpeciales,
+         SurTraitementOrdreReseauAutorise(aIdent, aNomClasse, aAutorisationsSpeciales,
                                           aIdentifiantInterlocuteur);
 }
 

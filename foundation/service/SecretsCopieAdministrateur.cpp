@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
@@ -83,8 +82,7 @@ void EffacerSecrets(QList<TSecretService>& secrets) {
 TResultatCommande LancerAvecPkexecEntree(const QString& programme, const QStringList& arguments,
                                          const QByteArray& entree) {
   TResultatCommande r;
-  const QString pkexec = QStandardPaths::findExecutable(QStringLiteral("pkexec"));
-  if (pkexec.isEmpty()) {
+  if (QStandardPaths::findExecutable(QStringLiteral("pkexec")).isEmpty()) {
     r.Echec = TEchecCommande::Introuvable;
     r.ErreurSysteme = QStringLiteral("pkexec");
     return r;
@@ -111,27 +109,7 @@ TResultatCommande LancerAvecPkexecEntree(const QString& programme, const QString
     r.ErreurSysteme = QString::fromLocal8Bit(std::strerror(errno));
     return r;
   }
-  QProcess p;
-  p.setProgram(pkexec);
-  p.setArguments(QStringList{programme} + arguments);
-  p.setInputChannelMode(QProcess::ForwardedInputChannel);
-  p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-  const int lecture = tube[0];
-  p.setChildProcessModifier([lecture] { ::dup2(lecture, STDIN_FILENO); });
-  p.start();
-  const bool demarre = p.waitForStarted(-1);
+  r = LancerAvecPkexec(programme, arguments, true, tube[0]);
   Fermer(tube[0]);
-  if (!demarre) {
-    r.Echec = TEchecCommande::NonDemarre;
-    r.ErreurSysteme = p.errorString();
-    return r;
-  }
-  // The QProcess must not be destroyed while the program runs (its destructor kills it).
-  p.waitForFinished(-1);
-  r.Lance = p.exitStatus() == QProcess::NormalExit;
-  r.CodeSortie = p.exitCode();
-  r.Echec = r.Lance ? TEchecCommande::Aucun : TEchecCommande::Interrompu;
-  if (!r.Lance) r.ErreurSysteme = p.errorString();
-  r.Erreurs = p.readAllStandardError().left(ErreursPkexecMax);
   return r;
 }

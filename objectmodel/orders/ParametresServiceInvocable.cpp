@@ -5,6 +5,8 @@
 #include "foundation/text/KrFormat.h"
 
 int64_t OctetsRestantsFlux(IFormatter* formatter) {
+  // A formatter still in memory answers without making a stream.
+  if (auto* f = dynamic_cast<TCustomFormatter*>(formatter); f && f->EnMemoire()) return f->OctetsRestants();
   QIODevice* flux = formatter->GetFlux();
   if (!flux || flux->isSequential()) return -1;
   return flux->bytesAvailable();

@@ -1,6 +1,5 @@
 #include "objectmodel/orders/ReceptionOrdres.h"
 
-#include <QBuffer>
 #include <memory>
 
 #include "foundation/text/ComparaisonTexte.h"
@@ -22,11 +21,10 @@ struct TLibererOrdre {
 using TOrdrePossede = std::unique_ptr<TOrdreReseau, TLibererOrdre>;
 
 QByteArray Ecrire(TOrdreReseau* ordre, TClasseFormat format) {
-  QBuffer flux;
-  flux.open(QIODevice::ReadWrite);
-  TBinaryFormatter formatter(QStringConverter::Utf8, nullptr, false, &flux, true);
+  QByteArray octets;
+  TBinaryFormatter formatter(&octets, true);
   formatter.EcrireObjet(static_cast<IComportementLocal*>(ordre), format);
-  return flux.data();
+  return octets;
 }
 
 // Reads an order of class `base` (or a descendant) that then belongs to the caller.
@@ -39,10 +37,7 @@ TOrdrePossede LireOrdre(IFormatter& formatter, TClasseFormat format, const TClas
 // The answer-expected flag of a request that could not be read whole: the byte after the
 // class name when there is one.
 bool DrapeauLu(const QByteArray& requete, bool parDefaut) {
-  QByteArray copie = requete;
-  QBuffer flux(&copie);
-  flux.open(QIODevice::ReadOnly);
-  TBinaryFormatter formatter(QStringConverter::Utf8, nullptr, false, &flux, false);
+  TBinaryFormatter formatter(requete, false);
   QString nom;
   bool drapeau = parDefaut;
   // A request cut inside its class name still raises: it is answered as by default.
@@ -79,10 +74,7 @@ QByteArray EcrireReponse(TOrdreReseau* ordre, QString& nomClasse) {
 }
 
 QString NomClasseReponse(const QByteArray& reponse) {
-  QByteArray copie = reponse;
-  QBuffer flux(&copie);
-  flux.open(QIODevice::ReadOnly);
-  TBinaryFormatter formatter(QStringConverter::Utf8, nullptr, false, &flux, false);
+  TBinaryFormatter formatter(reponse, false);
   QString nom;
   if (formatter.LireString(nom) == -1) nom.clear();
   return nom;
@@ -107,10 +99,7 @@ bool RecevoirRequete(const QByteArray& requete, int32_t identifiantInterlocuteur
   try {
     TOrdrePossede ordre;
     {
-      QByteArray copie = requete;
-      QBuffer flux(&copie);
-      flux.open(QIODevice::ReadOnly);
-      TBinaryFormatter formatter(QStringConverter::Utf8, nullptr, false, &flux, true);
+      TBinaryFormatter formatter(requete, true);
       // Read in the context of the interlocutor's annex-data manager, as a call's parameters.
       formatter.SetContexte(Interroger<IContexteSerialisation>(interlocuteur->GetGestionDonneesAnnexes()));
       ordre = LireOrdre(formatter, TFSModeRequete::Classe(), TOrdreReseau::Classe());
@@ -170,10 +159,7 @@ bool ClasseReponse(IFormatter& formatter, TOrdreReseau* ordre, QString& nom) {
 // a failure to read raises the unexpected-answer message.
 TOrdrePossede LireNouvelOrdre(const QByteArray& reponse, TOrdreReseau* ordre, bool memeClasse,
                               const QString& nom) {
-  QByteArray copie = reponse;
-  QBuffer flux(&copie);
-  flux.open(QIODevice::ReadOnly);
-  TBinaryFormatter formatter(QStringConverter::Utf8, nullptr, false, &flux, true);
+  TBinaryFormatter formatter(reponse, true);
   try {
     return LireOrdre(formatter, TFSModeReponse::Classe(),
                      memeClasse ? static_cast<const TClasse&>(ordre->ClasseType())
@@ -189,10 +175,7 @@ TOrdrePossede LireNouvelOrdre(const QByteArray& reponse, TOrdreReseau* ordre, bo
 IPtr<IResultat> LireReponseSynchrone(const QByteArray& reponse, TOrdreReseau* ordre) {
   QString nom;
   {
-    QByteArray copie = reponse;
-    QBuffer flux(&copie);
-    flux.open(QIODevice::ReadOnly);
-    TBinaryFormatter formatter(QStringConverter::Utf8, nullptr, false, &flux, true);
+    TBinaryFormatter formatter(reponse, true);
     if (ClasseReponse(formatter, ordre, nom)) {
       ordre->DeserialiserReponse(&formatter, TFSModeReponse::Classe());
       return ordre->ResultatTraiter();
@@ -206,10 +189,7 @@ IPtr<IResultat> TraiterReponseAsynchrone(const QByteArray& reponse, TOrdreReseau
   QString nom;
   bool memeClasse;
   {
-    QByteArray copie = reponse;
-    QBuffer flux(&copie);
-    flux.open(QIODevice::ReadOnly);
-    TBinaryFormatter formatter(QStringConverter::Utf8, nullptr, false, &flux, true);
+    TBinaryFormatter formatter(reponse, true);
     memeClasse = ClasseReponse(formatter, ordre, nom);
   }
   TOrdrePossede lu = LireNouvelOrdre(reponse, ordre, memeClasse, nom);

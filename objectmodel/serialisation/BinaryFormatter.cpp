@@ -113,17 +113,33 @@ TBinaryFormatter::TBinaryFormatter(QStringConverter::Encoding encodage, IInterfa
 TBinaryFormatter::TBinaryFormatter(QIODevice* flux)
     : TCustomFormatter(QStringConverter::Utf8, nullptr, false, flux, true) {}
 
+TBinaryFormatter::TBinaryFormatter(QByteArrayView octets, bool leverExceptions,
+                                   QStringConverter::Encoding encodage)
+    : TCustomFormatter(encodage, octets, leverExceptions) {}
+
+TBinaryFormatter::TBinaryFormatter(QByteArray* sortie, bool leverExceptions, QStringConverter::Encoding encodage)
+    : TCustomFormatter(encodage, sortie, leverExceptions) {}
+
 // --- raw transfer ---
+
+bool TBinaryFormatter::Deposer(const char* donnees, qint64 n) {
+  return EnMemoire() ? EcrireMemoire(donnees, n) : GetFlux()->write(donnees, n) == n;
+}
+
+// A short stream moves what it has, as QIODevice::read does: the position ends at its end.
+bool TBinaryFormatter::Prendre(char* donnees, qint64 n) {
+  return (EnMemoire() ? LireMemoire(donnees, n) : GetFlux()->read(donnees, n)) == n;
+}
 
 int TBinaryFormatter::EcrireBrut(const void* adresse, int n) {
   if (n <= 0) return 0;
-  if (GetFlux()->write(static_cast<const char*>(adresse), n) == n) return n;
+  if (Deposer(static_cast<const char*>(adresse), n)) return n;
   return Echec(ErreurEcriture());
 }
 
 int TBinaryFormatter::LireBrut(void* adresse, int n) {
   if (n <= 0) return 0;
-  if (GetFlux()->read(static_cast<char*>(adresse), n) == n) return n;
+  if (Prendre(static_cast<char*>(adresse), n)) return n;
   return Echec(ErreurLecture());
 }
 
@@ -227,7 +243,7 @@ int TBinaryFormatter::EcrireCorps(const char* donnees, qint64 taille, qint64 com
   std::array<uint8_t, 4> b;
   for (size_t i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(compte >> (8 * i));
   if (EcrireBrut(b.data(), 4) == -1) return -1;
-  if (taille > 0 && GetFlux()->write(donnees, taille) != taille) throw ErreurEcriture();
+  if (taille > 0 && !Deposer(donnees, taille)) throw ErreurEcriture();
   return static_cast<int>(4 + taille);
 }
 
@@ -271,24 +287,31 @@ int TBinaryFormatter::LireString(QString& v) {
   int32_t taille = 0;
   if (LireTailleCorps(taille) == -1) return -1;
   const QStringConverter::Encoding encodage = GetEncodage();
-  QStringDecoder decodeur(encodage);  // invalid sequences become U+FFFD
-  // A short text (class names, most fields) is read on the stack, without a block of its own.
+  // The body in place (in memory, its count checked against the bytes left), or a short text
+  // (class names, most fields) read onto the stack, or a block of its own.
   constexpr int32_t TailleCourte = 256;
-  if (taille <= TailleCourte) {
-    char tampon[TailleCourte];
+  char tampon[TailleCourte];
+  QByteArray bloc;
+  const char* octets = nullptr;
+  if (EnMemoire()) {
+    octets = PrendreMemoire(taille);
+    if (!octets) throw ErreurLecture();
+  } else if (taille <= TailleCourte) {
     if (taille > 0 && GetFlux()->read(tampon, taille) != taille) throw ErreurLecture();
-    // ASCII in UTF-8 or Latin-1 reads as itself: no decoder.
-    if (EncodageSurAscii(encodage) &&
-        std::all_of(tampon, tampon + taille, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-      v = QString::fromLatin1(tampon, taille);
-      return 4 + taille;
-    }
-    v = decodeur.decode(QByteArrayView(tampon, taille));
+    octets = tampon;
+  } else {
+    bloc = GetFlux()->read(taille);
+    if (bloc.size() != taille) throw ErreurLecture();
+    octets = bloc.constData();
+  }
+  // ASCII in UTF-8 or Latin-1 reads as itself: no decoder.
+  if (EncodageSurAscii(encodage) &&
+      std::all_of(octets, octets + taille, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    v = QString::fromLatin1(octets, taille);
     return 4 + taille;
   }
-  const QByteArray octets = GetFlux()->read(taille);
-  if (octets.size() != taille) throw ErreurLecture();
-  v = decodeur.decode(octets);
+  QStringDecoder decodeur(encodage);  // invalid sequences become U+FFFD
+  v = decodeur.decode(QByteArrayView(octets, taille));
   return 4 + taille;
 }
 
@@ -454,6 +477,8 @@ int TBinaryFormatterWithSize::LireBuffer(void* adresse, int n) {
 }
 
 int TBinaryFormatterWithSize::DebutEcritureBloc(const QString&) {
+  // A block writes through streams: a formatter in memory makes its own first.
+  (void)TBinaryFormatter::GetFlux();
   FluxBloc(FProfondeur);
   ++FProfondeur;
   return 0;
@@ -467,6 +492,7 @@ int TBinaryFormatterWithSize::FinEcritureBloc() {
 }
 
 int TBinaryFormatterWithSize::DebutLectureBloc(const QString&) {
+  (void)TBinaryFormatter::GetFlux();  // as DebutEcritureBloc
   QBuffer* bloc = FluxBloc(FProfondeur);
   const int r = LireFlux(bloc);
   if (r != -1) {

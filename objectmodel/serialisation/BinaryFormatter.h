@@ -54,6 +54,12 @@ class TBinaryFormatter : public TCustomFormatter, public virtual IBinaryFormatte
                    QIODevice* flux, bool leverExceptions);
   // UTF-8, raising, over `flux` (not owned; a memory stream of its own when null).
   explicit TBinaryFormatter(QIODevice* flux = nullptr);
+  // Over bytes in memory, without a stream unless GetFlux() asks for one (Formatter.h):
+  // reads `octets` in place (they must outlive the formatter), or appends to `*sortie`.
+  TBinaryFormatter(QByteArrayView octets, bool leverExceptions,
+                   QStringConverter::Encoding encodage = QStringConverter::Utf8);
+  TBinaryFormatter(QByteArray* sortie, bool leverExceptions,
+                   QStringConverter::Encoding encodage = QStringConverter::Utf8);
   KR_INTERFACES(TCustomFormatter, IBinaryFormatter)
 
   QString NomClasse() const override { return QStringLiteral("TBinaryFormatter"); }
@@ -111,6 +117,9 @@ class TBinaryFormatter : public TCustomFormatter, public virtual IBinaryFormatte
   int EcrireLE(T v);
   template <class T>
   int LireLE(T& v);
+  // n bytes to / from memory or the current stream: false when they could not all move.
+  bool Deposer(const char* donnees, qint64 n);
+  bool Prendre(char* donnees, qint64 n);
   // The count prefix of a string or stream, then `taille` bytes of body (the rest of an
   // announced count is copied by the caller).
   int EcrireCorps(const char* donnees, qint64 taille, qint64 compteAnnonce);

@@ -1,7 +1,9 @@
 #include "objectmodel/serialisation/Formatter.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "foundation/text/KrFormat.h"
@@ -54,6 +56,24 @@ TCustomFormatter::TCustomFormatter(QStringConverter::Encoding encodage, IInterfa
   }
 }
 
+TCustomFormatter::TCustomFormatter(QStringConverter::Encoding encodage, QByteArrayView octets,
+                                   bool leverExceptions)
+    : TObjetInterfacable(nullptr, false),
+      FPossedeFlux(false),
+      FLeverExceptions(leverExceptions),
+      FFlux(nullptr),
+      FEncodage(encodage),
+      FOctets(octets.data()),
+      FTailleOctets(octets.size()) {}
+
+TCustomFormatter::TCustomFormatter(QStringConverter::Encoding encodage, QByteArray* sortie, bool leverExceptions)
+    : TObjetInterfacable(nullptr, false),
+      FPossedeFlux(false),
+      FLeverExceptions(leverExceptions),
+      FFlux(nullptr),
+      FEncodage(encodage),
+      FSortie(sortie) {}
+
 TCustomFormatter::~TCustomFormatter() {
   MarquerDestruction();
   FContexte = nullptr;
@@ -66,7 +86,58 @@ EWriteError TCustomFormatter::ErreurEcriture() {
   return EWriteError(LoadResString(Formatter_RS_ErreurEcriture));
 }
 
-int64_t TCustomFormatter::OctetsRestants() { return GetFlux()->bytesAvailable(); }
+int64_t TCustomFormatter::OctetsRestants() {
+  return EnMemoire() ? FTailleOctets - FPosition : GetFlux()->bytesAvailable();
+}
+
+QIODevice* TCustomFormatter::GetFlux() {
+  if (!FFlux) {
+    auto flux = std::make_unique<QBuffer>();
+    if (FSortie) {
+      flux->setBuffer(FSortie);
+      flux->open(QIODevice::ReadWrite);
+      flux->seek(FSortie->size());
+    } else {
+      FOctetsFlux = QByteArray::fromRawData(FOctets, FTailleOctets);
+      flux->setBuffer(&FOctetsFlux);
+      flux->open(QIODevice::ReadOnly);
+      flux->seek(FPosition);
+    }
+    FFlux = flux.release();
+    FPossedeFlux = true;
+  }
+  return FFlux;
+}
+
+qint64 TCustomFormatter::LireMemoire(void* destination, qint64 n) {
+  const qint64 lus = std::clamp<qint64>(FTailleOctets - FPosition, 0, std::max<qint64>(n, 0));
+  if (lus > 0) std::memcpy(destination, FOctets + FPosition, static_cast<size_t>(lus));
+  FPosition += lus;
+  return lus;
+}
+
+const char* TCustomFormatter::PrendreMemoire(qint64 n) {
+  static const char vide = 0;
+  if (n == 0) return FOctets ? FOctets + FPosition : &vide;
+  if (n < 0 || n > FTailleOctets - FPosition) {
+    FPosition = FTailleOctets;
+    return nullptr;
+  }
+  const char* p = FOctets + FPosition;
+  FPosition += n;
+  return p;
+}
+
+bool TCustomFormatter::EcrireMemoire(const void* source, qint64 n) {
+  if (!FSortie) return false;
+  if (n <= 0) return true;
+  // Grown by resize (geometric), the bytes copied in place: cheaper than append per value.
+  const qsizetype fin = FSortie->size();
+  if (FSortie->capacity() == 0) FSortie->reserve(256);
+  FSortie->resize(fin + n);
+  std::memcpy(FSortie->data() + fin, source, static_cast<size_t>(n));
+  return true;
+}
 
 // --- meta-information, objects and classes ---
 

@@ -26,6 +26,10 @@
 // Ownership: a formatter is created with free-on-zero false and belongs to its creator (on
 // the stack, or freed with Free()); the interface pointers handed to objects during a call
 // neither keep it alive nor destroy it. It frees its stream only when it owns it.
+//
+// Memory: a formatter made over bytes in memory (reading them in place, or appending to an
+// array) moves them without a stream until GetFlux() is asked for one; it then makes a memory
+// stream over the same bytes, at the position reached, and goes on through that stream.
 
 #include <QIODevice>
 #include <QString>
@@ -188,7 +192,8 @@ class TCustomFormatter : public TObjetInterfacable, public virtual IFormatter {
   int EcrireValeur(const void* adresse, PTypeInfo info) override;
   int LireValeur(void* adresse, PTypeInfo info) override;
 
-  QIODevice* GetFlux() override { return FFlux; }
+  // In memory, makes the stream over the bytes first (see the header's comment).
+  QIODevice* GetFlux() override;
   QStringConverter::Encoding GetEncodage() override { return FEncodage; }
   void SetEncodage(QStringConverter::Encoding encodage) override { FEncodage = encodage; }
   bool GetLeverExceptions() override { return FLeverExceptions; }
@@ -214,16 +219,31 @@ class TCustomFormatter : public TObjetInterfacable, public virtual IFormatter {
   [[nodiscard]] static EReadError ErreurLecture();
   [[nodiscard]] static EWriteError ErreurEcriture();
 
+  // Still in memory: no stream made yet (see the header's comment).
+  [[nodiscard]] bool EnMemoire() const { return FFlux == nullptr; }
+  // Bytes still to be read from memory or the current stream.
+  [[nodiscard]] int64_t OctetsRestants();
+
  protected:
+  // Over bytes in memory: `octets` read in place (they must outlive the formatter), or
+  // appended to `*sortie` (which must outlive it).
+  TCustomFormatter(QStringConverter::Encoding encodage, QByteArrayView octets, bool leverExceptions);
+  TCustomFormatter(QStringConverter::Encoding encodage, QByteArray* sortie, bool leverExceptions);
+
+  // In memory, the bytes move through these three operations:
+  // Copies up to n bytes from the position and moves past them: how many were there.
+  qint64 LireMemoire(void* destination, qint64 n);
+  // The next n bytes in place, the position moved past them; null when fewer are left.
+  const char* PrendreMemoire(qint64 n);
+  // Appends n bytes: false when the formatter reads only.
+  bool EcrireMemoire(const void* source, qint64 n);
+
   // Raises `erreur` when the raise flag is on; answers -1 otherwise.
   template <class E>
   int Echec(const E& erreur) {
     if (FLeverExceptions) throw erreur;
     return -1;
   }
-  // Bytes still to be read from the current stream.
-  [[nodiscard]] int64_t OctetsRestants();
-
  private:
   // Reads the name and creates the object (null for "NIL"); with a base, the name's class
   // must derive from it.
@@ -233,8 +253,14 @@ class TCustomFormatter : public TObjetInterfacable, public virtual IFormatter {
 
   bool FPossedeFlux;
   bool FLeverExceptions;
-  QIODevice* FFlux;
+  QIODevice* FFlux;  // null while in memory
   QStringConverter::Encoding FEncodage;
+  // In memory: the bytes read and the position in them, or the array written.
+  const char* FOctets = nullptr;
+  qint64 FTailleOctets = 0;
+  qint64 FPosition = 0;
+  QByteArray* FSortie = nullptr;
+  QByteArray FOctetsFlux;  // the bytes read, under the stream made on demand (not copied)
   IPtr<IContexteSerialisation> FContexte;
   int FProfondeurObjets = 0;
 };

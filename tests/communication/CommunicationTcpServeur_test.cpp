@@ -147,8 +147,8 @@ TEST_F(ServeurTcp, UnIdentEtrangerEstRejeteEtCompteEtZeroVautLaConnexionElleMeme
 TEST_F(ServeurTcp, UnOrdreReseauRefuseEstReponduParUneExceptionSIlAttendUneReponse) {
   auto pair = Connecte();
   QList<QString> demandes;
-  Serveur->SurTraitementOrdreReseauAutorise = [&](int32_t, const QString& nom, int32_t, int32_t) {
-    demandes.append(nom);
+  Serveur->SurTraitementOrdreReseauAutorise = [&](int32_t, const TypeChaineCourte128& nom, int32_t, int32_t) {
+    demandes.append(nom.VersString());
     return false;
   };
   const auto envoyer = [&](const QByteArray& octets) {
@@ -263,8 +263,8 @@ TEST_F(ServeurTcp, UnEtrangerNObtientQueLesTaillesDeLaPoigneeDeMains) {
   auto pair = Connecte();
   Loguer(pair->Ident());
   QList<QString> demandes;
-  Serveur->SurTraitementOrdreReseauAutorise = [&](int32_t, const QString& nom, int32_t, int32_t) {
-    demandes.append(nom);
+  Serveur->SurTraitementOrdreReseauAutorise = [&](int32_t, const TypeChaineCourte128& nom, int32_t, int32_t) {
+    demandes.append(nom.VersString());
     return false;
   };
   const QByteArray zeros(10 * 1024 * 1024, '\0');

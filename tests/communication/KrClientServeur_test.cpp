@@ -172,7 +172,9 @@ class ExtremitesBouclage : public ::testing::Test {
     auto tcpServeur = std::make_unique<TCommunicationTcpServeur>();
     tcpServeur->PortLocal = QStringLiteral("0");
     tcpServeur->AdresseLocale = QStringLiteral("127.0.0.1");
-    tcpServeur->SurTraitementOrdreReseauAutorise = [](int32_t, const QString&, int32_t, int32_t) { return true; };
+    tcpServeur->SurTraitementOrdreReseauAutorise = [](int32_t, const TypeChaineCourte128&, int32_t, int32_t) {
+      return true;
+    };
     TransportServeur = tcpServeur.get();
     Serveur->DefinirCommunicationTcp(std::move(tcpServeur));
     ASSERT_TRUE(Serveur->Activer(TransportTcp));

@@ -5,12 +5,14 @@
 //   bit 0: TBinaryFormatterWithSize instead of TBinaryFormatter
 //   bit 1: raise flag off (failures answer -1)
 //   bits 2-4: the read repeated until the stream is used up or a read fails
+//   bit 5: also read and written in memory (without a stream), which must match the stream
 // A read may fail with the program's exceptions only; anything else ends the run. What was
 // read is written back, read again and written again: the two writings must be the same bytes.
 #include <QBuffer>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "FuzzCommun.h"
@@ -171,52 +173,83 @@ std::unique_ptr<TBinaryFormatter> Formatter(bool avecTaille, QIODevice* flux, bo
   return std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatter>(QStringConverter::Utf8, nullptr, false, flux, lever));
 }
 
+// Over bytes in memory (read in place, or appended to `sortie`).
+template <class TMemoire>
+std::unique_ptr<TBinaryFormatter> FormatterEnMemoire(bool avecTaille, TMemoire memoire, bool lever) {
+  if (avecTaille) return std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatterWithSize>(memoire, lever));
+  return std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatter>(memoire, lever));
+}
+
+// Reads with reads of one kind until the bytes are used up or a read fails: through a
+// stream, or in memory. The message of a read that raised (what was read before it still
+// counts): a refused stream is what hostile input must get.
+template <class TLecture>
+std::optional<QString> LireTout(const QByteArray& octets, bool avecTaille, bool lever, bool enMemoire,
+              std::vector<std::unique_ptr<TLecture>>& lus) {
+  QByteArray copie = octets;
+  QBuffer flux(&copie);
+  flux.open(QIODevice::ReadOnly);
+  const auto f = enMemoire ? FormatterEnMemoire(avecTaille, QByteArrayView(octets), lever)
+                           : Formatter(avecTaille, &flux, lever);
+  // In memory the position is what is left of the bytes (a stream made on demand included).
+  auto restants = [&] { return enMemoire ? f->OctetsRestants() : flux.bytesAvailable(); };
+  try {
+    while (restants() > 0 && lus.size() < 64) {
+      const qint64 avant = restants();
+      auto lecture = std::make_unique<TLecture>();
+      if (lecture->Lire(*f) == -1 || restants() == avant) break;
+      lus.push_back(std::move(lecture));
+    }
+  } catch (const Exception& e) {
+    return e.Message();
+  }
+  return std::nullopt;
+}
+
+template <class TLecture>
+QByteArray EcrireTout(std::vector<std::unique_ptr<TLecture>>& lus, bool avecTaille, bool enMemoire) {
+  QByteArray octets;
+  QBuffer flux(&octets);
+  flux.open(QIODevice::WriteOnly);
+  const auto f = enMemoire ? FormatterEnMemoire(avecTaille, &octets, true) : Formatter(avecTaille, &flux, true);
+  for (auto& l : lus) l->Ecrire(*f);
+  return octets;
+}
+
 // Reads the stream with reads of one kind until it is used up or a read fails; then writes
 // what was read, reads that back and writes it again: the two writings must be the same
 // bytes (the first one may differ from the input, which the reader normalises: a Boolean
-// byte 5 reads true and writes 1).
+// byte 5 reads true and writes 1). In memory, the reader and writer must also do exactly what
+// the stream's do: the same reads, the same failure, the same bytes written.
 template <class TLecture>
-void Executer(const QByteArray& entree, bool avecTaille, bool lever) {
-  auto lire = [&](const QByteArray& octets, bool leverLecture, std::vector<std::unique_ptr<TLecture>>& lus) {
-    QByteArray copie = octets;
-    QBuffer flux(&copie);
-    flux.open(QIODevice::ReadOnly);
-    const auto f = Formatter(avecTaille, &flux, leverLecture);
-    while (!flux.atEnd() && lus.size() < 64) {
-      const qint64 avant = flux.pos();
-      auto lecture = std::make_unique<TLecture>();
-      if (lecture->Lire(*f) == -1 || flux.pos() == avant) break;
-      lus.push_back(std::move(lecture));
-    }
-  };
-  auto ecrire = [&](std::vector<std::unique_ptr<TLecture>>& lus) {
-    QBuffer flux;
-    flux.open(QIODevice::WriteOnly);
-    const auto f = Formatter(avecTaille, &flux, true);
-    for (auto& l : lus) l->Ecrire(*f);
-    return flux.data();
-  };
+void Executer(const QByteArray& entree, bool avecTaille, bool lever, bool enMemoire) {
   std::vector<std::unique_ptr<TLecture>> lus;
-  try {
-    lire(entree, lever, lus);
-  } catch (const Exception&) {
-    // a refused stream: what hostile input must get; what was read before it still counts
+  const std::optional<QString> refus = LireTout(entree, avecTaille, lever, false, lus);
+  if (enMemoire) {
+    std::vector<std::unique_ptr<TLecture>> lusEnMemoire;
+    if (LireTout(entree, avecTaille, lever, true, lusEnMemoire) != refus || lusEnMemoire.size() != lus.size()) {
+      std::fprintf(stderr, "the reader in memory does not read as the stream's\n");
+      std::abort();
+    }
+    if (!lus.empty() &&
+        EcrireTout(lusEnMemoire, avecTaille, true) != EcrireTout(lus, avecTaille, false)) {
+      std::fprintf(stderr, "the writer in memory does not write as the stream's\n");
+      std::abort();
+    }
   }
   if (lus.empty()) return;
-  const QByteArray une = ecrire(lus);
+  const QByteArray une = EcrireTout(lus, avecTaille, enMemoire);
   std::vector<std::unique_ptr<TLecture>> relus;
-  try {
-    lire(une, true, relus);
-  } catch (const Exception& e) {
-    std::fprintf(stderr, "what was written does not read back: %s\n", qPrintable(e.Message()));
+  if (const auto erreur = LireTout(une, avecTaille, true, enMemoire, relus)) {
+    std::fprintf(stderr, "what was written does not read back: %s\n", qPrintable(*erreur));
     std::abort();
   }
   if (relus.size() != lus.size()) std::abort();
-  const QByteArray deux = ecrire(relus);
+  const QByteArray deux = EcrireTout(relus, avecTaille, enMemoire);
   if (une != deux) std::abort();
 }
 
-using TExecution = void (*)(const QByteArray&, bool, bool);
+using TExecution = void (*)(const QByteArray&, bool, bool, bool);
 constexpr TExecution Executions[] = {Executer<TObjet>,   Executer<TObjetInstance>, Executer<TValeurs>,
                                      Executer<TSimples>, Executer<TFlux>,          Executer<TBlocs>,
                                      Executer<TObjet>,   Executer<TBlocs>};
@@ -226,6 +259,7 @@ constexpr TExecution Executions[] = {Executer<TObjet>,   Executer<TObjetInstance
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, size_t taille) {
   if (taille < 1) return 0;
   const uint8_t choix = donnees[0];
-  Executions[(choix >> 2) & 7](OctetsFuzz(donnees + 1, taille - 1), (choix & 1) != 0, (choix & 2) == 0);
+  Executions[(choix >> 2) & 7](OctetsFuzz(donnees + 1, taille - 1), (choix & 1) != 0, (choix & 2) == 0,
+                               (choix & 32) != 0);
   return 0;
 }

@@ -9,6 +9,8 @@
 #include <QtEndian>
 #include <functional>
 #include <limits>
+#include <ostream>
+#include <typeinfo>
 
 #include "objectmodel/serialisation/BinaryFormatter.h"
 #include "objectmodel/serialisation/ObjetSerialisable.h"
@@ -425,6 +427,140 @@ QBuffer* FluxDe(const QByteArray& octets, QBuffer& flux) {
   return &flux;
 }
 
+// --- in memory ---
+
+std::unique_ptr<TBinaryFormatter> FormatterEnMemoire(TypeFormatter genre, QByteArrayView octets, bool lever) {
+  if (genre == TypeFormatter::Binaire) return std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatter>(octets, lever));
+  return std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatterWithSize>(octets, lever));
+}
+
+std::unique_ptr<TBinaryFormatter> FormatterEnMemoire(TypeFormatter genre, QByteArray* sortie) {
+  if (genre == TypeFormatter::Binaire) return std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatter>(sortie, true));
+  return std::unique_ptr<TBinaryFormatter>(Creer<TBinaryFormatterWithSize>(sortie, true));
+}
+
+// What a read did: its result or the class and text of what it raised, how many bytes it
+// consumed, and how many of its value checks failed.
+struct TIssue {
+  QString Resultat;
+  int64_t Consommes = 0;
+  int ValeursFausses = 0;
+  bool operator==(const TIssue&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const TIssue& i) {
+  return os << i.Resultat.toStdString() << ", " << i.Consommes << " bytes, " << i.ValeursFausses
+            << " wrong values";
+}
+
+TIssue Lire(const TCas& c, TBinaryFormatter& f, int64_t taille, const std::function<int64_t()>& restants) {
+  TIssue issue;
+  ::testing::TestPartResultArray ignores;
+  {
+    ::testing::ScopedFakeTestPartResultReporter rapporteur(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &ignores);
+    try {
+      issue.Resultat = QString::number(c.LireEtVerifier(f));
+    } catch (const Exception& e) {
+      issue.Resultat = QString::fromLatin1(typeid(e).name()) + ": " + e.Message();
+    }
+  }
+  issue.Consommes = taille - restants();
+  issue.ValeursFausses = ignores.size();
+  return issue;
+}
+
+class EncodageEnMemoire : public ::testing::TestWithParam<TypeFormatter> {};
+
+// Written in memory, every value gives the stream's bytes; read in place it gives the value
+// back, every byte consumed.
+TEST_P(EncodageEnMemoire, EcritEtRelitLesMemesOctetsQuUnFlux) {
+  for (const TCas& c : Cas()) {
+    SCOPED_TRACE(c.Nom);
+    const QByteArray attendu = OctetsAttendus(c, GetParam());
+    QByteArray octets;
+    {
+      auto f = FormatterEnMemoire(GetParam(), &octets);
+      c.Ecrire(*f);
+    }
+    EXPECT_EQ(octets.toHex(' '), attendu.toHex(' '));
+    auto f = FormatterEnMemoire(GetParam(), attendu, true);
+    EXPECT_EQ(c.LireEtVerifier(*f), attendu.size());
+    EXPECT_EQ(f->OctetsRestants(), 0);
+  }
+}
+
+// The reader in place against the stream's reader, every value cut at every offset (and
+// whole), raising or not: the same result or error, the same bytes consumed, the same values.
+TEST_P(EncodageEnMemoire, LitCommeUnFluxMemeCoupe) {
+  for (const TCas& c : Cas()) {
+    SCOPED_TRACE(c.Nom);
+    const QByteArray complet = OctetsAttendus(c, GetParam());
+    for (int n = 0; n <= complet.size(); ++n) {
+      SCOPED_TRACE(n);
+      const QByteArray coupe = complet.left(n);
+      for (const bool lever : {true, false}) {
+        SCOPED_TRACE(lever);
+        QBuffer flux;
+        auto parFlux = CreerFormatter(GetParam(), FluxDe(coupe, flux));
+        parFlux->SetLeverExceptions(lever);
+        const TIssue attendue = Lire(c, *parFlux, n, [&] { return flux.bytesAvailable(); });
+        auto enMemoire = FormatterEnMemoire(GetParam(), coupe, lever);
+        const TIssue issue = Lire(c, *enMemoire, n, [&] { return enMemoire->OctetsRestants(); });
+        EXPECT_EQ(issue, attendue);
+        if (n == complet.size()) {
+          EXPECT_EQ(issue.ValeursFausses, 0);
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formatters, EncodageEnMemoire,
+                         ::testing::Values(TypeFormatter::Binaire, TypeFormatter::AvecTaille),
+                         [](const auto& info) {
+                           return info.param == TypeFormatter::Binaire ? "Binaire" : "AvecTaille";
+                         });
+
+// A caller that asks for the stream in the middle gets one at the position reached, over
+// the same bytes; the formatter goes on through it. Writing to a reader and reading from a
+// writer fail as on a stream open one way.
+TEST(EncodageEnMemoireFlux, LeFluxDemandeEnCoursPrendLaSuite) {
+  QByteArray octets;
+  {
+    TBinaryFormatter f(&octets, true);
+    EXPECT_TRUE(f.EnMemoire());
+    f.EcrireInteger(7);
+    QIODevice* flux = f.GetFlux();
+    EXPECT_FALSE(f.EnMemoire());
+    EXPECT_EQ(flux->pos(), 4);
+    EXPECT_EQ(flux->write("ab", 2), 2);
+    f.EcrireString(QStringLiteral("é"));
+    int32_t lu = 0;
+    EXPECT_THROW(f.LireInteger(lu), EReadError);
+  }
+  EXPECT_EQ(octets.toHex(' '), HexFormatter("07000000 6162 02000000c3a9").toHex(' '));
+
+  TBinaryFormatter f(octets, true);
+  int32_t i = 0;
+  QString s;
+  EXPECT_EQ(f.LireInteger(i), 4);
+  EXPECT_EQ(f.OctetsRestants(), 8);
+  char brut[2] = {};
+  EXPECT_EQ(f.GetFlux()->read(brut, 2), 2);
+  EXPECT_EQ(f.LireString(s), 6);
+  EXPECT_EQ(i, 7);
+  EXPECT_EQ(QByteArray(brut, 2), "ab");
+  EXPECT_EQ(s, QStringLiteral("é"));
+  EXPECT_EQ(f.OctetsRestants(), 0);
+
+  TBinaryFormatter lecteur(octets, true);
+  EXPECT_THROW(lecteur.EcrireInteger(1), EWriteError);
+  lecteur.SetLeverExceptions(false);
+  EXPECT_EQ(lecteur.EcrireInteger(1), -1);
+  EXPECT_EQ(lecteur.OctetsRestants(), octets.size());
+}
+
 TEST(EncodageBinaireBornes, UneEnumerationHorsBornesEstRefuseeALaLectureMemeSansLever) {
   QBuffer flux;
   TBinaryFormatter f(FluxDe(HexFormatter("03000000"), flux));
@@ -639,6 +775,8 @@ TEST(EncodageHostile, UnCompteAuDelaDesOctetsPresentsEstRefuseSansAllouer) {
       TBinaryFormatter f(FluxDe(c.Octets, flux));
       f.SetLeverExceptions(lever);
       EXPECT_THROW(c.Lire(f), EReadError);
+      TBinaryFormatter enMemoire(c.Octets, lever);
+      EXPECT_THROW(c.Lire(enMemoire), EReadError);
     }
   }
 }
@@ -772,11 +910,15 @@ TEST(EncodageTextes, CommeLesConvertisseursDansChaqueEncodage) {
       flux.open(QIODevice::ReadWrite);
       TBinaryFormatter f(e, nullptr, false, &flux, true);
       ASSERT_NE(f.EcrireString(t), -1);
+      QByteArray enMemoire;
+      TBinaryFormatter memoire(&enMemoire, true, e);
+      ASSERT_NE(memoire.EcrireString(t), -1);
       QStringEncoder encodeur(e);
       const QByteArray attendu = encodeur.encode(t);
       QByteArray taille(4, '\0');
       qToLittleEndian<int32_t>(static_cast<int32_t>(attendu.size()), taille.data());
       EXPECT_EQ(flux.data().toHex(), (taille + attendu).toHex());
+      EXPECT_EQ(enMemoire.toHex(), (taille + attendu).toHex());
     }
     for (const QByteArray& o : octets) {
       SCOPED_TRACE(o.toHex().toStdString());
@@ -785,10 +927,14 @@ TEST(EncodageTextes, CommeLesConvertisseursDansChaqueEncodage) {
       donnees += o;
       QBuffer flux;
       TBinaryFormatter f(e, nullptr, false, FluxDe(donnees, flux), true);
-      QString lu;
+      TBinaryFormatter memoire(donnees, true, e);
+      QString lu, luEnMemoire;
       ASSERT_NE(f.LireString(lu), -1);
+      ASSERT_EQ(memoire.LireString(luEnMemoire), 4 + o.size());
       QStringDecoder decodeur(e);
       EXPECT_EQ(lu, static_cast<QString>(decodeur.decode(o)));
+      EXPECT_EQ(luEnMemoire, lu);
+      EXPECT_EQ(luEnMemoire.isNull(), lu.isNull());
     }
   }
 }

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include "communication/endpoints/I_Serveur.h"
+#include "communication/endpoints/KrClientServeur.h"
 #include "communication/endpoints/OrdresReservesServeurDonnees.h"
 #include "objectmodel/serialisation/BinaryFormatter.h"
 #include "objectmodel/orders/ReceptionOrdres.h"
@@ -419,6 +420,14 @@ TEST(OrdresReserves, SeulementDuServeurDeDonnees) {
     EXPECT_EQ(OrdreReserveAuServeurDeDonnees(nom), c.reserve) << c.classe;
     EXPECT_EQ(OrdreAdmis(nom, false), !c.reserve) << c.classe;
     EXPECT_TRUE(OrdreAdmis(nom, true)) << c.classe;
+    // The same answer for the class the server looked up once per order.
+    if (const TClasse* classe = TKrClientServeur::ClasseOrdreParNom(TypeChaineCourte128::De(nom))) {
+      EXPECT_EQ(OrdreReserveAuServeurDeDonnees(*classe), c.reserve) << c.classe;
+      EXPECT_EQ(OrdreAdmis(*classe, false), !c.reserve) << c.classe;
+      EXPECT_TRUE(OrdreAdmis(*classe, true)) << c.classe;
+    } else {
+      EXPECT_STREQ(c.classe, "TClasseInconnue");
+    }
   }
 }
 
