@@ -383,9 +383,9 @@ bool TKrServeur::DeserialiserEtGererOrdreReseauTcp(const TReceptionOrdreReseau& 
   if (aReception.Classe ? !OrdreAdmis(*aReception.Classe, false) : !OrdreAdmis(aReception.NomClasse.VersString(), false))
     return true;
   try {
-    const TEtatUtilisateurConnecteSauve sauve;
-    if (const IPtr<IGestionUtilisateurConnecte> gestion = GetGestionUtilisateurConnecte())
-      gestion->AffecterEtatOrdre(statut, genreUtilisateur, identEtendu, identUtilisateur);
+    const IPtr<IGestionUtilisateurConnecte> gestion = GetGestionUtilisateurConnecte();
+    const TEtatUtilisateurConnecteSauve sauve(gestion);
+    if (gestion) gestion->AffecterEtatOrdre(statut, genreUtilisateur, identEtendu, identUtilisateur);
     return TKrClientServeur::DeserialiserEtGererOrdreReseauTcp(aReception, aTest);
   } catch (const std::exception& e) {
     (void)GestionExceptionArretServeur(e, QStringLiteral("DeserialiserEtGererOrdreReseauTcp"));

@@ -213,6 +213,19 @@ bool TCommunicationIp::TraiterOrdreReseau(const sockaddr_in& aAdresseDistant, co
 
 // Host records and carriers ------------------------------------------------------------
 
+namespace {
+
+// A record followed by its data, in one block sized once.
+template <class T>
+QByteArray EnteteEtDonnees(const T& aEntete, const void* aDonnees, uint32_t aTaille) {
+  QByteArray charge(static_cast<qsizetype>(sizeof(T)) + aTaille, Qt::Uninitialized);
+  std::memcpy(charge.data(), &aEntete, sizeof(T));
+  if (aTaille) std::memcpy(charge.data() + sizeof(T), aDonnees, aTaille);
+  return charge;
+}
+
+}  // namespace
+
 void TCommunicationIp::EnvoyerOrdreReseau(const TypeInfosEchange& aDestinataire,
                                           const TypeChaineCourte128& aNomClasse,
                                           int32_t aAutorisationsSpeciales, int32_t aIdentifiantInterlocuteur,
@@ -232,8 +245,7 @@ void TCommunicationIp::EnvoyerOrdreReseau(const TypeInfosEchange& aDestinataire,
   entete.AutorisationsSpeciales = aAutorisationsSpeciales;
   entete.IdentifiantInterlocuteur = aIdentifiantInterlocuteur;
   entete.TailleDonnees = aTaille;
-  QByteArray charge = OctetsDe(entete);
-  charge.append(static_cast<const char*>(aDonnees), aTaille);
+  const QByteArray charge = EnteteEtDonnees(entete, aDonnees, aTaille);
   EnvoyerOrdre(aDestinataire, CM_ENVOYER_OrdreReseau, 0, charge.constData(),
                static_cast<uint32_t>(charge.size()));
 }
@@ -251,8 +263,7 @@ void TCommunicationIp::RepondreOrdreReseau(const TypeInfosEchange& aDestinataire
   std::memset(&entete, 0, sizeof entete);
   entete.NomClasse = aNomClasse;
   entete.TailleDonnees = aTaille;
-  QByteArray charge = OctetsDe(entete);
-  charge.append(static_cast<const char*>(aDonnees), aTaille);
+  const QByteArray charge = EnteteEtDonnees(entete, aDonnees, aTaille);
   EnvoyerOrdre(aDestinataire, CM_REPONDRE_OrdreReseau, 0, charge.constData(),
                static_cast<uint32_t>(charge.size()));
 }
