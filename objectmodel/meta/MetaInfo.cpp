@@ -59,6 +59,7 @@ IPtr<IMetaInfo> TSingletonMetaInfo::GetMetaInfo(const TGUID& guid, const QString
   if (const auto it = liste.FAssocGuidInterface.constFind(guid); it != liste.FAssocGuidInterface.constEnd())
     return *it;
   IPtr<IMetaInfo> meta(Creer<TMetaInfo>(guid, true, nom));
+  Changer();
   liste.FAssocGuidInterface.insert(guid, meta);
   liste.FAssocStringInterface[CleNom(nom)].append(meta);
   for (const QString& a : alias) liste.FAssocStringInterface[CleNom(a)].append(meta);
@@ -74,6 +75,7 @@ IPtr<IMetaInfoClasse> TSingletonMetaInfo::GetMetaInfoClasse(const TClasse* class
       it != liste.FAssocStringInterface.constEnd()) {
     for (const IPtr<IMetaInfo>& m : *it) {
       if (auto mc = Interroger<IMetaInfoClasse>(m); mc && mc->GetClasse() == classe) {
+        Changer();
         liste.FParClasse.insert(classe, mc);
         return mc;
       }
@@ -82,15 +84,23 @@ IPtr<IMetaInfoClasse> TSingletonMetaInfo::GetMetaInfoClasse(const TClasse* class
   // The ancestors first: their entries exist before this one is appended.
   IPtr<IMetaInfoClasse> parent = GetMetaInfoClasse(classe->Parent());
   IPtr<IMetaInfoClasse> meta(Creer<TMetaInfoClasse>(classe, std::move(parent)));
+  Changer();
   liste.FAssocStringInterface[cle].append(IPtr<IMetaInfo>(meta));
   liste.FParClasse.insert(classe, meta);
   return meta;
 }
 
 IPtr<IMetaInfo> TSingletonMetaInfo::GetMetaInfoParNom(const QString& nom) {
+  // Names read from streams come back again and again (every order names its class): each
+  // thread keeps those it found, exactly as written.
+  thread_local TCacheMetaInfo<IMetaInfo, QString> cache;
+  const size_t empreinte = qHash(nom);
+  if (IMetaInfo* connue = cache.Chercher(nom, empreinte)) return connue;
+  const uint64_t version = Version();
   const TListeMetaInfo& liste = Liste();
   const auto it = liste.FAssocStringInterface.constFind(CleNom(nom));
   if (it == liste.FAssocStringInterface.constEnd() || it->size() != 1) return {};
+  cache.Garder(nom, empreinte, it->first().get(), version);
   return it->first();
 }
 
@@ -99,6 +109,7 @@ TGUID TSingletonMetaInfo::GetGuidMetaInfo(const IPtr<IMetaInfo>& metaInfo) {
   if (!guidMeta) return {};
   if (guidMeta->GetGuidAttribue()) return guidMeta->GetGuid();
   const TGUID guid = TKrFactoryGUID::CreateTGUID();
+  Changer();
   Liste().FAssocGuidInterface.insert(guid, metaInfo);
   guidMeta->SetGuid(guid);
   guidMeta->SetGuidAttribue(true);
@@ -111,6 +122,7 @@ int TSingletonMetaInfo::NombreGuids() { return static_cast<int>(Liste().FAssocGu
 
 void TSingletonMetaInfo::Finaliser() {
   EntrerSectionCritiqueGlobale(GSection);
+  Changer();
   TListeMetaInfo* liste = std::exchange(GListe, nullptr);
   delete liste;
   SortirSectionCritiqueGlobale(GSection);

@@ -18,6 +18,9 @@
 // main thread.
 
 #include <QHash>
+#include <array>
+#include <atomic>
+#include <cstdint>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -146,9 +149,45 @@ class TSingletonMetaInfo : public TClasseFinalisable {
   // The name key of a name: upper-cased UTF-16 unit by unit, same length.
   [[nodiscard]] static QString CleNom(const QString& nom);
 
+  // Changes with every change of the registry (an entry added, the registry finalised): what
+  // a caller keeps of it (TCacheMetaInfo) is good while the version is the one it was found at.
+  [[nodiscard]] static uint64_t Version() { return FVersion.load(std::memory_order_acquire); }
+
  private:
   static TListeMetaInfo& Liste();
+  static void Changer() { FVersion.fetch_add(1, std::memory_order_acq_rel); }
+
+  static inline std::atomic<uint64_t> FVersion{1};
 };
+
+// What one thread keeps of the registry, keyed by an address (a class descriptor) or a name:
+// a meta-information or one of its interfaces found once, then answered without a look-up
+// while the registry's version is unchanged. The registry keeps every entry (and what entries
+// hold) until it is finalised, which changes the version. Direct-mapped: a key that collides
+// with another only costs a look-up. Declared `thread_local`, never shared.
+template <class T, class TCle = const void*>
+class TCacheMetaInfo {
+ public:
+  [[nodiscard]] T* Chercher(const TCle& cle, size_t empreinte) const {
+    const TEntree& e = FEntrees[empreinte % Taille];
+    return e.Valeur && e.Version == TSingletonMetaInfo::Version() && e.Cle == cle ? e.Valeur : nullptr;
+  }
+  void Garder(const TCle& cle, size_t empreinte, T* valeur, uint64_t version) {
+    FEntrees[empreinte % Taille] = {cle, valeur, version};
+  }
+
+ private:
+  static constexpr size_t Taille = 64;
+  struct TEntree {
+    TCle Cle{};
+    T* Valeur = nullptr;
+    uint64_t Version = 0;
+  };
+  std::array<TEntree, Taille> FEntrees{};
+};
+
+// The index of an address in a TCacheMetaInfo.
+inline size_t EmpreinteAdresse(const void* p) { return static_cast<size_t>(reinterpret_cast<uintptr_t>(p) >> 4); }
 
 // Holds the registry's critical section for the life of the guard.
 class TVerrouMetaInfo {

@@ -146,8 +146,12 @@ namespace {
 // order's own class, false for an exception order; anything else raises.
 bool ClasseReponse(IFormatter& formatter, TOrdreReseau* ordre, QString& nom) {
   if (formatter.LireString(nom) == -1) nom.clear();
+  // The name as the peer writes it (the meta-information's own) is the order's at once.
   const IPtr<IMetaInfoClasse> metaOrdre = ordre->GetMetaInfoClasse();
-  if (metaOrdre && ComparerTexteLocale(nom, metaOrdre->GetNom(), Qt::CaseInsensitive) == 0) return true;
+  if (metaOrdre) {
+    const QString nomOrdre = metaOrdre->GetNom();
+    if (nom == nomOrdre || ComparerTexteLocale(nom, nomOrdre, Qt::CaseInsensitive) == 0) return true;
+  }
   const IPtr<IMetaInfoClasse> metaException = TOrdreDeclencherException::DeclarerMetaInfoClasse();
   if (metaException && ComparerTexteLocale(nom, metaException->GetNom(), Qt::CaseInsensitive) == 0)
     return false;

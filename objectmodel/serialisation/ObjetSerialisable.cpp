@@ -33,8 +33,13 @@ void LibererObjetInstance(IInterface* objet) {
 }
 
 IPtr<IMetaInfoClasse> DeclarerMetaInfoClasse(const TClasseInstanciable& classe) {
+  // Asked for at every object written or read: kept per thread once declared.
+  thread_local TCacheMetaInfo<IMetaInfoClasse> cache;
+  const size_t empreinte = EmpreinteAdresse(&classe);
+  if (IMetaInfoClasse* declaree = cache.Chercher(&classe, empreinte)) return declaree;
   IPtr<IMetaInfoClasse> meta = TSingletonMetaInfo::GetMetaInfoClasse(&classe);
   if (meta && !Interroger<IInstanciateur>(meta)) classe.DeclarerInstanciateurs(meta.get());
+  if (meta) cache.Garder(&classe, empreinte, meta.get(), TSingletonMetaInfo::Version());
   return meta;
 }
 

@@ -103,10 +103,21 @@ TSerializable::~TSerializable() {
 
 const QList<IPtr<ICustomParametre>>& TSerializable::Parametres() {
   if (!FParametresCrees) {
-    TVerrouMetaInfo verrou;
-    const IPtr<IMetaInfoClasse> meta = DeclarerClasseSerializable(ClasseType());
-    const auto instanciateurs = Interroger<IInstanciateurParametres>(meta);
-    if (instanciateurs) FParametres = instanciateurs->CreerParametres();
+    // The class's parameter instantiators, found once per thread and class.
+    thread_local TCacheMetaInfo<IInstanciateurParametres> cache;
+    const TClasseSerializable& classe = ClasseType();
+    const size_t empreinte = EmpreinteAdresse(&classe);
+    if (IInstanciateurParametres* connus = cache.Chercher(&classe, empreinte)) {
+      FParametres = connus->CreerParametres();
+    } else {
+      TVerrouMetaInfo verrou;
+      const IPtr<IMetaInfoClasse> meta = DeclarerClasseSerializable(classe);
+      const auto instanciateurs = Interroger<IInstanciateurParametres>(meta);
+      if (instanciateurs) {
+        FParametres = instanciateurs->CreerParametres();
+        cache.Garder(&classe, empreinte, instanciateurs.get(), TSingletonMetaInfo::Version());
+      }
+    }
     FParametresCrees = true;
   }
   return FParametres;

@@ -1,6 +1,8 @@
 // The class meta-information registry: by name without regard to case, by GUID, by class.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "objectmodel/meta/MetaInfo.h"
 
 namespace {
@@ -24,6 +26,9 @@ class TAmbiguMeta : public TObjetInterfacable {
 };
 class TGuidMeta : public TObjetInterfacable {
   KR_CLASSE(TGuidMeta, ClasseTObjetInterfacable())
+};
+class TAmbiguEnFil : public TObjetInterfacable {
+  KR_CLASSE(TAmbiguEnFil, ClasseTObjetInterfacable())
 };
 
 TEST(MetaInfo, UneClasseCreeSesAncetresManquantsUneSeuleFois) {
@@ -97,6 +102,27 @@ TEST(MetaInfo, UnNomPartageEstAmbigu) {
   ASSERT_TRUE(classe);
   EXPECT_FALSE(classe == type);
   EXPECT_FALSE(TSingletonMetaInfo::GetMetaInfoParNom("TAmbiguMeta"));
+}
+
+// Names are kept per thread once found: what any change of the registry makes ambiguous is
+// refused in every thread that found it before, whatever case it was asked in.
+TEST(MetaInfo, UnNomDevenuAmbiguEstRefuseDansChaqueFil) {
+  const auto classe = TSingletonMetaInfo::GetMetaInfoClasse(&TAmbiguEnFil::Classe());
+  const QStringList noms = {"TAmbiguEnFil", "tambiguenfil"};
+  auto trouver = [&noms](bool attendu) {
+    for (const QString& nom : noms)
+      for (int fois = 0; fois < 2; ++fois) EXPECT_EQ(static_cast<bool>(TSingletonMetaInfo::GetMetaInfoParNom(nom)), attendu);
+  };
+  trouver(true);
+  std::thread autre([&] { trouver(true); });
+  autre.join();
+  const uint64_t version = TSingletonMetaInfo::Version();
+  (void)TSingletonMetaInfo::GetMetaInfo(GuidDe("{3A4B5C6D-7E8F-4091-A2B3-C4D5E6F70819}"), "TAMBIGUENFIL");
+  EXPECT_NE(TSingletonMetaInfo::Version(), version);
+  trouver(false);
+  std::thread apres([&] { trouver(false); });
+  apres.join();
+  EXPECT_TRUE(classe);
 }
 
 TEST(MetaInfo, LeGuidDUneClasseEstAttribueALaDemande) {
