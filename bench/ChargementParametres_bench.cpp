@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/settings/PersistanceParametresApplicatif.h"
 
 namespace {
@@ -116,7 +117,7 @@ BENCHMARK(Charger)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(
 int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--pic") == 0) return MesurerIci(QString::fromLocal8Bit(argv[2]));
   benchmark::Initialize(&argc, argv);
-  QCoreApplication application(argc, argv);
+  TApplicationConsole application(argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

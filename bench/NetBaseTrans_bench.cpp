@@ -15,6 +15,7 @@
 #include "bases/Registration.h"
 #include "communication/Registration.h"
 #include "foundation/Registration.h"
+#include "foundation/application/ApplicationBibliotheque.h"
 #include "objectmodel/Registration.h"
 #include "tests/support/BaseFichierFausse.h"
 
@@ -105,7 +106,7 @@ BENCHMARK(BM_ReouvertureAvecCommandes)->Unit(benchmark::kMillisecond)->UseRealTi
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  TApplicationConsole app(argc, argv);
   EnregistrerFoundation();
   EnregistrerObjectModel();
   EnregistrerCommunication();

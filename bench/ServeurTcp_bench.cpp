@@ -23,6 +23,7 @@
 #include "communication/transport/CommunicationTcpServeur.h"
 #include "communication/Registration.h"
 #include "foundation/Registration.h"
+#include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/kernel/ObjetInterfacable.h"
 #include "objectmodel/Registration.h"
 
@@ -126,7 +127,7 @@ BENCHMARK(ConnexionsInactives)->Arg(1000)->Arg(10000)->Iterations(1)->UseManualT
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  QCoreApplication application(argc, argv);
+  TApplicationConsole application(argc, argv);
   EnregistrerFoundation();
   EnregistrerObjectModel();
   EnregistrerCommunication();

@@ -30,6 +30,7 @@
 #include "communication/endpoints/KrClient.h"
 #include "communication/security/ParametreSecuriteClientServeur.h"
 #include "foundation/Registration.h"
+#include "foundation/application/ApplicationBibliotheque.h"
 #include "objectmodel/Registration.h"
 #include "objectmodel/orders/Interlocuteur.h"
 #include "foundation/kernel/Possession.h"
@@ -193,7 +194,7 @@ int LireNombreOrdres(int& argc, char** argv) {
 int main(int argc, char** argv) {
   const int ordres = LireNombreOrdres(argc, argv);
   if (ordres == 0) benchmark::Initialize(&argc, argv);
-  QCoreApplication application(argc, argv);
+  TApplicationConsole application(argc, argv);
   EnregistrerFoundation();
   EnregistrerObjectModel();
   EnregistrerCommunication();

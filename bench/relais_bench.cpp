@@ -53,6 +53,7 @@
 #include "communication/Registration.h"
 #include "communication/transport/TraceSimple.h"
 #include "foundation/Registration.h"
+#include "foundation/application/ApplicationBibliotheque.h"
 #include "objectmodel/orders/Interlocuteur.h"
 #include "objectmodel/Registration.h"
 #include "foundation/kernel/Possession.h"
@@ -770,7 +771,7 @@ int main(int argc, char** argv) {
   getrlimit(RLIMIT_NOFILE, &limite);
   limite.rlim_cur = limite.rlim_max;
   setrlimit(RLIMIT_NOFILE, &limite);
-  QCoreApplication application(argc, argv);
+  TApplicationConsole application(argc, argv);
   EnregistrerFoundation();
   EnregistrerObjectModel();
   EnregistrerCommunication();

@@ -37,6 +37,7 @@
 #include "communication/transport/CommunicationIp.h"
 #include "communication/frames/FluxDonnees.h"
 #include "communication/frames/TramesReseau.h"
+#include "foundation/application/ApplicationBibliotheque.h"
 
 namespace {
 
@@ -463,7 +464,7 @@ int main(int argc, char** argv) {
   argc = static_cast<int>(arguments.size()) - 1;
   argv = arguments.data();
   benchmark::Initialize(&argc, argv);
-  QCoreApplication application(argc, argv);
+  TApplicationConsole application(argc, argv);
   TRapporteur r;
   benchmark::RunSpecifiedBenchmarks(&r);
   std::printf(

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "foundation/Registration.h"
+#include "foundation/application/ApplicationBibliotheque.h"
 #include "objectmodel/Registration.h"
 #include "objectmodel/tables/XiType.h"
 
@@ -155,7 +156,7 @@ BENCHMARK(BM_TransactionAnnulee)->Unit(benchmark::kMillisecond)->Iterations(2);
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  TApplicationConsole app(argc, argv);
   EnregistrerFoundation();
   EnregistrerObjectModel();
   benchmark::Initialize(&argc, argv);

@@ -293,6 +293,7 @@ void TCommunicationTcp::EnvoyerOctets(TSocketTcp* aSocket, const char* aOctets, 
         return;
       }
     }
+    aSocket->TrameEcrite();  // outside a decoding, the whole frame leaves now
   } else if (!aSocket) {
     SocketIndisponible();
   }

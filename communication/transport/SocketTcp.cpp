@@ -105,8 +105,22 @@ TSocketTcp::~TSocketTcp() {
   }
 }
 
+template <class F>
+void TSocketTcp::Notifier(F&& aNotification) {
+  if (!FNotificationsDifferees) {
+    aNotification();
+    return;
+  }
+  const std::shared_ptr<bool> vivant = FVivant;
+  QMetaObject::invokeMethod(
+      FSocket, [vivant, notification = std::forward<F>(aNotification)] { if (*vivant) notification(); },
+      Qt::QueuedConnection);
+}
+
 void TSocketTcp::Brancher() {
-  QObject::connect(FSocket, &QIODevice::readyRead, FSocket, [this] { Lecture(); });
+  // channelReadyRead rather than readyRead: Qt emits it again for bytes that arrive while a
+  // slot connected to it runs (a decoding whose handler turns the event loop).
+  QObject::connect(FSocket, &QIODevice::channelReadyRead, FSocket, [this](int) { Lecture(); });
   QObject::connect(FSocket, &QIODevice::bytesWritten, FSocket, [this](qint64) { OctetsEcrits(); });
   QObject::connect(FSocket, &QAbstractSocket::connected, FSocket, [this] {
     SansDelai(FSocket);
@@ -114,12 +128,14 @@ void TSocketTcp::Brancher() {
     Appeler(SurConnexion);
   });
   QObject::connect(FSocket, &QAbstractSocket::disconnected, FSocket, [this] {
-    if (FDeconnexionSignalee) return;
-    FDeconnexionSignalee = true;
-    Appeler(SurDeconnexion);
+    Notifier([this] {
+      if (FDeconnexionSignalee) return;
+      FDeconnexionSignalee = true;
+      Appeler(SurDeconnexion);
+    });
   });
   QObject::connect(FSocket, &QAbstractSocket::errorOccurred, FSocket,
-                   [this](QAbstractSocket::SocketError e) { Erreur(static_cast<int>(e)); });
+                   [this](QAbstractSocket::SocketError e) { Notifier([this, e] { Erreur(static_cast<int>(e)); }); });
 }
 
 void TSocketTcp::Ouvrir(const QString& aHote, uint16_t aPort) {
@@ -189,7 +205,13 @@ void TSocketTcp::Lecture() {
   const std::function<bool()> lecture = SurLecture;
   bool decoder = false;
   Proteger([&] { decoder = lecture(); });
-  if (*vivant && decoder) DemanderDecodage();
+  if (!*vivant || !decoder) return;
+  if (FDecodageEnCours) {
+    FDecodageARefaire = true;
+    return;
+  }
+  if (FDecodageDemande) return;  // a queued decoding takes them at its turn
+  Decodage();                    // may free this socket
 }
 
 void TSocketTcp::DemanderDecodage() {
@@ -214,19 +236,34 @@ void TSocketTcp::DemanderDecodageAuTourSuivant() {
 
 void TSocketTcp::DefinirTamponLecture(int64_t aOctets) { FSocket->setReadBufferSize(aOctets); }
 
+int& TSocketTcp::DecodagesEnCours() {
+  thread_local int enCours = 0;
+  return enCours;
+}
+
 void TSocketTcp::Decodage() {
   FDecodageDemande = false;
   if (!SurDecodage) return;
   const std::shared_ptr<bool> vivant = FVivant;
   FDecodageEnCours = true;
-  do {
+  ++DecodagesEnCours();
+  while (true) {
     FDecodageARefaire = false;
     Appeler(SurDecodage);
-    if (!*vivant) {
-      PousserEcritures();
-      return;
-    }
-  } while (FDecodageARefaire && !FDecodageDiffere);
+    if (!*vivant || FDecodageDiffere) break;
+    if (FDecodageARefaire) continue;
+    // Bytes Qt received while a handler turned the event loop, without a new notice.
+    if (FSocket->bytesAvailable() <= 0 || !SurLecture) break;
+    const std::function<bool()> lecture = SurLecture;
+    bool decoder = false;
+    Proteger([&] { decoder = lecture(); });
+    if (!*vivant || !decoder) break;
+  }
+  --DecodagesEnCours();
+  if (!*vivant) {
+    PousserEcritures();
+    return;
+  }
   FDecodageEnCours = false;
   if (FDecodageDiffere) {
     FDecodageDiffere = false;
@@ -252,10 +289,20 @@ void TSocketTcp::PousserEcritures() {
   }
 }
 
+void TSocketTcp::TrameEcrite() {
+  if (DecodagesEnCours() > 0 || FSocket->bytesToWrite() == 0 ||
+      FSocket->state() != QAbstractSocket::ConnectedState) {
+    return;
+  }
+  FNotificationsDifferees = true;
+  (void)FSocket->flush();
+  FNotificationsDifferees = false;
+}
+
 void TSocketTcp::OctetsEcrits() {
   if (!FEcritureRefusee || FSocket->bytesToWrite() >= PlafondEnAttente) return;
   FEcritureRefusee = false;
-  Appeler(SurEcriture);
+  Notifier([this] { Appeler(SurEcriture); });
 }
 
 void TSocketTcp::Erreur(int aErreurQt) {

@@ -4,19 +4,23 @@
 // that hands out the connections it accepts.
 //
 // Reading: when bytes arrive, SurLecture runs (it appends them to the connection's receive
-// queue, and does nothing else); the decoding (SurDecodage) is queued on the event loop and
-// never runs inside itself: bytes that arrive while it runs (a handler may turn the event
-// loop, e.g. to wait for an answer) are decoded by the same run once the handler returns.
-// Qt does not emit readyRead again while a slot connected to it runs, so decoding there would
-// keep a nested wait from ever seeing its answer.
+// queue, and answers whether to decode) and the decoding (SurDecodage) runs at once, in the
+// same notification, unless a decoding of this socket is running or queued: a decoding never
+// runs inside itself. Bytes that arrive while it runs (a handler may turn the event loop, e.g.
+// to wait for an answer on another connection) are read as they come and decoded by the same
+// run once the handler returns; so are bytes Qt kept in its buffer without a new notice (Qt
+// does not emit readyRead again while a slot connected to it runs). Only a decoding that
+// stopped at its share of the turn (DemanderDecodageAuTourSuivant) is queued on the event
+// loop.
 //
 // Writing: Envoyer takes at most what keeps the bytes pending in the socket under
 // PlafondEnAttente, and reports what it took; once the socket has sent enough to take more
 // after a refusal, SurEcriture runs (the socket can take data again). What the handlers of a
 // decoding wrote, to this socket or another, is handed to the system when the decoding ends
 // (PousserEcritures), in the same turn of the event loop, rather than at the next turn when
-// the socket reports it can be written to. Bytes written at other times still leave then, or
-// at the end of the next decoding, whichever comes first.
+// the socket reports it can be written to. A frame written outside any decoding is handed to
+// the system as soon as it is whole (TrameEcrite), as far as the system takes it; the rest
+// leaves when the socket reports it can be written to.
 //
 // Closing: Fermer sends what is pending and then closes (disconnectFromHost), so a
 // disconnection notice written just before leaves first. A peer that reads nothing more is
@@ -101,6 +105,11 @@ class TSocketTcp : public ISocketTampon {
   // run from here, and free sockets, this one included.
   static void PousserEcritures();
 
+  // The writer has offered a whole frame: outside any decoding of this thread, what this
+  // socket holds unsent is handed to the system now (inside one, it leaves when the decoding
+  // ends). Runs no handler: an error or a close met here is reported from the event loop.
+  void TrameEcrite();
+
   // ISocketTampon.
   int64_t OctetsEnAttente() override;
   int64_t Recevoir(char* aDestination, int64_t aMaximum) override;
@@ -112,6 +121,12 @@ class TSocketTcp : public ISocketTampon {
   void Decodage();
   void OctetsEcrits();
   void Erreur(int aErreurQt);
+  // Runs a notification of the Qt socket now, or from the event loop while TrameEcrite
+  // hands bytes to the system.
+  template <class F>
+  void Notifier(F&& aNotification);
+  // Decodings running in this thread (a handler may turn the event loop).
+  static int& DecodagesEnCours();
 
   QTcpSocket* FSocket;
   std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);
@@ -124,6 +139,7 @@ class TSocketTcp : public ISocketTampon {
   bool FEcritureRefusee = false;
   bool FDeconnexionSignalee = false;
   bool FAPousser = false;  // in EcrituresAPousser
+  bool FNotificationsDifferees = false;  // TrameEcrite is flushing
 
   struct TEcritureAPousser {
     TSocketTcp* Socket;

@@ -3,6 +3,7 @@
 #include <QAbstractEventDispatcher>
 #include <QThread>
 #include <cstdio>
+#include <utility>
 
 #include "foundation/kernel/KrExceptions.h"
 #include "platform/TexteTerminal.h"
@@ -35,7 +36,10 @@ void TApplicationBibliotheque::HandleMessage() {
     ~TProfondeur() { --p; }
   } profondeur(FProfondeurTour);
   LivrerSuppressionsDifferees(FProfondeurTour);
-  const bool traite = d->processEvents(QEventLoop::AllEvents);
+  // The first turn of a run ends without waiting, whatever the dispatcher: GLib's counts the
+  // events posted before the loop started, Qt's UNIX one does not, and would wait for the next.
+  const bool premier = std::exchange(FPremierTour, false);
+  const bool traite = d->processEvents(QEventLoop::AllEvents) || premier;
   FDernierTourVide = !traite;
   if (traite || FTermine) return;
   bool done = true;
@@ -58,6 +62,7 @@ void TApplicationBibliotheque::Terminate() {
 void TApplicationBibliotheque::Reinitialiser() {
   FTermine = false;
   FDernierTourVide = false;
+  FPremierTour = true;
   Running = false;
   OnIdle = nullptr;
 }
@@ -101,6 +106,19 @@ void TApplicationBibliotheque::TraiterException(std::exception_ptr e) {
   bool abandon = false;
   const QString m = MessageException(e, &abandon);
   if (!abandon) std::fprintf(stderr, "%s\n", FinsDeLigneTerminal(m).toLocal8Bit().constData());
+}
+
+namespace {
+constexpr char VariableSansGlib[] = "QT_NO_GLIB";
+}  // namespace
+
+TChoixBoucleSansFenetre::TChoixBoucleSansFenetre() {
+  if (!qEnvironmentVariableIsSet(VariableSansGlib)) FPose = qputenv(VariableSansGlib, "1");
+}
+
+void TChoixBoucleSansFenetre::Retablir() {
+  if (FPose) qunsetenv(VariableSansGlib);
+  FPose = false;
 }
 
 bool TQtApplicationCore::notify(QObject* receiver, QEvent* event) {

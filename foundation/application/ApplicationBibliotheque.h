@@ -23,7 +23,7 @@ class TApplicationBibliotheque {
   TIdleEvent OnIdle;
 
   // Handles the pending events; when there were none, runs the idle handler and, when it
-  // is done, waits for the next event. The outermost turn also deletes the objects given to
+  // is done, waits for the next event (never on the first turn of a run). The outermost turn also deletes the objects given to
   // deleteLater() outside event delivery (idle handler, start-up, first-turn handlers).
   void HandleMessage();
   // Whether the last turn found no pending event.
@@ -57,15 +57,41 @@ class TApplicationBibliotheque {
   TApplicationBibliotheque() = default;
   bool FTermine = false;
   bool FDernierTourVide = false;
+  bool FPremierTour = true;
   int FProfondeurTour = 0;  // HandleMessage calls in progress (a synchronous wait pumps turns)
   QList<QPointer<QObject>> FComposants;
 };
 
+// A process that shows no window runs on Qt's own UNIX event dispatcher rather than GLib's:
+// under GLib every change of a socket's write notifier wakes the loop through its event file,
+// a system call and often a turn of the loop more per frame written. Qt chooses the main
+// thread's dispatcher in the application object's constructor, reading QT_NO_GLIB; the
+// variable is set for that moment only (unless the environment set it already), so that child
+// processes get the environment the program got. Processes with windows keep GLib.
+class TChoixBoucleSansFenetre {
+ protected:
+  TChoixBoucleSansFenetre();
+  void Retablir();
+
+ private:
+  bool FPose = false;
+};
+
+// The Qt application object (QCoreApplication, QGuiApplication...) of such a process.
+template <class TApplicationQt>
+class TApplicationSansFenetre : private TChoixBoucleSansFenetre, public TApplicationQt {
+ public:
+  TApplicationSansFenetre(int& argc, char** argv) : TChoixBoucleSansFenetre(), TApplicationQt(argc, argv) {
+    Retablir();
+  }
+};
+using TApplicationConsole = TApplicationSansFenetre<QCoreApplication>;
+
 // The Qt core application of a program without windows: exceptions thrown by event
 // handlers are routed to TApplicationBibliotheque::TraiterException, never through Qt.
-class TQtApplicationCore : public QCoreApplication {
+class TQtApplicationCore : public TApplicationConsole {
  public:
-  TQtApplicationCore(int& argc, char** argv) : QCoreApplication(argc, argv) {}
+  TQtApplicationCore(int& argc, char** argv) : TApplicationConsole(argc, argv) {}
   bool notify(QObject* receiver, QEvent* event) override;
 };
 

@@ -366,8 +366,15 @@ TEST_F(ExtremitesServeurClient, UnMessageAtteintLesAutresSessionsDeLUtilisateur)
   ASSERT_TRUE(TournerJusqua([&] { return Vus[b]->Messages.size() == 1 && Vus[c]->Messages.size() == 1; }));
   EXPECT_EQ(Vus[b]->Messages.front(), QStringLiteral("à tous mes postes"));
   // A message from a connection not logged in is not routed; the check is made at the
-  // server, after the message from a logged-in one, in order.
+  // server, after the message from a logged-in one, in order. Its refusal is scored and puts
+  // the loopback address, which every client here shares, in the black list: it is cleared
+  // once the server has refused it, before the next message is sent (the server may decode
+  // the frames of two connections in either order).
   Clients[e]->DiffuserMessage(QStringLiteral("marie"), QStringLiteral("intrus"));
+  TDateTime delai = 0;
+  ASSERT_TRUE(TournerJusqua(
+      [&] { return !Serveur->BlackListe().AutoriserEvenement(QStringLiteral("127.0.0.1"), QString(), delai); }));
+  Serveur->BlackListe().EffacerBlacklist();
   Clients[d]->DiffuserMessage(QStringLiteral("marie"), QStringLiteral("de paul"));
   ASSERT_TRUE(TournerJusqua([&] { return Vus[b]->Messages.size() == 2; }));
   EXPECT_EQ(Vus[b]->Messages.back(), QStringLiteral("de paul"));

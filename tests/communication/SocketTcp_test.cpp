@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <functional>
 #include <memory>
 
 #include "communication/frames/BufferDynamique.h"
@@ -133,6 +134,109 @@ TEST(SocketTcp, LeDecodageNeSeRappellePasLuiMemeMaisLesOctetsArriventPendantUneA
   reception->ReleaseRef();
 }
 
+// Reads what a socket receives, and on each decoding hands it to a handler.
+struct TEcho {
+  TBufferDynamique* Buffer = new TBufferDynamique();
+  int Lectures = 0;
+  int Decodages = 0;
+  std::function<void(const QByteArray&)> SurMessage;
+  ~TEcho() { Buffer->ReleaseRef(); }
+  void Brancher(TSocketTcp& s) {
+    s.SurLecture = [this, &s] {
+      ++Lectures;
+      bool lu = false;
+      while (Buffer->LireSocket(s)) lu = true;
+      return lu;
+    };
+    s.SurDecodage = [this] {
+      const int n = static_cast<int>(Buffer->GetSize());
+      if (n == 0) return;
+      ++Decodages;
+      QByteArray message(n, Qt::Uninitialized);
+      (void)Buffer->Get(message.data(), n);
+      Buffer->ReInitSauvegarde();
+      if (SurMessage) SurMessage(message);
+    };
+  }
+};
+
+TEST(SocketTcp, UneDemandeEstDecodeeDansSaNotificationDeLectureEtSaReponsePartDansLeMemeTour) {
+  TPaire paire;
+  ASSERT_TRUE(paire.Connecter());
+  TEcho serveur, client;
+  serveur.Brancher(*paire.Accepte);
+  client.Brancher(*paire.Client);
+  int64_t retenuPendantLeDecodage = -1;
+  serveur.SurMessage = [&](const QByteArray& m) {
+    ASSERT_EQ(paire.Accepte->Envoyer(m.constData(), m.size()), m.size());
+    paire.Accepte->TrameEcrite();
+    // Inside a decoding the answer waits for the decoding's end (answers leave together).
+    retenuPendantLeDecodage = paire.Accepte->OctetsNonEnvoyes();
+  };
+  QByteArray reponse;
+  client.SurMessage = [&](const QByteArray& m) { reponse += m; };
+
+  // Outside any decoding: the frame stays whole in the socket until its writer says it is
+  // whole, then goes to the system without waiting for a turn of the event loop.
+  const QByteArray demande = Motif(3000);
+  ASSERT_EQ(paire.Client->Envoyer(demande.constData(), 1024), 1024);
+  ASSERT_EQ(paire.Client->Envoyer(demande.constData() + 1024, 1976), 1976);
+  EXPECT_EQ(paire.Client->OctetsNonEnvoyes(), 3000);
+  paire.Client->TrameEcrite();
+  EXPECT_EQ(paire.Client->OctetsNonEnvoyes(), 0);
+
+  // The turn that reads the request decodes it and hands the answer to the system.
+  ASSERT_TRUE(TournerJusqua([&] { return serveur.Lectures > 0 && serveur.Buffer->EstVide(); }));
+  EXPECT_EQ(serveur.Decodages, 1);
+  EXPECT_EQ(retenuPendantLeDecodage, 3000);
+  EXPECT_EQ(paire.Accepte->OctetsNonEnvoyes(), 0);
+  ASSERT_TRUE(TournerJusqua([&] { return reponse.size() >= demande.size(); }));
+  EXPECT_EQ(reponse, demande);
+}
+
+TEST(SocketTcp, CeQuiArrivePendantUneAttenteDansUnGestionnaireEstDecodeParLaMemeExecution) {
+  // The handler of the first request sends a question on another connection and waits, in a
+  // nested loop, for its answer to be decoded; meanwhile the first connection's peer sends
+  // more. Once the handler returns, the same run decodes what came, without re-entering.
+  TPaire paire, autre;
+  ASSERT_TRUE(paire.Connecter());
+  ASSERT_TRUE(autre.Connecter());
+  TEcho serveur, questionne, questionneur;
+  serveur.Brancher(*paire.Accepte);
+  questionne.Brancher(*autre.Accepte);
+  questionneur.Brancher(*autre.Client);
+  questionne.SurMessage = [&](const QByteArray& m) {
+    (void)autre.Accepte->Envoyer(m.constData(), m.size());
+    autre.Accepte->TrameEcrite();
+  };
+  QByteArray reponseAutre;
+  questionneur.SurMessage = [&](const QByteArray& m) { reponseAutre += m; };
+  QByteArray decode;
+  int profondeur = 0, profondeurMaximale = 0;
+  bool premierFini = false, reponseVue = false;
+  serveur.SurMessage = [&](const QByteArray& m) {
+    profondeurMaximale = qMax(profondeurMaximale, ++profondeur);
+    decode += m;
+    if (m == "un") {
+      (void)paire.Client->Envoyer("deux", 4);
+      paire.Client->TrameEcrite();
+      (void)autre.Client->Envoyer("question", 8);
+      autre.Client->TrameEcrite();
+      reponseVue = TournerJusqua([&] {
+        return reponseAutre == "question" && paire.Accepte->OctetsEnAttente() + serveur.Buffer->GetSize() >= 4;
+      });
+      premierFini = true;
+    }
+    --profondeur;
+  };
+  ASSERT_EQ(paire.Client->Envoyer("un", 2), 2);
+  paire.Client->TrameEcrite();
+  ASSERT_TRUE(TournerJusqua([&] { return premierFini; }));
+  EXPECT_TRUE(reponseVue);
+  EXPECT_EQ(decode, "undeux");
+  EXPECT_EQ(profondeurMaximale, 1);
+}
+
 TEST(SocketTcp, FermerLaissePartirCeQuiAttendAvantLaFermeture) {
   TPaire paire;
   ASSERT_TRUE(paire.Connecter());
@@ -179,17 +283,32 @@ TEST(SocketTcp, UnSocketDetruitAvantDAvoirToutEnvoyeLeLaissePartir) {
 }
 
 TEST(SocketTcp, UnGestionnaireDetruitLeSocketQuiLAppelleSansDommage) {
-  TPaire paire;
-  ASSERT_TRUE(paire.Connecter());
-  bool detruit = false, fermeIci = false;
-  paire.Client->SurDeconnexion = [&] { fermeIci = true; };
-  paire.Accepte->SurLecture = [&] {
-    paire.Accepte.reset();
-    detruit = true;
-    return true;
-  };
-  ASSERT_EQ(paire.Client->Envoyer("x", 1), 1);
-  ASSERT_TRUE(TournerJusqua([&] { return detruit && fermeIci; }));
+  for (const bool auDecodage : {false, true}) {
+    SCOPED_TRACE(auDecodage ? "decodage" : "lecture");
+    TPaire paire;
+    ASSERT_TRUE(paire.Connecter());
+    bool detruit = false, fermeIci = false;
+    paire.Client->SurDeconnexion = [&] { fermeIci = true; };
+    const auto detruire = [&] {
+      // What it wrote before leaves with the close.
+      (void)paire.Accepte->Envoyer("adieu", 5);
+      paire.Accepte.reset();
+      detruit = true;
+    };
+    paire.Accepte->SurLecture = [&] {
+      if (!auDecodage) detruire();
+      return true;
+    };
+    paire.Accepte->SurDecodage = [&] { detruire(); };
+    TEcho client;
+    client.Brancher(*paire.Client);
+    QByteArray recu;
+    client.SurMessage = [&](const QByteArray& m) { recu += m; };
+    ASSERT_EQ(paire.Client->Envoyer("x", 1), 1);
+    paire.Client->TrameEcrite();
+    ASSERT_TRUE(TournerJusqua([&] { return detruit && fermeIci; }));
+    EXPECT_EQ(recu, "adieu");
+  }
   // Its own close notice may free a socket too.
   TPaire autre;
   ASSERT_TRUE(autre.Connecter());

@@ -13,7 +13,7 @@
 #include "foundation/service/ServiceNTCorvane.h"
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  TApplicationConsole app(argc, argv);
   TServiceNTCorvane service(QCoreApplication::arguments());
   if (!service.EstLance()) return 2;
   service.Demarrer();

@@ -1,4 +1,5 @@
-// Main of every test executable: a Qt application object, the libraries' registrations in
+// Main of every test executable but the widget ones: a Qt application object on the event
+// dispatcher of the programs without windows (TApplicationConsole), the libraries' registrations in
 // layer order, the tests, then the class finalisers.
 #include <gtest/gtest.h>
 
@@ -6,12 +7,13 @@
 #include <QTemporaryDir>
 #include <optional>
 
+#include "foundation/application/ApplicationBibliotheque.h"
 #include "support/Registrations.h"
 #include "foundation/kernel/ObjetInterfacable.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  QCoreApplication app(argc, argv);
+  TApplicationConsole app(argc, argv);
   // The machine-wide data folder too is a temporary one: no test writes outside its folders.
   // A child test process inherits its parent's folder and makes none (a child killed on
   // purpose would leave its own behind).

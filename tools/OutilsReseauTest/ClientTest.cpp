@@ -13,6 +13,7 @@
 #include "communication/endpoints/KrClient.h"
 #include "communication/Registration.h"
 #include "foundation/Registration.h"
+#include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/kernel/ResourceStrings.h"
 #include "objectmodel/orders/Interlocuteur.h"
 #include "objectmodel/Registration.h"
@@ -25,7 +26,7 @@ KR_RESOURCESTRING(ClientTest_RS_LoginRefuse_D, "Login refusé (résultat %d)");
 KR_RESOURCESTRING(ClientTest_RS_EchoPerdu_D, "Écho %d non revenu");
 
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
+  TApplicationConsole application(argc, argv);
   QCommandLineParser options;
   options.addHelpOption();
   options.addOption({QStringLiteral("login"), QStringLiteral("login"), QStringLiteral("login")});

@@ -22,6 +22,7 @@
 #include "communication/endpoints/KrRelais.h"
 #include "communication/Registration.h"
 #include "foundation/Registration.h"
+#include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/kernel/ResourceStrings.h"
 #include "foundation/net/KrIPAddress.h"
 #include "objectmodel/Registration.h"
@@ -45,7 +46,7 @@ void Erreur(const QString& aLigne) { std::fprintf(stderr, "%s\n", aLigne.toUtf8(
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
+  TApplicationConsole application(argc, argv);
   QCommandLineParser options;
   options.addHelpOption();
   options.addOption({QStringLiteral("port-donnees"), QStringLiteral("port"), QStringLiteral("port")});

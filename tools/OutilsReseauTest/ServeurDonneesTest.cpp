@@ -26,6 +26,7 @@
 #include "bases/Registration.h"
 #include "communication/Registration.h"
 #include "foundation/Registration.h"
+#include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/kernel/ResourceStrings.h"
 #include "foundation/text/KrFormat.h"
 #include "objectmodel/Registration.h"
@@ -38,7 +39,7 @@ KR_RESOURCESTRING(ServeurDonneesTest_RS_ActivationImpossible, "Activation du ser
 KR_RESOURCESTRING(ServeurDonneesTest_RS_NiveauSecurite_S, "Niveau de sécurité invalide (1 à 4) : %s");
 
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
+  TApplicationConsole application(argc, argv);
   QCommandLineParser options;
   options.addHelpOption();
   options.addOption({QStringLiteral("login"), QStringLiteral("login"), QStringLiteral("login")});

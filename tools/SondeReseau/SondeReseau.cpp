@@ -66,6 +66,7 @@
 #include "communication/transport/EnregistrementsReseau.h"
 #include "communication/transport/TraceSimple.h"
 #include "foundation/Registration.h"
+#include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/crypto/CryptographieMS.h"
 #include "foundation/kernel/Possession.h"
 #include "objectmodel/Registration.h"
@@ -918,7 +919,7 @@ bool PhaseSessionsRelais() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication application(argc, argv);
+  TApplicationConsole application(argc, argv);
   QCommandLineParser options;
   options.addHelpOption();
   options.addOption({QStringLiteral("phases"), QStringLiteral("phases"), QStringLiteral("lettres"),
