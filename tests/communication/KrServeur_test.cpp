@@ -390,6 +390,37 @@ TEST_F(ExtremitesServeurClient, UnMessageAtteintLesAutresSessionsDeLUtilisateur)
   EXPECT_EQ(Vus[c]->Messages.back(), QStringLiteral("pour marie"));
 }
 
+TEST_F(ExtremitesServeurClient, UnOrdreSynchroneEnvoyeDepuisUnGestionnaireAttendSaReponsePendantQueDAutresTramesArrivent) {
+  // The handler of a message pushed to one client sends a synchronous order on another
+  // connection and waits for its answer, while the server pushes a second message to the first
+  // client. The answer comes during the wait; the second message is handled once the first
+  // handler has returned, never inside it.
+  const size_t a = Connecter();
+  const size_t b = Connecter();
+  ASSERT_TRUE(Loguer(a, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  ASSERT_TRUE(Loguer(b, QStringLiteral("paul"), QStringLiteral("autre")));
+  QStringList recus;
+  QString echo;
+  int profondeur = 0, profondeurMaximale = 0;
+  Clients[a]->SurReceptionMessage = [&](const TypeMessageStr& m) {
+    profondeurMaximale = qMax(profondeurMaximale, ++profondeur);
+    recus.append(ChaineCourteAnsiVersStringBornee(&m.Msg, TypeChaineCourte255Ansi::Capacite));
+    if (recus.size() == 1) {
+      Serveur->EnvoyerMessageTexte(Clients[a]->IdentConnexion(), QStringLiteral("deuxième"));
+      echo = Echo(b, QStringLiteral("pendant"));
+    }
+    --profondeur;
+    return true;
+  };
+  Serveur->EnvoyerMessageTexte(Clients[a]->IdentConnexion(), QStringLiteral("premier"));
+  ASSERT_TRUE(TournerJusqua([&] { return recus.size() == 2; }));
+  EXPECT_EQ(echo, QStringLiteral("écho:pendant"));
+  EXPECT_EQ(recus, (QStringList{QStringLiteral("premier"), QStringLiteral("deuxième")}));
+  EXPECT_EQ(profondeurMaximale, 1);
+  // The first client's connection still carries orders.
+  EXPECT_EQ(Echo(a, QStringLiteral("après")), QStringLiteral("écho:après"));
+}
+
 TEST_F(ExtremitesServeurClient, AnnulerLeLoginRendLaConnexionAuxTramesClaires) {
   const size_t c = Connecter();
   ASSERT_TRUE(Loguer(c, QStringLiteral("marie"), QStringLiteral("s3cret")));
