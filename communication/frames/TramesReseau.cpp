@@ -168,20 +168,37 @@ QByteArray& BlocParametres(qsizetype aCapacite) {
   throw ETrameMalformee(LoadResString(TramesReseau_RS_DecompressionImpossible));
 }
 
-// One zlib stream read in steps, over the thread's inflate stream (no other use of it may
-// come between the steps): its header and checksum checked here as zlib checks them (method
-// 8, a window of at most 2^15, check bits, no preset dictionary; the Adler-32 of all it
-// inflates), the raw deflate data between them by zlib.
+// One zlib stream read in steps: its header and checksum checked here as zlib checks them
+// (method 8, a window of at most 2^15, check bits, no preset dictionary; the Adler-32 of all it
+// inflates). A body that is one final stored block whole, checksum included (what a writer
+// sends below SeuilCompressionZlib), is copied as it stands, its lengths checked as zlib checks
+// them (the length and its complement; the block header's five padding bits are not looked
+// at); any other deflate data goes through the thread's inflate stream (no other use of it may
+// come between the steps).
 class TLecteurZlib {
  public:
-  TLecteurZlib(const char* aDonnees, qsizetype aTaille) : FZ(FluxZlib().Decompression()) {
+  TLecteurZlib(const char* aDonnees, qsizetype aTaille) {
     const auto* d = reinterpret_cast<const uchar*>(aDonnees);
     // A frame body: at most TailleMaxTrame.
     if (aTaille < 2 || (d[0] * 256u + d[1]) % 31 != 0 || (d[0] & 0x0F) != Z_DEFLATED || (d[0] >> 4) + 8 > MAX_WBITS ||
         (d[1] & 0x20) != 0)
       DecompressionImpossible();
-    FZ.next_in = const_cast<Bytef*>(d + 2);
-    FZ.avail_in = static_cast<uInt>(aTaille - 2);
+    const uchar* deflate = d + 2;
+    const qsizetype reste = aTaille - 2;
+    constexpr qsizetype EnteteStocke = 5, Somme = 4;
+    if (reste >= EnteteStocke && (deflate[0] & 0x07) == 0x01) {  // final block, stored
+      const uint16_t longueur = qFromLittleEndian<uint16_t>(deflate + 1);
+      if (static_cast<uint16_t>(~qFromLittleEndian<uint16_t>(deflate + 3)) == longueur &&
+          reste - EnteteStocke >= longueur + Somme) {
+        FStocke = deflate + EnteteStocke;
+        FStockeRestant = longueur;
+        FApres = reste - EnteteStocke - longueur;
+        return;
+      }
+    }
+    FZ = &FluxZlib().Decompression();
+    FZ->next_in = const_cast<Bytef*>(deflate);
+    FZ->avail_in = static_cast<uInt>(reste);
   }
   TLecteurZlib(const TLecteurZlib&) = delete;
   TLecteurZlib& operator=(const TLecteurZlib&) = delete;
@@ -189,22 +206,25 @@ class TLecteurZlib {
   // Inflates up to `aTaille` bytes into `aSortie`; fewer only when the stream ended. Raises
   // ETrameMalformee on damaged data, a wrong checksum or a stream cut short.
   qsizetype Lire(void* aSortie, qsizetype aTaille) {
+    if (!FZ) return LireStocke(aSortie, aTaille);
     qsizetype produit = 0;
     while (produit < aTaille && !FFini) {
       const qsizetype place = std::min<qsizetype>(aTaille - produit, 1 << 30);
       auto* sortie = static_cast<Bytef*>(aSortie) + produit;
-      FZ.next_out = sortie;
-      FZ.avail_out = static_cast<uInt>(place);
-      const int r = inflate(&FZ, Z_NO_FLUSH);
-      const qsizetype n = place - static_cast<qsizetype>(FZ.avail_out);
+      FZ->next_out = sortie;
+      FZ->avail_out = static_cast<uInt>(place);
+      const int r = inflate(FZ, Z_NO_FLUSH);
+      const qsizetype n = place - static_cast<qsizetype>(FZ->avail_out);
       FSomme = libdeflate_adler32(FSomme, sortie, static_cast<size_t>(n));
       produit += n;
       if (r == Z_STREAM_END) {
-        LireSomme();
+        LireSomme(FZ->next_in, FZ->avail_in);
+        FZ->next_in += 4;
+        FZ->avail_in -= 4;
         FFini = true;
       } else if (r == Z_MEM_ERROR) {
         throw EOutOfMemory(QStringLiteral("zlib"));
-      } else if (r != Z_OK || (FZ.avail_out != 0 && FZ.avail_in == 0)) {
+      } else if (r != Z_OK || (FZ->avail_out != 0 && FZ->avail_in == 0)) {
         DecompressionImpossible();  // damaged, or every byte used without the stream's end
       }
     }
@@ -217,19 +237,38 @@ class TLecteurZlib {
     qsizetype surplus = 0;
     char tampon[16384];
     while (!FFini && surplus <= aSurplusMax) surplus += Lire(tampon, sizeof tampon);
-    if (surplus > aSurplusMax || FZ.avail_in != 0) DecompressionImpossible();
+    if (surplus > aSurplusMax || (FZ ? FZ->avail_in != 0 : FApres != 0)) DecompressionImpossible();
   }
 
  private:
+  // The stored block's bytes, as inflate gives them: up to `aTaille`, the stream's end (and
+  // its checksum) reached in the call that gives the last one.
+  qsizetype LireStocke(void* aSortie, qsizetype aTaille) {
+    if (aTaille <= 0 || FFini) return 0;
+    const qsizetype n = std::min(aTaille, FStockeRestant);
+    if (n > 0) {
+      std::memcpy(aSortie, FStocke, static_cast<size_t>(n));
+      FSomme = libdeflate_adler32(FSomme, aSortie, static_cast<size_t>(n));  // as inflated: aligned
+      FStocke += n;
+      FStockeRestant -= n;
+    }
+    if (FStockeRestant == 0) {
+      LireSomme(FStocke, static_cast<qsizetype>(FApres));
+      FApres -= 4;
+      FFini = true;
+    }
+    return n;
+  }
   // The checksum after the deflate data, high byte first: all of it there, and that of what
   // was inflated.
-  void LireSomme() {
-    if (FZ.avail_in < 4 || qFromBigEndian<uint32_t>(FZ.next_in) != FSomme) DecompressionImpossible();
-    FZ.next_in += 4;
-    FZ.avail_in -= 4;
+  void LireSomme(const uchar* aOctets, qsizetype aDisponibles) const {
+    if (aDisponibles < 4 || qFromBigEndian<uint32_t>(aOctets) != FSomme) DecompressionImpossible();
   }
 
-  z_stream& FZ;
+  z_stream* FZ = nullptr;  // null while a stored block is copied
+  const uchar* FStocke = nullptr;  // the stored block's next byte
+  qsizetype FStockeRestant = 0;  // its bytes still to give
+  qsizetype FApres = 0;  // the bytes after the block, then after the checksum
   uint32_t FSomme = 1;  // Adler-32 of the bytes inflated so far
   bool FFini = false;
 };

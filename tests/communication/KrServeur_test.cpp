@@ -366,8 +366,15 @@ TEST_F(ExtremitesServeurClient, UnMessageAtteintLesAutresSessionsDeLUtilisateur)
   ASSERT_TRUE(TournerJusqua([&] { return Vus[b]->Messages.size() == 1 && Vus[c]->Messages.size() == 1; }));
   EXPECT_EQ(Vus[b]->Messages.front(), QStringLiteral("à tous mes postes"));
   // A message from a connection not logged in is not routed; the check is made at the
-  // server, after the message from a logged-in one, in order.
+  // server, after the message from a logged-in one, in order. Its refusal is scored and puts
+  // the loopback address, which every client here shares, in the black list: it is cleared
+  // once the server has refused it, before the next message is sent (the server may decode
+  // the frames of two connections in either order).
   Clients[e]->DiffuserMessage(QStringLiteral("marie"), QStringLiteral("intrus"));
+  TDateTime delai = 0;
+  ASSERT_TRUE(TournerJusqua(
+      [&] { return !Serveur->BlackListe().AutoriserEvenement(QStringLiteral("127.0.0.1"), QString(), delai); }));
+  Serveur->BlackListe().EffacerBlacklist();
   Clients[d]->DiffuserMessage(QStringLiteral("marie"), QStringLiteral("de paul"));
   ASSERT_TRUE(TournerJusqua([&] { return Vus[b]->Messages.size() == 2; }));
   EXPECT_EQ(Vus[b]->Messages.back(), QStringLiteral("de paul"));
@@ -381,6 +388,37 @@ TEST_F(ExtremitesServeurClient, UnMessageAtteintLesAutresSessionsDeLUtilisateur)
   ASSERT_TRUE(TournerJusqua([&] { return Vus[d]->Messages.size() == 1 && Vus[c]->Messages.size() == 3; }));
   EXPECT_EQ(Vus[d]->Messages.front(), QStringLiteral("pour paul"));
   EXPECT_EQ(Vus[c]->Messages.back(), QStringLiteral("pour marie"));
+}
+
+TEST_F(ExtremitesServeurClient, UnOrdreSynchroneEnvoyeDepuisUnGestionnaireAttendSaReponsePendantQueDAutresTramesArrivent) {
+  // The handler of a message pushed to one client sends a synchronous order on another
+  // connection and waits for its answer, while the server pushes a second message to the first
+  // client. The answer comes during the wait; the second message is handled once the first
+  // handler has returned, never inside it.
+  const size_t a = Connecter();
+  const size_t b = Connecter();
+  ASSERT_TRUE(Loguer(a, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  ASSERT_TRUE(Loguer(b, QStringLiteral("paul"), QStringLiteral("autre")));
+  QStringList recus;
+  QString echo;
+  int profondeur = 0, profondeurMaximale = 0;
+  Clients[a]->SurReceptionMessage = [&](const TypeMessageStr& m) {
+    profondeurMaximale = qMax(profondeurMaximale, ++profondeur);
+    recus.append(ChaineCourteAnsiVersStringBornee(&m.Msg, TypeChaineCourte255Ansi::Capacite));
+    if (recus.size() == 1) {
+      Serveur->EnvoyerMessageTexte(Clients[a]->IdentConnexion(), QStringLiteral("deuxième"));
+      echo = Echo(b, QStringLiteral("pendant"));
+    }
+    --profondeur;
+    return true;
+  };
+  Serveur->EnvoyerMessageTexte(Clients[a]->IdentConnexion(), QStringLiteral("premier"));
+  ASSERT_TRUE(TournerJusqua([&] { return recus.size() == 2; }));
+  EXPECT_EQ(echo, QStringLiteral("écho:pendant"));
+  EXPECT_EQ(recus, (QStringList{QStringLiteral("premier"), QStringLiteral("deuxième")}));
+  EXPECT_EQ(profondeurMaximale, 1);
+  // The first client's connection still carries orders.
+  EXPECT_EQ(Echo(a, QStringLiteral("après")), QStringLiteral("écho:après"));
 }
 
 TEST_F(ExtremitesServeurClient, AnnulerLeLoginRendLaConnexionAuxTramesClaires) {

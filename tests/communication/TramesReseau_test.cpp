@@ -323,6 +323,80 @@ TEST(TramesReseau, EnteteEtSommeDuFluxVerifiesCommeParZlib) {
   }
 }
 
+// A body made of one final stored block is copied without inflating: every shape of stored
+// data, and each cut at every offset, is read exactly when zlib reads it, and gives zlib's bytes.
+TEST(TramesReseau, LesBlocsStockesSeLisentCommeParZlib) {
+  const QByteArray charge = Mots(60);
+  const QByteArray message = ConstruireMessage(VersionMessage, 0x42, {3, GE_Unique}, charge.constData(),
+                                               static_cast<uint32_t>(charge.size()));
+  const uint32_t somme = adler32(1, reinterpret_cast<const Bytef*>(message.constData()), static_cast<uInt>(message.size()));
+  // A zlib stream of the given deflate blocks around the message's checksum.
+  const auto flux = [somme](const QByteArray& blocs) {
+    QByteArray z = QByteArray::fromHex("1819") + blocs;
+    z.resize(z.size() + 4);
+    qToBigEndian<uint32_t>(somme, z.data() + z.size() - 4);
+    return z;
+  };
+  // One stored block of `octets`: its header byte, the length and its complement.
+  const auto bloc = [](uint8_t entete, const QByteArray& octets, int ecartComplement = 0) {
+    QByteArray b(5, '\0');
+    b[0] = static_cast<char>(entete);
+    const auto n = static_cast<uint16_t>(octets.size());
+    qToLittleEndian<uint16_t>(n, b.data() + 1);
+    qToLittleEndian<uint16_t>(static_cast<uint16_t>(~n + ecartComplement), b.data() + 3);
+    return b + octets;
+  };
+  QByteArray fixe(message.size() + 64, '\0');  // the same bytes as fixed-Huffman deflate data
+  {
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_FIXED), Z_OK);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(message.constData()));
+    z.avail_in = static_cast<uInt>(message.size());
+    z.next_out = reinterpret_cast<Bytef*>(fixe.data());
+    z.avail_out = static_cast<uInt>(fixe.size());
+    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    fixe.truncate(static_cast<qsizetype>(z.total_out));
+    deflateEnd(&z);
+  }
+  const QByteArray debut = message.left(20), fin = message.mid(20);
+  const struct {
+    const char* Nom;
+    QByteArray Corps;
+  } formes[] = {
+      {"un bloc final", flux(bloc(0x01, message))},
+      {"bits de bourrage levés", flux(bloc(0xF9, message))},
+      {"complément faux", flux(bloc(0x01, message, 1))},
+      {"longueur au-delà des octets", flux(bloc(0x01, message)).left(7) + message + QByteArray(3, 'x')},
+      {"un bloc non final puis un final", flux(bloc(0x00, debut) + bloc(0x01, fin))},
+      {"un bloc non final seul", flux(bloc(0x00, message))},
+      {"un bloc final vide après les données", flux(bloc(0x00, message) + bloc(0x01, {}))},
+      {"un bloc final puis un autre", flux(bloc(0x01, debut) + bloc(0x01, fin))},
+      {"bloc de type réservé", flux(bloc(0x07, message))},
+      {"Huffman fixe", flux(fixe)},
+      {"octet après la somme", flux(bloc(0x01, message)) + 'x'},
+  };
+  for (const auto& f : formes) {
+    for (qsizetype coupe = f.Corps.size(); coupe >= 0; --coupe) {
+      SCOPED_TRACE(QStringLiteral("%1, %2 octets").arg(QString::fromUtf8(f.Nom)).arg(coupe).toStdString());
+      const QByteArray z = f.Corps.left(coupe);
+      QByteArray parZlib(message.size() + 1, '\0');
+      uLongf n = static_cast<uLongf>(parZlib.size());
+      uLong lus = static_cast<uLong>(z.size());
+      const bool zlibLit = uncompress2(reinterpret_cast<Bytef*>(parZlib.data()), &n,
+                                       reinterpret_cast<const Bytef*>(z.constData()), &lus) == Z_OK &&
+                           lus == static_cast<uLong>(z.size());
+      QByteArray relu;
+      ASSERT_EQ(DecompresserZlib(z.constData(), z.size(), message.size(), relu), zlibLit);
+      if (zlibLit) {
+        EXPECT_EQ(relu, parZlib.left(static_cast<qsizetype>(n)));
+        EXPECT_EQ(LireCorpsClair(z.constData(), z.size()).Parametre, charge);
+      } else {
+        EXPECT_THROW((void)LireCorpsClair(z.constData(), z.size()), ETrameMalformee);
+      }
+    }
+  }
+}
+
 // The payloads share one block of the thread while nobody holds them: a message kept, or one
 // still being handled while another frame is read, keeps its own bytes.
 TEST(TramesReseau, UnParametreGardeNEstPasEcrasParLaTrameSuivante) {
