@@ -70,7 +70,12 @@ TypeChaineCourte128 NomClasseReponseOrdreReseauRefuse() {
 
 TCommunicationTcp::TCommunicationTcp() {
   Proto = TypeDefinitionProtocole::TCP;
-  FTimerKeepAlive.SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(this, [this](TMinuterie*) { KeepAlive(); }));
+  // Single-shot, put off by every send: armed again after a keep-alive that sent nothing.
+  FTimerKeepAlive.SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(this, [this](TMinuterie*) {
+    const std::shared_ptr<bool> vivant = FVivant;
+    KeepAlive();
+    if (*vivant && FKeepSocketTcpAlive && !FTimerKeepAlive.Active()) FTimerKeepAlive.Demarrer(DelaiKeepAlive, false);
+  }));
   EnregistrerOrdre(CM_ENVOYER_OrdreReseau, QStringLiteral("CM_ENVOYER_OrdreReseau"),
                    sizeof(TypeEnteteEnvoiOrdreReseau), TailleMaxTrame,
                    [this](const sockaddr_in& a, const TypeInfosEchange& i, uint32_t o, const uint8_t* p, uint32_t t) {
@@ -94,8 +99,9 @@ void TCommunicationTcp::DefinirKeepSocketTcpAlive(bool aValeur) {
 }
 
 void TCommunicationTcp::RelancerKeepAlive() {
+  // A send only notes the later deadline: no timer is stopped and started again per frame.
   if (FKeepSocketTcpAlive)
-    FTimerKeepAlive.Demarrer(DelaiKeepAlive, true);
+    FTimerKeepAlive.Repousser(DelaiKeepAlive);
   else
     FTimerKeepAlive.Arreter();
 }
@@ -241,7 +247,6 @@ bool TCommunicationTcp::PoursuivreDecodage(int aDecodees) {
 }
 
 void TCommunicationTcp::GestionEcriture(TSocketTcp* aSocket) {
-  FTimerKeepAlive.Arreter();
   int32_t ident = 0;
   TypeFluxDonnees* flux = nullptr;
   TBufferDynamique* buffer = nullptr;
@@ -257,7 +262,6 @@ void TCommunicationTcp::GestionEcriture(TSocketTcp* aSocket) {
 }
 
 void TCommunicationTcp::EnvoyerOctets(TSocketTcp* aSocket, const char* aOctets, int64_t aNombre) {
-  FTimerKeepAlive.Arreter();
   int32_t ident = 0;
   TypeFluxDonnees* flux = nullptr;
   TBufferDynamique* buffer = nullptr;
@@ -289,6 +293,7 @@ void TCommunicationTcp::EnvoyerOctets(TSocketTcp* aSocket, const char* aOctets, 
       (void)buffer->Put(p, static_cast<int>(reste));
       if (buffer->GetSize() > PlafondFileEmission) {
         JournaliserFilePleine(ident, buffer->GetSize(), machine);
+        FTimerKeepAlive.Arreter();
         DeconnecterSocket(aSocket, MDA_Aucun);
         return;
       }

@@ -147,6 +147,16 @@ TEST_F(ClientTcp, LeMaintienDeConnexionPartApresSoixanteSecondesSansEnvoi) {
   EXPECT_TRUE(maintien.Parametre.isEmpty());
   EXPECT_EQ(maintien.Infos.IdentConnexion, 7);
   EXPECT_EQ(maintien.Infos.Genre, GE_Unique);
+  // Quiet after the keep-alive: the next one 60 s after it, and not before.
+  horloge->Avancer(59999);
+  Serveur.Envoyer(CM_DEMANDER_HOST, 7);
+  ASSERT_TRUE(attendre(5));
+  horloge->Avancer(59999);
+  EXPECT_EQ(Serveur.Messages.size(), 5);
+  horloge->Avancer(1);
+  ASSERT_TRUE(attendre(6));
+  EXPECT_EQ(Serveur.Messages[5].OrdreId, 0u);
+  EXPECT_TRUE(Client->TimerKeepAlive().Active());
 
   Client->DefinirKeepSocketTcpAlive(false);
   EXPECT_FALSE(Client->TimerKeepAlive().Active());
