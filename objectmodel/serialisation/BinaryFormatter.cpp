@@ -263,16 +263,27 @@ int TBinaryFormatter::LireTailleCorps(int32_t& taille) {
 int TBinaryFormatter::EcrireString(const QString& v) {
   const QStringConverter::Encoding encodage = GetEncodage();
   // A short text is encoded on the stack, without a block of its own.
-  char tampon[256];
-  // ASCII in UTF-8 or Latin-1 is its own bytes (class names, most fields): no encoder.
-  if (EncodageSurAscii(encodage) && v.size() <= static_cast<qsizetype>(sizeof tampon)) {
+  char tampon[512];
+  // ASCII in UTF-8 or Latin-1 is its own bytes (class names, most fields); below U+0100 a
+  // character is one byte in Latin-1, below U+0800 two in UTF-8: no encoder.
+  if (EncodageSurAscii(encodage) && v.size() <= static_cast<qsizetype>(sizeof tampon) / 2) {
+    const bool utf8 = encodage == QStringConverter::Utf8;
     const QChar* u = v.constData();
-    qsizetype n = 0;
-    while (n < v.size() && u[n].unicode() < 0x80) {
-      tampon[n] = static_cast<char>(u[n].unicode());
-      ++n;
+    qsizetype i = 0, n = 0;
+    for (; i < v.size(); ++i) {
+      const char16_t c = u[i].unicode();
+      if (c < 0x80) {
+        tampon[n++] = static_cast<char>(c);
+      } else if (c >= (utf8 ? 0x800 : 0x100)) {
+        break;
+      } else if (utf8) {
+        tampon[n++] = static_cast<char>(0xC0 | (c >> 6));
+        tampon[n++] = static_cast<char>(0x80 | (c & 0x3F));
+      } else {
+        tampon[n++] = static_cast<char>(c);
+      }
     }
-    if (n == v.size()) return EcrireCorps(tampon, n, n);
+    if (i == v.size()) return EcrireCorps(tampon, n, n);
   }
   QStringEncoder encodeur(encodage);
   if (encodeur.requiredSpace(v.size()) <= static_cast<qsizetype>(sizeof tampon)) {
@@ -304,11 +315,34 @@ int TBinaryFormatter::LireString(QString& v) {
     if (bloc.size() != taille) throw ErreurLecture();
     octets = bloc.constData();
   }
-  // ASCII in UTF-8 or Latin-1 reads as itself: no decoder.
-  if (EncodageSurAscii(encodage) &&
-      std::all_of(octets, octets + taille, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  // ASCII in UTF-8 or Latin-1 reads as itself, and so does every Latin-1 text; UTF-8 whose
+  // other characters are two-byte sequences (a lead byte C2 to DF, a continuation byte: always
+  // valid, never overlong) is decoded here: no decoder.
+  if (encodage == QStringConverter::Latin1 ||
+      (EncodageSurAscii(encodage) &&
+       std::all_of(octets, octets + taille, [](char c) { return static_cast<unsigned char>(c) < 0x80; }))) {
     v = QString::fromLatin1(octets, taille);
     return 4 + taille;
+  }
+  if (encodage == QStringConverter::Utf8 && taille <= TailleCourte) {
+    char16_t unites[TailleCourte];
+    qsizetype n = 0;
+    const auto* o = reinterpret_cast<const unsigned char*>(octets);
+    int32_t i = 0;
+    while (i < taille) {
+      if (o[i] < 0x80) {
+        unites[n++] = o[i++];
+      } else if (o[i] >= 0xC2 && o[i] <= 0xDF && i + 1 < taille && (o[i + 1] & 0xC0) == 0x80) {
+        unites[n++] = static_cast<char16_t>((o[i] & 0x1F) << 6 | (o[i + 1] & 0x3F));
+        i += 2;
+      } else {
+        break;
+      }
+    }
+    if (i == taille) {
+      v = QString(reinterpret_cast<const QChar*>(unites), n);
+      return 4 + taille;
+    }
   }
   QStringDecoder decodeur(encodage);  // invalid sequences become U+FFFD
   v = decodeur.decode(QByteArrayView(octets, taille));

@@ -4,7 +4,9 @@
 
 #include <QTemporaryDir>
 #include <functional>
+#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "communication/transport/CommunicationTcpClient.h"
@@ -13,6 +15,7 @@
 #include "communication/endpoints/InterlocuteursReseau.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
+#include "objectmodel/meta/MetaInfo.h"
 #include "objectmodel/values/Erreur.h"
 #include "objectmodel/orders/Interlocuteur.h"
 #include "support/BoucleEvenements.h"
@@ -506,4 +509,52 @@ TEST(ExtremitesBaseUtilisateurs, ChaqueListeDeChangementsAtteintSonEvenementJusq
         {GM_Modification, 7}, {GM_Modification, 1007}, {GM_Suppression, 8}};
     EXPECT_EQ(vus, attendus) << c.Nom;
   }
+}
+
+namespace {
+
+// Classes of this test alone: the meta-information registry keeps what a test adds to it.
+class TClasseOrdreConnue : public TObjetInterfacable {
+  KR_CLASSE(TClasseOrdreConnue, ClasseTObjetInterfacable())
+};
+class TClasseOrdreTardive : public TObjetInterfacable {
+  KR_CLASSE(TClasseOrdreTardive, ClasseTObjetInterfacable())
+};
+
+}  // namespace
+
+// A received order's class is kept per thread once looked up, unknown names included: any
+// later change of the registry is seen at once, in the thread that kept it and in the others.
+TEST(ClasseOrdreParNom, SuitChaqueChangementDuRegistre) {
+  const TypeChaineCourte128 connue = TypeChaineCourte128::De(QStringLiteral("TClasseOrdreConnue"));
+  const TypeChaineCourte128 tardive = TypeChaineCourte128::De(QStringLiteral("tclasseordretardive"));
+  ASSERT_TRUE(TSingletonMetaInfo::GetMetaInfoClasse(&TClasseOrdreConnue::Classe()));
+  const auto chercher = [&](const TClasse* aConnue, const TClasse* aTardive) {
+    for (int fois = 0; fois < 2; ++fois) {  // the second time from what the thread kept
+      EXPECT_EQ(TKrClientServeur::ClasseOrdreParNom(connue), aConnue);
+      EXPECT_EQ(TKrClientServeur::ClasseOrdreParNom(tardive), aTardive);
+    }
+  };
+  std::promise<void> trouveAvant, registreChange, trouveApres;
+  std::thread autre([&] {
+    chercher(&TClasseOrdreConnue::Classe(), nullptr);
+    trouveAvant.set_value();
+    registreChange.get_future().wait();
+    chercher(nullptr, &TClasseOrdreTardive::Classe());
+    trouveApres.set_value();
+  });
+  chercher(&TClasseOrdreConnue::Classe(), nullptr);
+  trouveAvant.get_future().wait();
+  {
+    const TVerrouMetaInfo verrou;
+    // Registered after it was asked for: found from now on.
+    ASSERT_TRUE(TSingletonMetaInfo::GetMetaInfoClasse(&TClasseOrdreTardive::Classe()));
+    // A type entry of the same name makes the known name ambiguous: refused from now on.
+    (void)TSingletonMetaInfo::GetMetaInfo(GuidDe("{6B1D0E52-3C7A-4F19-8E2B-5D4C3B2A1908}"),
+                                          QStringLiteral("TCLASSEORDRECONNUE"));
+  }
+  registreChange.set_value();
+  trouveApres.get_future().wait();
+  autre.join();
+  chercher(nullptr, &TClasseOrdreTardive::Classe());
 }

@@ -877,8 +877,9 @@ TEST(EncodageExtended, LesValeursExtremesFontLAllerRetour) {
 }
 
 // Texts are the encoder's bytes after their length, and read back as the decoder reads
-// them, in every encoding: ASCII texts in UTF-8 and Latin-1, which skip the converters, give
-// the same bytes and the same texts as those that do not (invalid, cut and marked input too).
+// them, in every encoding: the texts that skip the converters (ASCII and two-byte UTF-8,
+// Latin-1) give the same bytes and the same texts as those that do not (invalid, overlong,
+// surrogate, cut and marked input too).
 TEST(EncodageTextes, CommeLesConvertisseursDansChaqueEncodage) {
   const QString textes[] = {QString(),
                             QStringLiteral("a"),
@@ -890,7 +891,14 @@ TEST(EncodageTextes, CommeLesConvertisseursDansChaqueEncodage) {
                             QStringLiteral("é"),
                             QStringLiteral("aé"),
                             QStringLiteral("€uro"),
-                            QString(QChar(0xFEFF)) + u'a'};
+                            QString(QChar(0xFEFF)) + u'a',
+                            QString(QChar(0x80)) + QChar(0xFF) + QChar(0x100) + QChar(0x7FF),
+                            QString(QChar(0x7FF)) + QChar(0x800),
+                            QString(QChar(0xD83D)) + QChar(0xDE00),
+                            QString(QChar(0xD800)) + u'a',
+                            QString(128, QChar(0xE9)),
+                            QString(129, QChar(0xE9)),
+                            QString(256, u'a') + QChar(0xE9)};
   const QByteArray octets[] = {QByteArray(),
                                QByteArray("abc"),
                                QByteArray(256, 'a'),
@@ -899,7 +907,16 @@ TEST(EncodageTextes, CommeLesConvertisseursDansChaqueEncodage) {
                                QByteArray("a\xC3"),
                                QByteArray("\xEF\xBB\xBF" "abc"),
                                QByteArray("a\xFF" "b"),
-                               QByteArray("\xC3\xA9")};
+                               QByteArray("\xC3\xA9"),
+                               QByteArray("\xC2\x80" "a\xDF\xBF"),
+                               QByteArray("\xC1\xBF"),
+                               QByteArray("\xC0\x80"),
+                               QByteArray("\xC3\x41"),
+                               QByteArray("\xC3\xA9\xA9"),
+                               QByteArray("\xE0\xA0\x80"),
+                               QByteArray("\xED\xA0\x80"),
+                               QByteArray("\xF0\x9F\x98\x80"),
+                               QByteArray("\xF8\x88\x80\x80\x80")};
   const QStringConverter::Encoding encodages[] = {QStringConverter::Utf8, QStringConverter::Latin1,
                                                   QStringConverter::Utf16LE, QStringConverter::System};
   for (const QStringConverter::Encoding e : encodages) {
