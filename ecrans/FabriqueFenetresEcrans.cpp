@@ -58,18 +58,10 @@ bool TFabriqueFenetresEcrans::ProgrammeAvecEcrans(const QStringList& arguments,
          !environnement.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty();
 }
 
-TQtApplicationEcrans::TQtApplicationEcrans(int& argc, char** argv) : QApplication(argc, argv) {
+TQtApplicationEcrans::TQtApplicationEcrans(int& argc, char** argv) : TApplicationProtegee<QApplication>(argc, argv) {
   setQuitOnLastWindowClosed(false);
 }
 
-bool TQtApplicationEcrans::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (...) {
-    TApplicationBibliotheque::Instance().TraiterException(std::current_exception());
-    return false;
-  }
-}
 
 std::unique_ptr<IEcranPrincipalRelais> TFabriqueFenetresEcrans::CreerEcranPrincipal() {
   if (!AvecEcrans()) return TFabriqueFenetresSansEcran::CreerEcranPrincipal();

@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include "foundation/application/ApplicationBibliotheque.h"
 #include "relay/FenetresRelais.h"
 
 class TFabriqueFenetresEcrans : public TFabriqueFenetresSansEcran {
@@ -45,8 +46,7 @@ class TFabriqueFenetresEcrans : public TFabriqueFenetresSansEcran {
 // to TApplicationBibliotheque::TraiterException, never through Qt; the run ends when the main
 // window closes, not when the last window does (a box closing while the main window is hidden
 // must not end a local loop).
-class TQtApplicationEcrans : public QApplication {
+class TQtApplicationEcrans : public TApplicationProtegee<QApplication> {
  public:
   TQtApplicationEcrans(int& argc, char** argv);
-  bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -121,11 +121,3 @@ void TChoixBoucleSansFenetre::Retablir() {
   FPose = false;
 }
 
-bool TQtApplicationCore::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QCoreApplication::notify(receiver, event);
-  } catch (...) {
-    TApplicationBibliotheque::Instance().TraiterException(std::current_exception());
-    return false;
-  }
-}

@@ -87,12 +87,26 @@ class TApplicationSansFenetre : private TChoixBoucleSansFenetre, public TApplica
 };
 using TApplicationConsole = TApplicationSansFenetre<QCoreApplication>;
 
-// The Qt core application of a program without windows: exceptions thrown by event
-// handlers are routed to TApplicationBibliotheque::TraiterException, never through Qt.
-class TQtApplicationCore : public TApplicationConsole {
+// A Qt application object whose event handlers' exceptions are routed to
+// TApplicationBibliotheque::TraiterException, never through Qt.
+template <class TApplicationQt>
+class TApplicationProtegee : public TApplicationQt {
  public:
-  TQtApplicationCore(int& argc, char** argv) : TApplicationConsole(argc, argv) {}
-  bool notify(QObject* receiver, QEvent* event) override;
+  using TApplicationQt::TApplicationQt;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return TApplicationQt::notify(receiver, event);
+    } catch (...) {
+      TApplicationBibliotheque::Instance().TraiterException(std::current_exception());
+      return false;
+    }
+  }
+};
+
+// The Qt core application of a program without windows.
+class TQtApplicationCore : public TApplicationProtegee<TApplicationConsole> {
+ public:
+  using TApplicationProtegee<TApplicationConsole>::TApplicationProtegee;
 };
 
 // Message of an exception for display; empty for an aborting exception.
