@@ -25,6 +25,8 @@ class IHorloge : public virtual IInterface {
 
   // The local date and time.
   [[nodiscard]] virtual QDateTime Maintenant() = 0;
+  // The same as a TDateTime (the system clock reads it without building a QDateTime).
+  [[nodiscard]] virtual TDateTime MaintenantDateTime() { return TDateTimeDepuisQDateTime(Maintenant()); }
   // Milliseconds on a monotonic count from an origin of the clock's own: only differences
   // mean something (elapsed time); setting the date and time does not move it.
   [[nodiscard]] virtual int64_t MillisecondesEcoulees() = 0;
@@ -51,5 +53,5 @@ void InstallerHorloge(const IPtr<IHorloge>& horloge);
 
 // Shorthands reading the clock in force.
 [[nodiscard]] inline QDateTime Maintenant() { return GetHorloge()->Maintenant(); }
-[[nodiscard]] inline TDateTime MaintenantDateTime() { return TDateTimeDepuisQDateTime(Maintenant()); }
+[[nodiscard]] inline TDateTime MaintenantDateTime() { return GetHorloge()->MaintenantDateTime(); }
 [[nodiscard]] inline int64_t MillisecondesEcoulees() { return GetHorloge()->MillisecondesEcoulees(); }

@@ -10,8 +10,12 @@ constexpr double KMsParJour = 86400000.0;
 TDateTime TDateTimeDepuisQDateTime(const QDateTime& d) {
   if (!d.isValid()) return 0;
   const QDateTime local = d.toLocalTime();
-  const double jours = static_cast<double>(KOrigine.daysTo(local.date()));
-  const double fraction = local.time().msecsSinceStartOfDay() / KMsParJour;
+  return TDateTimeDepuisDateEtMs(local.date(), local.time().msecsSinceStartOfDay());
+}
+
+TDateTime TDateTimeDepuisDateEtMs(const QDate& date, int ms) {
+  const double jours = static_cast<double>(KOrigine.daysTo(date));
+  const double fraction = ms / KMsParJour;
   return jours >= 0 ? jours + fraction : jours - fraction;
 }
 

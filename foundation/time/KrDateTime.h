@@ -9,5 +9,7 @@ using TDateTime = double;
 
 // The local date and time of the value, to the millisecond. An invalid date time gives 0.
 [[nodiscard]] TDateTime TDateTimeDepuisQDateTime(const QDateTime& d);
+// The same value from a local date and the milliseconds since its midnight.
+[[nodiscard]] TDateTime TDateTimeDepuisDateEtMs(const QDate& date, int ms);
 // The value as a local QDateTime, rounded to the millisecond.
 [[nodiscard]] QDateTime QDateTimeDepuisTDateTime(TDateTime t);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QStringList>
+#include <ctime>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -203,6 +204,28 @@ TEST(HorlogeSysteme, IsTheDefaultClock) {
   EXPECT_LE(lu, QDateTime::currentDateTime());
   const int64_t e = MillisecondesEcoulees();
   EXPECT_GE(MillisecondesEcoulees(), e);
+}
+
+// The system clock's TDateTime is the local time Qt gives, in zones ahead, behind, by quarter
+// hours and a day away from UTC.
+TEST(HorlogeSysteme, ItsDateTimeIsTheLocalTimeOfQt) {
+  const QByteArray ancienne = qgetenv("TZ");
+  const bool avaitZone = qEnvironmentVariableIsSet("TZ");
+  for (const char* zone : {"UTC", "Europe/Paris", "America/St_Johns", "Asia/Kathmandu", "Pacific/Kiritimati"}) {
+    SCOPED_TRACE(zone);
+    qputenv("TZ", zone);
+    tzset();
+    const TDateTime avant = TDateTimeDepuisQDateTime(QDateTime::currentDateTime());
+    const TDateTime lu = HorlogeSysteme()->MaintenantDateTime();
+    const TDateTime apres = TDateTimeDepuisQDateTime(QDateTime::currentDateTime());
+    EXPECT_LE(avant, lu);
+    EXPECT_LE(lu, apres);
+  }
+  if (avaitZone)
+    qputenv("TZ", ancienne);
+  else
+    qunsetenv("TZ");
+  tzset();
 }
 
 TEST(HorlogeSysteme, TimersRunOnTheEventLoop) {
