@@ -520,61 +520,44 @@ void TKrClientServeur::RepondreOrdreUdpRefuse(const TypeInfosEchange& aExpediteu
 
 namespace {
 
-// The classes of the order names a thread received, unknown names included: each entry is good
-// while the meta-information registry keeps the version it was found at (any entry added
-// changes it, which may make a name ambiguous or known). Keyed by the name's units as they
-// arrived, so that a name found again is neither turned into a text nor looked up.
-class TClassesOrdres {
- public:
-  [[nodiscard]] static size_t Empreinte(const TypeChaineCourte128& aNom, int aLongueur) {
+// An order's class name as it arrived (its units up to its length): the key under which a
+// thread keeps the class it found for it, so that a name found again is neither turned into a
+// text nor looked up.
+struct TNomOrdreRecu {
+  int Longueur = 0;
+  std::array<TUInt16LE, TypeChaineCourte128::Capacite> Unites{};
+
+  TNomOrdreRecu() = default;
+  TNomOrdreRecu(const TypeChaineCourte128& aNom, int aLongueur) : Longueur(aLongueur) {
+    std::memcpy(Unites.data(), aNom.FCaracteres, sizeof(Unites[0]) * aLongueur);
+  }
+  [[nodiscard]] bool operator==(const TNomOrdreRecu& aAutre) const {
+    return Longueur == aAutre.Longueur && std::memcmp(Unites.data(), aAutre.Unites.data(), sizeof(Unites[0]) * Longueur) == 0;
+  }
+  [[nodiscard]] size_t Empreinte() const {
     size_t h = 1469598103934665603ull;
-    for (int i = 0; i < aLongueur; ++i) h = (h ^ aNom.FCaracteres[i]) * 1099511628211ull;
+    for (int i = 0; i < Longueur; ++i) h = (h ^ Unites[i]) * 1099511628211ull;
     return h;
   }
-  [[nodiscard]] bool Chercher(const TypeChaineCourte128& aNom, int aLongueur, size_t aEmpreinte,
-                              const TClasse*& aClasse) const {
-    const TEntree& e = FEntrees[aEmpreinte % Taille];
-    if (e.Version == 0 || e.Version != TSingletonMetaInfo::Version() || e.Longueur != aLongueur ||
-        std::memcmp(e.Unites.data(), aNom.FCaracteres, sizeof(aNom.FCaracteres[0]) * aLongueur) != 0)
-      return false;
-    aClasse = e.Classe;
-    return true;
-  }
-  void Garder(const TypeChaineCourte128& aNom, int aLongueur, size_t aEmpreinte, const TClasse* aClasse,
-              uint64_t aVersion) {
-    TEntree& e = FEntrees[aEmpreinte % Taille];
-    e.Longueur = aLongueur;
-    std::memcpy(e.Unites.data(), aNom.FCaracteres, sizeof(aNom.FCaracteres[0]) * aLongueur);
-    e.Classe = aClasse;
-    e.Version = aVersion;
-  }
-
- private:
-  static constexpr size_t Taille = 16;
-  struct TEntree {
-    uint64_t Version = 0;  // 0: empty
-    int Longueur = 0;
-    std::array<TUInt16LE, TypeChaineCourte128::Capacite> Unites{};
-    const TClasse* Classe = nullptr;
-  };
-  std::array<TEntree, Taille> FEntrees{};
 };
 
 }  // namespace
 
 const TClasse* TKrClientServeur::ClasseOrdreParNom(const TypeChaineCourte128& aNom) {
-  thread_local TClassesOrdres connues;
+  thread_local TCacheMetaInfo<const TClasse, TNomOrdreRecu> connues;
   const int longueur = aNom.FLongueur;
   const bool gardable = longueur <= TypeChaineCourte128::Capacite;  // else VersString refuses it below
-  const size_t empreinte = gardable ? TClassesOrdres::Empreinte(aNom, longueur) : 0;
-  const TClasse* classe = nullptr;
-  if (gardable && connues.Chercher(aNom, longueur, empreinte, classe)) return classe;
+  const TNomOrdreRecu nom = gardable ? TNomOrdreRecu(aNom, longueur) : TNomOrdreRecu();
+  const size_t empreinte = nom.Empreinte();
+  if (gardable) {
+    if (const TClasse* classe = connues.Chercher(nom, empreinte)) return classe;
+  }
   const uint64_t version = TSingletonMetaInfo::Version();
   const TVerrouMetaInfo verrou;
   const IPtr<IMetaInfoClasse> meta =
       Interroger<IMetaInfoClasse>(TSingletonMetaInfo::GetMetaInfoParNom(aNom.VersString()));
-  classe = meta ? meta->GetClasse() : nullptr;
-  if (gardable) connues.Garder(aNom, longueur, empreinte, classe, version);
+  const TClasse* classe = meta ? meta->GetClasse() : nullptr;
+  if (gardable && classe) connues.Garder(nom, empreinte, classe, version);
   return classe;
 }
 

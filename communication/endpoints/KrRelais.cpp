@@ -43,7 +43,7 @@ int32_t TKrServeurRelais::IdentServeurDe(int32_t aIdent) {
 }
 
 int32_t TKrServeurRelais::IdentServeurPret(int32_t aIdent) {
-  const TypeClientIP* client = CommunicationTcpServeur() ? CommunicationTcpServeur()->ClientEnPlace(aIdent) : nullptr;
+  const TypeClientIP* client = ClientEnPlace(aIdent);
   return client && client->ConnexionPrete ? client->IdentConnexionServeur : 0;
 }
 

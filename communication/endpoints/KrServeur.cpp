@@ -149,6 +149,10 @@ bool TKrServeur::LireClient(int32_t aIdent, TypeClientIP& aClient) {
   return CommunicationTcpServeur() && CommunicationTcpServeur()->ChercherParIdent(aIdent, article, aClient);
 }
 
+const TypeClientIP* TKrServeur::ClientEnPlace(int32_t aIdent) {
+  return CommunicationTcpServeur() ? CommunicationTcpServeur()->ClientEnPlace(aIdent) : nullptr;
+}
+
 bool TKrServeur::UtilisateurConnecte(uint32_t aIdentUtilisateur) {
   bool trouve = false;
   PourChaqueConnexion(CommunicationTcpServeur() ? CommunicationTcpServeur()->TableClientsConnectes() : nullptr,
@@ -344,7 +348,7 @@ void TKrServeur::ChangementAffectationsUtilisateurs(TypeGenreModif aOperation, u
 // Orders -----------------------------------------------------------------------------------
 
 bool TKrServeur::OrdreAutorise(int32_t aIdent) {
-  const TypeClientIP* client = CommunicationTcpServeur() ? CommunicationTcpServeur()->ClientEnPlace(aIdent) : nullptr;
+  const TypeClientIP* client = ClientEnPlace(aIdent);
   return client && EstLogue(client->Statut);
 }
 
@@ -370,9 +374,7 @@ bool TKrServeur::DeserialiserEtGererOrdreReseauTcp(const TReceptionOrdreReseau& 
   if (!gestionnaire || !gestionnaire->ChercherInterlocuteur(aReception.IdentifiantInterlocuteur, interlocuteur) ||
       !interlocuteur || Interroger<IInterlocuteurServeur>(interlocuteur.get())) return false;
   // The connection's state read in place, before anything runs that could change the table.
-  const TypeClientIP* client = CommunicationTcpServeur()
-                                   ? CommunicationTcpServeur()->ClientEnPlace(aReception.Destinataire.IdentConnexion)
-                                   : nullptr;
+  const TypeClientIP* client = ClientEnPlace(aReception.Destinataire.IdentConnexion);
   if (!client) return true;
   const TypeStatutConnection statut = client->Statut;
   const uint8_t genreUtilisateur = client->GenreUtilisateur;

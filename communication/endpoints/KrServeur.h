@@ -113,6 +113,9 @@ class TKrServeur : public TKrClientServeur, public virtual IServeur {
   void AjouterClientAContacter(const TypeClientAContacter& aClient) override;
 
   bool LireClient(int32_t aIdent, TypeClientIP& aClient) override;
+  // The stored record of a connection read in place (see TCommunicationTcpServeur::ClientEnPlace):
+  // null when none; valid only until the table changes.
+  [[nodiscard]] const TypeClientIP* ClientEnPlace(int32_t aIdent);
   // Messages to one connection, and to every session of a login.
   void EnvoyerMessage(int32_t aIdent, uint8_t aGenre, const QString& aTexte, uint32_t aParametre);
   void EnvoyerMessageTexte(int32_t aIdent, const QString& aTexte) { EnvoyerMessage(aIdent, 0, aTexte, 0); }

@@ -199,19 +199,22 @@ int64_t TSocketTcp::Envoyer(const char* aSource, int64_t aNombre) {
   return ecrit;
 }
 
-void TSocketTcp::Lecture() {
-  if (!SurLecture) return;
+bool TSocketTcp::LireEtDemanderDecodage() {
+  if (!SurLecture) return false;
   const std::shared_ptr<bool> vivant = FVivant;
-  const std::function<bool()> lecture = SurLecture;
+  const std::function<bool()> lecture = SurLecture;  // the handler may replace it
   bool decoder = false;
   Proteger([&] { decoder = lecture(); });
-  if (!*vivant || !decoder) return;
-  if (FDecodageEnCours) {
-    FDecodageARefaire = true;
-    return;
-  }
-  if (FDecodageDemande) return;  // a queued decoding takes them at its turn
-  Decodage();                    // may free this socket
+  return *vivant && decoder;
+}
+
+void TSocketTcp::Lecture() {
+  if (!LireEtDemanderDecodage()) return;
+  // A running decoding takes the bytes once its handler returns, a queued one at its turn.
+  if (FDecodageEnCours || FDecodageDemande)
+    DemanderDecodage();
+  else
+    Decodage();  // may free this socket
 }
 
 void TSocketTcp::DemanderDecodage() {
@@ -253,11 +256,7 @@ void TSocketTcp::Decodage() {
     if (!*vivant || FDecodageDiffere) break;
     if (FDecodageARefaire) continue;
     // Bytes Qt received while a handler turned the event loop, without a new notice.
-    if (FSocket->bytesAvailable() <= 0 || !SurLecture) break;
-    const std::function<bool()> lecture = SurLecture;
-    bool decoder = false;
-    Proteger([&] { decoder = lecture(); });
-    if (!*vivant || !decoder) break;
+    if (FSocket->bytesAvailable() <= 0 || !LireEtDemanderDecodage()) break;
   }
   --DecodagesEnCours();
   if (!*vivant) {

@@ -117,6 +117,8 @@ class TSocketTcp : public ISocketTampon {
 
  private:
   void Brancher();
+  // Runs SurLecture; whether the socket is still there and its bytes are to be decoded.
+  bool LireEtDemanderDecodage();
   void Lecture();
   void Decodage();
   void OctetsEcrits();

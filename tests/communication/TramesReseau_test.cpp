@@ -170,6 +170,18 @@ QByteArray Aleas(qsizetype taille) {
   return d;
 }
 
+// What zlib itself makes of `z`: true with the bytes read (at most `taille`) when it reads one
+// whole stream and nothing after it.
+bool LuParZlib(const QByteArray& z, qsizetype taille, QByteArray& lu) {
+  lu = QByteArray(taille + 1, '\0');
+  uLongf n = static_cast<uLongf>(lu.size());
+  uLong lus = static_cast<uLong>(z.size());
+  const bool ok = uncompress2(reinterpret_cast<Bytef*>(lu.data()), &n, reinterpret_cast<const Bytef*>(z.constData()),
+                              &lus) == Z_OK &&
+                  lus == static_cast<uLong>(z.size());
+  lu.truncate(static_cast<qsizetype>(n));
+  return ok;
+}
 // Frames made by either compressor are zlib streams that plain zlib reads, and from the
 // threshold on they are libdeflate's (zlib itself makes other bytes at that level).
 TEST(TramesReseau, LesTramesDeLibdeflateSeLisentAvecZlib) {
@@ -303,12 +315,8 @@ TEST(TramesReseau, EnteteEtSommeDuFluxVerifiesCommeParZlib) {
     for (const Alteration& a : alterations) {
       SCOPED_TRACE(QStringLiteral("%1 octets, %2").arg(message.size()).arg(QString::fromUtf8(a.Nom)).toStdString());
       const QByteArray z = a.Faire(corps);
-      QByteArray parZlib(message.size() + 1, '\0');
-      uLongf n = static_cast<uLongf>(parZlib.size());
-      uLong lus = static_cast<uLong>(z.size());
-      const bool zlibLit = uncompress2(reinterpret_cast<Bytef*>(parZlib.data()), &n,
-                                       reinterpret_cast<const Bytef*>(z.constData()), &lus) == Z_OK &&
-                           lus == static_cast<uLong>(z.size());
+      QByteArray parZlib;
+      const bool zlibLit = LuParZlib(z, message.size(), parZlib);
       ASSERT_EQ(zlibLit, a.Lu) << "zlib itself";
       QByteArray relu;
       EXPECT_EQ(DecompresserZlib(z.constData(), z.size(), message.size(), relu), a.Lu);
@@ -379,16 +387,12 @@ TEST(TramesReseau, LesBlocsStockesSeLisentCommeParZlib) {
     for (qsizetype coupe = f.Corps.size(); coupe >= 0; --coupe) {
       SCOPED_TRACE(QStringLiteral("%1, %2 octets").arg(QString::fromUtf8(f.Nom)).arg(coupe).toStdString());
       const QByteArray z = f.Corps.left(coupe);
-      QByteArray parZlib(message.size() + 1, '\0');
-      uLongf n = static_cast<uLongf>(parZlib.size());
-      uLong lus = static_cast<uLong>(z.size());
-      const bool zlibLit = uncompress2(reinterpret_cast<Bytef*>(parZlib.data()), &n,
-                                       reinterpret_cast<const Bytef*>(z.constData()), &lus) == Z_OK &&
-                           lus == static_cast<uLong>(z.size());
+      QByteArray parZlib;
+      const bool zlibLit = LuParZlib(z, message.size(), parZlib);
       QByteArray relu;
       ASSERT_EQ(DecompresserZlib(z.constData(), z.size(), message.size(), relu), zlibLit);
       if (zlibLit) {
-        EXPECT_EQ(relu, parZlib.left(static_cast<qsizetype>(n)));
+        EXPECT_EQ(relu, parZlib);
         EXPECT_EQ(LireCorpsClair(z.constData(), z.size()).Parametre, charge);
       } else {
         EXPECT_THROW((void)LireCorpsClair(z.constData(), z.size()), ETrameMalformee);
