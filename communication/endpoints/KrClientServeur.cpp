@@ -485,8 +485,10 @@ bool TKrClientServeur::DeserialiserEtGererOrdreReseauTcp(const TReceptionOrdreRe
   if (aTest && PreTraiterOrdreReseau(aReception)) return true;
   const IPtr<IGestionnaireInterlocuteurs> gestionnaire = GetGestionnaireInterlocuteurs();
   const int32_t ident = aReception.Destinataire.IdentConnexion;
-  const QByteArray requete(reinterpret_cast<const char*>(aReception.Donnees),
-                           static_cast<qsizetype>(aReception.Taille));
+  // The request read where the frame's decoding left it (it outlives this call; nothing keeps
+  // the array): no copy of the clear bytes on the heap.
+  const QByteArray requete = QByteArray::fromRawData(reinterpret_cast<const char*>(aReception.Donnees),
+                                                     static_cast<qsizetype>(aReception.Taille));
   ReceptionOrdres::TCrochetsReception crochets;
   crochets.Preparer = [this, &aReception](TOrdreReseau* aOrdre) {
     const IPtr<IOrdreReseauConnecte> connecte = Interroger<IOrdreReseauConnecte>(static_cast<IComportementLocal*>(aOrdre));
@@ -503,7 +505,7 @@ bool TKrClientServeur::DeserialiserEtGererOrdreReseauTcp(const TReceptionOrdreRe
       [tcp, ident](const QByteArray& aReponse) {
         if (!tcp) return;
         tcp->RepondreOrdreReseau({ident, GE_Unique},
-                                 TypeChaineCourte128::De(ReceptionOrdres::NomClasseReponse(aReponse)),
+                                 ReceptionOrdres::NomClasseReponseCourte(aReponse),
                                  aReponse.constData(), static_cast<uint32_t>(aReponse.size()));
       },
       crochets);

@@ -1,5 +1,9 @@
 #include "objectmodel/orders/ReceptionOrdres.h"
 
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "foundation/text/ComparaisonTexte.h"
@@ -78,6 +82,29 @@ QString NomClasseReponse(const QByteArray& reponse) {
   QString nom;
   if (formatter.LireString(nom) == -1) nom.clear();
   return nom;
+}
+
+TypeChaineCourte128 NomClasseReponseCourte(const QByteArray& reponse) {
+  // A count, then the name's bytes: when they are all there and all ASCII, each byte is a unit.
+  const auto* p = reinterpret_cast<const uint8_t*>(reponse.constData());
+  const qsizetype taille = reponse.size();
+  if (taille >= 4) {
+    const int32_t compte = static_cast<int32_t>(qFromLittleEndian<uint32_t>(p));
+    if (compte > 0 && compte <= taille - 4) {
+      const uint8_t* nom = p + 4;
+      bool ascii = true;
+      for (int32_t i = 0; i < compte && ascii; ++i) ascii = nom[i] < 0x80;
+      if (ascii) {
+        TypeChaineCourte128 r;
+        std::memset(&r, 0, sizeof r);
+        const int longueur = std::min<int>(compte, TypeChaineCourte128::Capacite);
+        r.FLongueur = static_cast<uint16_t>(longueur);
+        for (int i = 0; i < longueur; ++i) r.FCaracteres[i] = nom[i];
+        return r;
+      }
+    }
+  }
+  return TypeChaineCourte128::De(NomClasseReponse(reponse));
 }
 
 bool RecevoirRequete(const QByteArray& requete, uint32_t identConnexion,
