@@ -389,7 +389,7 @@ bool TKrServeur::DeserialiserEtGererOrdreReseauTcp(const TReceptionOrdreReseau& 
     const IPtr<IGestionUtilisateurConnecte> gestion = GetGestionUtilisateurConnecte();
     const TEtatUtilisateurConnecteSauve sauve(gestion);
     if (gestion) gestion->AffecterEtatOrdre(statut, genreUtilisateur, identEtendu, identUtilisateur);
-    return TKrClientServeur::DeserialiserEtGererOrdreReseauTcp(aReception, aTest);
+    return TKrClientServeur::DeserialiserEtGererOrdreReseauTcp(aReception, aTest, gestionnaire.get());
   } catch (const std::exception& e) {
     (void)GestionExceptionArretServeur(e, QStringLiteral("DeserialiserEtGererOrdreReseauTcp"));
     return true;
