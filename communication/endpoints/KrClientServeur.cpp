@@ -553,12 +553,17 @@ struct TNomOrdreRecu {
 
 const TClasse* TKrClientServeur::ClasseOrdreParNom(const TypeChaineCourte128& aNom) {
   thread_local TCacheMetaInfo<const TClasse, TNomOrdreRecu> connues;
+  // The names found unknown (a relay forwards the orders it does not know), with a mark of
+  // their own: asked again only once the registry changed.
+  static const char inconnue = 0;
+  thread_local TCacheMetaInfo<const char, TNomOrdreRecu> inconnues;
   const int longueur = aNom.FLongueur;
   const bool gardable = longueur <= TypeChaineCourte128::Capacite;  // else VersString refuses it below
   const TNomOrdreRecu nom = gardable ? TNomOrdreRecu(aNom, longueur) : TNomOrdreRecu();
   const size_t empreinte = nom.Empreinte();
   if (gardable) {
     if (const TClasse* classe = connues.Chercher(nom, empreinte)) return classe;
+    if (inconnues.Chercher(nom, empreinte)) return nullptr;
   }
   const uint64_t version = TSingletonMetaInfo::Version();
   const TVerrouMetaInfo verrou;
@@ -566,6 +571,7 @@ const TClasse* TKrClientServeur::ClasseOrdreParNom(const TypeChaineCourte128& aN
       Interroger<IMetaInfoClasse>(TSingletonMetaInfo::GetMetaInfoParNom(aNom.VersString()));
   const TClasse* classe = meta ? meta->GetClasse() : nullptr;
   if (gardable && classe) connues.Garder(nom, empreinte, classe, version);
+  if (gardable && !classe) inconnues.Garder(nom, empreinte, &inconnue, version);
   return classe;
 }
 
