@@ -484,6 +484,12 @@ void TKrClientServeur::ExecuterOrdreReseau(TOrdreReseau* aOrdre, uint8_t aMode, 
 bool TKrClientServeur::DeserialiserEtGererOrdreReseauTcp(const TReceptionOrdreReseau& aReception, bool aTest) {
   if (aTest && PreTraiterOrdreReseau(aReception)) return true;
   const IPtr<IGestionnaireInterlocuteurs> gestionnaire = GetGestionnaireInterlocuteurs();
+  return DeserialiserEtGererOrdreReseauTcp(aReception, false, gestionnaire.get());
+}
+
+bool TKrClientServeur::DeserialiserEtGererOrdreReseauTcp(const TReceptionOrdreReseau& aReception, bool aTest,
+                                                         IGestionnaireInterlocuteurs* aGestionnaire) {
+  if (aTest && PreTraiterOrdreReseau(aReception)) return true;
   const int32_t ident = aReception.Destinataire.IdentConnexion;
   // The request read where the frame's decoding left it (it outlives this call; nothing keeps
   // the array): no copy of the clear bytes on the heap.
@@ -500,7 +506,7 @@ bool TKrClientServeur::DeserialiserEtGererOrdreReseauTcp(const TReceptionOrdreRe
   crochets.Apres = [this](TOrdreReseau* aOrdre) { ApresTraiterOrdre(aOrdre); };
   TCommunicationTcp* tcp = FCommunicationTcp.get();
   (void)ReceptionOrdres::RecevoirRequete(
-      requete, aReception.IdentifiantInterlocuteur, static_cast<uint32_t>(ident), gestionnaire.get(),
+      requete, aReception.IdentifiantInterlocuteur, static_cast<uint32_t>(ident), aGestionnaire,
       !ConserverOrdresEnAttente(),
       [tcp, ident](const QByteArray& aReponse) {
         if (!tcp) return;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "foundation/text/ComparaisonTexte.h"
+#include "objectmodel/meta/TranstypageMemorise.h"
 #include "foundation/text/KrFormat.h"
 #include "objectmodel/serialisation/BinaryFormatter.h"
 #include "objectmodel/serialisation/IContexteSerialisation.h"
@@ -35,7 +36,7 @@ QByteArray Ecrire(TOrdreReseau* ordre, TClasseFormat format) {
 TOrdrePossede LireOrdre(IFormatter& formatter, TClasseFormat format, const TClasse& base) {
   IInterface* lu = formatter.LireObjetInstanceDe(format, base);
   if (!lu) throw EReadError(LoadResString(OrdreReseau_RS_OrdreManquant));
-  return TOrdrePossede(dynamic_cast<TOrdreReseau*>(lu));
+  return TOrdrePossede(TranstypageMemorise<TOrdreReseau>(lu));
 }
 
 // The answer-expected flag of a request that could not be read whole: the byte after the
