@@ -5,7 +5,7 @@
 //     through HAProxy in TCP mode (when `haproxy` is installed), the echo order straight to the
 //     data server, through the test relay (RelaisTest) and through the relay program
 //     (RelaisVELIMAR, run as a service); the data server's and each relay's CPU time per
-//     order (user + system, from /proc). Each figure is the median of the 5 repetitions, and a
+//     order, and the raw echo thread's and HAProxy's per round trip (user + system, from /proc). Each figure is the median of the 5 repetitions, and a
 //     table with the ratios is printed at the end;
 //   - LatenceEcho: a small echo order through the relay and directly, one after the other;
 //     the mean round trips and their ratio relay/direct;
@@ -45,6 +45,7 @@
 #include <map>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -76,6 +77,7 @@ int64_t MemoireResidente(qint64 aPid) {
 }
 
 // User plus system CPU time of a process, in seconds.
+// User + system CPU time (seconds) of a process.
 double TempsCpu(qint64 aPid) {
   QFile stat(QStringLiteral("/proc/%1/stat").arg(aPid));
   if (!stat.open(QIODevice::ReadOnly)) return 0;
@@ -407,7 +409,15 @@ class TEchoBrut {
         if (c < 0) return;
         const int un = 1;
         ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &un, sizeof un);
-        FConnexions.emplace_back([c] {
+        FConnexions.emplace_back([this, c] {
+          sockaddr_in pair{};
+          socklen_t taille = sizeof pair;
+          clockid_t horloge{};
+          if (::getpeername(c, reinterpret_cast<sockaddr*>(&pair), &taille) == 0 &&
+              pthread_getcpuclockid(pthread_self(), &horloge) == 0) {
+            const std::lock_guard<std::mutex> verrou(FVerrou);
+            FHorloges[ntohs(pair.sin_port)] = horloge;
+          }
           char tampon[4096];
           ssize_t n = 0;
           while ((n = ::recv(c, tampon, sizeof tampon, 0)) > 0)
@@ -416,6 +426,10 @@ class TEchoBrut {
               if (e <= 0) break;
               envoye += e;
             }
+          {
+            const std::lock_guard<std::mutex> verrou(FVerrou);
+            std::erase_if(FHorloges, [&](const auto& e) { return e.second == horloge; });
+          }
           ::close(c);
         });
       }
@@ -432,8 +446,21 @@ class TEchoBrut {
   TEchoBrut(const TEchoBrut&) = delete;
   TEchoBrut& operator=(const TEchoBrut&) = delete;
   [[nodiscard]] uint16_t Port() const { return FPort; }
+  // CPU time (seconds) of the thread serving the connection from that socket, 0 when none.
+  [[nodiscard]] double TempsCpuFil(int aSocketClient) const {
+    sockaddr_in local{};
+    socklen_t taille = sizeof local;
+    if (::getsockname(aSocketClient, reinterpret_cast<sockaddr*>(&local), &taille) != 0) return 0;
+    const std::lock_guard<std::mutex> verrou(FVerrou);
+    const auto h = FHorloges.find(ntohs(local.sin_port));
+    timespec t{};
+    if (h == FHorloges.end() || clock_gettime(h->second, &t) != 0) return 0;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+  }
 
  private:
+  mutable std::mutex FVerrou;
+  std::map<uint16_t, clockid_t> FHorloges;  // the serving thread's CPU clock by the client's port
   int FEcoute = -1;
   uint16_t FPort = 0;
   std::thread FAccueil;
@@ -544,6 +571,8 @@ struct TCoteACote {
   double Direct = 0;
   double RelaisTest = 0;
   double RelaisVelimar = 0;  // 0 when the relay program did not come into service
+  double CpuEchoBrut = 0;  // the raw echo's serving thread
+  double CpuHaproxy = 0;
   double CpuServeurDirect = 0;
   double CpuServeurRelaisTest = 0;
   double CpuRelaisTest = 0;
@@ -610,8 +639,14 @@ void CoteACote(benchmark::State& etat) {
     for (int r = 0; r < RepetitionsCoteACote; ++r) {
       TCoteACote c;
       double inutile = 0;
+      const double cpuEcho = echo.TempsCpuFil(brut);
       c.Brut = AllersRetoursBruts(brut, NombreOrdresCoteACote);
-      if (parHaproxy >= 0) c.Haproxy = AllersRetoursBruts(parHaproxy, NombreOrdresCoteACote);
+      c.CpuEchoBrut = (echo.TempsCpuFil(brut) - cpuEcho) / NombreOrdresCoteACote;
+      if (parHaproxy >= 0) {
+        const double cpuHaproxy = TempsCpu(haproxy.Pid());
+        c.Haproxy = AllersRetoursBruts(parHaproxy, NombreOrdresCoteACote);
+        c.CpuHaproxy = (TempsCpu(haproxy.Pid()) - cpuHaproxy) / NombreOrdresCoteACote;
+      }
       bool ok = c.Brut > 0 && c.Haproxy >= 0;
       ok = ok && Ordres(directs[0].get(), serveur, 0, c.Direct, c.CpuServeurDirect, inutile);
       ok = ok && Ordres(relais[0].get(), serveur, Banc->Relais.Pid(), c.RelaisTest, c.CpuServeurRelaisTest,
@@ -676,6 +711,11 @@ void ImprimerCoteACote() {
     std::printf("    RelaisVELIMAR adds                        %8.1f us\n",
                 mediane([](const TCoteACote& c) { return (c.RelaisVelimar - c.Direct) * 1e6; }));
   }
+  std::printf("  CPU per round trip, raw echo thread         %8.1f us\n",
+              mediane([](const TCoteACote& c) { return c.CpuEchoBrut * 1e6; }));
+  if (haproxy)
+    std::printf("  CPU per round trip, HAProxy                 %8.1f us\n",
+                mediane([](const TCoteACote& c) { return c.CpuHaproxy * 1e6; }));
   std::printf("  CPU per order, data server (direct)         %8.1f us\n",
               mediane([](const TCoteACote& c) { return c.CpuServeurDirect * 1e6; }));
   std::printf("  CPU per order, data server (via RelaisTest) %8.1f us\n",

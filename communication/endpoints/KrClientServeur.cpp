@@ -484,9 +484,17 @@ void TKrClientServeur::ExecuterOrdreReseau(TOrdreReseau* aOrdre, uint8_t aMode, 
 bool TKrClientServeur::DeserialiserEtGererOrdreReseauTcp(const TReceptionOrdreReseau& aReception, bool aTest) {
   if (aTest && PreTraiterOrdreReseau(aReception)) return true;
   const IPtr<IGestionnaireInterlocuteurs> gestionnaire = GetGestionnaireInterlocuteurs();
+  return DeserialiserEtGererOrdreReseauTcp(aReception, false, gestionnaire.get());
+}
+
+bool TKrClientServeur::DeserialiserEtGererOrdreReseauTcp(const TReceptionOrdreReseau& aReception, bool aTest,
+                                                         IGestionnaireInterlocuteurs* aGestionnaire) {
+  if (aTest && PreTraiterOrdreReseau(aReception)) return true;
   const int32_t ident = aReception.Destinataire.IdentConnexion;
-  const QByteArray requete(reinterpret_cast<const char*>(aReception.Donnees),
-                           static_cast<qsizetype>(aReception.Taille));
+  // The request read where the frame's decoding left it (it outlives this call; nothing keeps
+  // the array): no copy of the clear bytes on the heap.
+  const QByteArray requete = QByteArray::fromRawData(reinterpret_cast<const char*>(aReception.Donnees),
+                                                     static_cast<qsizetype>(aReception.Taille));
   ReceptionOrdres::TCrochetsReception crochets;
   crochets.Preparer = [this, &aReception](TOrdreReseau* aOrdre) {
     const IPtr<IOrdreReseauConnecte> connecte = Interroger<IOrdreReseauConnecte>(static_cast<IComportementLocal*>(aOrdre));
@@ -498,12 +506,12 @@ bool TKrClientServeur::DeserialiserEtGererOrdreReseauTcp(const TReceptionOrdreRe
   crochets.Apres = [this](TOrdreReseau* aOrdre) { ApresTraiterOrdre(aOrdre); };
   TCommunicationTcp* tcp = FCommunicationTcp.get();
   (void)ReceptionOrdres::RecevoirRequete(
-      requete, aReception.IdentifiantInterlocuteur, static_cast<uint32_t>(ident), gestionnaire.get(),
+      requete, aReception.IdentifiantInterlocuteur, static_cast<uint32_t>(ident), aGestionnaire,
       !ConserverOrdresEnAttente(),
       [tcp, ident](const QByteArray& aReponse) {
         if (!tcp) return;
         tcp->RepondreOrdreReseau({ident, GE_Unique},
-                                 TypeChaineCourte128::De(ReceptionOrdres::NomClasseReponse(aReponse)),
+                                 ReceptionOrdres::NomClasseReponseCourte(aReponse),
                                  aReponse.constData(), static_cast<uint32_t>(aReponse.size()));
       },
       crochets);
@@ -545,12 +553,17 @@ struct TNomOrdreRecu {
 
 const TClasse* TKrClientServeur::ClasseOrdreParNom(const TypeChaineCourte128& aNom) {
   thread_local TCacheMetaInfo<const TClasse, TNomOrdreRecu> connues;
+  // The names found unknown (a relay forwards the orders it does not know), with a mark of
+  // their own: asked again only once the registry changed.
+  static const char inconnue = 0;
+  thread_local TCacheMetaInfo<const char, TNomOrdreRecu> inconnues;
   const int longueur = aNom.FLongueur;
   const bool gardable = longueur <= TypeChaineCourte128::Capacite;  // else VersString refuses it below
   const TNomOrdreRecu nom = gardable ? TNomOrdreRecu(aNom, longueur) : TNomOrdreRecu();
   const size_t empreinte = nom.Empreinte();
   if (gardable) {
     if (const TClasse* classe = connues.Chercher(nom, empreinte)) return classe;
+    if (inconnues.Chercher(nom, empreinte)) return nullptr;
   }
   const uint64_t version = TSingletonMetaInfo::Version();
   const TVerrouMetaInfo verrou;
@@ -558,6 +571,7 @@ const TClasse* TKrClientServeur::ClasseOrdreParNom(const TypeChaineCourte128& aN
       Interroger<IMetaInfoClasse>(TSingletonMetaInfo::GetMetaInfoParNom(aNom.VersString()));
   const TClasse* classe = meta ? meta->GetClasse() : nullptr;
   if (gardable && classe) connues.Garder(nom, empreinte, classe, version);
+  if (gardable && !classe) inconnues.Garder(nom, empreinte, &inconnue, version);
   return classe;
 }
 

@@ -51,6 +51,8 @@
 #include "foundation/time/Minuterie.h"
 #include "objectmodel/orders/OrdreReseau.h"
 
+class IGestionnaireInterlocuteurs;
+
 KR_RESOURCESTRING(ClientServeur_RS_Reentrance, "EnvoyerOrdreReseauSynchrone : réentrance");
 KR_RESOURCESTRING(ClientServeur_RS_PerteConnexion, "Erreur réseau : probablement dûe à une perte de connexion");
 KR_RESOURCESTRING(ClientServeur_RS_MessageServeur, "Message du serveur");
@@ -244,6 +246,9 @@ class TKrClientServeur : public TObjetInterfacable, public virtual ICommuniquant
   virtual bool PreTraiterOrdreReseau(const TReceptionOrdreReseau& /*aReception*/) { return false; }
   // Reads, executes and answers a received order; true when it was dealt with here.
   virtual bool DeserialiserEtGererOrdreReseauTcp(const TReceptionOrdreReseau& aReception, bool aTest);
+  // The same, with the interlocutor manager the caller already holds (may be null).
+  bool DeserialiserEtGererOrdreReseauTcp(const TReceptionOrdreReseau& aReception, bool aTest,
+                                         IGestionnaireInterlocuteurs* aGestionnaire);
   // The carriers of each protocol, handled by the descendant.
   virtual void ReceptionOrdreReseauTcp(const TReceptionOrdreReseau& aReception) = 0;
   virtual void ReceptionReponseOrdreReseauTcp(const TypeInfosEchange& aInfos, const TypeChaineCourte128& aNomClasse,

@@ -430,7 +430,7 @@ void TKrClientRelais::ReceptionOrdreReseauTcp(const TReceptionOrdreReseau& aRece
                                                     aReception.IdentifiantInterlocuteur, aReception.Donnees,
                                                     aReception.Taille);
   };
-  const bool connue = ClasseOrdreParNom(aReception.NomClasse) != nullptr;
+  const auto connue = [&] { return ClasseOrdreParNom(aReception.NomClasse) != nullptr; };
   switch (destinataire.Genre) {
     case GE_Unique:
       if (!EstEnfant(destinataire.IdentConnexion)) {
@@ -441,7 +441,7 @@ void TKrClientRelais::ReceptionOrdreReseauTcp(const TReceptionOrdreReseau& aRece
       return;
     case GE_TousConnectesSauf:
     case GE_TousLoguesSauf:
-      if (connue && destinataire.IdentConnexion != IdentConnexion())
+      if (destinataire.IdentConnexion != IdentConnexion() && connue())
         (void)DeserialiserEtGererOrdreReseauTcp(aReception, true);
       if ((serveur = ServeurActif()))
         transmettre({serveur->IdentLocalDe(destinataire.IdentConnexion), destinataire.Genre});
@@ -449,7 +449,7 @@ void TKrClientRelais::ReceptionOrdreReseauTcp(const TReceptionOrdreReseau& aRece
     case GE_TousConnectes:
     case GE_TousLogues:
     case GE_TousLoguesAvecBasePublieeDemandee:
-      if (connue) (void)DeserialiserEtGererOrdreReseauTcp(aReception, true);
+      if (connue()) (void)DeserialiserEtGererOrdreReseauTcp(aReception, true);
       if ((serveur = ServeurActif())) transmettre(destinataire);
       return;
     default:

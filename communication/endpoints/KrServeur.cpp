@@ -14,6 +14,7 @@
 #include "foundation/time/Horloge.h"
 #include "objectmodel/values/ChampsCryptes.h"
 #include "objectmodel/values/Erreur.h"
+#include "objectmodel/meta/TranstypageMemorise.h"
 #include "objectmodel/orders/IArretServeurNecessaire.h"
 #include "objectmodel/orders/IGestionnaireInterlocuteurs.h"
 #include "objectmodel/orders/Interlocuteur.h"
@@ -353,11 +354,11 @@ bool TKrServeur::OrdreAutorise(int32_t aIdent) {
 }
 
 void TKrServeur::AvantTraiterOrdre(TOrdreReseau* aOrdre) {
-  if (dynamic_cast<TRequeteReseau*>(aOrdre)) DebutRequete();
+  if (TranstypageMemorise<TRequeteReseau>(aOrdre)) DebutRequete();
 }
 
 void TKrServeur::ApresTraiterOrdre(TOrdreReseau* aOrdre) {
-  if (dynamic_cast<TRequeteReseau*>(aOrdre)) FinRequete();
+  if (TranstypageMemorise<TRequeteReseau>(aOrdre)) FinRequete();
 }
 
 void TKrServeur::DebutRequete() {
@@ -388,7 +389,7 @@ bool TKrServeur::DeserialiserEtGererOrdreReseauTcp(const TReceptionOrdreReseau& 
     const IPtr<IGestionUtilisateurConnecte> gestion = GetGestionUtilisateurConnecte();
     const TEtatUtilisateurConnecteSauve sauve(gestion);
     if (gestion) gestion->AffecterEtatOrdre(statut, genreUtilisateur, identEtendu, identUtilisateur);
-    return TKrClientServeur::DeserialiserEtGererOrdreReseauTcp(aReception, aTest);
+    return TKrClientServeur::DeserialiserEtGererOrdreReseauTcp(aReception, aTest, gestionnaire.get());
   } catch (const std::exception& e) {
     (void)GestionExceptionArretServeur(e, QStringLiteral("DeserialiserEtGererOrdreReseauTcp"));
     return true;

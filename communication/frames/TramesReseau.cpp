@@ -92,19 +92,32 @@ libdeflate_compressor* CompresseurLibdeflate() {
 // What zlib writes at level 0 (window 2^9) for an input below SeuilCompressionZlib in one call:
 // its 2-byte header, one final stored block (type byte, length and its complement), the input,
 // and its Adler-32 checksum, high byte first; written here without a stream to reset.
-void EcrireFluxStocke(const char* aDonnees, qsizetype aTaille, qsizetype aPrefixe, QByteArray& aSortie) {
-  static_assert(SeuilCompressionZlib <= 0xFFFF);  // one stored block
-  constexpr qsizetype Entete = 2 + 5, Fin = 4;
-  aSortie.resize(aPrefixe + Entete + aTaille + Fin);
-  auto* o = reinterpret_cast<uchar*>(aSortie.data() + aPrefixe);
+constexpr qsizetype EnteteFluxStocke = 2 + 5, FinFluxStocke = 4;
+static_assert(SeuilCompressionZlib <= 0xFFFF);  // one stored block
+
+// The stream's header and block header before `aTaille` bytes that lie (or will lie) at
+// o + EnteteFluxStocke.
+void EcrireEnteteFluxStocke(qsizetype aTaille, uchar* o) {
   const auto n = static_cast<uint16_t>(aTaille);
   o[0] = 0x18;  // deflate, window 2^9
   o[1] = 0x19;  // level "fastest", check bits of the two bytes
   o[2] = 0x01;  // final block, stored
   qToLittleEndian<uint16_t>(n, o + 3);
   qToLittleEndian<uint16_t>(static_cast<uint16_t>(~n), o + 5);
-  if (aTaille) std::memcpy(o + Entete, aDonnees, static_cast<size_t>(aTaille));
-  qToBigEndian<uint32_t>(libdeflate_adler32(1, aDonnees, static_cast<size_t>(aTaille)), o + Entete + aTaille);
+}
+
+// The checksum after the `aTaille` bytes stored at o + EnteteFluxStocke.
+void EcrireFinFluxStocke(qsizetype aTaille, uchar* o) {
+  qToBigEndian<uint32_t>(libdeflate_adler32(1, o + EnteteFluxStocke, static_cast<size_t>(aTaille)),
+                         o + EnteteFluxStocke + aTaille);
+}
+
+void EcrireFluxStocke(const char* aDonnees, qsizetype aTaille, qsizetype aPrefixe, QByteArray& aSortie) {
+  aSortie.resize(aPrefixe + EnteteFluxStocke + aTaille + FinFluxStocke);
+  auto* o = reinterpret_cast<uchar*>(aSortie.data() + aPrefixe);
+  EcrireEnteteFluxStocke(aTaille, o);
+  if (aTaille) std::memcpy(o + EnteteFluxStocke, aDonnees, static_cast<size_t>(aTaille));
+  EcrireFinFluxStocke(aTaille, o);
 }
 
 // The 2-byte header zlib writes for a stream of that window (2^aFenetre bytes) at level 6:
@@ -321,18 +334,55 @@ bool DecompresserZlib(const char* aDonnees, qsizetype aTaille, qsizetype aLimite
   }
 }
 
-QByteArray ConstruireMessage(uint8_t aVersion, uint32_t aOrdreId, const TypeInfosEchange& aInfos,
-                             const void* aDonnees, uint32_t aTaille) {
-  QByteArray m(TailleEnteteMessage + static_cast<qsizetype>(aTaille), Qt::Uninitialized);
-  auto* o = reinterpret_cast<uchar*>(m.data());
+namespace {
+
+// The message's header and its payload's two pieces, one after the other from `o`.
+void EcrireMessage(uint8_t aVersion, uint32_t aOrdreId, const TypeInfosEchange& aInfos, const void* aEntete,
+                   uint32_t aTailleEntete, const void* aDonnees, uint32_t aTailleDonnees, uchar* o) {
   o[0] = aVersion;
   o[1] = 0;
   qToLittleEndian<uint32_t>(aOrdreId, o + 2);
   qToLittleEndian<int32_t>(aInfos.IdentConnexion, o + 6);
   o[10] = aInfos.Genre;
-  qToLittleEndian<uint32_t>(aTaille, o + 11);
-  if (aTaille) std::memcpy(o + TailleEnteteMessage, aDonnees, aTaille);
+  qToLittleEndian<uint32_t>(aTailleEntete + aTailleDonnees, o + 11);
+  if (aTailleEntete) std::memcpy(o + TailleEnteteMessage, aEntete, aTailleEntete);
+  if (aTailleDonnees) std::memcpy(o + TailleEnteteMessage + aTailleEntete, aDonnees, aTailleDonnees);
+}
+
+// The payload of two pieces within what a frame may carry.
+qsizetype TailleMessage(uint32_t aTailleEntete, uint32_t aTailleDonnees) {
+  const quint64 charge = quint64{aTailleEntete} + aTailleDonnees;
+  if (charge > TailleMaxTrame) throw ETrameMalformee(LoadResString(TramesReseau_RS_TailleErronee));
+  return TailleEnteteMessage + static_cast<qsizetype>(charge);
+}
+
+}  // namespace
+
+QByteArray ConstruireMessage(uint8_t aVersion, uint32_t aOrdreId, const TypeInfosEchange& aInfos,
+                             const void* aDonnees, uint32_t aTaille) {
+  QByteArray m(TailleEnteteMessage + static_cast<qsizetype>(aTaille), Qt::Uninitialized);
+  EcrireMessage(aVersion, aOrdreId, aInfos, nullptr, 0, aDonnees, aTaille, reinterpret_cast<uchar*>(m.data()));
   return m;
+}
+
+QByteArray ConstruireTrameClaireMessage(uint8_t aVersion, uint32_t aOrdreId, const TypeInfosEchange& aInfos,
+                                        const void* aEntete, uint32_t aTailleEntete, const void* aDonnees,
+                                        uint32_t aTailleDonnees) {
+  const qsizetype taille = TailleMessage(aTailleEntete, aTailleDonnees);
+  if (taille >= SeuilCompressionZlib) {
+    QByteArray message(taille, Qt::Uninitialized);
+    EcrireMessage(aVersion, aOrdreId, aInfos, aEntete, aTailleEntete, aDonnees, aTailleDonnees,
+                  reinterpret_cast<uchar*>(message.data()));
+    return ConstruireTrameClaire(message);
+  }
+  // Stored: the message is written where the stored block holds it.
+  QByteArray t(TailleEnteteTrame + EnteteFluxStocke + taille + FinFluxStocke, Qt::Uninitialized);
+  auto* o = reinterpret_cast<uchar*>(t.data() + TailleEnteteTrame);
+  EcrireEnteteFluxStocke(taille, o);
+  EcrireMessage(aVersion, aOrdreId, aInfos, aEntete, aTailleEntete, aDonnees, aTailleDonnees, o + EnteteFluxStocke);
+  EcrireFinFluxStocke(taille, o);
+  EcrireEnteteTrame(FormatTrameClair, t);
+  return t;
 }
 
 void EcrireEnteteTrame(uint8_t aFormat, QByteArray& aTrame) {

@@ -64,6 +64,14 @@ inline constexpr qsizetype SeuilCompressionZlib = 512;
 void EcrireEnteteTrame(uint8_t aFormat, QByteArray& aTrame);
 // The plain frame of an inner message (compressed body).
 [[nodiscard]] QByteArray ConstruireTrameClaire(const QByteArray& aMessage);
+// The plain frame of the message whose payload is `aEntete` then `aDonnees`: the bytes
+// ConstruireTrameClaire(ConstruireMessage(...)) gives for that payload whole, built in one block
+// when the message goes stored (below SeuilCompressionZlib). Raises ETrameMalformee when the
+// payload exceeds TailleMaxTrame.
+[[nodiscard]] QByteArray ConstruireTrameClaireMessage(uint8_t aVersion, uint32_t aOrdreId,
+                                                      const TypeInfosEchange& aInfos, const void* aEntete,
+                                                      uint32_t aTailleEntete, const void* aDonnees,
+                                                      uint32_t aTailleDonnees);
 
 class TXiOrdreReseau;
 

@@ -100,12 +100,17 @@ bool TCommunicationIp::DesactiverCommunication(uint8_t aRaison) {
 
 void TCommunicationIp::EnvoyerOrdre(const TypeInfosEchange& aDestinataire, uint32_t aOrdreId,
                                     uint8_t aVersion, const void* aDonnees, uint32_t aTaille) {
+  EnvoyerOrdreEnDeuxParties(aDestinataire, aOrdreId, aVersion, nullptr, 0, aDonnees, aTaille);
+}
+
+void TCommunicationIp::EnvoyerOrdreEnDeuxParties(const TypeInfosEchange& aDestinataire, uint32_t aOrdreId,
+                                                 uint8_t aVersion, const void* aEntete, uint32_t aTailleEntete,
+                                                 const void* aDonnees, uint32_t aTaille) {
   if (TTraceSimple& trace = TracesCommunication::Reseau(); trace.Actif(9))
     trace.FormatterEtTracer(QStringLiteral("TCommunicationIp(%x, %s/#%d).EnvoyerOrdre (Ordre : %s)"),
                             {Objet(this), TexteProtocole(Proto), aDestinataire.IdentConnexion, NomOrdre(aOrdreId)}, 9);
-  const QByteArray message = ConstruireMessage(aVersion == 0 ? VersionMessage : aVersion, aOrdreId,
-                                               aDestinataire, aDonnees, aTaille);
-  EnvoyerTrame(aDestinataire, ConstruireTrameClaire(message));
+  EnvoyerTrame(aDestinataire, ConstruireTrameClaireMessage(aVersion == 0 ? VersionMessage : aVersion, aOrdreId,
+                                                           aDestinataire, aEntete, aTailleEntete, aDonnees, aTaille));
 }
 
 void TCommunicationIp::EnvoyerDeconnexion(const TypeInfosEchange& aDestinataire, uint8_t aRaison,
@@ -213,19 +218,6 @@ bool TCommunicationIp::TraiterOrdreReseau(const sockaddr_in& aAdresseDistant, co
 
 // Host records and carriers ------------------------------------------------------------
 
-namespace {
-
-// A record followed by its data, in one block sized once.
-template <class T>
-QByteArray EnteteEtDonnees(const T& aEntete, const void* aDonnees, uint32_t aTaille) {
-  QByteArray charge(static_cast<qsizetype>(sizeof(T)) + aTaille, Qt::Uninitialized);
-  std::memcpy(charge.data(), &aEntete, sizeof(T));
-  if (aTaille) std::memcpy(charge.data() + sizeof(T), aDonnees, aTaille);
-  return charge;
-}
-
-}  // namespace
-
 void TCommunicationIp::EnvoyerOrdreReseau(const TypeInfosEchange& aDestinataire,
                                           const TypeChaineCourte128& aNomClasse,
                                           int32_t aAutorisationsSpeciales, int32_t aIdentifiantInterlocuteur,
@@ -245,9 +237,7 @@ void TCommunicationIp::EnvoyerOrdreReseau(const TypeInfosEchange& aDestinataire,
   entete.AutorisationsSpeciales = aAutorisationsSpeciales;
   entete.IdentifiantInterlocuteur = aIdentifiantInterlocuteur;
   entete.TailleDonnees = aTaille;
-  const QByteArray charge = EnteteEtDonnees(entete, aDonnees, aTaille);
-  EnvoyerOrdre(aDestinataire, CM_ENVOYER_OrdreReseau, 0, charge.constData(),
-               static_cast<uint32_t>(charge.size()));
+  EnvoyerOrdreEnDeuxParties(aDestinataire, CM_ENVOYER_OrdreReseau, 0, &entete, sizeof entete, aDonnees, aTaille);
 }
 
 void TCommunicationIp::RepondreOrdreReseau(const TypeInfosEchange& aDestinataire,
@@ -263,9 +253,7 @@ void TCommunicationIp::RepondreOrdreReseau(const TypeInfosEchange& aDestinataire
   std::memset(&entete, 0, sizeof entete);
   entete.NomClasse = aNomClasse;
   entete.TailleDonnees = aTaille;
-  const QByteArray charge = EnteteEtDonnees(entete, aDonnees, aTaille);
-  EnvoyerOrdre(aDestinataire, CM_REPONDRE_OrdreReseau, 0, charge.constData(),
-               static_cast<uint32_t>(charge.size()));
+  EnvoyerOrdreEnDeuxParties(aDestinataire, CM_REPONDRE_OrdreReseau, 0, &entete, sizeof entete, aDonnees, aTaille);
 }
 
 void TCommunicationIp::EnvoyerHostClient(const TypeInfosEchange& aDestinataire) {

@@ -207,6 +207,11 @@ class TCommunicationIp {
   void TracerOperation(TTraceSimple& aTrace, const QString& aOperation) const;
 
  private:
+  // EnvoyerOrdre for a payload of two pieces (a record, then its data), the frame built in one
+  // block.
+  void EnvoyerOrdreEnDeuxParties(const TypeInfosEchange& aDestinataire, uint32_t aOrdreId, uint8_t aVersion,
+                                 const void* aEntete, uint32_t aTailleEntete, const void* aDonnees, uint32_t aTaille);
+
   std::unique_ptr<TXiOrdreReseau> FTableOrdres;
   bool FActif = false;
   std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);  // false once destroyed

@@ -1,8 +1,13 @@
 #include "objectmodel/orders/ReceptionOrdres.h"
 
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "foundation/text/ComparaisonTexte.h"
+#include "objectmodel/meta/TranstypageMemorise.h"
 #include "foundation/text/KrFormat.h"
 #include "objectmodel/serialisation/BinaryFormatter.h"
 #include "objectmodel/serialisation/IContexteSerialisation.h"
@@ -31,7 +36,7 @@ QByteArray Ecrire(TOrdreReseau* ordre, TClasseFormat format) {
 TOrdrePossede LireOrdre(IFormatter& formatter, TClasseFormat format, const TClasse& base) {
   IInterface* lu = formatter.LireObjetInstanceDe(format, base);
   if (!lu) throw EReadError(LoadResString(OrdreReseau_RS_OrdreManquant));
-  return TOrdrePossede(dynamic_cast<TOrdreReseau*>(lu));
+  return TOrdrePossede(TranstypageMemorise<TOrdreReseau>(lu));
 }
 
 // The answer-expected flag of a request that could not be read whole: the byte after the
@@ -78,6 +83,29 @@ QString NomClasseReponse(const QByteArray& reponse) {
   QString nom;
   if (formatter.LireString(nom) == -1) nom.clear();
   return nom;
+}
+
+TypeChaineCourte128 NomClasseReponseCourte(const QByteArray& reponse) {
+  // A count, then the name's bytes: when they are all there and all ASCII, each byte is a unit.
+  const auto* p = reinterpret_cast<const uint8_t*>(reponse.constData());
+  const qsizetype taille = reponse.size();
+  if (taille >= 4) {
+    const int32_t compte = static_cast<int32_t>(qFromLittleEndian<uint32_t>(p));
+    if (compte > 0 && compte <= taille - 4) {
+      const uint8_t* nom = p + 4;
+      bool ascii = true;
+      for (int32_t i = 0; i < compte && ascii; ++i) ascii = nom[i] < 0x80;
+      if (ascii) {
+        TypeChaineCourte128 r;
+        std::memset(&r, 0, sizeof r);
+        const int longueur = std::min<int>(compte, TypeChaineCourte128::Capacite);
+        r.FLongueur = static_cast<uint16_t>(longueur);
+        for (int i = 0; i < longueur; ++i) r.FCaracteres[i] = nom[i];
+        return r;
+      }
+    }
+  }
+  return TypeChaineCourte128::De(NomClasseReponse(reponse));
 }
 
 bool RecevoirRequete(const QByteArray& requete, uint32_t identConnexion,

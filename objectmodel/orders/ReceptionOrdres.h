@@ -24,6 +24,7 @@
 
 #include "objectmodel/orders/IGestionnaireInterlocuteurs.h"
 #include "objectmodel/orders/OrdreReseau.h"
+#include "objectmodel/values/ChainesCourtes.h"
 
 KR_RESOURCESTRING(OrdreReseau_RS_ReponseInattendue_SS,
                   "Réponse inattendue du serveur \"%0:s\" au lieu de \"%1:s\"");
@@ -38,6 +39,9 @@ namespace ReceptionOrdres {
 [[nodiscard]] QByteArray EcrireReponse(TOrdreReseau* ordre, QString& nomClasse);
 // The class name an answer starts with (empty when it has none).
 [[nodiscard]] QString NomClasseReponse(const QByteArray& reponse);
+// The same as the short text a frame carries: TypeChaineCourte128::De(NomClasseReponse(reponse)),
+// an ASCII name copied from the bytes without a text or a formatter.
+[[nodiscard]] TypeChaineCourte128 NomClasseReponseCourte(const QByteArray& reponse);
 
 // What the receiver sends back to the sending connection.
 using TEnvoiReponse = std::function<void(const QByteArray& reponse)>;

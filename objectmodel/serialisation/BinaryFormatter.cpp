@@ -148,6 +148,8 @@ int TBinaryFormatter::EcrireLE(T v) {
   static_assert(std::is_unsigned_v<T>);
   std::array<uint8_t, sizeof(T)> b;
   for (size_t i = 0; i < sizeof(T); ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
+  if (ValeursEnMemoireDirecte())
+    return EcrireMemoire(b.data(), sizeof(T)) ? static_cast<int>(sizeof(T)) : Echec(ErreurEcriture());
   return EcrireBuffer(b.data(), sizeof(T));
 }
 
@@ -155,7 +157,9 @@ template <class T>
 int TBinaryFormatter::LireLE(T& v) {
   static_assert(std::is_unsigned_v<T>);
   std::array<uint8_t, sizeof(T)> b{};
-  const int r = LireBuffer(b.data(), sizeof(T));
+  const int r = ValeursEnMemoireDirecte()
+                    ? (LireMemoire(b.data(), sizeof(T)) == sizeof(T) ? static_cast<int>(sizeof(T)) : Echec(ErreurLecture()))
+                    : LireBuffer(b.data(), sizeof(T));
   if (r == -1) return -1;
   T lu = 0;
   for (size_t i = sizeof(T); i-- > 0;) lu = static_cast<T>((lu << 8) | b[i]);
@@ -242,6 +246,11 @@ int TBinaryFormatter::EcrireCorps(const char* donnees, qint64 taille, qint64 com
   const uint32_t compte = static_cast<uint32_t>(compteAnnonce);
   std::array<uint8_t, 4> b;
   for (size_t i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(compte >> (8 * i));
+  if (EnMemoire()) {
+    // The count and the body appended at once.
+    if (!EcrireMemoire(b.data(), 4, donnees, std::max<qint64>(taille, 0))) return Echec(ErreurEcriture());
+    return static_cast<int>(4 + taille);
+  }
   if (EcrireBrut(b.data(), 4) == -1) return -1;
   if (taille > 0 && !Deposer(donnees, taille)) throw ErreurEcriture();
   return static_cast<int>(4 + taille);
@@ -249,7 +258,8 @@ int TBinaryFormatter::EcrireCorps(const char* donnees, qint64 taille, qint64 com
 
 int TBinaryFormatter::LireTailleCorps(int32_t& taille) {
   std::array<uint8_t, 4> b{};
-  if (LireBrut(b.data(), 4) == -1) return -1;
+  const int lus = EnMemoire() ? (LireMemoire(b.data(), 4) == 4 ? 4 : Echec(ErreurLecture())) : LireBrut(b.data(), 4);
+  if (lus == -1) return -1;
   taille = static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
   if (taille <= 0) {
     taille = 0;

@@ -112,7 +112,20 @@ class TBinaryFormatter : public TCustomFormatter, public virtual IBinaryFormatte
   virtual int EcrireBrut(const void* adresse, int n);
   virtual int LireBrut(void* adresse, int n);
 
+ protected:
+  // True when a descendant frames each fixed-size value (EcrireBuffer/LireBuffer overridden):
+  // the values then go through those.
+  [[nodiscard]] virtual bool ValeursEncadrees() const { return false; }
+
  private:
+  // In memory and with values unframed: a fixed-size value is copied to or from memory
+  // directly, as EcrireBuffer and LireBuffer would, without their virtual calls.
+  [[nodiscard]] bool ValeursEnMemoireDirecte() {
+    if (!EnMemoire()) return false;
+    if (FValeursEncadrees < 0) FValeursEncadrees = ValeursEncadrees() ? 1 : 0;
+    return FValeursEncadrees == 0;
+  }
+  int8_t FValeursEncadrees = -1;  // ValeursEncadrees(), once asked
   template <class T>
   int EcrireLE(T v);
   template <class T>
@@ -139,6 +152,7 @@ class TBinaryFormatterWithSize : public TBinaryFormatter {
   QIODevice* GetFlux() override;
   int EcrireBuffer(const void* adresse, int n) override;
   int LireBuffer(void* adresse, int n) override;
+  [[nodiscard]] bool ValeursEncadrees() const override { return true; }
   int DebutEcritureBloc(const QString& nom) override;
   int DebutLectureBloc(const QString& nom) override;
   int FinEcritureBloc() override;

@@ -128,14 +128,20 @@ const char* TCustomFormatter::PrendreMemoire(qint64 n) {
   return p;
 }
 
-bool TCustomFormatter::EcrireMemoire(const void* source, qint64 n) {
+bool TCustomFormatter::EcrireMemoire(const void* source, qint64 n) { return EcrireMemoire(source, n, nullptr, 0); }
+
+bool TCustomFormatter::EcrireMemoire(const void* source1, qint64 n1, const void* source2, qint64 n2) {
   if (!FSortie) return false;
-  if (n <= 0) return true;
+  n1 = std::max<qint64>(n1, 0);
+  n2 = std::max<qint64>(n2, 0);
+  if (n1 + n2 == 0) return true;
   // Grown by resize (geometric), the bytes copied in place: cheaper than append per value.
   const qsizetype fin = FSortie->size();
   if (FSortie->capacity() == 0) FSortie->reserve(256);
-  FSortie->resize(fin + n);
-  std::memcpy(FSortie->data() + fin, source, static_cast<size_t>(n));
+  FSortie->resize(fin + n1 + n2);
+  char* p = FSortie->data() + fin;
+  if (n1 > 0) std::memcpy(p, source1, static_cast<size_t>(n1));
+  if (n2 > 0) std::memcpy(p + n1, source2, static_cast<size_t>(n2));
   return true;
 }
 

@@ -237,6 +237,8 @@ class TCustomFormatter : public TObjetInterfacable, public virtual IFormatter {
   const char* PrendreMemoire(qint64 n);
   // Appends n bytes: false when the formatter reads only.
   bool EcrireMemoire(const void* source, qint64 n);
+  // Appends n1 bytes then n2 bytes, the array grown once: false when the formatter reads only.
+  bool EcrireMemoire(const void* source1, qint64 n1, const void* source2, qint64 n2);
 
   // Raises `erreur` when the raise flag is on; answers -1 otherwise.
   template <class E>

@@ -1,26 +1,9 @@
 #include "objectmodel/serialisation/ObjetSerialisable.h"
 
-#include <array>
-#include <cstddef>
-#include <typeinfo>
+#include "objectmodel/meta/TranstypageMemorise.h"
 
 TObjetInterfacable* ObjetInterfacableDe(IInterface* objet) {
-  if (!objet) return nullptr;
-  struct TDecalage {
-    const std::type_info* Classe = nullptr;
-    std::ptrdiff_t Decalage = 0;
-    bool Compte = false;
-  };
-  thread_local std::array<TDecalage, 8> connus{};
-  thread_local size_t suivant = 0;
-  const std::type_info* classe = &typeid(*objet);
-  for (const TDecalage& d : connus)
-    if (d.Classe == classe)
-      return d.Compte ? reinterpret_cast<TObjetInterfacable*>(reinterpret_cast<char*>(objet) + d.Decalage) : nullptr;
-  auto* compte = dynamic_cast<TObjetInterfacable*>(objet);
-  connus[suivant++ % connus.size()] = {
-      classe, compte ? reinterpret_cast<char*>(compte) - reinterpret_cast<char*>(objet) : 0, compte != nullptr};
-  return compte;
+  return TranstypageMemorise<TObjetInterfacable>(objet);
 }
 
 void LibererObjetInstance(IInterface* objet) {

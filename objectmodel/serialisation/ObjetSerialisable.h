@@ -53,9 +53,8 @@ class IInstanciateurObjetSerialisable : public virtual IInterface {
 // interfaced object, delete for an exception. Null does nothing.
 void LibererObjetInstance(IInterface* objet);
 // The counted object behind an interface (dynamic_cast<TObjetInterfacable*>), null when there
-// is none: found by a cast once per most-derived class and thread, then by the offset it gave
-// (the same for every object of that class), for the objects read on every order, whose
-// casts from the virtual base walk the whole class graph. The object must be constructed.
+// is none: found as TranstypageMemorise does, for the objects read on every order, whose casts
+// from the virtual base walk the whole class graph. The object must be constructed.
 [[nodiscard]] TObjetInterfacable* ObjetInterfacableDe(IInterface* objet);
 
 // A class whose meta-information gets instantiators.

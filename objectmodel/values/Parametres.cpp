@@ -1,5 +1,7 @@
 #include "objectmodel/values/Parametres.h"
 
+#include "objectmodel/meta/TranstypageMemorise.h"
+
 // --- TCustomParametre ---
 
 const TClasseObjetSerialisable& TCustomParametre::Classe() {
@@ -86,7 +88,7 @@ TObjetInterfacable* TInstanciateurParametre::Instancier() { return FClasse.Creer
 
 IPtr<ICustomParametre> TInstanciateurParametre::InstancierParametre(const QString& nom) {
   TObjetSerialisable* cree = FClasse.Creer(true);
-  auto* parametre = dynamic_cast<TCustomParametre*>(cree);
+  auto* parametre = TranstypageMemorise<TCustomParametre>(cree);
   if (!parametre) {
     const IPtr<IInterface> libere(cree ? static_cast<IFSComplet*>(cree) : nullptr);  // freed here
     return {};

@@ -523,8 +523,8 @@ class TClasseOrdreTardive : public TObjetInterfacable {
 
 }  // namespace
 
-// A received order's class is kept per thread once found (an unknown name is looked up again): any
-// later change of the registry is seen at once, in the thread that kept it and in the others.
+// A received order's class is kept per thread once found, and so is an unknown name: any later
+// change of the registry is seen at once, in the thread that kept it and in the others.
 TEST(ClasseOrdreParNom, SuitChaqueChangementDuRegistre) {
   const TypeChaineCourte128 connue = TypeChaineCourte128::De(QStringLiteral("TClasseOrdreConnue"));
   const TypeChaineCourte128 tardive = TypeChaineCourte128::De(QStringLiteral("tclasseordretardive"));

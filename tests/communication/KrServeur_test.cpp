@@ -88,6 +88,22 @@ struct TVu {
   QStringList Messages;
 };
 
+// A request (the kind of order whose run the server announces to its owner): its run is noted
+// in Journal when it points to a list.
+class TRequeteEssaiServeur : public TRequeteReseau {
+  KR_SERIALIZABLE(TRequeteEssaiServeur, TRequeteReseau)
+
+ public:
+  using TRequeteReseau::TRequeteReseau;
+  static inline QStringList* Journal = nullptr;
+
+ protected:
+  IPtr<IResultat> Traiter() override {
+    if (Journal) Journal->append(QStringLiteral("traitement"));
+    return {};
+  }
+};
+
 class ExtremitesServeurClient : public ::testing::Test {
  public:
   static void SetUpTestSuite() { TOrdreEchoTest::DeclarerMetaInfoClasse(); }
@@ -166,6 +182,31 @@ class ExtremitesServeurClient : public ::testing::Test {
 };
 
 }  // namespace
+
+// The server's owner hears of each request's run, before and after it, and of no other order's.
+TEST_F(ExtremitesServeurClient, LeServeurAnnonceLeTraitementDesRequetesSeulement) {
+  TRequeteEssaiServeur::DeclarerMetaInfoClasse();
+  const size_t a = Connecter();
+  ASSERT_TRUE(Loguer(a, QStringLiteral("marie"), QStringLiteral("s3cret")));
+  QStringList journal;
+  TRequeteEssaiServeur::Journal = &journal;
+  Serveur->SurDebutRequete = [&] { journal << QStringLiteral("début"); };
+  Serveur->SurFinRequete = [&] { journal << QStringLiteral("fin"); };
+  for (int tour = 0; tour < 2; ++tour) {
+    EXPECT_EQ(Echo(a, QStringLiteral("x")), QStringLiteral("écho:x"));
+    TPossede<TRequeteEssaiServeur> requete(Creer<TRequeteEssaiServeur>(Interlocuteur.get()));
+    requete->SetReponseAttendue(true);
+    IPtr<IResultat> resultat;
+    Clients[a]->EnvoyerOrdreReseauSynchrone(ModeEnvoiTcp, {Clients[a]->IdentConnexion(), GE_Unique}, requete.get(), 0,
+                                            resultat);
+  }
+  EXPECT_EQ(Echo(a, QStringLiteral("y")), QStringLiteral("écho:y"));
+  TRequeteEssaiServeur::Journal = nullptr;
+  Serveur->SurDebutRequete = {};
+  Serveur->SurFinRequete = {};
+  EXPECT_EQ(journal, (QStringList{QStringLiteral("début"), QStringLiteral("traitement"), QStringLiteral("fin"),
+                                  QStringLiteral("début"), QStringLiteral("traitement"), QStringLiteral("fin")}));
+}
 
 TEST_F(ExtremitesServeurClient, UnLoginReussiPasseLesDeuxCotesEnTramesChiffrees) {
   const size_t c = Connecter();

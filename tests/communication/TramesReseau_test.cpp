@@ -267,6 +267,40 @@ TEST(TramesReseau, LesPetitsMessagesSontLeFluxStockeDeZlib) {
   }
 }
 
+// A frame built from a payload in two pieces is, byte for byte, the frame of the whole payload
+// built as a message then compressed: stored below the threshold (built in one block), deflated
+// above it, at the threshold's edges and with either piece empty.
+TEST(TramesReseau, UneTrameEnDeuxPartiesEstCelleDuMessageEntier) {
+  struct TCas {
+    qsizetype Entete;
+    qsizetype Donnees;
+  };
+  constexpr qsizetype Bord = SeuilCompressionZlib - TailleEnteteMessage;  // the first payload deflated
+  const TCas cas[] = {{0, 0},         {0, 5},           {277, 0},        {277, 120},         {262, 60},
+                      {277, Bord - 278}, {277, Bord - 277}, {1, Bord - 1},   {Bord, 0},          {277, 5000},
+                      {0, SeuilCompressionLibdeflate}, {277, 70000}};
+  const QByteArray aleas = Aleas(80000);
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(QStringLiteral("%1+%2").arg(c.Entete).arg(c.Donnees).toStdString());
+    const QByteArray entete = aleas.left(c.Entete);
+    const QByteArray donnees = aleas.mid(c.Entete, c.Donnees);
+    const TypeInfosEchange infos{-123456, GE_TousLoguesSauf};
+    const QByteArray attendu =
+        ConstruireTrameClaire(ConstruireMessage(VersionMessage, CM_ENVOYER_OrdreReseau, infos, (entete + donnees).constData(),
+                                                static_cast<uint32_t>(c.Entete + c.Donnees)));
+    const QByteArray trame =
+        ConstruireTrameClaireMessage(VersionMessage, CM_ENVOYER_OrdreReseau, infos, entete.constData(),
+                                     static_cast<uint32_t>(c.Entete), donnees.constData(), static_cast<uint32_t>(c.Donnees));
+    ASSERT_EQ(trame.toHex(), attendu.toHex());
+    const TypeMessageRecu lu = LireCorpsClair(trame.constData() + TailleEnteteTrame, trame.size() - TailleEnteteTrame);
+    EXPECT_EQ(lu.Infos.IdentConnexion, infos.IdentConnexion);
+    EXPECT_EQ(lu.Parametre, entete + donnees);
+  }
+  // A payload beyond the frame limit is refused before anything is read or allocated.
+  EXPECT_THROW((void)ConstruireTrameClaireMessage(VersionMessage, 3, {}, nullptr, TailleMaxTrame, nullptr, 1),
+               ETrameMalformee);
+}
+
 // The zlib header and checksum around the deflate data are checked as zlib checks them, for
 // stored, zlib-deflated and libdeflate-deflated bodies alike: a body is read when zlib reads
 // it, refused when zlib refuses it.

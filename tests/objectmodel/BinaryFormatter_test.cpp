@@ -561,6 +561,44 @@ TEST(EncodageEnMemoireFlux, LeFluxDemandeEnCoursPrendLaSuite) {
   EXPECT_EQ(lecteur.OctetsRestants(), octets.size());
 }
 
+// Still in memory, every kind of value written to a reader or read from a writer fails, raising
+// or answering -1, and moves nothing.
+TEST(EncodageEnMemoireFlux, EcrireSurUnLecteurOuLireSurUnEcrivainEchoue) {
+  const QByteArray octets = HexFormatter("07000000 02000000c3a9");
+  const std::vector<std::pair<const char*, std::function<int(TBinaryFormatter&)>>> ecritures = {
+      {"Byte", [](TBinaryFormatter& f) { return f.EcrireByte(1); }},
+      {"Integer", [](TBinaryFormatter& f) { return f.EcrireInteger(1); }},
+      {"Double", [](TBinaryFormatter& f) { return f.EcrireDouble(1.5); }},
+      {"String", [](TBinaryFormatter& f) { return f.EcrireString(QStringLiteral("é")); }},
+      {"StringVide", [](TBinaryFormatter& f) { return f.EcrireString(QString()); }},
+  };
+  for (const auto& [nom, ecrire] : ecritures) {
+    SCOPED_TRACE(nom);
+    TBinaryFormatter lecteur(octets, true);
+    EXPECT_THROW(ecrire(lecteur), EWriteError);
+    lecteur.SetLeverExceptions(false);
+    EXPECT_EQ(ecrire(lecteur), -1);
+    EXPECT_TRUE(lecteur.EnMemoire());
+    EXPECT_EQ(lecteur.OctetsRestants(), octets.size());
+  }
+  const std::vector<std::pair<const char*, std::function<int(TBinaryFormatter&)>>> lectures = {
+      {"Byte", [](TBinaryFormatter& f) { uint8_t v = 0; return f.LireByte(v); }},
+      {"Integer", [](TBinaryFormatter& f) { int32_t v = 0; return f.LireInteger(v); }},
+      {"Double", [](TBinaryFormatter& f) { double v = 0; return f.LireDouble(v); }},
+      {"String", [](TBinaryFormatter& f) { QString v; return f.LireString(v); }},
+  };
+  for (const auto& [nom, lire] : lectures) {
+    SCOPED_TRACE(nom);
+    QByteArray sortie;
+    TBinaryFormatter ecrivain(&sortie, true);
+    EXPECT_THROW(lire(ecrivain), EReadError);
+    ecrivain.SetLeverExceptions(false);
+    EXPECT_EQ(lire(ecrivain), -1);
+    EXPECT_TRUE(ecrivain.EnMemoire());
+    EXPECT_TRUE(sortie.isEmpty());
+  }
+}
+
 TEST(EncodageBinaireBornes, UneEnumerationHorsBornesEstRefuseeALaLectureMemeSansLever) {
   QBuffer flux;
   TBinaryFormatter f(FluxDe(HexFormatter("03000000"), flux));

@@ -7,6 +7,7 @@
 
 #include "objectmodel/serialisation/BinaryFormatter.h"
 #include "objectmodel/serialisation/ObjetSerialisable.h"
+#include "objectmodel/meta/TranstypageMemorise.h"
 
 namespace {
 
@@ -195,6 +196,39 @@ TEST(ObjetInterfacableDe, TrouveLeMemeObjetQueLeTranstypage) {
     }
     EXPECT_EQ(ObjetInterfacableDe(static_cast<IFSComplet*>(&exception)), nullptr);
     EXPECT_EQ(ObjetInterfacableDe(nullptr), nullptr);
+  }
+}
+
+// A remembered cast gives what dynamic_cast gives, to a base, to a second base and to a class
+// the object is not of, from two different positions in the objects, for more classes than are
+// remembered at once.
+TEST(TranstypageMemorise, DonneCeQueDonneLeTranstypage) {
+  std::vector<IPtr<IInterface>> objets = {
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTest>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetConteneurTest>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetJamaisDeclare>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetSansMeta>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetDecale>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<1>>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<24>>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<40>>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<56>>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<72>>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetDecale>())),  // a second of a class
+  };
+  for (int tour = 0; tour < 3; ++tour) {
+    SCOPED_TRACE(tour);
+    for (const IPtr<IInterface>& o : objets) {
+      IInterface* i = o.get();
+      EXPECT_EQ(TranstypageMemorise<TObjetSerialisable>(i), dynamic_cast<TObjetSerialisable*>(i));
+      EXPECT_EQ(TranstypageMemorise<TAutreBase>(i), dynamic_cast<TAutreBase*>(i));
+      EXPECT_EQ(TranstypageMemorise<TObjetDecale>(i), dynamic_cast<TObjetDecale*>(i));
+      TObjetInterfacable* compte = dynamic_cast<TObjetInterfacable*>(i);
+      ASSERT_NE(compte, nullptr);
+      EXPECT_EQ(TranstypageMemorise<TAutreBase>(compte), dynamic_cast<TAutreBase*>(compte));
+      EXPECT_EQ(TranstypageMemorise<TObjetSerialisable>(compte), dynamic_cast<TObjetSerialisable*>(compte));
+    }
+    EXPECT_EQ(TranstypageMemorise<TObjetSerialisable>(static_cast<IInterface*>(nullptr)), nullptr);
   }
 }
 

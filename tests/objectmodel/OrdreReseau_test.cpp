@@ -542,4 +542,56 @@ TEST(ReceptionOrdresContexte, RequeteLueDansLeContexteDesDonneesAnnexes) {
   EXPECT_EQ(TOrdreContexte::Lu, Interroger<IContexteSerialisation>(interlocuteur->Annexes).get());
 }
 
+// The short class name of an answer, read straight from its bytes, is the one the text reading
+// gives: ASCII, accented (read by the formatter), cut at the capacity, empty, missing, cut short.
+TEST(ReceptionOrdresNom, NomCourtCommeLeTexteLu) {
+  const QString long_(200, QLatin1Char('N'));
+  const QByteArray cas[] = {
+      ChaineOrdre(QStringLiteral("TOrdreEcho")) + Octet(1),
+      ChaineOrdre(QStringLiteral("TOrdreDéclencherException")),
+      ChaineOrdre(QStringLiteral("T")),
+      ChaineOrdre(long_.left(128)),
+      ChaineOrdre(long_),
+      ChaineOrdre(QString()),
+      Entier(-3) + QByteArray("abc"),
+      QByteArray(),
+      QByteArray("\x05\x00", 2),
+  };
+  for (const QByteArray& octets : cas) {
+    SCOPED_TRACE(octets.toHex().toStdString());
+    TypeChaineCourte128 attendu;
+    bool leve = false;
+    try {
+      attendu = TypeChaineCourte128::De(ReceptionOrdres::NomClasseReponse(octets));
+    } catch (const std::exception&) {
+      leve = true;
+    }
+    if (leve) {
+      EXPECT_ANY_THROW((void)ReceptionOrdres::NomClasseReponseCourte(octets));
+      continue;
+    }
+    const TypeChaineCourte128 lu = ReceptionOrdres::NomClasseReponseCourte(octets);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(&lu), sizeof lu),
+              QByteArray(reinterpret_cast<const char*>(&attendu), sizeof attendu));
+  }
+  // A count beyond the bytes present, one past them.
+  for (const int32_t compte : {4, 5, 1000}) {
+    const QByteArray octets = Entier(compte) + QByteArray("abcd");
+    SCOPED_TRACE(compte);
+    bool leve = false;
+    QString texte;
+    try {
+      texte = ReceptionOrdres::NomClasseReponse(octets);
+    } catch (const std::exception&) {
+      leve = true;
+    }
+    if (leve) {
+      EXPECT_ANY_THROW((void)ReceptionOrdres::NomClasseReponseCourte(octets));
+    } else {
+      const TypeChaineCourte128 lu = ReceptionOrdres::NomClasseReponseCourte(octets);
+      EXPECT_EQ(lu.VersString(), texte);
+    }
+  }
+}
+
 }  // namespace

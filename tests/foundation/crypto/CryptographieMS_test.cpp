@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <thread>
+
 namespace {
 
 // RFC 1321, appendix A.5.
@@ -38,6 +40,31 @@ TEST(CryptographieMS, MD5SuiteRFC1321) {
     ASSERT_TRUE(memoire.open(QIODevice::ReadOnly));
     EXPECT_EQ(DigestEnHexa(CalculerMD5Flux(memoire)), QString::fromLatin1(c.Digest));
   }
+}
+
+// Each thread's digests start from the same kept state whatever was hashed before, a stream's
+// digest in between included: the suite in both orders, on this thread and on another.
+TEST(CryptographieMS, MD5RepartDuMemeEtatQuelQueSoitLePrecedent) {
+  const auto suite = [](bool aRebours) {
+    std::vector<QString> erreurs;
+    const int n = static_cast<int>(std::size(SuiteRFC1321));
+    for (int k = 0; k < 2 * n; ++k) {
+      const TCasMD5& c = SuiteRFC1321[aRebours ? (2 * n - 1 - k) % n : k % n];
+      if (DigestEnHexa(CalculerMD5Tampon(QByteArray(c.Texte))) != QString::fromLatin1(c.Digest))
+        erreurs.push_back(QString::fromLatin1(c.Texte));
+      QByteArray long_(1000 + k, 'x');
+      QBuffer flux(&long_);
+      if (!flux.open(QIODevice::ReadOnly) || CalculerMD5Flux(flux) != CalculerMD5Tampon(long_))
+        erreurs.push_back(QStringLiteral("flux %1").arg(k));
+    }
+    return erreurs;
+  };
+  EXPECT_EQ(suite(false), std::vector<QString>{});
+  EXPECT_EQ(suite(true), std::vector<QString>{});
+  std::vector<QString> autreFil;
+  std::thread fil([&] { autreFil = suite(true); });
+  fil.join();
+  EXPECT_EQ(autreFil, std::vector<QString>{});
 }
 
 TEST(CryptographieMS, MD5ChaineHacheLesOctetsUtf8) {
