@@ -54,6 +54,7 @@ TCommunicationTcpServeur::~TCommunicationTcpServeur() {
     connexion->Socket->SurErreur = nullptr;
   }
   FSockets.clear();
+  FDernierSocket = nullptr;
   FALiberer.clear();
 }
 
@@ -67,8 +68,13 @@ uint16_t TCommunicationTcpServeur::PortEcoute() const { return FEcoute && FEcout
 // Sockets ----------------------------------------------------------------------------------
 
 TCommunicationTcpServeur::TConnexionSocket* TCommunicationTcpServeur::Connexion(const TSocketTcp* aSocket) const {
+  // A socket's read, decoding and frames ask for its record several times in a row.
+  if (aSocket == FDernierSocket && aSocket) return FDerniereConnexion;
   const auto it = FSockets.find(aSocket);
-  return it == FSockets.end() ? nullptr : it->second.get();
+  if (it == FSockets.end()) return nullptr;
+  FDernierSocket = aSocket;
+  FDerniereConnexion = it->second.get();
+  return FDerniereConnexion;
 }
 
 TCommunicationTcpServeur::TConnexionSocket* TCommunicationTcpServeur::Connexion(TypeIdentSocket aSocket) const {
@@ -98,6 +104,7 @@ void TCommunicationTcpServeur::LibererSocket(TSocketTcp* aSocket) {
   it->second->Socket->Fermer();
   FALiberer.push_back(std::move(it->second));
   FSockets.erase(it);
+  if (FDernierSocket == aSocket) FDernierSocket = nullptr;
   PurgerSockets();
 }
 
@@ -119,7 +126,7 @@ void TCommunicationTcpServeur::PurgerSockets() {
 
 bool TCommunicationTcpServeur::ChercherConnexionSocket(TSocketTcp* aSocket, int aSens, int32_t& aIdent,
                                                        TypeFluxDonnees*& aFlux, TBufferDynamique*& aBuffer,
-                                                       QString& aIdentMachine) {
+                                                       QString* aIdentMachine) {
   TConnexionSocket* connexion = Connexion(aSocket);
   if (!connexion || connexion->Ident == 0 || !FTableClientsConnectes) return false;
   // Several times per frame (read, decode, each send): the remembered article first.
@@ -132,7 +139,7 @@ bool TCommunicationTcpServeur::ChercherConnexionSocket(TSocketTcp* aSocket, int 
   if (article == 0) return false;
   const TypeClientIP& client = FTableClientsConnectes->Enregistrement(article);
   aIdent = client.IdentConnexion;
-  aIdentMachine = client.Host;
+  if (aIdentMachine) *aIdentMachine = client.Host;
   if (aSens == SensEnvoi) {
     aFlux = &connexion->Flux.Envoi();
     aBuffer = client.BuffersCommunication.Envoi.get();

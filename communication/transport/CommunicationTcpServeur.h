@@ -182,7 +182,7 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
                           const uint8_t* aParametre, uint32_t aTaille) override;
 
   bool ChercherConnexionSocket(TSocketTcp* aSocket, int aSens, int32_t& aIdent, TypeFluxDonnees*& aFlux,
-                               TBufferDynamique*& aBuffer, QString& aIdentMachine) override;
+                               TBufferDynamique*& aBuffer, QString* aIdentMachine) override;
   bool AutoriserOrdreReseau(int32_t aIdent, const TypeChaineCourte128& aNomClasse, int32_t aAutorisationsSpeciales,
                             int32_t aIdentifiantInterlocuteur) override;
   bool AutoriserReception(const sockaddr_in& aAdresse, const QString& aIdentMachine, int32_t aIdent) override;
@@ -248,6 +248,9 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   std::unique_ptr<TXiClientConnecte> FTableClientsConnectes;
   std::unique_ptr<TXiClientAContacter> FTableClientsAContacter;
   std::unordered_map<const TSocketTcp*, std::unique_ptr<TConnexionSocket>> FSockets;
+  // The last socket Connexion found in FSockets, and its record (forgotten when it leaves).
+  mutable const TSocketTcp* FDernierSocket = nullptr;
+  mutable TConnexionSocket* FDerniereConnexion = nullptr;
   std::vector<std::unique_ptr<TConnexionSocket>> FALiberer;
   bool FPurgeDemandee = false;
   int32_t FIdentSuivant = 1;
