@@ -301,6 +301,20 @@ int TBinaryFormatter::LireTailleCorps(int32_t& taille) {
 
 int TBinaryFormatter::EcrireString(const QString& v) {
   const QStringConverter::Encoding encodage = GetEncodage();
+  // In memory, an ASCII text in UTF-8 or Latin-1 is narrowed straight into the array, after its
+  // count (class names, most fields).
+  if (EnMemoire() && EncodageSurAscii(encodage) && v.size() <= std::numeric_limits<int32_t>::max() - 4) {
+    const QChar* u = v.constData();
+    const qsizetype taille = v.size();
+    if (std::all_of(u, u + taille, [](QChar c) { return c.unicode() < 0x80; })) {
+      char* p = EtendreMemoire(4 + taille);
+      if (!p) return Echec(ErreurEcriture());
+      const auto compte = static_cast<uint32_t>(taille);
+      for (size_t i = 0; i < 4; ++i) p[i] = static_cast<char>(compte >> (8 * i));
+      for (qsizetype i = 0; i < taille; ++i) p[4 + i] = static_cast<char>(u[i].unicode());
+      return static_cast<int>(4 + taille);
+    }
+  }
   // A short text is encoded on the stack, without a block of its own.
   char tampon[512];
   // ASCII in UTF-8 or Latin-1 is its own bytes (class names, most fields); below U+0100 a

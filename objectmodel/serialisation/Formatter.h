@@ -243,6 +243,9 @@ class TCustomFormatter : public TObjetInterfacable, public virtual IFormatter {
   bool EcrireMemoire(const void* source, qint64 n);
   // Appends n1 bytes then n2 bytes, the array grown once: false when the formatter reads only.
   bool EcrireMemoire(const void* source1, qint64 n1, const void* source2, qint64 n2);
+  // Grows the array by n > 0 bytes and answers where they start, for the caller to fill at
+  // once; null when the formatter reads only.
+  char* EtendreMemoire(qint64 n);
 
   // Raises `erreur` when the raise flag is on; answers -1 otherwise.
   template <class E>
