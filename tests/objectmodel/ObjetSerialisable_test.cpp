@@ -173,10 +173,10 @@ struct TAutreBase {
 };
 class TObjetDecale : public TAutreBase, public TObjetTest {};
 
-// The counted object behind an interface is the one dynamic_cast finds, for every class,
-// again and again, and beyond the number of classes remembered at once.
-TEST(ObjetInterfacableDe, TrouveLeMemeObjetQueLeTranstypage) {
-  std::vector<IPtr<IInterface>> objets = {
+// Objects of more classes than a remembered cast keeps at once, one of them with a base before
+// its counted object, two of one class.
+std::vector<IPtr<IInterface>> ObjetsDeClassesVariees() {
+  return {
       IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTest>())),
       IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetConteneurTest>())),
       IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetJamaisDeclare>())),
@@ -187,8 +187,15 @@ TEST(ObjetInterfacableDe, TrouveLeMemeObjetQueLeTranstypage) {
       IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<40>>())),
       IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<56>>())),
       IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<72>>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTest>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetDecale>())),
   };
-  objets.push_back(IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTest>())));  // a second of a class
+}
+
+// The counted object behind an interface is the one dynamic_cast finds, for every class,
+// again and again, and beyond the number of classes remembered at once.
+TEST(ObjetInterfacableDe, TrouveLeMemeObjetQueLeTranstypage) {
+  const std::vector<IPtr<IInterface>> objets = ObjetsDeClassesVariees();
   ETestErreur exception;  // an interface without a counted object
   for (int tour = 0; tour < 3; ++tour) {
     SCOPED_TRACE(tour);
@@ -205,19 +212,7 @@ TEST(ObjetInterfacableDe, TrouveLeMemeObjetQueLeTranstypage) {
 // the object is not of, from two different positions in the objects, for more classes than are
 // remembered at once.
 TEST(TranstypageMemorise, DonneCeQueDonneLeTranstypage) {
-  std::vector<IPtr<IInterface>> objets = {
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTest>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetConteneurTest>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetJamaisDeclare>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetSansMeta>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetDecale>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<1>>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<24>>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<40>>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<56>>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<72>>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetDecale>())),  // a second of a class
-  };
+  const std::vector<IPtr<IInterface>> objets = ObjetsDeClassesVariees();
   for (int tour = 0; tour < 3; ++tour) {
     SCOPED_TRACE(tour);
     for (const IPtr<IInterface>& o : objets) {
