@@ -1,6 +1,7 @@
 #include "communication/endpoints/KrRelais.h"
 
 #include <cstring>
+#include <typeinfo>
 
 #include "communication/security/ChargesConnexion.h"
 #include "communication/transport/CommunicationTcpClient.h"
@@ -19,6 +20,16 @@ const QString& EvenementIdentification() {
   return nom;
 }
 
+// The linked endpoint as a T: the exact class is told by its type alone, which costs a small part
+// of a dynamic_cast through this hierarchy, and every forwarded frame asks; a class derived from
+// T still answers through dynamic_cast.
+template <class T>
+T* LieComme(TKrClientServeur* aLie) {
+  if (!aLie) return nullptr;
+  if (typeid(*aLie) == typeid(T)) return static_cast<T*>(aLie);
+  return dynamic_cast<T*>(aLie);
+}
+
 const QString& EvenementAuthentification() {
   static const QString nom = QStringLiteral("Authentification");
   return nom;
@@ -30,7 +41,7 @@ const QString& EvenementAuthentification() {
 
 TKrServeurRelais::TKrServeurRelais() { GenreRelais = 2; }
 
-TKrClientRelais* TKrServeurRelais::ClientRelais() const { return dynamic_cast<TKrClientRelais*>(ClientServeurLie); }
+TKrClientRelais* TKrServeurRelais::ClientRelais() const { return LieComme<TKrClientRelais>(ClientServeurLie); }
 
 TCommunicationTcpClient* TKrServeurRelais::LienActif() const {
   TKrClientRelais* client = ClientRelais();
@@ -349,7 +360,7 @@ bool TKrClientRelais::VerrouModeExclusifModifie(int32_t aIdent, const uint8_t* a
   return true;
 }
 
-TKrServeurRelais* TKrClientRelais::ServeurRelais() const { return dynamic_cast<TKrServeurRelais*>(ClientServeurLie); }
+TKrServeurRelais* TKrClientRelais::ServeurRelais() const { return LieComme<TKrServeurRelais>(ClientServeurLie); }
 
 TKrServeurRelais* TKrClientRelais::ServeurActif() const {
   TKrServeurRelais* serveur = ServeurRelais();

@@ -106,7 +106,15 @@ bool TXiClientConnecte::Chercher(TIndex& index, const TypeClientIP& cle, int nbC
   return true;
 }
 
-uint32_t TXiClientConnecte::ArticleParIdent(int32_t ident) { return FIndexIdent->ChercherNumero(CleIdent(ident)); }
+uint32_t TXiClientConnecte::ArticleParIdent(int32_t ident) {
+  // The ident is a unique key: an article that holds it is the one the index would name.
+  if (FDernierParIdent != 0 && ArticleExiste(FDernierParIdent) &&
+      Enregistrement(FDernierParIdent).IdentConnexion == ident)
+    return FDernierParIdent;
+  const uint32_t article = FIndexIdent->ChercherNumero(CleIdent(ident));
+  if (article != 0) FDernierParIdent = article;
+  return article;
+}
 
 bool TXiClientConnecte::ChercherParIdent(int32_t ident, uint32_t& article, TypeClientIP& client) {
   return Chercher(*FIndexIdent, CleIdent(ident), 0, article, client);

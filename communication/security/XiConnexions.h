@@ -87,6 +87,10 @@ class TXiClientConnecte : public TXiAvecMinuterie<TypeClientIP> {
   TIndex* FIndexParent;
   TIndex* FIndexAdresse;
   TIndex* FIndexProfil;
+  // The article ArticleParIdent found last: a frame looks its connection up by ident several
+  // times (reception limits, authorisation, the relay's ident, the way back), and checking that
+  // article's record costs a small part of a search of the index.
+  uint32_t FDernierParIdent = 0;
 };
 
 class TXiClientPresent : public TXiAvecMinuterie<TypeClientIP> {

@@ -2,10 +2,12 @@
 
 #include <netdb.h>
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QTcpServer>
+#include <QPointer>
 #include <QTcpSocket>
 #include <array>
 #include <vector>
@@ -87,6 +89,11 @@ TSocketTcp::TSocketTcp(QTcpSocket* aSocket) : FSocket(aSocket) {
 TSocketTcp::~TSocketTcp() {
   *FVivant = false;
   FSocket->disconnect();
+  // What was held for the end of the turn leaves now: the loop may not turn again.
+  if (FSocket->bytesToWrite() > 0 && (FSocket->state() == QAbstractSocket::ConnectedState ||
+                                      FSocket->state() == QAbstractSocket::ClosingState)) {
+    (void)FSocket->flush();
+  }
   // A socket still closing or waiting for its deletion when the program ends goes with the
   // application object.
   if (QCoreApplication* application = QCoreApplication::instance()) FSocket->setParent(application);
@@ -98,7 +105,8 @@ TSocketTcp::~TSocketTcp() {
     std::shared_ptr<TMinuterie> fermeture = FFermeture ? FFermeture : CouperApres(socket);
     QObject::connect(socket, &QAbstractSocket::disconnected, socket, [socket, fermeture] {
       fermeture->Arreter();
-      LibererPlusTard(socket);
+      // Closed by the destruction of the application, its parent, which frees it.
+      if (QCoreApplication::instance()) LibererPlusTard(socket);
     });
   } else {
     LibererPlusTard(FSocket);
@@ -187,14 +195,23 @@ int64_t TSocketTcp::Recevoir(char* aDestination, int64_t aMaximum) {
 int64_t TSocketTcp::Envoyer(const char* aSource, int64_t aNombre) {
   if (FSocket->state() != QAbstractSocket::ConnectedState) return -1;
   if (aNombre <= 0) return 0;
-  const int64_t place = PlafondEnAttente - FSocket->bytesToWrite();
+  int64_t place = PlafondEnAttente - FSocket->bytesToWrite();
+  if (place < aNombre && FAPousser && FDecodageAvantRetenue != DecodagesFinis()) {
+    // Bytes held past the end of a decoding for the end of the turn fill the socket: they go
+    // to the system first.
+    ViderSansNotifier();
+    if (FSocket->state() != QAbstractSocket::ConnectedState) return -1;
+    place = PlafondEnAttente - FSocket->bytesToWrite();
+  }
   const int64_t n = qMin(aNombre, qMax<int64_t>(place, 0));
   if (n < aNombre) FEcritureRefusee = true;
   if (n == 0) return 0;
   const int64_t ecrit = FSocket->write(aSource, n);
   if (ecrit > 0 && !FAPousser) {
     FAPousser = true;
+    FDecodageAvantRetenue = DecodagesFinis();
     EcrituresAPousser().push_back({this, FVivant});
+    (void)PousserEnFinDeTour();
   }
   return ecrit;
 }
@@ -244,6 +261,11 @@ int& TSocketTcp::DecodagesEnCours() {
   return enCours;
 }
 
+uint64_t& TSocketTcp::DecodagesFinis() {
+  thread_local uint64_t finis = 0;
+  return finis;
+}
+
 void TSocketTcp::Decodage() {
   FDecodageDemande = false;
   if (!SurDecodage) return;
@@ -259,17 +281,17 @@ void TSocketTcp::Decodage() {
     if (FSocket->bytesAvailable() <= 0 || !LireEtDemanderDecodage()) break;
   }
   --DecodagesEnCours();
-  if (!*vivant) {
-    PousserEcritures();
-    return;
+  ++DecodagesFinis();
+  if (*vivant) {
+    FDecodageEnCours = false;
+    if (FDecodageDiffere) {
+      FDecodageDiffere = false;
+      FDecodageARefaire = false;
+      DemanderDecodage();
+    }
   }
-  FDecodageEnCours = false;
-  if (FDecodageDiffere) {
-    FDecodageDiffere = false;
-    FDecodageARefaire = false;
-    DemanderDecodage();
-  }
-  PousserEcritures();  // may free this socket
+  // Without an event loop to end the turn, what the handlers wrote leaves now.
+  if (!PousserEnFinDeTour()) PousserEcritures();  // may free this socket
 }
 
 std::vector<TSocketTcp::TEcritureAPousser>& TSocketTcp::EcrituresAPousser() {
@@ -277,7 +299,24 @@ std::vector<TSocketTcp::TEcritureAPousser>& TSocketTcp::EcrituresAPousser() {
   return ecritures;
 }
 
+bool TSocketTcp::PousserEnFinDeTour() {
+  thread_local QPointer<QAbstractEventDispatcher> branche;
+  QAbstractEventDispatcher* const repartiteur = QAbstractEventDispatcher::instance();
+  if (!repartiteur) return false;
+  if (branche != repartiteur) {
+    branche = repartiteur;
+    // aboutToBlock: the turn's events were handled and the loop is to wait; awake: a new pass
+    // starts (a pass that may not wait emits no aboutToBlock).
+    QObject::connect(repartiteur, &QAbstractEventDispatcher::aboutToBlock, repartiteur,
+                     [] { PousserEcritures(); }, Qt::DirectConnection);
+    QObject::connect(repartiteur, &QAbstractEventDispatcher::awake, repartiteur,
+                     [] { PousserEcritures(); }, Qt::DirectConnection);
+  }
+  return true;
+}
+
 void TSocketTcp::PousserEcritures() {
+  if (EcrituresAPousser().empty()) return;
   std::vector<TEcritureAPousser> ecritures;
   ecritures.swap(EcrituresAPousser());
   for (const TEcritureAPousser& e : ecritures) {
@@ -289,10 +328,12 @@ void TSocketTcp::PousserEcritures() {
 }
 
 void TSocketTcp::TrameEcrite() {
-  if (DecodagesEnCours() > 0 || FSocket->bytesToWrite() == 0 ||
-      FSocket->state() != QAbstractSocket::ConnectedState) {
-    return;
-  }
+  if (DecodagesEnCours() > 0) return;
+  ViderSansNotifier();
+}
+
+void TSocketTcp::ViderSansNotifier() {
+  if (FSocket->bytesToWrite() == 0 || FSocket->state() != QAbstractSocket::ConnectedState) return;
   FNotificationsDifferees = true;
   (void)FSocket->flush();
   FNotificationsDifferees = false;

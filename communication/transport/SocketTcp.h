@@ -15,12 +15,16 @@
 //
 // Writing: Envoyer takes at most what keeps the bytes pending in the socket under
 // PlafondEnAttente, and reports what it took; once the socket has sent enough to take more
-// after a refusal, SurEcriture runs (the socket can take data again). What the handlers of a
-// decoding wrote, to this socket or another, is handed to the system when the decoding ends
-// (PousserEcritures), in the same turn of the event loop, rather than at the next turn when
-// the socket reports it can be written to. A frame written outside any decoding is handed to
-// the system as soon as it is whole (TrameEcrite), as far as the system takes it; the rest
-// leaves when the socket reports it can be written to.
+// after a refusal, SurEcriture runs (the socket can take data again). What the handlers of the
+// decodings of one turn of the event loop wrote, to this socket or another, is handed to the
+// system at the end of that turn (PousserEcritures, from the event dispatcher's aboutToBlock
+// and awake), before the loop waits again: what many connections forward to one socket in a
+// turn leaves in one system call, and a lone answer still leaves in the turn that produced it.
+// Bytes so held past the end of their decoding go to the system first when the socket needs
+// room under PlafondEnAttente. Without an event dispatcher they leave when the decoding ends.
+// A frame written outside any decoding is handed to the system as soon as it is whole
+// (TrameEcrite), as far as the system takes it; the rest leaves when the socket reports it
+// can be written to.
 //
 // Closing: Fermer sends what is pending and then closes (disconnectFromHost), so a
 // disconnection notice written just before leaves first. A peer that reads nothing more is
@@ -104,6 +108,9 @@ class TSocketTcp : public ISocketTampon {
   // (as much as it takes without waiting). A handler of a socket's error or disconnection may
   // run from here, and free sockets, this one included.
   static void PousserEcritures();
+  // Makes sure PousserEcritures runs at the end of this thread's turns of the event loop;
+  // false when the thread has no event dispatcher.
+  static bool PousserEnFinDeTour();
 
   // The writer has offered a whole frame: outside any decoding of this thread, what this
   // socket holds unsent is handed to the system now (inside one, it leaves when the decoding
@@ -123,12 +130,16 @@ class TSocketTcp : public ISocketTampon {
   void Decodage();
   void OctetsEcrits();
   void Erreur(int aErreurQt);
-  // Runs a notification of the Qt socket now, or from the event loop while TrameEcrite
+  // Hands what this socket holds unsent to the system, its notifications deferred.
+  void ViderSansNotifier();
+  // Runs a notification of the Qt socket now, or from the event loop while ViderSansNotifier
   // hands bytes to the system.
   template <class F>
   void Notifier(F&& aNotification);
   // Decodings running in this thread (a handler may turn the event loop).
   static int& DecodagesEnCours();
+  // Decodings ended in this thread.
+  static uint64_t& DecodagesFinis();
 
   QTcpSocket* FSocket;
   std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);
@@ -141,7 +152,8 @@ class TSocketTcp : public ISocketTampon {
   bool FEcritureRefusee = false;
   bool FDeconnexionSignalee = false;
   bool FAPousser = false;  // in EcrituresAPousser
-  bool FNotificationsDifferees = false;  // TrameEcrite is flushing
+  uint64_t FDecodageAvantRetenue = 0;  // DecodagesFinis when FAPousser was set
+  bool FNotificationsDifferees = false;  // ViderSansNotifier is flushing
 
   struct TEcritureAPousser {
     TSocketTcp* Socket;

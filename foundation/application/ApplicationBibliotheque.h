@@ -1,10 +1,11 @@
 #pragma once
 // The program's view of the Qt application it runs on: a message loop driven one turn at a
-// time (HandleMessage) with an idle handler called when a turn found nothing to do, a
+// time (HandleMessage) with an idle handler called when a turn has nothing left to do, a
 // termination flag, the components the application owns (destroyed last created first),
 // the hooks the windowing layer fills (main form, pop-up windows, hints) and the routing of
 // exceptions that reach the event dispatch. Main thread only.
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QList>
 #include <QPointer>
@@ -22,11 +23,18 @@ class TApplicationBibliotheque {
   using TIdleEvent = std::function<void(bool& done)>;
   TIdleEvent OnIdle;
 
-  // Handles the pending events; when there were none, runs the idle handler and, when it
-  // is done, waits for the next event (never on the first turn of a run). The outermost turn also deletes the objects given to
-  // deleteLater() outside event delivery (idle handler, start-up, first-turn handlers).
+  // One turn of the loop: handles the pending events; when none is left, runs the idle
+  // handler and, when it is done, waits for the next event (never on the first turn of a run).
+  // In a process without windows (TApplicationSansFenetre on Qt's UNIX dispatcher) this is one
+  // pass of the dispatcher, the idle handler run when it is about to wait, as
+  // QCoreApplication::exec runs its idle work; elsewhere (GLib's dispatcher) an empty pass
+  // first, then the idle handler and the waiting pass. The idle handler runs only in
+  // HandleMessage's own turns, nested ones (synchronous waits) included, never inside a loop
+  // that an event handler starts (a modal dialog, a local QEventLoop). The outermost turn
+  // also deletes the objects given to deleteLater() outside event delivery (idle handler,
+  // start-up, first-turn handlers).
   void HandleMessage();
-  // Whether the last turn found no pending event.
+  // Whether the last turn ran out of pending events (and so ran the idle handler).
   [[nodiscard]] bool DernierTourVide() const { return FDernierTourVide; }
 
   [[nodiscard]] bool Terminated() const { return FTermine; }
@@ -55,6 +63,26 @@ class TApplicationBibliotheque {
 
  private:
   TApplicationBibliotheque() = default;
+  void TourEnDeuxPasses(QAbstractEventDispatcher* d, bool premier);
+  void TourEnUnePasse(QAbstractEventDispatcher* d);
+  void BrancherDispatcher(QAbstractEventDispatcher* d, QThread* fil);
+  // The dispatcher is about to wait (its aboutToBlock signal).
+  void AvantAttente();
+  [[nodiscard]] bool ExecuterIdle();  // the idle handler's "done"
+
+  // The wait a one-pass turn has armed: the idle handler runs when the turn's own pass is
+  // about to wait, told from a pass that an event handler of the turn started by the number of
+  // event deliveries in progress.
+  struct TAttenteArmee {
+    bool Armee = false;
+    bool IdleExecute = false;
+    int Livraisons = 0;
+  };
+  QPointer<QAbstractEventDispatcher> FDispatcher;  // the main thread's, FFil
+  QThread* FFil = nullptr;
+  QMetaObject::Connection FConnexionAttente;
+  bool FUnePasse = false;
+  TAttenteArmee FAttente;
   bool FTermine = false;
   bool FDernierTourVide = false;
   bool FPremierTour = true;
@@ -77,12 +105,34 @@ class TChoixBoucleSansFenetre {
   bool FPose = false;
 };
 
+// The event deliveries in progress on the calling thread, counted by the application object of
+// a process without windows, which lets HandleMessage run its turn in one pass of the
+// dispatcher.
+class TLivraisonsEvenements {
+ public:
+  [[nodiscard]] static bool Comptees() { return FComptees; }
+  [[nodiscard]] static int EnCours() { return FEnCours; }
+
+ protected:
+  static inline bool FComptees = false;
+  static inline thread_local int FEnCours = 0;
+};
+
 // The Qt application object (QCoreApplication, QGuiApplication...) of such a process.
 template <class TApplicationQt>
-class TApplicationSansFenetre : private TChoixBoucleSansFenetre, public TApplicationQt {
+class TApplicationSansFenetre : private TChoixBoucleSansFenetre, private TLivraisonsEvenements, public TApplicationQt {
  public:
   TApplicationSansFenetre(int& argc, char** argv) : TChoixBoucleSansFenetre(), TApplicationQt(argc, argv) {
     Retablir();
+    FComptees = true;
+  }
+  ~TApplicationSansFenetre() override { FComptees = false; }
+  bool notify(QObject* receiver, QEvent* event) override {
+    struct TLivraison {
+      TLivraison() { ++FEnCours; }
+      ~TLivraison() { --FEnCours; }
+    } livraison;
+    return TApplicationQt::notify(receiver, event);
   }
 };
 using TApplicationConsole = TApplicationSansFenetre<QCoreApplication>;

@@ -740,3 +740,40 @@ TEST_F(TransfertRelais, UneDemandeDeModeExclusifDUnClientPasEncoreAccepteNeVaNul
   ASSERT_TRUE(TournerJusqua([&] { return !Donnees->Demandes.isEmpty(); }));
   EXPECT_EQ(Donnees->Demandes, QStringList{QStringLiteral("%1:02").arg(identA)});
 }
+
+namespace {
+
+class TClientRelaisDerive : public TKrClientRelais {};
+
+}  // namespace
+
+// Each side finds its linked relay side whatever the link's class: the relay's own, a class
+// derived from it, another endpoint (none) or no link.
+TEST(LienRelais, ChaqueCoteTrouveLAutreSeulementSIlEstUnRelais) {
+  TPossede<TKrServeurRelais> serveur(Creer<TKrServeurRelais>());
+  TPossede<TServeurRelaisTest> serveurDerive(Creer<TServeurRelaisTest>());
+  TPossede<TKrClientRelais> client(Creer<TKrClientRelais>());
+  TPossede<TClientRelaisDerive> clientDerive(Creer<TClientRelaisDerive>());
+  TPossede<TKrClient> autreClient(Creer<TKrClient>());
+  TPossede<TKrServeur> autreServeur(Creer<TKrServeur>());
+  const struct {
+    TKrClientServeur* Lie;
+    TKrClientRelais* Attendu;
+  } cotesClient[] = {{client.get(), client.get()}, {clientDerive.get(), clientDerive.get()}, {autreClient.get(), nullptr},
+                     {nullptr, nullptr}};
+  for (const auto& c : cotesClient) {
+    serveur->ClientServeurLie = c.Lie;
+    EXPECT_EQ(serveur->ClientRelais(), c.Attendu);
+  }
+  serveur->ClientServeurLie = nullptr;
+  const struct {
+    TKrClientServeur* Lie;
+    TKrServeurRelais* Attendu;
+  } cotesServeur[] = {{serveur.get(), serveur.get()}, {serveurDerive.get(), serveurDerive.get()},
+                      {autreServeur.get(), nullptr}, {nullptr, nullptr}};
+  for (const auto& c : cotesServeur) {
+    client->ClientServeurLie = c.Lie;
+    EXPECT_EQ(client->ServeurRelais(), c.Attendu);
+  }
+  client->ClientServeurLie = nullptr;
+}

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "communication/frames/BufferDynamique.h"
 #include "foundation/application/ApplicationBibliotheque.h"
@@ -235,6 +236,133 @@ TEST(SocketTcp, CeQuiArrivePendantUneAttenteDansUnGestionnaireEstDecodeParLaMeme
   EXPECT_TRUE(reponseVue);
   EXPECT_EQ(decode, "undeux");
   EXPECT_EQ(profondeurMaximale, 1);
+}
+
+TEST(SocketTcp, CeQueLesDecodagesDUnTourEcriventAUnSocketPartEnUneFoisEnFinDeTour) {
+  // Three connections decoded in one turn each write to one socket (a relay forwarding to its
+  // data server): the bytes wait for the end of the turn, except that bytes held past the end
+  // of a decoding go to the system first when the socket needs room under its cap; within one
+  // decoding the cap takes less as ever.
+  const struct {
+    const char* Nom;
+    int64_t Plafond;
+    std::vector<std::vector<int>> Ecritures;  // per decoding, the sizes offered in turn
+    std::vector<std::vector<int64_t>> Pris;   // what Envoyer took of each
+    std::vector<int64_t> RetenuAuDebut;       // unsent bytes when each decoding starts
+  } cas[] = {
+      {"sous le plafond", 64 * 1024, {{100}, {200, 50}, {300}}, {{100}, {200, 50}, {300}}, {0, 100, 350}},
+      {"le plafond atteint entre deux decodages", 1000, {{600}, {600}, {600}}, {{600}, {600}, {600}}, {0, 600, 600}},
+      {"le plafond atteint dans un decodage", 1000, {{600, 600}, {300}}, {{600, 400}, {300}}, {0, 1000}},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.Nom);
+    TPaire paire;
+    ASSERT_TRUE(paire.Connecter());
+    TSocketTcp& commun = *paire.Accepte;
+    commun.PlafondEnAttente = c.Plafond;
+    TLecteur lecteur;
+    lecteur.Brancher(*paire.Client);
+    const QByteArray motif = Motif(4000);
+    QByteArray attendu;
+    std::vector<std::unique_ptr<TSocketTcp>> sources;
+    std::vector<std::vector<int64_t>> pris(c.Ecritures.size());
+    std::vector<int64_t> retenu(c.Ecritures.size(), -1);
+    int position = 0;
+    for (size_t i = 0; i < c.Ecritures.size(); ++i) {
+      sources.push_back(std::make_unique<TSocketTcp>());
+      sources.back()->SurDecodage = [&, i] {
+        retenu[i] = commun.OctetsNonEnvoyes();
+        for (const int taille : c.Ecritures[i]) {
+          const int64_t n = commun.Envoyer(motif.constData() + position, taille);
+          pris[i].push_back(n);
+          attendu += motif.mid(position, static_cast<int>(n));
+          position += static_cast<int>(n);
+        }
+        commun.TrameEcrite();
+      };
+    }
+    // Queued decodings all run in one pass of the event loop.
+    for (const auto& s : sources) s->DemanderDecodage();
+    ASSERT_TRUE(TournerJusqua([&] { return retenu.back() >= 0; }));
+    EXPECT_EQ(pris, c.Pris);
+    EXPECT_EQ(retenu, c.RetenuAuDebut);
+    ASSERT_TRUE(TournerJusqua([&] { return lecteur.Recu.size() >= attendu.size(); }));
+    EXPECT_EQ(lecteur.Recu, attendu);
+    EXPECT_EQ(commun.OctetsNonEnvoyes(), 0);
+  }
+}
+
+TEST(SocketTcp, UnSocketEcritDansUnDecodagePuisFermeOuPerduLivreOuSignaleCommeAvant) {
+  enum class TSuite { Fermer, Detruire, PairCoupe };
+  const struct {
+    const char* Nom;
+    TSuite Suite;
+  } cas[] = {{"ferme", TSuite::Fermer}, {"detruit", TSuite::Detruire}, {"pair coupe", TSuite::PairCoupe}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.Nom);
+    TPaire paire;
+    ASSERT_TRUE(paire.Connecter());
+    TLecteur lecteur;
+    lecteur.Brancher(*paire.Client);
+    bool fermeChezLePair = false, fermeIci = false;
+    QByteArray recuEnTout;
+    paire.Client->SurDeconnexion = [&] {
+      while (lecteur.Buffer->LireSocket(*paire.Client)) {}
+      const int n = static_cast<int>(lecteur.Buffer->GetSize());
+      QByteArray reste(n, Qt::Uninitialized);
+      (void)lecteur.Buffer->Get(reste.data(), n);
+      lecteur.Buffer->ReInitSauvegarde();
+      recuEnTout = lecteur.Recu + reste;
+      fermeChezLePair = true;
+    };
+    paire.Accepte->SurDeconnexion = [&] { fermeIci = true; };
+    const QByteArray message = Motif(2000);
+    TSocketTcp source;
+    bool decode = false;
+    source.SurDecodage = [&] {
+      ASSERT_EQ(paire.Accepte->Envoyer(message.constData(), message.size()), message.size());
+      paire.Accepte->TrameEcrite();
+      if (c.Suite == TSuite::Fermer) paire.Accepte->Fermer();
+      if (c.Suite == TSuite::Detruire) paire.Accepte.reset();
+      decode = true;
+    };
+    if (c.Suite == TSuite::PairCoupe) {
+      // The peer is gone before the bytes leave: the failure is reported as a disconnection.
+      paire.Client->SurDeconnexion = nullptr;
+      paire.Client.reset();
+    }
+    source.DemanderDecodage();
+    ASSERT_TRUE(TournerJusqua([&] { return decode; }));
+    if (c.Suite == TSuite::PairCoupe) {
+      ASSERT_TRUE(TournerJusqua([&] { return fermeIci; }));
+      continue;
+    }
+    ASSERT_TRUE(TournerJusqua([&] { return fermeChezLePair && (fermeIci || !paire.Accepte); }));
+    EXPECT_EQ(recuEnTout, message);
+  }
+}
+
+TEST(SocketTcp, CeQuUnDecodageAEcritPartQuandLeSocketEstDetruitSansAutreTourDeBoucle) {
+  // The program's last turn: a decoding writes, the loop does not turn again, the socket goes.
+  TEcouteTcp ecoute;
+  std::unique_ptr<TSocketTcp> accepte;
+  ecoute.SurConnexionEntrante = [&](std::unique_ptr<TSocketTcp> s) { accepte = std::move(s); };
+  ASSERT_TRUE(ecoute.Ecouter(QStringLiteral("127.0.0.1"), 0));
+  QTcpSocket pair;
+  pair.connectToHost(QHostAddress::LocalHost, ecoute.Port());
+  ASSERT_TRUE(TournerJusqua([&] { return accepte != nullptr && pair.state() == QAbstractSocket::ConnectedState; }));
+  TSocketTcp source;
+  source.SurDecodage = [&] {
+    ASSERT_EQ(accepte->Envoyer("dernier", 7), 7);
+    accepte->TrameEcrite();
+  };
+  source.DemanderDecodage();
+  QCoreApplication::sendPostedEvents();  // the decoding runs; no end of turn follows
+  EXPECT_EQ(accepte->OctetsNonEnvoyes(), 7);
+  accepte.reset();
+  QByteArray recu;
+  while (recu.size() < 7 && pair.waitForReadyRead(20000)) recu += pair.readAll();
+  EXPECT_EQ(recu, "dernier");
 }
 
 TEST(SocketTcp, FermerLaissePartirCeQuiAttendAvantLaFermeture) {

@@ -394,6 +394,46 @@ TEST_F(ClientsConnectes, LesClesSuiventLesModificationsEtLIdentResteUnique) {
   EXPECT_EQ(Table.NbArticles(), avant);
 }
 
+// A look-up by ident answers what the index answers through every change of the table: the
+// same connection again, another one, one removed, one whose ident changed, an article number
+// reused by a new connection, and after the table was emptied.
+TEST_F(ClientsConnectes, LaRechercheParIdentSuitChaqueChangement) {
+  const auto indexe = [this](int32_t i) {
+    TypeClientIP cle;
+    cle.IdentConnexion = i;
+    return Table.IndexIdent().ChercherNumero(cle);
+  };
+  const auto verifier = [&](const char* aEtape, std::initializer_list<int32_t> aIdents) {
+    for (int32_t i : aIdents) {
+      EXPECT_EQ(Table.ArticleParIdent(i), indexe(i)) << aEtape << ", ident " << i;
+      EXPECT_EQ(Table.ArticleParIdent(i), indexe(i)) << aEtape << ", ident " << i << " again";
+    }
+  };
+  verifier("au depart", {3, 3, 4, 3, 99, 0});
+  const uint32_t trois = Table.ArticleParIdent(3);
+  ASSERT_NE(trois, 0u);
+  ASSERT_TRUE(Table.SupprimerArticle(trois));
+  EXPECT_EQ(Table.ArticleParIdent(3), 0u);
+  verifier("3 supprime", {3, 4, 3});
+  uint32_t article;
+  TypeClientIP c;
+  ASSERT_TRUE(Table.ChercherParIdent(4, article, c));
+  EXPECT_EQ(Table.ArticleParIdent(4), article);
+  c.IdentConnexion = 40;
+  ASSERT_TRUE(Table.ModifierArticle(article, c));
+  EXPECT_EQ(Table.ArticleParIdent(4), 0u);
+  EXPECT_EQ(Table.ArticleParIdent(40), article);
+  verifier("4 devenu 40", {4, 40, 4});
+  const uint32_t nouveau =
+      Table.CreerArticle(TypeClientIP::Nouveau(3, AdresseXi("10.0.0.9", 1), TypeDefinitionProtocole::TCP));
+  ASSERT_NE(nouveau, 0u);
+  EXPECT_EQ(Table.ArticleParIdent(3), nouveau);
+  verifier("3 recree", {3, 40, 3});
+  Table.Vider();
+  verifier("table videe", {3, 40});
+  EXPECT_EQ(Table.ArticleParIdent(40), 0u);
+}
+
 TEST(ClientsPresents, RecherchesEtAdresseUnique) {
   THorlogeManuelleInstallee horloge;
   TXiClientPresent table;
