@@ -11,7 +11,8 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <unordered_map>
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "foundation/crypto/ConstantesProtocole.h"
@@ -156,62 +157,112 @@ class TTableChiffreursSession {
   ~TTableChiffreursSession() { Vider(); }
 
   TChiffreurClientServeur& Chiffreur(const TypeChaineCourte60& cle) {
+    const size_t utiles = OctetsUtiles(cle);
+    const auto* octets = reinterpret_cast<const uint8_t*>(&cle);
     // The frames of one connection come in runs: the last key answers without a lookup.
-    if (FDerniere && std::memcmp(FDerniere->Cle.data(), &cle, sizeof cle) == 0) return *FDerniere->Chiffreur;
-    TEntree entree;
-    const size_t empreinte = Empreinte(cle, entree);
-    const auto [debut, fin] = FEntrees.equal_range(empreinte);
-    for (auto it = debut; it != fin; ++it)
-      if (it->second.Cle == entree.Cle) {
-        FDerniere = &it->second;
-        return *FDerniere->Chiffreur;
-      }
-    if (FEntrees.size() >= TChiffreurClientServeur::NombreMaxSessionsParThread) Vider();
-    entree.Chiffreur = std::make_unique<TChiffreurClientServeur>(cle.VersString());
-    FDerniere = &FEntrees.emplace(empreinte, std::move(entree))->second;
-    return *FDerniere->Chiffreur;
+    if (FDerniere && FDerniere->Egale(octets, utiles)) return FDerniere->Chiffreur;
+    const size_t empreinte = Empreinte(octets, utiles);
+    size_t i = Chercher(empreinte, octets, utiles);
+    if (FCases.empty() || !FCases[i].Entree) {
+      if (FNombre >= TChiffreurClientServeur::NombreMaxSessionsParThread) Vider();
+      auto entree = std::make_unique<TEntree>(octets, utiles, cle.VersString());  // may raise
+      if (2 * (FNombre + 1) > FCases.size()) Agrandir();
+      i = Chercher(empreinte, octets, utiles);
+      FCases[i] = {empreinte, entree.release()};
+      ++FNombre;
+    }
+    FDerniere = FCases[i].Entree;
+    return FDerniere->Chiffreur;
   }
 
   void Oublier(const TypeChaineCourte60& cle) {
-    TEntree entree;
-    const size_t empreinte = Empreinte(cle, entree);
-    const auto [debut, fin] = FEntrees.equal_range(empreinte);
-    for (auto it = debut; it != fin; ++it)
-      if (it->second.Cle == entree.Cle) {
-        if (FDerniere == &it->second) FDerniere = nullptr;
-        FEntrees.erase(it);  // the cipher wipes its key, the entry its text
-        return;
+    if (FCases.empty()) return;
+    const size_t utiles = OctetsUtiles(cle);
+    const auto* octets = reinterpret_cast<const uint8_t*>(&cle);
+    size_t i = Chercher(Empreinte(octets, utiles), octets, utiles);
+    if (!FCases[i].Entree) return;
+    if (FDerniere == FCases[i].Entree) FDerniere = nullptr;
+    delete FCases[i].Entree;  // the cipher wipes its key, the entry its text
+    FCases[i] = {};
+    --FNombre;
+    // The entries after it in its run move back to where a lookup finds them without a gap.
+    const size_t masque = FCases.size() - 1;
+    for (size_t j = (i + 1) & masque; FCases[j].Entree; j = (j + 1) & masque) {
+      const size_t origine = FCases[j].Empreinte & masque;
+      if (((j - origine) & masque) >= ((j - i) & masque)) {
+        FCases[i] = FCases[j];
+        FCases[j] = {};
+        i = j;
       }
+    }
   }
 
-  [[nodiscard]] size_t Nombre() const { return FEntrees.size(); }
+  [[nodiscard]] size_t Nombre() const { return FNombre; }
 
  private:
   struct TEntree {
     std::array<uint8_t, sizeof(TypeChaineCourte60)> Cle{};
-    std::unique_ptr<TChiffreurClientServeur> Chiffreur;
-    TEntree() = default;
-    TEntree(TEntree&&) = default;
+    size_t Utiles;
+    TChiffreurClientServeur Chiffreur;
+    TEntree(const uint8_t* aOctets, size_t aUtiles, const QString& aTexte) : Utiles(aUtiles), Chiffreur(aTexte) {
+      std::memcpy(Cle.data(), aOctets, aUtiles);
+    }
     ~TEntree() { EffacerMemoire(Cle.data(), Cle.size()); }
+    [[nodiscard]] bool Egale(const uint8_t* aOctets, size_t aUtiles) const {
+      return Utiles == aUtiles && std::memcmp(Cle.data(), aOctets, aUtiles) == 0;
+    }
+  };
+  // Open addressing with linear probing over a power-of-two number of cells, at most half
+  // full: a lookup reads one or two cells and the key of the entry it finds, not a chain of
+  // nodes.
+  struct TCase {
+    size_t Empreinte = 0;
+    TEntree* Entree = nullptr;  // owned; null: empty
   };
 
-  // The stored length and the characters within it, copied into the entry's key: equal texts
-  // give equal keys (a length beyond the capacity keeps every byte, and the cipher's creation
-  // refuses it).
-  static size_t Empreinte(const TypeChaineCourte60& cle, TEntree& aEntree) {
+  // The stored length and the characters within it: equal texts give equal keys (a length
+  // beyond the capacity keeps every byte, and the cipher's creation refuses it).
+  static size_t OctetsUtiles(const TypeChaineCourte60& cle) {
     const uint16_t longueur = cle.FLongueur;
-    const size_t utiles = longueur <= TypeChaineCourte60::Capacite ? 2 + 2 * size_t{longueur} : sizeof cle;
-    std::memcpy(aEntree.Cle.data(), &cle, utiles);
-    return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(aEntree.Cle.data()), utiles));
+    return longueur <= TypeChaineCourte60::Capacite ? 2 + 2 * size_t{longueur} : sizeof cle;
+  }
+  static size_t Empreinte(const uint8_t* aOctets, size_t aUtiles) {
+    return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(aOctets), aUtiles));
+  }
+
+  // The cell of the key, or the empty cell where it would go.
+  [[nodiscard]] size_t Chercher(size_t aEmpreinte, const uint8_t* aOctets, size_t aUtiles) const {
+    if (FCases.empty()) return 0;
+    const size_t masque = FCases.size() - 1;
+    size_t i = aEmpreinte & masque;
+    while (FCases[i].Entree &&
+           (FCases[i].Empreinte != aEmpreinte || !FCases[i].Entree->Egale(aOctets, aUtiles)))
+      i = (i + 1) & masque;
+    return i;
+  }
+
+  void Agrandir() {
+    std::vector<TCase> anciennes(std::max<size_t>(64, 2 * FCases.size()));
+    anciennes.swap(FCases);
+    const size_t masque = FCases.size() - 1;
+    for (const TCase& c : anciennes) {
+      if (!c.Entree) continue;
+      size_t i = c.Empreinte & masque;
+      while (FCases[i].Entree) i = (i + 1) & masque;
+      FCases[i] = c;
+    }
   }
 
   void Vider() {  // the ciphers wipe their keys, the entries their texts
     FDerniere = nullptr;
-    FEntrees.clear();
+    for (TCase& c : FCases) delete c.Entree;
+    FCases.clear();
+    FNombre = 0;
   }
 
-  std::unordered_multimap<size_t, TEntree> FEntrees;
-  TEntree* FDerniere = nullptr;  // in FEntrees (its nodes stay put)
+  std::vector<TCase> FCases;
+  size_t FNombre = 0;
+  TEntree* FDerniere = nullptr;  // in FCases
 };
 
 }  // namespace

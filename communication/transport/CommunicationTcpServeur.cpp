@@ -54,6 +54,7 @@ TCommunicationTcpServeur::~TCommunicationTcpServeur() {
     connexion->Socket->SurErreur = nullptr;
   }
   FSockets.clear();
+  FDernierSocket = nullptr;
   FALiberer.clear();
 }
 
@@ -67,8 +68,13 @@ uint16_t TCommunicationTcpServeur::PortEcoute() const { return FEcoute && FEcout
 // Sockets ----------------------------------------------------------------------------------
 
 TCommunicationTcpServeur::TConnexionSocket* TCommunicationTcpServeur::Connexion(const TSocketTcp* aSocket) const {
+  // A socket's read, decoding and frames ask for its record several times in a row.
+  if (aSocket == FDernierSocket && aSocket) return FDerniereConnexion;
   const auto it = FSockets.find(aSocket);
-  return it == FSockets.end() ? nullptr : it->second.get();
+  if (it == FSockets.end()) return nullptr;
+  FDernierSocket = aSocket;
+  FDerniereConnexion = it->second.get();
+  return FDerniereConnexion;
 }
 
 TCommunicationTcpServeur::TConnexionSocket* TCommunicationTcpServeur::Connexion(TypeIdentSocket aSocket) const {
@@ -98,6 +104,7 @@ void TCommunicationTcpServeur::LibererSocket(TSocketTcp* aSocket) {
   it->second->Socket->Fermer();
   FALiberer.push_back(std::move(it->second));
   FSockets.erase(it);
+  if (FDernierSocket == aSocket) FDernierSocket = nullptr;
   PurgerSockets();
 }
 

@@ -248,6 +248,9 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   std::unique_ptr<TXiClientConnecte> FTableClientsConnectes;
   std::unique_ptr<TXiClientAContacter> FTableClientsAContacter;
   std::unordered_map<const TSocketTcp*, std::unique_ptr<TConnexionSocket>> FSockets;
+  // The last socket Connexion found in FSockets, and its record (forgotten when it leaves).
+  mutable const TSocketTcp* FDernierSocket = nullptr;
+  mutable TConnexionSocket* FDerniereConnexion = nullptr;
   std::vector<std::unique_ptr<TConnexionSocket>> FALiberer;
   bool FPurgeDemandee = false;
   int32_t FIdentSuivant = 1;

@@ -1,9 +1,12 @@
 #include "foundation/crypto/EffacementMemoire.h"
 
 #include <openssl/crypto.h>
+#include <string.h>
 
+// glibc's explicit_bzero: the vectorised memset behind a barrier the compiler keeps (OpenSSL's
+// cleanse wipes a byte at a time).
 void EffacerMemoire(void* p, size_t n) {
-  if (p && n > 0) OPENSSL_cleanse(p, n);
+  if (p && n > 0) explicit_bzero(p, n);
 }
 
 void EffacerTexte(QString& texte) {

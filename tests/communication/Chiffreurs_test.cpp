@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -347,6 +349,38 @@ TEST(Chiffreurs, ChiffreurDeSessionParCle) {
     (void)ChiffreurSession(TypeChaineCourte60::De(QString::number(i)));
   EXPECT_EQ(ChiffreurSession(b).Dechiffrer(TChiffreurClientServeur(QStringLiteral("session B")).Chiffrer(clair)),
             clair);
+}
+
+// Keys made and forgotten in any order, as connections come and go: each key still finds the
+// cipher it was given, a forgotten one gets a new one, and the count follows.
+TEST(Chiffreurs, ChiffreursDeSessionFaitsEtOubliesDansLeDesordre) {
+  const size_t avant = NombreChiffreursSession();
+  std::map<int, TChiffreurClientServeur*> gardes;
+  uint32_t alea = 12345;
+  const auto tirer = [&alea](uint32_t n) {
+    alea = alea * 1103515245u + 12345u;
+    return (alea >> 8) % n;
+  };
+  const auto cle = [](int n) { return TypeChaineCourte60::De(QStringLiteral("session %1").arg(n)); };
+  for (int pas = 0; pas < 6000; ++pas) {
+    const int n = static_cast<int>(tirer(1500));
+    if (tirer(3) == 0) {
+      OublierChiffreurSession(cle(n));
+      gardes.erase(n);
+    } else {
+      TChiffreurClientServeur& c = ChiffreurSession(cle(n));
+      const auto [it, nouveau] = gardes.emplace(n, &c);
+      ASSERT_EQ(it->second, &c) << "pas " << pas << ", cle " << n;
+    }
+    ASSERT_EQ(NombreChiffreursSession(), avant + gardes.size()) << "pas " << pas;
+  }
+  for (const auto& [n, c] : gardes) ASSERT_EQ(&ChiffreurSession(cle(n)), c) << n;
+  const QByteArray clair = Octets(50);
+  for (const int n : {gardes.begin()->first, gardes.rbegin()->first})
+    EXPECT_EQ(ChiffreurSession(cle(n)).Dechiffrer(TChiffreurClientServeur(QStringLiteral("session %1").arg(n)).Chiffrer(clair)),
+              clair);
+  for (const auto& [n, c] : gardes) OublierChiffreurSession(cle(n));
+  EXPECT_EQ(NombreChiffreursSession(), avant);
 }
 
 // The IVs come from a pool of random bytes; a forked child draws its own, not the parent's next.
