@@ -135,9 +135,8 @@ int64_t TCommunicationTcp::AttenteEmission(TSocketTcp& aSocket) {
   int32_t ident = 0;
   TypeFluxDonnees* flux = nullptr;
   TBufferDynamique* buffer = nullptr;
-  QString machine;
   int64_t attente = aSocket.OctetsNonEnvoyes();
-  if (ChercherConnexionSocket(&aSocket, SensEnvoi, ident, flux, buffer, machine) && buffer) attente += buffer->GetSize();
+  if (ChercherConnexionSocket(&aSocket, SensEnvoi, ident, flux, buffer, nullptr) && buffer) attente += buffer->GetSize();
   return attente;
 }
 
@@ -147,7 +146,7 @@ bool TCommunicationTcp::GestionLecture(TSocketTcp* aSocket) {
     TypeFluxDonnees* flux = nullptr;
     TBufferDynamique* buffer = nullptr;
     QString machine;
-    if (!ChercherConnexionSocket(aSocket, SensReception, ident, flux, buffer, machine) || !buffer) return false;
+    if (!ChercherConnexionSocket(aSocket, SensReception, ident, flux, buffer, &machine) || !buffer) return false;
     const std::shared_ptr<bool> vivant = FVivant;
     if (!AutoriserReception(AdresseDe(*aSocket), machine, ident) || !*vivant) return false;
     return LireSocket(*aSocket, *buffer) && !aSocket->DecodageSuspendu;
@@ -165,7 +164,7 @@ void TCommunicationTcp::GestionDecodage(TSocketTcp* aSocket) {
     TypeFluxDonnees* flux = nullptr;
     TBufferDynamique* buffer = nullptr;
     QString machine;
-    if (!ChercherConnexionSocket(aSocket, SensReception, ident, flux, buffer, machine) || !buffer || !flux) return;
+    if (!ChercherConnexionSocket(aSocket, SensReception, ident, flux, buffer, &machine) || !buffer || !flux) return;
     if (aSocket->DecodageSuspendu) return;
     buffer->AddRef();
     const std::unique_ptr<TBufferDynamique, void (*)(TBufferDynamique*)> garde(
@@ -192,7 +191,7 @@ void TCommunicationTcp::GestionDecodage(TSocketTcp* aSocket) {
     FIdentDecodee = avant;
     FDecodage = decodageAvant;
     // The connection may have gone while its frames were handled.
-    if (!ChercherConnexionSocket(aSocket, SensReception, ident, flux, buffer, machine) || !buffer) return;
+    if (!ChercherConnexionSocket(aSocket, SensReception, ident, flux, buffer, nullptr) || !buffer) return;
     if (fin.Fermer) {
       DeconnecterSocket(aSocket, MDA_Aucun);
       return;
@@ -204,9 +203,11 @@ void TCommunicationTcp::GestionDecodage(TSocketTcp* aSocket) {
       case TypeArretDecodage::HauteEau:
         aSocket->DecodageSuspendu = true;
         // Before login, a peer that does not read its answers is abusive.
-        if (fin.Limites.Etranger)
+        if (fin.Limites.Etranger) {
+          (void)ChercherConnexionSocket(aSocket, SensReception, ident, flux, buffer, &machine);  // as it is now
           SignalerMauvaisFormat(AdresseDe(*aSocket), machine,
                                 Format(LoadResString(CommunicationTcp_RS_ReponsesNonLues_D), {ident}));
+        }
         break;
       case TypeArretDecodage::Aucun:
         // What waited in the socket while the queue was full.
@@ -250,8 +251,7 @@ void TCommunicationTcp::GestionEcriture(TSocketTcp* aSocket) {
   int32_t ident = 0;
   TypeFluxDonnees* flux = nullptr;
   TBufferDynamique* buffer = nullptr;
-  QString machine;
-  if (ChercherConnexionSocket(aSocket, SensEnvoi, ident, flux, buffer, machine) && buffer)
+  if (ChercherConnexionSocket(aSocket, SensEnvoi, ident, flux, buffer, nullptr) && buffer)
     (void)buffer->EcrireSocket(*aSocket);
   // The answers drained: the connection's frames are decoded again.
   if (aSocket->DecodageSuspendu && AttenteEmission(*aSocket) < HauteEauEmission / 2) {
@@ -265,8 +265,7 @@ void TCommunicationTcp::EnvoyerOctets(TSocketTcp* aSocket, const char* aOctets, 
   int32_t ident = 0;
   TypeFluxDonnees* flux = nullptr;
   TBufferDynamique* buffer = nullptr;
-  QString machine;
-  if (aSocket && ChercherConnexionSocket(aSocket, SensEnvoi, ident, flux, buffer, machine) && buffer) {
+  if (aSocket && ChercherConnexionSocket(aSocket, SensEnvoi, ident, flux, buffer, nullptr) && buffer) {
     int64_t reste = aNombre;
     const char* p = aOctets;
     if (buffer->EstVide()) {
@@ -292,6 +291,8 @@ void TCommunicationTcp::EnvoyerOctets(TSocketTcp* aSocket, const char* aOctets, 
     if (reste > 0 && aSocket->Connecte()) {
       (void)buffer->Put(p, static_cast<int>(reste));
       if (buffer->GetSize() > PlafondFileEmission) {
+        QString machine;
+        (void)ChercherConnexionSocket(aSocket, SensEnvoi, ident, flux, buffer, &machine);
         JournaliserFilePleine(ident, buffer->GetSize(), machine);
         FTimerKeepAlive.Arreter();
         DeconnecterSocket(aSocket, MDA_Aucun);
@@ -341,7 +342,7 @@ void TCommunicationTcp::GestionErreurSocket(TSocketTcp* aSocket, TErrorEvent aEv
 // Base versions of the slots ---------------------------------------------------------------
 
 bool TCommunicationTcp::ChercherConnexionSocket(TSocketTcp*, int, int32_t&, TypeFluxDonnees*&, TBufferDynamique*&,
-                                                QString&) {
+                                                QString*) {
   return false;
 }
 

@@ -163,9 +163,10 @@ class TCommunicationTcp : public TCommunicationIp {
   virtual void EnvoyerTraitementLong(const TypeInfosEchange& aDestinataire, bool aValeur, uint8_t aGenre);
 
   // The connection of a socket: its ident, its flow record and queue for the direction
-  // (SensEnvoi, SensReception), the machine identity. False when the socket has none.
+  // (SensEnvoi, SensReception), the machine identity (copied when aIdentMachine is given).
+  // False when the socket has none.
   virtual bool ChercherConnexionSocket(TSocketTcp* aSocket, int aSens, int32_t& aIdent, TypeFluxDonnees*& aFlux,
-                                       TBufferDynamique*& aBuffer, QString& aIdentMachine);
+                                       TBufferDynamique*& aBuffer, QString* aIdentMachine);
   virtual bool AutoriserOrdreReseau(int32_t aIdent, const TypeChaineCourte128& aNomClasse,
                                     int32_t aAutorisationsSpeciales, int32_t aIdentifiantInterlocuteur);
   virtual bool AutoriserReception(const sockaddr_in& aAdresse, const QString& aIdentMachine, int32_t aIdent);

@@ -159,12 +159,12 @@ bool TCommunicationTcpClient::DesactiverCommunication(uint8_t aRaison) {
 
 bool TCommunicationTcpClient::ChercherConnexionSocket(TSocketTcp* aSocket, int aSens, int32_t& aIdent,
                                                       TypeFluxDonnees*& aFlux, TBufferDynamique*& aBuffer,
-                                                      QString& aIdentMachine) {
+                                                      QString* aIdentMachine) {
   if (!aSocket || aSocket != SocketActif()) return false;
   aIdent = FIdentConnexion;
   aFlux = aSens == SensEnvoi ? &InfosFluxDonnees.Envoi() : &InfosFluxDonnees.Reception();
   aBuffer = aSens == SensEnvoi ? FBufferEmission : FBufferReception;
-  aIdentMachine.clear();
+  if (aIdentMachine) aIdentMachine->clear();
   return true;
 }
 

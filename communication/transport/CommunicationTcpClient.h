@@ -101,7 +101,7 @@ class TCommunicationTcpClient : public TCommunicationTcp {
                            const uint8_t* aParametre, uint32_t aTaille) override;
 
   bool ChercherConnexionSocket(TSocketTcp* aSocket, int aSens, int32_t& aIdent, TypeFluxDonnees*& aFlux,
-                               TBufferDynamique*& aBuffer, QString& aIdentMachine) override;
+                               TBufferDynamique*& aBuffer, QString* aIdentMachine) override;
   void ConnexionSocket(TSocketTcp* aSocket) override;
   void DeconnexionSocket(TSocketTcp* aSocket) override;
   void SocketIndisponible() override { TerminerAttente(false); }

@@ -126,7 +126,7 @@ void TCommunicationTcpServeur::PurgerSockets() {
 
 bool TCommunicationTcpServeur::ChercherConnexionSocket(TSocketTcp* aSocket, int aSens, int32_t& aIdent,
                                                        TypeFluxDonnees*& aFlux, TBufferDynamique*& aBuffer,
-                                                       QString& aIdentMachine) {
+                                                       QString* aIdentMachine) {
   TConnexionSocket* connexion = Connexion(aSocket);
   if (!connexion || connexion->Ident == 0 || !FTableClientsConnectes) return false;
   // Several times per frame (read, decode, each send): the remembered article first.
@@ -139,7 +139,7 @@ bool TCommunicationTcpServeur::ChercherConnexionSocket(TSocketTcp* aSocket, int 
   if (article == 0) return false;
   const TypeClientIP& client = FTableClientsConnectes->Enregistrement(article);
   aIdent = client.IdentConnexion;
-  aIdentMachine = client.Host;
+  if (aIdentMachine) *aIdentMachine = client.Host;
   if (aSens == SensEnvoi) {
     aFlux = &connexion->Flux.Envoi();
     aBuffer = client.BuffersCommunication.Envoi.get();

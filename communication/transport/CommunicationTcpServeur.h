@@ -182,7 +182,7 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
                           const uint8_t* aParametre, uint32_t aTaille) override;
 
   bool ChercherConnexionSocket(TSocketTcp* aSocket, int aSens, int32_t& aIdent, TypeFluxDonnees*& aFlux,
-                               TBufferDynamique*& aBuffer, QString& aIdentMachine) override;
+                               TBufferDynamique*& aBuffer, QString* aIdentMachine) override;
   bool AutoriserOrdreReseau(int32_t aIdent, const TypeChaineCourte128& aNomClasse, int32_t aAutorisationsSpeciales,
                             int32_t aIdentifiantInterlocuteur) override;
   bool AutoriserReception(const sockaddr_in& aAdresse, const QString& aIdentMachine, int32_t aIdent) override;
