@@ -102,17 +102,14 @@ class THorlogeSysteme : public TObjetInterfacable, public virtual IHorloge {
   KR_INTERFACES(TObjetInterfacable, IHorloge)
 
   QDateTime Maintenant() override { return QDateTime::currentDateTime(); }
-  // The wall clock and the system's local time as Qt reads them, without a QDateTime (a
-  // quarter of the cost: the black list reads it at every check).
+  // The wall clock and the system's local time as Qt reads them, without a QDateTime (the
+  // black list reads it at every check; within one second without converting again).
   TDateTime MaintenantDateTime() override {
     timespec ts{};
-    if (clock_gettime(CLOCK_REALTIME, &ts) != 0) return IHorloge::MaintenantDateTime();
-    const time_t secondes = ts.tv_sec;
-    tm local{};
-    if (!localtime_r(&secondes, &local)) return IHorloge::MaintenantDateTime();
-    const int ms = ((local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59)) * 1000 +
-                   static_cast<int>(ts.tv_nsec / 1000000);
-    return TDateTimeDepuisDateEtMs(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday), ms);
+    TDateTime valeur = 0;
+    if (clock_gettime(CLOCK_REALTIME, &ts) != 0 || !TDateTimeDepuisMomentSysteme(ts, valeur))
+      return IHorloge::MaintenantDateTime();
+    return valeur;
   }
   int64_t MillisecondesEcoulees() override { return FDepart.elapsed(); }
 

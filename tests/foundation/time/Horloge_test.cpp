@@ -8,9 +8,11 @@
 #include <ctime>
 #include <memory>
 #include <thread>
+#include <string>
 #include <vector>
 
 #include "foundation/kernel/KrExceptions.h"
+#include "foundation/time/KrDateTime.h"
 #include "foundation/time/Minuterie.h"
 #include "support/HorlogeManuelle.h"
 
@@ -220,6 +222,50 @@ TEST(HorlogeSysteme, ItsDateTimeIsTheLocalTimeOfQt) {
     const TDateTime apres = TDateTimeDepuisQDateTime(QDateTime::currentDateTime());
     EXPECT_LE(avant, lu);
     EXPECT_LE(lu, apres);
+  }
+  if (avaitZone)
+    qputenv("TZ", ancienne);
+  else
+    qunsetenv("TZ");
+  tzset();
+}
+
+// Moments of the real-time clock converted one after the other on one thread, as the system
+// clock reads them: within a second, across a second, backwards, over the changes of summer
+// time, over midnight of a new year, before 1900 (a negative value), and in another zone set
+// within the same second; each is the local time Qt gives.
+TEST(HorlogeSysteme, MomentsAreConvertedToTheLocalTimeOfQt) {
+  const QByteArray ancienne = qgetenv("TZ");
+  const bool avaitZone = qEnvironmentVariableIsSet("TZ");
+  struct TCas {
+    const char* Zone;
+    const char* MomentUtc;
+  };
+  const TCas cas[] = {
+      {"Europe/Paris", "2026-03-29T00:59:59.100"},  // 01:59:59 before the spring change
+      {"Europe/Paris", "2026-03-29T00:59:59.900"},  // the same second
+      {"Europe/Paris", "2026-03-29T01:00:00.000"},  // 03:00:00
+      {"Europe/Paris", "2026-03-29T00:59:59.500"},  // back a second
+      {"Europe/Paris", "2026-10-25T00:59:59.500"},  // 02:59:59 before the autumn change
+      {"Europe/Paris", "2026-10-25T01:00:00.500"},  // 02:00:00 again
+      {"Europe/Paris", "2026-12-31T22:59:59.999"},  // the last millisecond of the year
+      {"Europe/Paris", "2027-01-01T00:00:00.001"},  // 01:00:00 the next day
+      {"Asia/Kathmandu", "2027-01-01T00:00:00.001"},
+      {"UTC", "2027-01-01T00:00:00.001"},
+      {"UTC", "1899-12-29T12:00:00.250"},
+  };
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(std::string(c.Zone) + " " + c.MomentUtc);
+    qputenv("TZ", c.Zone);
+    tzset();
+    const QDateTime lu = QDateTime::fromString(QString::fromLatin1(c.MomentUtc), Qt::ISODateWithMs);
+    ASSERT_TRUE(lu.isValid());
+    const qint64 ms = QDateTime(lu.date(), lu.time(), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 secondes = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    const timespec moment{static_cast<time_t>(secondes), static_cast<long>((ms - secondes * 1000) * 1000000)};
+    TDateTime valeur = 0;
+    ASSERT_TRUE(TDateTimeDepuisMomentSysteme(moment, valeur));
+    EXPECT_DOUBLE_EQ(valeur, TDateTimeDepuisQDateTime(QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)));
   }
   if (avaitZone)
     qputenv("TZ", ancienne);
