@@ -25,6 +25,9 @@ QCollator& Collateur(Qt::CaseSensitivity casse) {
 }  // namespace
 
 int ComparerTexteLocale(const QString& a, const QString& b, Qt::CaseSensitivity casse) {
+  // The same text is equal in every language, without a collator (an index of the black list
+  // compares the empty machine identities of its address entries at every look-up).
+  if (a == b) return 0;
   const int r = Collateur(casse).compare(a, b);
   return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }

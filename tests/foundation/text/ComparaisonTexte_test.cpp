@@ -25,6 +25,9 @@ const TCas Cas[] = {
     {"abc", "abd", Qt::CaseSensitive, -1},
     {"", "a", Qt::CaseSensitive, -1},
     {"e", "é", Qt::CaseInsensitive, -1},  // accents still count
+    {"", "", Qt::CaseSensitive, 0},
+    {"", "", Qt::CaseInsensitive, 0},
+    {"Élève", "Élève", Qt::CaseSensitive, 0},
 };
 
 TEST(ComparaisonTexte, OrderOfTheLanguageWithOrWithoutCase) {
