@@ -97,6 +97,35 @@ bool EncodageSurAscii(QStringConverter::Encoding e) {
   return e == QStringConverter::Utf8 || e == QStringConverter::Latin1;
 }
 
+// A class name as it lies in a stream (its count, then its bytes), when it is short and ASCII:
+// the key under which a thread keeps the meta-information found for it.
+struct TNomMetaInfoLu {
+  static constexpr int Capacite = 64;
+  int Longueur = 0;
+  std::array<char, Capacite> Octets{};
+
+  [[nodiscard]] bool operator==(const TNomMetaInfoLu& aAutre) const {
+    return Longueur == aAutre.Longueur && std::memcmp(Octets.data(), aAutre.Octets.data(), Longueur) == 0;
+  }
+  [[nodiscard]] size_t Empreinte() const {
+    size_t h = 1469598103934665603ull;
+    for (int i = 0; i < Longueur; ++i) h = (h ^ static_cast<uint8_t>(Octets[i])) * 1099511628211ull;
+    return h;
+  }
+  // The name at the start of `octets`, or false when it is not there whole, short and ASCII.
+  [[nodiscard]] bool Lire(QByteArrayView octets) {
+    if (octets.size() < 4) return false;
+    const auto* p = reinterpret_cast<const uint8_t*>(octets.data());
+    const int32_t compte = static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+    if (compte <= 0 || compte > Capacite || compte > octets.size() - 4) return false;
+    for (int32_t i = 0; i < compte; ++i)
+      if (p[4 + i] >= 0x80) return false;
+    Longueur = compte;
+    std::memcpy(Octets.data(), p + 4, static_cast<size_t>(compte));
+    return true;
+  }
+};
+
 // Sum of parts where any -1 makes the whole -1.
 void Cumuler(int& total, int r) {
   if (total == -1 || r == -1)
@@ -272,6 +301,20 @@ int TBinaryFormatter::LireTailleCorps(int32_t& taille) {
 
 int TBinaryFormatter::EcrireString(const QString& v) {
   const QStringConverter::Encoding encodage = GetEncodage();
+  // In memory, an ASCII text in UTF-8 or Latin-1 is narrowed straight into the array, after its
+  // count (class names, most fields).
+  if (EnMemoire() && EncodageSurAscii(encodage) && v.size() <= std::numeric_limits<int32_t>::max() - 4) {
+    const QChar* u = v.constData();
+    const qsizetype taille = v.size();
+    if (std::all_of(u, u + taille, [](QChar c) { return c.unicode() < 0x80; })) {
+      char* p = EtendreMemoire(4 + taille);
+      if (!p) return Echec(ErreurEcriture());
+      const auto compte = static_cast<uint32_t>(taille);
+      for (size_t i = 0; i < 4; ++i) p[i] = static_cast<char>(compte >> (8 * i));
+      for (qsizetype i = 0; i < taille; ++i) p[4 + i] = static_cast<char>(u[i].unicode());
+      return static_cast<int>(4 + taille);
+    }
+  }
   // A short text is encoded on the stack, without a block of its own.
   char tampon[512];
   // ASCII in UTF-8 or Latin-1 is its own bytes (class names, most fields); below U+0100 a
@@ -302,6 +345,31 @@ int TBinaryFormatter::EcrireString(const QString& v) {
   }
   const QByteArray octets = encodeur.encode(v);
   return EcrireCorps(octets.constData(), octets.size(), octets.size());
+}
+
+int TBinaryFormatter::LireMetaInfo(IPtr<IMetaInfo>& metaInfo) {
+  // What the text reading gives for these bytes: "NIL" is null, another name the
+  // meta-information the registry found for it when it was last read (while its version holds).
+  TNomMetaInfoLu nom;
+  if (!EnMemoire() || !EncodageSurAscii(GetEncodage()) || !nom.Lire(MemoireRestante()))
+    return TCustomFormatter::LireMetaInfo(metaInfo);
+  const int lus = 4 + nom.Longueur;
+  if (nom.Longueur == 3 && std::memcmp(nom.Octets.data(), "NIL", 3) == 0) {
+    (void)PrendreMemoire(lus);
+    metaInfo = nullptr;
+    return lus;
+  }
+  thread_local TCacheMetaInfo<IMetaInfo, TNomMetaInfoLu> connues;
+  const size_t empreinte = nom.Empreinte();
+  if (IMetaInfo* connue = connues.Chercher(nom, empreinte)) {
+    (void)PrendreMemoire(lus);
+    metaInfo = connue;
+    return lus;
+  }
+  const uint64_t version = TSingletonMetaInfo::Version();
+  const int r = TCustomFormatter::LireMetaInfo(metaInfo);
+  if (r == lus && metaInfo) connues.Garder(nom, empreinte, metaInfo.get(), version);
+  return r;
 }
 
 int TBinaryFormatter::LireString(QString& v) {

@@ -92,6 +92,8 @@ class TBinaryFormatter : public TCustomFormatter, public virtual IBinaryFormatte
   int LireTDateTime(TDateTime& v) override { return LireDouble(v); }
   int EcrireString(const QString& v) override;
   int LireString(QString& v) override;
+  // In memory, a short ASCII name read before is found from its bytes, without a text.
+  int LireMetaInfo(IPtr<IMetaInfo>& metaInfo) override;
 
   int EcrireValeur(const void* adresse, PTypeInfo info) override;
   int LireValeur(void* adresse, PTypeInfo info) override;

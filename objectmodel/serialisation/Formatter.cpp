@@ -128,6 +128,15 @@ const char* TCustomFormatter::PrendreMemoire(qint64 n) {
   return p;
 }
 
+char* TCustomFormatter::EtendreMemoire(qint64 n) {
+  if (!FSortie) return nullptr;
+  // Grown by resize (geometric), the bytes copied in place: cheaper than append per value.
+  const qsizetype fin = FSortie->size();
+  if (FSortie->capacity() == 0) FSortie->reserve(256);
+  FSortie->resize(fin + n);
+  return FSortie->data() + fin;
+}
+
 bool TCustomFormatter::EcrireMemoire(const void* source, qint64 n) { return EcrireMemoire(source, n, nullptr, 0); }
 
 bool TCustomFormatter::EcrireMemoire(const void* source1, qint64 n1, const void* source2, qint64 n2) {
@@ -135,11 +144,7 @@ bool TCustomFormatter::EcrireMemoire(const void* source1, qint64 n1, const void*
   n1 = std::max<qint64>(n1, 0);
   n2 = std::max<qint64>(n2, 0);
   if (n1 + n2 == 0) return true;
-  // Grown by resize (geometric), the bytes copied in place: cheaper than append per value.
-  const qsizetype fin = FSortie->size();
-  if (FSortie->capacity() == 0) FSortie->reserve(256);
-  FSortie->resize(fin + n1 + n2);
-  char* p = FSortie->data() + fin;
+  char* p = EtendreMemoire(n1 + n2);
   if (n1 > 0) std::memcpy(p, source1, static_cast<size_t>(n1));
   if (n2 > 0) std::memcpy(p + n1, source2, static_cast<size_t>(n2));
   return true;

@@ -235,10 +235,17 @@ class TCustomFormatter : public TObjetInterfacable, public virtual IFormatter {
   qint64 LireMemoire(void* destination, qint64 n);
   // The next n bytes in place, the position moved past them; null when fewer are left.
   const char* PrendreMemoire(qint64 n);
+  // The bytes not read yet, in place (nothing moved).
+  [[nodiscard]] QByteArrayView MemoireRestante() const {
+    return FOctets ? QByteArrayView(FOctets + FPosition, FTailleOctets - FPosition) : QByteArrayView();
+  }
   // Appends n bytes: false when the formatter reads only.
   bool EcrireMemoire(const void* source, qint64 n);
   // Appends n1 bytes then n2 bytes, the array grown once: false when the formatter reads only.
   bool EcrireMemoire(const void* source1, qint64 n1, const void* source2, qint64 n2);
+  // Grows the array by n > 0 bytes and answers where they start, for the caller to fill at
+  // once; null when the formatter reads only.
+  char* EtendreMemoire(qint64 n);
 
   // Raises `erreur` when the raise flag is on; answers -1 otherwise.
   template <class E>

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <functional>
+#include <ostream>
 #include <vector>
 
 #include "objectmodel/serialisation/BinaryFormatter.h"
@@ -171,10 +173,10 @@ struct TAutreBase {
 };
 class TObjetDecale : public TAutreBase, public TObjetTest {};
 
-// The counted object behind an interface is the one dynamic_cast finds, for every class,
-// again and again, and beyond the number of classes remembered at once.
-TEST(ObjetInterfacableDe, TrouveLeMemeObjetQueLeTranstypage) {
-  std::vector<IPtr<IInterface>> objets = {
+// Objects of more classes than a remembered cast keeps at once, one of them with a base before
+// its counted object, two of one class.
+std::vector<IPtr<IInterface>> ObjetsDeClassesVariees() {
+  return {
       IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTest>())),
       IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetConteneurTest>())),
       IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetJamaisDeclare>())),
@@ -185,8 +187,15 @@ TEST(ObjetInterfacableDe, TrouveLeMemeObjetQueLeTranstypage) {
       IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<40>>())),
       IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<56>>())),
       IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<72>>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTest>())),
+      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetDecale>())),
   };
-  objets.push_back(IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTest>())));  // a second of a class
+}
+
+// The counted object behind an interface is the one dynamic_cast finds, for every class,
+// again and again, and beyond the number of classes remembered at once.
+TEST(ObjetInterfacableDe, TrouveLeMemeObjetQueLeTranstypage) {
+  const std::vector<IPtr<IInterface>> objets = ObjetsDeClassesVariees();
   ETestErreur exception;  // an interface without a counted object
   for (int tour = 0; tour < 3; ++tour) {
     SCOPED_TRACE(tour);
@@ -203,19 +212,7 @@ TEST(ObjetInterfacableDe, TrouveLeMemeObjetQueLeTranstypage) {
 // the object is not of, from two different positions in the objects, for more classes than are
 // remembered at once.
 TEST(TranstypageMemorise, DonneCeQueDonneLeTranstypage) {
-  std::vector<IPtr<IInterface>> objets = {
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTest>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetConteneurTest>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetJamaisDeclare>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetSansMeta>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetDecale>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<1>>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<24>>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<40>>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<56>>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetTaille<72>>())),
-      IPtr<IInterface>(static_cast<IInterface*>(Creer<TObjetDecale>())),  // a second of a class
-  };
+  const std::vector<IPtr<IInterface>> objets = ObjetsDeClassesVariees();
   for (int tour = 0; tour < 3; ++tour) {
     SCOPED_TRACE(tour);
     for (const IPtr<IInterface>& o : objets) {
@@ -229,6 +226,66 @@ TEST(TranstypageMemorise, DonneCeQueDonneLeTranstypage) {
       EXPECT_EQ(TranstypageMemorise<TObjetSerialisable>(compte), dynamic_cast<TObjetSerialisable*>(compte));
     }
     EXPECT_EQ(TranstypageMemorise<TObjetSerialisable>(static_cast<IInterface*>(nullptr)), nullptr);
+  }
+}
+
+// What reading a class name did: its result or what it raised, the meta-information found and
+// the bytes consumed.
+struct TNomLu {
+  QString Resultat;
+  IMetaInfo* Meta = nullptr;
+  int64_t Consommes = 0;
+  bool operator==(const TNomLu&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const TNomLu& n) {
+  return os << n.Resultat.toStdString() << ", " << n.Meta << ", " << n.Consommes << " bytes";
+}
+TNomLu LireNom(TBinaryFormatter& f, int64_t taille, const std::function<int64_t()>& restants) {
+  TNomLu lu;
+  IPtr<IMetaInfo> meta;
+  try {
+    lu.Resultat = QString::number(f.LireMetaInfo(meta));
+  } catch (const Exception& e) {
+    lu.Resultat = e.Message();
+  }
+  lu.Meta = meta.get();
+  lu.Consommes = taille - restants();
+  return lu;
+}
+
+// A class name read in memory gives what the text reading of a stream gives, each read twice
+// (the second time from what the thread kept): a known name, NIL, names the registry does not
+// hold (case, accents, length), followed bytes, a count beyond the bytes, zero or negative, a
+// cut count; raising or not.
+TEST(LireMetaInfoEnMemoire, CommeLaLectureDUnFlux) {
+  const IPtr<IMetaInfoClasse> meta = TObjetTest::DeclarerMetaInfoClasse();
+  ASSERT_TRUE(meta);
+  const auto chaine = [](const QByteArray& o) {
+    const int32_t n = static_cast<int32_t>(o.size());
+    return QByteArray(reinterpret_cast<const char*>(&n), 4) + o;
+  };
+  const auto entier = [](int32_t n) { return QByteArray(reinterpret_cast<const char*>(&n), 4); };
+  const QByteArray connu = meta->GetNom().toUtf8();
+  const QByteArray cas[] = {
+      chaine(connu),           chaine(connu) + "suite", chaine("NIL"), chaine("nil"), chaine(connu.toLower()),
+      chaine("TINCONNU"),      chaine(QStringLiteral("TÉTÉ").toUtf8()), chaine(QByteArray(80, 'T')),
+      entier(50) + "TOBJ",     entier(0),                entier(-2),    QByteArray("\x03\x00", 2),
+  };
+  for (const QByteArray& octets : cas) {
+    SCOPED_TRACE(octets.toHex().toStdString());
+    for (const bool lever : {true, false}) {
+      SCOPED_TRACE(lever);
+      for (int tour = 0; tour < 2; ++tour) {
+        QByteArray copie = octets;
+        QBuffer flux(&copie);
+        ASSERT_TRUE(flux.open(QIODevice::ReadOnly));
+        TBinaryFormatter parFlux(&flux);
+        parFlux.SetLeverExceptions(lever);
+        const TNomLu attendu = LireNom(parFlux, octets.size(), [&] { return flux.bytesAvailable(); });
+        TBinaryFormatter enMemoire(octets, lever);
+        EXPECT_EQ(LireNom(enMemoire, octets.size(), [&] { return enMemoire.OctetsRestants(); }), attendu);
+      }
+    }
   }
 }
 
