@@ -49,6 +49,15 @@ struct TLecteur {
   QByteArray Recu;
   int Decodages = 0;
   ~TLecteur() { Buffer->ReleaseRef(); }
+  // What was decoded, then what is still in the socket and the queue (at its close).
+  QByteArray ToutCeQuiEstArrive(TSocketTcp& s) {
+    while (Buffer->LireSocket(s)) {}
+    const int n = static_cast<int>(Buffer->GetSize());
+    QByteArray reste(n, Qt::Uninitialized);
+    (void)Buffer->Get(reste.data(), n);
+    Buffer->ReInitSauvegarde();
+    return Recu + reste;
+  }
   void Brancher(TSocketTcp& s) {
     s.SurLecture = [this, &s] {
       bool lu = false;
@@ -307,12 +316,7 @@ TEST(SocketTcp, UnSocketEcritDansUnDecodagePuisFermeOuPerduLivreOuSignaleCommeAv
     bool fermeChezLePair = false, fermeIci = false;
     QByteArray recuEnTout;
     paire.Client->SurDeconnexion = [&] {
-      while (lecteur.Buffer->LireSocket(*paire.Client)) {}
-      const int n = static_cast<int>(lecteur.Buffer->GetSize());
-      QByteArray reste(n, Qt::Uninitialized);
-      (void)lecteur.Buffer->Get(reste.data(), n);
-      lecteur.Buffer->ReInitSauvegarde();
-      recuEnTout = lecteur.Recu + reste;
+      recuEnTout = lecteur.ToutCeQuiEstArrive(*paire.Client);
       fermeChezLePair = true;
     };
     paire.Accepte->SurDeconnexion = [&] { fermeIci = true; };
@@ -373,12 +377,7 @@ TEST(SocketTcp, FermerLaissePartirCeQuiAttendAvantLaFermeture) {
   bool fermeChezLePair = false, fermeIci = false;
   QByteArray recuEnTout;
   paire.Accepte->SurDeconnexion = [&] {
-    while (lecteur.Buffer->LireSocket(*paire.Accepte)) {}
-    const int n = static_cast<int>(lecteur.Buffer->GetSize());
-    QByteArray reste(n, Qt::Uninitialized);
-    (void)lecteur.Buffer->Get(reste.data(), n);
-    lecteur.Buffer->ReInitSauvegarde();
-    recuEnTout = lecteur.Recu + reste;
+    recuEnTout = lecteur.ToutCeQuiEstArrive(*paire.Accepte);
     fermeChezLePair = true;
   };
   paire.Client->SurDeconnexion = [&] { fermeIci = true; };
