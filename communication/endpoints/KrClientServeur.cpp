@@ -542,11 +542,7 @@ struct TNomOrdreRecu {
   [[nodiscard]] bool operator==(const TNomOrdreRecu& aAutre) const {
     return Longueur == aAutre.Longueur && std::memcmp(Unites.data(), aAutre.Unites.data(), sizeof(Unites[0]) * Longueur) == 0;
   }
-  [[nodiscard]] size_t Empreinte() const {
-    size_t h = 1469598103934665603ull;
-    for (int i = 0; i < Longueur; ++i) h = (h ^ Unites[i]) * 1099511628211ull;
-    return h;
-  }
+  [[nodiscard]] size_t Empreinte() const { return EmpreinteOctets(Unites.data(), sizeof(Unites[0]) * Longueur); }
 };
 
 }  // namespace

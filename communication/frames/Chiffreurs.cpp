@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <string_view>
 #include <algorithm>
 #include <array>
@@ -168,10 +169,10 @@ class TTableChiffreursSession {
       auto entree = std::make_unique<TEntree>(octets, utiles, cle.VersString());  // may raise
       if (2 * (FNombre + 1) > FCases.size()) Agrandir();
       i = Chercher(empreinte, octets, utiles);
-      FCases[i] = {empreinte, entree.release()};
+      FCases[i] = {empreinte, std::move(entree)};
       ++FNombre;
     }
-    FDerniere = FCases[i].Entree;
+    FDerniere = FCases[i].Entree.get();
     return FDerniere->Chiffreur;
   }
 
@@ -181,16 +182,15 @@ class TTableChiffreursSession {
     const auto* octets = reinterpret_cast<const uint8_t*>(&cle);
     size_t i = Chercher(Empreinte(octets, utiles), octets, utiles);
     if (!FCases[i].Entree) return;
-    if (FDerniere == FCases[i].Entree) FDerniere = nullptr;
-    delete FCases[i].Entree;  // the cipher wipes its key, the entry its text
-    FCases[i] = {};
+    if (FDerniere == FCases[i].Entree.get()) FDerniere = nullptr;
+    FCases[i] = {};  // the cipher wipes its key, the entry its text
     --FNombre;
     // The entries after it in its run move back to where a lookup finds them without a gap.
     const size_t masque = FCases.size() - 1;
     for (size_t j = (i + 1) & masque; FCases[j].Entree; j = (j + 1) & masque) {
       const size_t origine = FCases[j].Empreinte & masque;
       if (((j - origine) & masque) >= ((j - i) & masque)) {
-        FCases[i] = FCases[j];
+        FCases[i] = std::move(FCases[j]);
         FCases[j] = {};
         i = j;
       }
@@ -217,7 +217,7 @@ class TTableChiffreursSession {
   // nodes.
   struct TCase {
     size_t Empreinte = 0;
-    TEntree* Entree = nullptr;  // owned; null: empty
+    std::unique_ptr<TEntree> Entree;  // null: empty
   };
 
   // The stored length and the characters within it: equal texts give equal keys (a length
@@ -245,17 +245,16 @@ class TTableChiffreursSession {
     std::vector<TCase> anciennes(std::max<size_t>(64, 2 * FCases.size()));
     anciennes.swap(FCases);
     const size_t masque = FCases.size() - 1;
-    for (const TCase& c : anciennes) {
+    for (TCase& c : anciennes) {
       if (!c.Entree) continue;
       size_t i = c.Empreinte & masque;
       while (FCases[i].Entree) i = (i + 1) & masque;
-      FCases[i] = c;
+      FCases[i] = std::move(c);
     }
   }
 
   void Vider() {  // the ciphers wipe their keys, the entries their texts
     FDerniere = nullptr;
-    for (TCase& c : FCases) delete c.Entree;
     FCases.clear();
     FNombre = 0;
   }

@@ -107,10 +107,7 @@ bool TXiClientConnecte::Chercher(TIndex& index, const TypeClientIP& cle, int nbC
 }
 
 uint32_t TXiClientConnecte::ArticleParIdent(int32_t ident) {
-  // The ident is a unique key: an article that holds it is the one the index would name.
-  if (FDernierParIdent != 0 && ArticleExiste(FDernierParIdent) &&
-      Enregistrement(FDernierParIdent).IdentConnexion == ident)
-    return FDernierParIdent;
+  if (TientIdent(FDernierParIdent, ident)) return FDernierParIdent;
   const uint32_t article = FIndexIdent->ChercherNumero(CleIdent(ident));
   if (article != 0) FDernierParIdent = article;
   return article;

@@ -56,6 +56,10 @@ class TXiClientConnecte : public TXiAvecMinuterie<TypeClientIP> {
   // Article number of a connection / of the connection with that upstream ident (the first in
   // key order when several match), 0 when none.
   [[nodiscard]] uint32_t ArticleParIdent(int32_t ident);
+  // The same, the article `indice` tried first (where the caller last found that ident; 0: none).
+  [[nodiscard]] uint32_t ArticleParIdent(int32_t ident, uint32_t indice) {
+    return TientIdent(indice, ident) ? indice : ArticleParIdent(ident);
+  }
   [[nodiscard]] uint32_t ArticleParIdentServeur(int32_t identServeur);
   // The connection with that ident / upstream ident / address / socket (the first in key
   // order when several match): its article number and a copy of its record. False when none
@@ -91,6 +95,11 @@ class TXiClientConnecte : public TXiAvecMinuterie<TypeClientIP> {
   // times (reception limits, authorisation, the relay's ident, the way back), and checking that
   // article's record costs a small part of a search of the index.
   uint32_t FDernierParIdent = 0;
+  // Whether that article holds the connection of that ident (the ident is a unique key: it is
+  // then the article the index names).
+  [[nodiscard]] bool TientIdent(uint32_t article, int32_t ident) const {
+    return article != 0 && ArticleExiste(article) && Enregistrement(article).IdentConnexion == ident;
+  }
 };
 
 class TXiClientPresent : public TXiAvecMinuterie<TypeClientIP> {

@@ -130,12 +130,8 @@ bool TCommunicationTcpServeur::ChercherConnexionSocket(TSocketTcp* aSocket, int 
   TConnexionSocket* connexion = Connexion(aSocket);
   if (!connexion || connexion->Ident == 0 || !FTableClientsConnectes) return false;
   // Several times per frame (read, decode, each send): the remembered article first.
-  uint32_t article = connexion->Article;
-  if (!FTableClientsConnectes->ArticleExiste(article) ||
-      FTableClientsConnectes->Enregistrement(article).IdentConnexion != connexion->Ident) {
-    article = FTableClientsConnectes->ArticleParIdent(connexion->Ident);
-    connexion->Article = article;
-  }
+  const uint32_t article = connexion->Article =
+      FTableClientsConnectes->ArticleParIdent(connexion->Ident, connexion->Article);
   if (article == 0) return false;
   const TypeClientIP& client = FTableClientsConnectes->Enregistrement(article);
   aIdent = client.IdentConnexion;

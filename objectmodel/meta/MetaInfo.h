@@ -188,6 +188,13 @@ class TCacheMetaInfo {
 
 // The index of an address in a TCacheMetaInfo.
 inline size_t EmpreinteAdresse(const void* p) { return static_cast<size_t>(reinterpret_cast<uintptr_t>(p) >> 4); }
+// The index of a key made of bytes (a name as it arrived) in a TCacheMetaInfo: FNV-1a.
+inline size_t EmpreinteOctets(const void* p, size_t n) {
+  const auto* o = static_cast<const uint8_t*>(p);
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < n; ++i) h = (h ^ o[i]) * 1099511628211ull;
+  return static_cast<size_t>(h);
+}
 
 // Holds the registry's critical section for the life of the guard.
 class TVerrouMetaInfo {

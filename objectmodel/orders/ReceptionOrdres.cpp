@@ -1,7 +1,5 @@
 #include "objectmodel/orders/ReceptionOrdres.h"
 
-#include <QtEndian>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -87,25 +85,14 @@ QString NomClasseReponse(const QByteArray& reponse) {
 
 TypeChaineCourte128 NomClasseReponseCourte(const QByteArray& reponse) {
   // A count, then the name's bytes: when they are all there and all ASCII, each byte is a unit.
-  const auto* p = reinterpret_cast<const uint8_t*>(reponse.constData());
-  const qsizetype taille = reponse.size();
-  if (taille >= 4) {
-    const int32_t compte = static_cast<int32_t>(qFromLittleEndian<uint32_t>(p));
-    if (compte > 0 && compte <= taille - 4) {
-      const uint8_t* nom = p + 4;
-      bool ascii = true;
-      for (int32_t i = 0; i < compte && ascii; ++i) ascii = nom[i] < 0x80;
-      if (ascii) {
-        TypeChaineCourte128 r;
-        std::memset(&r, 0, sizeof r);
-        const int longueur = std::min<int>(compte, TypeChaineCourte128::Capacite);
-        r.FLongueur = static_cast<uint16_t>(longueur);
-        for (int i = 0; i < longueur; ++i) r.FCaracteres[i] = nom[i];
-        return r;
-      }
-    }
-  }
-  return TypeChaineCourte128::De(NomClasseReponse(reponse));
+  const QByteArrayView nom = TexteAsciiEnTete(reponse);
+  if (nom.isEmpty()) return TypeChaineCourte128::De(NomClasseReponse(reponse));
+  TypeChaineCourte128 r;
+  std::memset(&r, 0, sizeof r);
+  const int longueur = static_cast<int>(std::min<qsizetype>(nom.size(), TypeChaineCourte128::Capacite));
+  r.FLongueur = static_cast<uint16_t>(longueur);
+  for (int i = 0; i < longueur; ++i) r.FCaracteres[i] = static_cast<uint8_t>(nom[i]);
+  return r;
 }
 
 bool RecevoirRequete(const QByteArray& requete, uint32_t identConnexion,

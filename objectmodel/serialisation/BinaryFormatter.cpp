@@ -107,24 +107,29 @@ struct TNomMetaInfoLu {
   [[nodiscard]] bool operator==(const TNomMetaInfoLu& aAutre) const {
     return Longueur == aAutre.Longueur && std::memcmp(Octets.data(), aAutre.Octets.data(), Longueur) == 0;
   }
-  [[nodiscard]] size_t Empreinte() const {
-    size_t h = 1469598103934665603ull;
-    for (int i = 0; i < Longueur; ++i) h = (h ^ static_cast<uint8_t>(Octets[i])) * 1099511628211ull;
-    return h;
-  }
+  [[nodiscard]] size_t Empreinte() const { return EmpreinteOctets(Octets.data(), static_cast<size_t>(Longueur)); }
   // The name at the start of `octets`, or false when it is not there whole, short and ASCII.
   [[nodiscard]] bool Lire(QByteArrayView octets) {
-    if (octets.size() < 4) return false;
-    const auto* p = reinterpret_cast<const uint8_t*>(octets.data());
-    const int32_t compte = static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
-    if (compte <= 0 || compte > Capacite || compte > octets.size() - 4) return false;
-    for (int32_t i = 0; i < compte; ++i)
-      if (p[4 + i] >= 0x80) return false;
-    Longueur = compte;
-    std::memcpy(Octets.data(), p + 4, static_cast<size_t>(compte));
+    const QByteArrayView nom = TexteAsciiEnTete(octets);
+    if (nom.isEmpty() || nom.size() > Capacite) return false;
+    Longueur = static_cast<int>(nom.size());
+    std::memcpy(Octets.data(), nom.data(), static_cast<size_t>(Longueur));
     return true;
   }
 };
+
+}  // namespace
+
+QByteArrayView TexteAsciiEnTete(QByteArrayView octets) {
+  if (octets.size() < 4) return {};
+  const auto* p = reinterpret_cast<const uint8_t*>(octets.data());
+  const int32_t compte = static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+  if (compte <= 0 || compte > octets.size() - 4) return {};
+  if (!std::all_of(p + 4, p + 4 + compte, [](uint8_t c) { return c < 0x80; })) return {};
+  return octets.sliced(4, compte);
+}
+
+namespace {
 
 // Sum of parts where any -1 makes the whole -1.
 void Cumuler(int& total, int r) {

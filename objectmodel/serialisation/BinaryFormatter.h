@@ -35,6 +35,10 @@
 KR_RESOURCESTRING(BinaryFormatter_RS_TableauSansTypeElements_S,
                   "Les éléments d'un tableau de type %s n'ont pas d'informations de type à l'exécution");
 
+// The bytes of the text at the start of `octets` as a binary formatter writes it (its count,
+// then its bytes), when it is there whole, not empty and ASCII; empty otherwise.
+[[nodiscard]] QByteArrayView TexteAsciiEnTete(QByteArrayView octets);
+
 class IBinaryFormatter : public virtual IFormatter {
  public:
   KR_INTERFACE("{8108BB82-8C3D-43F2-9B13-B5E18CE1B96A}");
