@@ -62,7 +62,6 @@ TQtApplicationEcrans::TQtApplicationEcrans(int& argc, char** argv) : TApplicatio
   setQuitOnLastWindowClosed(false);
 }
 
-
 std::unique_ptr<IEcranPrincipalRelais> TFabriqueFenetresEcrans::CreerEcranPrincipal() {
   if (!AvecEcrans()) return TFabriqueFenetresSansEcran::CreerEcranPrincipal();
   return std::make_unique<TEcranPrincipalRelais>();
