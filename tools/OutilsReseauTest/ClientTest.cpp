@@ -31,6 +31,7 @@ KR_RESOURCESTRING(ClientTest_RS_LoginRefuse_D, "Login refusé (résultat %d)");
 KR_RESOURCESTRING(ClientTest_RS_EchoPerdu_D, "Écho %d non revenu");
 KR_RESOURCESTRING(ClientTest_RS_Delai, "Délai invalide (secondes, au moins 1)");
 KR_RESOURCESTRING(ClientTest_RS_IdentEnRetard_D, "Pas d'identifiant de connexion du serveur après %d s");
+KR_RESOURCESTRING(ClientTest_RS_ConnexionRefusee_D, "Connexion impossible (erreur de socket %d)");
 KR_RESOURCESTRING(ClientTest_RS_ConnexionFermee, "Connexion fermée par le serveur avant l'identifiant de connexion");
 KR_RESOURCESTRING(ClientTest_RS_LoginEnRetard_D, "Pas de réponse au login après %d s");
 KR_RESOURCESTRING(ClientTest_RS_EchoEnRetard_DD, "Écho %d sans réponse après %d s");
@@ -87,13 +88,28 @@ int main(int argc, char** argv) {
     repondu = true;
     resultat = r;
   };
+  // A refused or failed connection ends the wait at once (the transport's own report is a box).
+  bool echecConnexion = false;
+  int32_t codeEchec = 0;
+  client->DefinirSurErreurSocketTcp([&](TCommunicationTcp*, TSocketTcp*, TErrorEvent aEvenement, int32_t& aCode) {
+    if (aEvenement == TErrorEvent::eeDisconnect) return;
+    echecConnexion = true;
+    codeEchec = aCode;
+  });
   if (!client->Activer(TransportTcp)) {
     Ecrire(LoadResString(ClientTest_RS_ConnexionImpossible));
     return fin(1);
   }
   // A server that refuses closes the connection; one that stalls never gives the ident.
-  if (!TournerJusqua([client] { return client->IdentConnexion() != 0 || !client->EstTcpActif(); }, delaiMs)) {
+  if (!TournerJusqua([&] { return client->IdentConnexion() != 0 || !client->EstTcpActif() || echecConnexion; },
+                     delaiMs)) {
     Ecrire(Format(LoadResString(ClientTest_RS_IdentEnRetard_D), {delai}));
+    return fin(1);
+  }
+  // Past the connection, socket errors get the transport's own handling again.
+  client->DefinirSurErreurSocketTcp(nullptr);
+  if (echecConnexion) {
+    Ecrire(Format(LoadResString(ClientTest_RS_ConnexionRefusee_D), {codeEchec}));
     return fin(1);
   }
   if (client->IdentConnexion() == 0) {
