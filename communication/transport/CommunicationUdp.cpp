@@ -483,13 +483,7 @@ void TCommunicationUdpClient::ViderTable() {
 }
 
 void TCommunicationUdpClient::SupprimerPartie(uint32_t aArticle, bool aNotifier) {
-  TypeServeurIP serveur;
-  if (!FTable->LireArticle(aArticle, serveur)) return;
-  SignalerSuppressionInfosDistant(serveur.IdentConnexion, 0);
-  PartieOubliee(serveur.IdentConnexion);
-  serveur = {};  // the queues and the timer go with the article
-  FTable->SupprimerArticle(aArticle);
-  if (aNotifier) SignalerChangement();
+  if (RetirerPartie(*FTable, aArticle) && aNotifier) SignalerChangement();
 }
 
 bool TCommunicationUdpClient::ContexteReception(const sockaddr_in& aAdresse, TRefBufferDynamique& aReception,
@@ -602,13 +596,7 @@ void TCommunicationUdpServeur::ViderTable() {
 }
 
 void TCommunicationUdpServeur::SupprimerPartie(uint32_t aArticle, bool aNotifier) {
-  TypeClientIP client;
-  if (!FTable->LireArticle(aArticle, client)) return;
-  SignalerSuppressionInfosDistant(client.IdentConnexion, 0);
-  PartieOubliee(client.IdentConnexion);
-  client = {};  // the queues and the timer go with the article
-  FTable->SupprimerArticle(aArticle);
-  if (aNotifier) SignalerChangement();
+  if (RetirerPartie(*FTable, aArticle) && aNotifier) SignalerChangement();
 }
 
 bool TCommunicationUdpServeur::PeutRecevoir() { return FLimitation->AutoriserSignalerPresence(); }

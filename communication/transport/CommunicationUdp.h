@@ -116,6 +116,17 @@ class TCommunicationUdp : public TCommunicationIp {
   void PartieOubliee(int32_t aIdent);
   void OublierOrdreEcoute();
   void FaireDeLaPlace();
+  // Removes a party from its table, SurSuppressionInfosDistant first; false when the article
+  // holds none. Its queues and timer go with the article.
+  template <class TTable>
+  bool RetirerPartie(TTable& aTable, uint32_t aArticle) {
+    if (!aTable.ArticleExiste(aArticle)) return false;
+    const int32_t ident = aTable.Enregistrement(aArticle).IdentConnexion;
+    SignalerSuppressionInfosDistant(ident, 0);
+    PartieOubliee(ident);
+    aTable.SupprimerArticle(aArticle);
+    return true;
+  }
 
   // The handlers both sides share.
   bool TraiterEnvoyerOrdreReseau(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfos, uint32_t aOrdreId,
