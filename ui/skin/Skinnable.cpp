@@ -38,14 +38,7 @@ void TKrCustomSkinnable::SetKrSkinData(TKrbsSkinData* ASkinData) {
   if (ASkinData == FKrSkinData) return;
   FKrSkinData = ASkinData;
   TOutilSkinnable::PropagerSkinData(FControl, ASkinData);
-  if (ASkinData != nullptr && FOnInitialiseSkinData) FOnInitialiseSkinData(ASkinData);
-}
-
-bool TKrCustomSkinnable::Init() {
-  TKrbsSkinData* trouvee = nullptr;
-  const bool ok = TOutilSkinnable::ChercherSkinDataParent(FControl, trouvee);
-  if (ok) SetKrSkinData(trouvee);
-  return ok;
+  SignalerSkinData(ASkinData);
 }
 
 void TKrCustomSkinnable::ResetSkinData(bool ATraiteControleFils) {
@@ -79,14 +72,8 @@ TKrbsSkinData* TKrBSCustomSkinnable::GetKrSkinData() const {
 
 void TKrBSCustomSkinnable::SetKrSkinData(TKrbsSkinData* ASkinData) {
   AccesSkinData(true, true, ASkinData);
-  if (ASkinData != nullptr && FOnInitialiseSkinData) FOnInitialiseSkinData(ASkinData);
-}
-
-bool TKrBSCustomSkinnable::Init() {
-  TKrbsSkinData* trouvee = nullptr;
-  const bool ok = TOutilSkinnable::ChercherSkinDataParent(FControl, trouvee);
-  if (ok) SetKrSkinData(trouvee);
-  return ok;
+  // Every non-null set, the same value too.
+  SignalerSkinData(ASkinData);
 }
 
 void TKrBSCustomSkinnable::ResetSkinData(bool ATraiteControleFils) {

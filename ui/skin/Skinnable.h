@@ -43,35 +43,58 @@ class TOutilSkinnable : public TClasseNonInstanciable {
   static void PropagerSkinData(QWidget* AControl, TKrbsSkinData* ASkinData);
 };
 
-// The skin link of a skinned widget, owned by it.
-class TKrCustomSkinnable {
+// What both skin links share: the control served (not owned), the handler fired when skin data
+// is given, the skin-font flag, and the look-up among the parents. TLien is the link itself.
+template <class TLien>
+class TLienSkin {
  public:
-  explicit TKrCustomSkinnable(QWidget* AControl) : FControl(AControl) {}
-  TKrCustomSkinnable(const TKrCustomSkinnable&) = delete;
-  TKrCustomSkinnable& operator=(const TKrCustomSkinnable&) = delete;
+  TLienSkin(const TLienSkin&) = delete;
+  TLienSkin& operator=(const TLienSkin&) = delete;
+
+  // Looks for skin data among the parents and takes it; answers whether some was found.
+  bool Init() {
+    TKrbsSkinData* trouvee = nullptr;
+    const bool ok = TOutilSkinnable::ChercherSkinDataParent(FControl, trouvee);
+    if (ok) static_cast<TLien*>(this)->SetKrSkinData(trouvee);
+    return ok;
+  }
+  void InitSiNecessaire() {
+    if (!static_cast<TLien*>(this)->IsInitialized()) Init();
+  }
+  [[nodiscard]] bool GetUseSkinFont() const { return FUseSkinFont; }
+  void SetUseSkinFont(bool v) { FUseSkinFont = v; }
+  [[nodiscard]] TEventInitSkinData GetOnInitialiseSkinData() const { return FOnInitialiseSkinData; }
+  void SetOnInitialiseSkinData(TEventInitSkinData e) { FOnInitialiseSkinData = std::move(e); }
+
+ protected:
+  explicit TLienSkin(QWidget* AControl) : FControl(AControl) {}
+  ~TLienSkin() = default;
+  void SignalerSkinData(TKrbsSkinData* ASkinData) {
+    if (ASkinData != nullptr && FOnInitialiseSkinData) FOnInitialiseSkinData(ASkinData);
+  }
+
+  QPointer<QWidget> FControl;
+
+ private:
+  TEventInitSkinData FOnInitialiseSkinData;
+  bool FUseSkinFont = true;
+};
+
+// The skin link of a skinned widget, owned by it.
+class TKrCustomSkinnable : public TLienSkin<TKrCustomSkinnable> {
+ public:
+  explicit TKrCustomSkinnable(QWidget* AControl) : TLienSkin(AControl) {}
 
   [[nodiscard]] TKrbsSkinData* GetKrSkinData() const { return FKrSkinData; }
   // Nothing when unchanged; otherwise stores it, hands it to the children (null too) and,
   // when not null, fires OnInitialiseSkinData.
   void SetKrSkinData(TKrbsSkinData* ASkinData);
   [[nodiscard]] bool IsInitialized() const { return FKrSkinData != nullptr; }
-  // Looks for skin data among the parents and takes it; answers whether some was found.
-  bool Init();
-  void InitSiNecessaire() {
-    if (!IsInitialized()) Init();
-  }
-  [[nodiscard]] bool GetUseSkinFont() const { return FUseSkinFont; }
-  void SetUseSkinFont(bool v) { FUseSkinFont = v; }
   // With the children: as SetKrSkinData(null); without: the field alone is cleared.
   void ResetSkinData(bool ATraiteControleFils);
-  [[nodiscard]] TEventInitSkinData GetOnInitialiseSkinData() const { return FOnInitialiseSkinData; }
-  void SetOnInitialiseSkinData(TEventInitSkinData e) { FOnInitialiseSkinData = std::move(e); }
 
  private:
-  QPointer<QWidget> FControl;
   TKrbsSkinData* FKrSkinData = nullptr;
-  TEventInitSkinData FOnInitialiseSkinData;
-  bool FUseSkinFont = true;
 };
 
 // What a control of the skin pack carries and the pack's skin link reads and writes: its own
@@ -107,11 +130,9 @@ class TControleSkinPack {
 // own skin-data property (see TControleSkinPack). Unlike TKrCustomSkinnable, setting skin data
 // hands it to the children only when it changed and is not null, and fires OnInitialiseSkinData
 // on every non-null set (unchanged too); a reset clears the control's own data only.
-class TKrBSCustomSkinnable {
+class TKrBSCustomSkinnable : public TLienSkin<TKrBSCustomSkinnable> {
  public:
-  explicit TKrBSCustomSkinnable(QWidget* AControl) : FControl(AControl) {}
-  TKrBSCustomSkinnable(const TKrBSCustomSkinnable&) = delete;
-  TKrBSCustomSkinnable& operator=(const TKrBSCustomSkinnable&) = delete;
+  explicit TKrBSCustomSkinnable(QWidget* AControl) : TLienSkin(AControl) {}
 
   // Reads (AEcriture false) or writes the control's skin data: a control that is none of the
   // pack's leaves ASkinData as it was; a write of a different value calls the control's setter
@@ -121,22 +142,9 @@ class TKrBSCustomSkinnable {
   [[nodiscard]] TKrbsSkinData* GetKrSkinData() const;
   void SetKrSkinData(TKrbsSkinData* ASkinData);
   [[nodiscard]] bool IsInitialized() const { return GetKrSkinData() != nullptr; }
-  bool Init();
-  void InitSiNecessaire() {
-    if (!IsInitialized()) Init();
-  }
-  [[nodiscard]] bool GetUseSkinFont() const { return FUseSkinFont; }
-  void SetUseSkinFont(bool v) { FUseSkinFont = v; }
   // With the children: as SetKrSkinData(null); without: the control's data alone, not handed
   // on. Either way only the control's own skin data is cleared.
   void ResetSkinData(bool ATraiteControleFils);
-  [[nodiscard]] TEventInitSkinData GetOnInitialiseSkinData() const { return FOnInitialiseSkinData; }
-  void SetOnInitialiseSkinData(TEventInitSkinData e) { FOnInitialiseSkinData = std::move(e); }
-
- private:
-  QPointer<QWidget> FControl;
-  TEventInitSkinData FOnInitialiseSkinData;
-  bool FUseSkinFont = true;
 };
 
 // ISkinnable for a widget class: derive from QWidget (first) and from this, construct it with
