@@ -140,7 +140,9 @@ void TFicheSkinMAJAuto::Afficher() {
 
 void TFicheSkinMAJAuto::DireFermeture() {
   if (std::exchange(FFermetureDite, true)) return;
-  if (SurFermeture) SurFermeture(FResultat == mrNone ? mrCancel : FResultat);  // may free this form: nothing after
+  // A copy: the handler may replace SurFermeture, or free this form (nothing after).
+  const std::function<void(TModalResult)> rappel = SurFermeture;
+  if (rappel) rappel(FResultat == mrNone ? mrCancel : FResultat);
 }
 
 TModalResult TFicheSkinMAJAuto::ShowModal() {

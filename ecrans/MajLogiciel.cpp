@@ -299,7 +299,11 @@ TMAJAuto::TMAJAuto(bool ALancement, const TypeVersion& AVersion, TypeMajOptionsR
   if (AvecEcran()) {
     FFicheMAJAuto = std::make_unique<TFicheSkinMAJAuto>();
     if (const IPtr<IGestionSkin> gestion = GetGestionSkin()) gestion->SkinnerFiche(FFicheMAJAuto.get(), 0);
-    FFicheMAJAuto->BtnFermer->OnClick = [this](QObject*) { OnClickLancerTelech(); };
+    // The first click downloads; once the download is good, the button closes the form with Yes.
+    FFicheMAJAuto->BtnFermer->OnClick = [this](QObject*) {
+      if (FTelechargementOK) FFicheMAJAuto->Terminer(mrYes);
+      else if (!FTelechargement) OnClickLancerTelech();
+    };
     FFicheMAJAuto->CBAlerteMaj->OnClick = [this](QObject*) { OnMouseUpAlerteMaj(); };
     FFicheMAJAuto->CBAlerteMaj->SetChecked(LireValeurSession(ValeurSessionMajAuto) != QLatin1String("0"));
     FFicheMAJAuto->SurFermeture = [this](TModalResult r) { FormulaireFerme(r); };
@@ -553,7 +557,6 @@ void TMAJAuto::OnClickLancerTelech() {
   fiche.CBAlerteMaj->hide();
   fiche.LabelIndicationMenuAssistance->hide();
   fiche.BtnFermer->SetModalResult(mrYes);
-  fiche.BtnFermer->OnClick = {};  // the download runs; its end gives the button its next use
   Proteger([this] { TelechargeLaVersion(); });
 }
 
@@ -630,10 +633,7 @@ void TMAJAuto::InstallateurRecu(TRequeteHttp& ARequete) {
     throw EExceptionWinhttp(ErreurHttpInterne, FNomExecutable);
   }
   FTelechargementOK = true;
-  if (FFicheMAJAuto) {
-    FFicheMAJAuto->TelechargementTermine();
-    FFicheMAJAuto->BtnFermer->OnClick = [this](QObject*) { FFicheMAJAuto->Terminer(mrYes); };
-  }
+  if (FFicheMAJAuto) FFicheMAJAuto->TelechargementTermine();
 }
 
 void TMAJAuto::FermerFicheEnEchec() {

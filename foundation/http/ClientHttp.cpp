@@ -511,7 +511,8 @@ void TRequeteHttp::Terminer(uint32_t ACode, const QString& ATexte) {
         if (generation != FGeneration) return;
         FEchange.reset();
         if (FBoucle != nullptr) FBoucle->quit();
-        if (FAttente) FAttente->Signaler(*this);  // may destroy this request: nothing after
+        // Held here: the request may be destroyed inside (nothing of it is touched after).
+        if (const IPtr<IAttenteRetourAsynchrone> attente = FAttente) attente->Signaler(*this);
       },
       Qt::QueuedConnection);
 }
