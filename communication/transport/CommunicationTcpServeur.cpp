@@ -449,7 +449,14 @@ void TCommunicationTcpServeur::DeconnecterArticle(uint32_t aArticle, uint8_t aRa
   client = {};
   const std::shared_ptr<bool> vivant = FVivantServeur;
   if (aRaison != MDA_Aucun) EnvoyerDeconnexion(DestinataireUnique(ident), aRaison, aParametre);
-  if (!*vivant || !directe || socket == AucunSocket) return;
+  if (!*vivant) return;
+  if (!directe) {
+    // A connection behind an intermediary has no socket here to close: its record goes now
+    // (its intermediary, told by the notice, closes it there), never left to linger.
+    if (const uint32_t article = ArticleParIdent(ident)) ClientNumeroDeconnecte(article, true);
+    return;
+  }
+  if (socket == AucunSocket) return;
   OublierClientAContacter(socket);
   if (TConnexionSocket* connexion = Connexion(socket)) connexion->Socket->Fermer();  // may remove the record at once
 }
