@@ -74,6 +74,7 @@ bool TCommunicationTcpServeur::AdmettreMessage(const sockaddr_in& aAdresse, cons
     }
     return false;
   }
+  if (DecodageEtranger()) PremiereTrame(propre);  // its handshake goes on
   int32_t& ident = aMessage.Infos.IdentConnexion;
   if (ident == 0) ident = propre;
   if (ident == propre) return true;

@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <functional>
+
 #include <QtEndian>
 #include <atomic>
 #include <memory>
@@ -26,10 +31,19 @@
 #include "foundation/kernel/Possession.h"
 #include "support/ExtremitesReseau.h"
 #include "support/HorlogeManuelle.h"
-#include "tools/OutilsReseauTest/OutilsProcessus.h"
 #include "tools/OutilsReseauTest/ServeurDonnees.h"
 
 namespace disponibilite_relais {
+
+// Turns the event loop until the condition holds (true) or `aLimiteMs` passed (false).
+bool TournerAuPlus(const std::function<bool()>& aCondition, int aLimiteMs) {
+  const QDeadlineTimer limite(aLimiteMs);
+  while (!aCondition()) {
+    if (limite.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+  }
+  return true;
+}
 
 const QString MotDePasse = QStringLiteral("mot de passe");
 constexpr uint32_t BoucleDispo = INADDR_LOOPBACK;  // 127.0.0.1
@@ -196,11 +210,11 @@ class DisponibiliteRelais : public ::testing::Test {
       repondu = true;
       resultat = r;
     };
-    if (!c->Activer(TransportTcp) || !::TournerJusqua([c] { return c->IdentConnexion() != 0; }, 10000)) return false;
+    if (!c->Activer(TransportTcp) || !TournerAuPlus([c] { return c->IdentConnexion() != 0; }, 10000)) return false;
     const TypeLoginCrypte vide = TypeLoginCrypte::De(QString());
     c->DemanderIdentification(c->IdentConnexion(), ML_ModeAdministratif, TypeLoginCrypte::De(LoginSuperviseurTest),
                               TypeMotDePasseCrypte::De(MotDePasse), vide, TypeMotDePasseCrypte::De(QString()));
-    const bool ok = ::TournerJusqua([&] { return repondu; }, 10000) && resultat == LoginOk;
+    const bool ok = TournerAuPlus([&] { return repondu; }, 10000) && resultat == LoginOk;
     c->SurReponseLogin = {};
     return ok;
   }
@@ -245,17 +259,17 @@ TEST_F(DisponibiliteRelais, DesEnfantsRefusesParLeServeurNeBloquentPasLesAutres)
   // The relay has accepted them (up to its own black list's limit for the address) and the data
   // server has seen each announcement.
   const auto annonces = [&] { return Donnees.Serveur().CommunicationTcpServeur()->IdentSuivant() - identDonnees; };
-  ASSERT_TRUE(::TournerJusqua(
+  ASSERT_TRUE(TournerAuPlus(
       [&] { return annonces() >= 10 && annonces() == ServeurRelais->CommunicationTcpServeur()->IdentSuivant() - 1; },
       5000))
       << annonces();
   TPairDispo autre(BoucleDispo + 7, PortRelais);
   ASSERT_TRUE(autre.Connecte);
-  EXPECT_TRUE(::TournerJusqua([&] { return autre.Recu(CM_ENVOYER_IDENT_CONNEXION); }, 1000))
+  EXPECT_TRUE(TournerAuPlus([&] { return autre.Recu(CM_ENVOYER_IDENT_CONNEXION); }, 1000))
       << "a client from 127.0.0.8 waits for its ident";
   // Nothing of the refused ones is left, at the relay or at the data server.
-  EXPECT_TRUE(::TournerJusqua([&] { return EnregistrementsRelais() == 1; }, 5000)) << EnregistrementsRelais();
-  EXPECT_TRUE(::TournerJusqua(
+  EXPECT_TRUE(TournerAuPlus([&] { return EnregistrementsRelais() == 1; }, 5000)) << EnregistrementsRelais();
+  EXPECT_TRUE(TournerAuPlus(
       [&] { return Donnees.Serveur().CommunicationTcpServeur()->TableClientsConnectes()->NbArticles() == 2; }, 5000))
       << "the relay's link and the client from 127.0.0.8";
 }
@@ -267,9 +281,9 @@ TEST_F(DisponibiliteRelais, UnEnfantRefuseEstRenvoyeAussitotAvecSaRaison) {
   ASSERT_TRUE(refuse.Connecte);
   TPairDispo autre(BoucleDispo + 7, PortRelais);
   ASSERT_TRUE(autre.Connecte);
-  ASSERT_TRUE(::TournerJusqua([&] { return refuse.Ferme(); }, 5000));
+  ASSERT_TRUE(TournerAuPlus([&] { return refuse.Ferme(); }, 5000));
   EXPECT_EQ(refuse.Raisons, QList<int>{MDA_AdresseIpBlacklistee});
-  EXPECT_TRUE(::TournerJusqua([&] { return autre.Recu(CM_ENVOYER_IDENT_CONNEXION); }, 1000));
+  EXPECT_TRUE(TournerAuPlus([&] { return autre.Recu(CM_ENVOYER_IDENT_CONNEXION); }, 1000));
   EXPECT_FALSE(autre.Ferme());
 }
 
@@ -278,7 +292,7 @@ TEST_F(DisponibiliteRelais, UnEnfantRefuseEstRenvoyeAussitotAvecSaRaison) {
 // once and logs in.
 TEST_F(DisponibiliteRelais, UnMauvaisMotDePasseNeRetientPasLesAutresAdresses) {
   TPossede<TKrClient> fautive = NouveauClient(PortRelais);
-  ASSERT_TRUE(::TournerJusqua([&] { return fautive->IdentConnexion() != 0; }, 5000));
+  ASSERT_TRUE(TournerAuPlus([&] { return fautive->IdentConnexion() != 0; }, 5000));
   TypeResultatReponseLogin resultat = LoginOk;
   ASSERT_TRUE(LoguerClient(*fautive, LoginSuperviseurTest, QStringLiteral("faux"), resultat));
   ASSERT_EQ(resultat, MotDePasseIncorrect);
@@ -296,11 +310,11 @@ TEST_F(DisponibiliteRelais, UnMauvaisMotDePasseNeRetientPasLesAutresAdresses) {
   TPasserelleDispo passerelle(BoucleDispo + 8, PortRelais);  // 127.0.0.9
   ASSERT_NE(passerelle.Port, 0);
   TPossede<TKrClient> autre = NouveauClient(passerelle.Port);
-  EXPECT_TRUE(::TournerJusqua([&] { return autre->IdentConnexion() != 0; }, 1000)) << "the client from 127.0.0.9";
-  ASSERT_TRUE(::TournerJusqua([&] { return autre->IdentConnexion() != 0; }, 5000));
+  EXPECT_TRUE(TournerAuPlus([&] { return autre->IdentConnexion() != 0; }, 1000)) << "the client from 127.0.0.9";
+  ASSERT_TRUE(TournerAuPlus([&] { return autre->IdentConnexion() != 0; }, 5000));
   ASSERT_TRUE(LoguerClient(*autre, LoginSuperviseurTest, MotDePasse, resultat));
   EXPECT_EQ(resultat, LoginOk);
-  EXPECT_TRUE(::TournerJusqua([&] { return perdue; }, 5000));
+  EXPECT_TRUE(TournerAuPlus([&] { return perdue; }, 5000));
   EXPECT_EQ(raisons, QList<int>{MDA_AdresseIpBlacklistee});
 }
 
@@ -319,17 +333,17 @@ TEST_F(DisponibiliteRelais, UnServeurMuetNeRetientPasUnClientAuDelaDeSonDelai) {
   };
   TPairDispo pair(BoucleDispo + 7, PortRelais);
   ASSERT_TRUE(pair.Connecte);
-  ASSERT_TRUE(::TournerJusqua([&] { return retenues.size() == 1; }, 5000));
+  ASSERT_TRUE(TournerAuPlus([&] { return retenues.size() == 1; }, 5000));
   horloge->Avancer(TKrServeurRelais::DelaiIdentServeurParDefaut - 1);
-  EXPECT_FALSE(::TournerJusqua([&] { return pair.Ferme(); }, 100));
+  EXPECT_FALSE(TournerAuPlus([&] { return pair.Ferme(); }, 100));
   horloge->Avancer(1);
-  EXPECT_TRUE(::TournerJusqua([&] { return pair.Ferme(); }, 5000));
-  EXPECT_TRUE(::TournerJusqua([&] { return EnregistrementsRelais() == 0; }, 5000)) << EnregistrementsRelais();
+  EXPECT_TRUE(TournerAuPlus([&] { return pair.Ferme(); }, 5000));
+  EXPECT_TRUE(TournerAuPlus([&] { return EnregistrementsRelais() == 0; }, 5000)) << EnregistrementsRelais();
   EXPECT_FALSE(pair.Recu(CM_ENVOYER_IDENT_CONNEXION));
   // The data server answers after all: the relay tells it the connection has gone.
   ASSERT_EQ(donnees->TableClientsConnectes()->NbArticles(), 2u);
   annoncer(donnees, retenues[0].first, retenues[0].second);
-  EXPECT_TRUE(::TournerJusqua([&] { return donnees->TableClientsConnectes()->NbArticles() == 1; }, 5000));
+  EXPECT_TRUE(TournerAuPlus([&] { return donnees->TableClientsConnectes()->NbArticles() == 1; }, 5000));
   donnees->SurCommunicationPrete = annoncer;
 }
 
