@@ -625,3 +625,58 @@ TEST(KrbsSkinTabs, CapturesDesPositionsDansLesTroisJeux) {
     }
   }
 }
+
+TEST(KrbsSkinTabs, LeMemeSkinDonneDeNouveauEstReappliqueCommePourLesControlesDuPack) {
+  // The page control is a control of the skin pack: its skin data is its own property, and
+  // giving the same skin data again re-applies it (after a change of scheme, its colours follow).
+  TKrbsSkinData skin;
+  skin.SetSkinJeuxCouleurs(JeuxCouleursReference());
+  TKrbsSkinPageControl controle;
+  EXPECT_EQ(controle.ClassePack(), TControleSkinPack::TClassePack::PageControl);
+  controle.SetKrSkinData(&skin);
+  EXPECT_EQ(controle.SkinData(), &skin);
+  EXPECT_EQ(controle.CouleurFond(), JeuxCouleursReference().CouleurLight);
+  const TJeuxCouleurs& violette = JeuCouleursIntegre(KJeuCouleursViolette);
+  skin.SetSkinJeuxCouleurs(violette);
+  controle.SetKrSkinData(&skin);
+  EXPECT_EQ(controle.CouleurFond(), violette.CouleurLight);
+  EXPECT_EQ(controle.GetCouleurBordure().CouleurActive(), violette.CouleurFoncee);
+}
+
+TEST(KrbsSkinTabs, DefileurSansSkinDesOngletsDeCote) {
+  // Beside tabs on a side, the plain scroller's halves are its top (back, pointing up) and
+  // bottom (forward, pointing down): the arrow's tip is the half's pixel nearest the end it
+  // points to.
+  TCinqOnglets f(300, 80);
+  f.controle.resize(300, 200);
+  f.controle.SetTabPosition(TTabPosition::tpLeft);
+  TKrDefileurOnglets* defileur = f.controle.Defileur();
+  ASSERT_NE(defileur, nullptr);
+  defileur->SetPosition(1);
+  const QImage image = defileur->grab().toImage();
+  EnregistrerCapture(f.controle.grab().toImage(), QStringLiteral("PageControl_gauche_defile_sans_skin"));
+  const QRgb fleche = defileur->palette().color(QPalette::ButtonText).rgb() & 0xFFFFFFu;
+  const auto lignes = [&](int ADe, int AA) {
+    std::vector<int> ys;
+    for (int y = ADe; y < AA; ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (PixelOnglet(image, x, y) == fleche) {
+          ys.push_back(y);
+          break;
+        }
+    return ys;
+  };
+  const int moitie = defileur->height() / 2;
+  const std::vector<int> haut = lignes(0, moitie);
+  const std::vector<int> bas = lignes(moitie, defileur->height());
+  ASSERT_FALSE(haut.empty());
+  ASSERT_FALSE(bas.empty());
+  // The width of the arrow on its first and last rows: the tip is one or two pixels wide.
+  const auto largeur = [&](int y) {
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x) n += PixelOnglet(image, x, y) == fleche;
+    return n;
+  };
+  EXPECT_LT(largeur(haut.front()), largeur(haut.back())) << "up: narrow at the top";
+  EXPECT_GT(largeur(bas.front()), largeur(bas.back())) << "down: narrow at the bottom";
+}
