@@ -24,14 +24,20 @@
 #include "objectmodel/tables/NetException.h"
 
 TNetBase::TNetBase(int genre, IPtr<IListeNetFormatterClass> classes, const QString& nom, const QString& extension,
-                   TBaseXi* baseXi)
+                   TBaseXi* baseXi, const TClasseNetFichierParametres* classeFichier)
     : TObjetInterfacable(false),
       FGenre(genre),
       FClasses(classes),
-      FFichier(::Creer<TNetFichierParametres>(this, std::move(classes), nom, extension)),
+      FClasseFichier(classeFichier ? classeFichier : &ClasseNetFichierParametres<TNetFichierParametres>()),
+      FFichier(FClasseFichier->Creer(this, ClasseFormatter<TBinaryFormatter>(), std::move(classes), nom, extension)),
       FBaseXi(baseXi) {
   FFichiers.push_back(FFichier);
   LierProxiesBaseXi();
+}
+
+void TNetBase::SetFlagControle(bool valeur) {
+  FFlagControle = valeur;
+  if (FGestionEnregistrement) FGestionEnregistrement(this, AGE_FlagControle);
 }
 
 void TNetBase::LierProxiesBaseXi() {
@@ -186,6 +192,7 @@ void TNetBase::Creer(const QString& nom, TypeModeOuvertureFichier mode) {
     SetNom(nom);
     SetVersion(FVersionProgramme, true);
     OuvrirFichiers({mode});
+    if (FProgression) FProgression->AfficherTexte(Format(LoadResString(NetBase_RS_CreationBase_S), {NomBase()}));
     NouvelIdentifiant();
     if (FBaseXi) {
       NotifierOuverture(cNotifAvantOuverture);
@@ -328,6 +335,12 @@ void TNetBase::OuvrirUneFois(const QString& nom, const QList<TypeModeOuvertureFi
     OuvrirFichiers(modes);
     if (FPersonnalisation) FPersonnalisation->BaseChargee(CommeInterface());
     if (FProgression) {
+      const bool conversion = TypeVersion::Inferieur(version, FVersionProgramme) || Etat(EtatConversion);
+      FProgression->AfficherTexte(
+          conversion ? Format(LoadResString(NetBase_RS_ConversionBase_SS),
+                              {TypeVersion::EnChaine(TypeVersion::Tronquer(FVersionOuverture, 4)),
+                               TypeVersion::EnChaine(TypeVersion::Tronquer(FVersionProgramme, 4))})
+                     : Format(LoadResString(NetBase_RS_LectureBase_S), {NomBase()}));
       FProgression->SetValeur(0);
       FProgression->SetValeurMax(static_cast<uint32_t>(FFichiers.size()) + static_cast<uint32_t>(NombreNetDonnees()));
     }
@@ -468,7 +481,7 @@ void TNetBase::Enregistrer(IBinaryFormatter* cible) {
   // Only now that the new image is on disk.
   if (!cible && !FFichiersASupprimer.isEmpty()) SupprimerFichiersListe();
   if (!Etat(EtatSansSignalSession)) SessionDeTravail()->FinModification();
-  if (!cible && FFlagControle && FGestionEnregistrement) FGestionEnregistrement(this);
+  if (!cible && FFlagControle && FGestionEnregistrement) FGestionEnregistrement(this, AGE_Enregistrement);
 }
 
 void TNetBase::EcrireContenu(IBinaryFormatter* formatter, bool rouvrir) {
@@ -611,7 +624,8 @@ QString RacineBase(const QString& nomBase) {
 }  // namespace
 
 TNetBase* TNetBase::CreerCopie() {
-  auto* copie = ::Creer<TNetBase>(FGenre, FClasses, FFichier->GetNomComplet(), FFichier->GetExtension());
+  auto* copie =
+      ::Creer<TNetBase>(FGenre, FClasses, FFichier->GetNomComplet(), FFichier->GetExtension(), nullptr, FClasseFichier);
   CopierVers(copie);
   return copie;
 }
@@ -620,7 +634,7 @@ void TNetBase::CopierVers(TNetBase* copie) const {
   copie->FEtats = 1u << EtatCopieDetachee;
   // Seen by the copy's tables and context, never bound to it.
   copie->FBaseXi = FBaseXi;
-  copie->FEvenementsApplication = FEvenementsApplication;
+  copie->SetEvenementsApplication(FEvenementsApplication);
   copie->FVersionProgramme = FVersionProgramme;
   copie->FVersionCourante = FVersionCourante;
   copie->FVersionOuverture = FVersionOuverture;

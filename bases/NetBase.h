@@ -49,6 +49,9 @@ KR_RESOURCESTRING(NetBaseTrans_RS_CopieMemeFichier,
 KR_RESOURCESTRING(NetBaseTrans_RS_SuppressionAvantCopie,
                   "Impossible de supprimer les fichiers de meme nom avant écriture");
 KR_RESOURCESTRING(NetBaseTrans_RS_ErreurCopie_SS, "Erreur de copie du fichier %s en %s");
+KR_RESOURCESTRING(NetBase_RS_LectureBase_S, "Lecture de la base %s");
+KR_RESOURCESTRING(NetBase_RS_CreationBase_S, "Création de la base %s");
+KR_RESOURCESTRING(NetBase_RS_ConversionBase_SS, "Conversion de la base de %s en %s");
 
 // States of a base's state set.
 enum : int {
@@ -91,13 +94,16 @@ class TNetBase : public TObjetInterfacable,
                  public virtual IControleBase {
  public:
   // `baseXi` may be null (a base without tables); it must outlive the base. The main file is
-  // `nom` with `extension`, read and written by `classes`.
+  // `nom` with `extension`, read and written by `classes`, made by `classeFichier` (a plain
+  // TNetFichierParametres when null) over files of TBinaryFormatter.
   TNetBase(int genre, IPtr<IListeNetFormatterClass> classes, const QString& nom, const QString& extension,
-           TBaseXi* baseXi = nullptr);
+           TBaseXi* baseXi = nullptr, const TClasseNetFichierParametres* classeFichier = nullptr);
   ~TNetBase() override;
   KR_INTERFACES(TObjetInterfacable, IBaseNetFichier, IInfosNetBase, IControleBase)
 
   [[nodiscard]] TNetFichierParametres* FichierPrincipal() const { return FFichier; }
+  // The class the main file was made from.
+  [[nodiscard]] const TClasseNetFichierParametres& ClasseFichier() const { return *FClasseFichier; }
   // The base's files (owned), the main file first.
   [[nodiscard]] const std::vector<TNetFichier*>& Fichiers() const { return FFichiers; }
   // The base's file of that extension (the main file for an empty one); with `creer`, a file
@@ -175,8 +181,11 @@ class TNetBase : public TObjetInterfacable,
   [[nodiscard]] TEvenementNetBase& SurEvenement() { return FSurEvenement; }
 
   // The application's events manager (not owned; may be null), which carries
-  // TNotifOpenCloseBaseXi.
-  void SetEvenementsApplication(TMulticastEventsManager* evenements) { FEvenementsApplication = evenements; }
+  // TNotifOpenCloseBaseXi; the main file is given it too.
+  void SetEvenementsApplication(TMulticastEventsManager* evenements) {
+    FEvenementsApplication = evenements;
+    FFichier->SetEvenements(evenements);
+  }
   [[nodiscard]] TMulticastEventsManager* EvenementsApplication() const { return FEvenementsApplication; }
 
   // The service proxies: the base's own list, and the remote proxies of the data server's
@@ -244,25 +253,30 @@ class TNetBase : public TObjetInterfacable,
   // The base's name: the main file's full name.
   [[nodiscard]] QString NomBase() const { return FFichier->GetNomComplet(); }
 
-  // Control and active flags (both start false).
+  // Control and active flags (both start false). Setting the control flag tells the save
+  // handler (AGE_FlagControle).
   [[nodiscard]] bool GetFlagControle() const { return FFlagControle; }
-  void SetFlagControle(bool valeur) { FFlagControle = valeur; }
+  void SetFlagControle(bool valeur);
   [[nodiscard]] bool GetFlagActif() const { return FFlagActif; }
   void SetFlagActif(bool valeur) { FFlagActif = valeur; }
   // IControleBase.
   bool FlagActif() override { return FFlagActif; }
   void DefinirFlagActif(bool valeur) override { FFlagActif = valeur; }
   bool FlagControle() override { return FFlagControle; }
-  void DefinirFlagControle(bool valeur) override { FFlagControle = valeur; }
+  void DefinirFlagControle(bool valeur) override { SetFlagControle(valeur); }
 
-  // Told after each full save of the files (not a save into a stream) while the control flag
-  // is set.
-  using TGestionEnregistrement = std::function<void(TNetBase*)>;
+  // The save handler: told after each full save of the files (not a save into a stream) while
+  // the control flag is set (AGE_Enregistrement), and each time the control flag is set
+  // (AGE_FlagControle, the flag's new value readable from the base).
+  enum TypeAvisGestionEnregistrement : int { AGE_Enregistrement, AGE_FlagControle };
+  using TGestionEnregistrement = std::function<void(TNetBase*, TypeAvisGestionEnregistrement)>;
   void SetGestionEnregistrement(TGestionEnregistrement gestion) { FGestionEnregistrement = std::move(gestion); }
 
   // The progress indicator of opening, reading and saving (may be null): its maximum is the
   // number of files plus the number of tables, and it advances by one per table and one per
-  // file.
+  // file. Its title says what the base does: "Lecture de la base %s" (the name) for an open,
+  // "Conversion de la base de %s en %s" (the file's and the program's versions, four numbers)
+  // for an open of an older file or while converting, "Création de la base %s" for a creation.
   void SetProgression(IPtr<IProgression> progression) { FProgression = std::move(progression); }
   [[nodiscard]] const IPtr<IProgression>& Progression() const { return FProgression; }
 
@@ -430,6 +444,7 @@ class TNetBase : public TObjetInterfacable,
   IPtr<IListeNetFormatterClass> FClasses;
   TypeModeOuvertureFichier FModeOuverture = GOF_LectureEcriture;
   TypeVersion FVersionOuverture;
+  const TClasseNetFichierParametres* FClasseFichier;
   TNetFichierParametres* FFichier;
   TBaseXi* FBaseXi;
   std::unique_ptr<TNetNotifiantReseau> FNotifiant;

@@ -11,8 +11,9 @@ void LibererNetDonnee(TNetDonneeParametresBase* donnee) {
 }  // namespace
 
 TNetBaseTrans::TNetBaseTrans(int genre, IPtr<IListeNetFormatterClass> classes, const QString& nom,
-                             const QString& extension, TBaseXi* baseXi)
-    : TNetBase(genre, std::move(classes), nom, extension, baseXi), FParametres(nullptr, &LibererNetDonnee) {
+                             const QString& extension, TBaseXi* baseXi,
+                             const TClasseNetFichierParametres* classeFichier)
+    : TNetBase(genre, std::move(classes), nom, extension, baseXi, classeFichier), FParametres(nullptr, &LibererNetDonnee) {
   if (BaseXi()) TSetupBaseXi::SetBaseTrans(BaseXi(), IPtr<IBaseTrans>(this));
 }
 
@@ -26,7 +27,7 @@ void TNetBaseTrans::AvantDestruction() {
 
 TNetBaseTrans* TNetBaseTrans::CreerCopie() {
   auto* copie = ::Creer<TNetBaseTrans>(TNetBase::Genre(), Classes(), FichierPrincipal()->GetNomComplet(),
-                                       FichierPrincipal()->GetExtension());
+                                       FichierPrincipal()->GetExtension(), nullptr, &ClasseFichier());
   CopierVers(copie);
   return copie;
 }
@@ -75,8 +76,11 @@ void TNetBaseTrans::CommitCommandes(TListeCommandes& commandes, bool autoriserRe
       FichierPrincipal()->Rouvrir(true);
       // The retry writes as the first attempt was asked to.
       CommitCommandes(commandes, false, forcer);
+    } catch (const Exception& retry) {
+      // The caller hears why: the cause the system gave for the last attempt.
+      throw Exception(LoadResString(NetBaseTrans_RS_ReconnexionEchec) + QStringLiteral(" : ") + retry.Message());
     } catch (...) {
-      throw Exception(LoadResString(NetBaseTrans_RS_ReconnexionEchec));
+      throw Exception(LoadResString(NetBaseTrans_RS_ReconnexionEchec) + QStringLiteral(" : ") + message);
     }
     return;
   } catch (const std::exception&) {

@@ -28,7 +28,7 @@ class TNetBaseTrans : public TNetBase,
  public:
   // As TNetBase; the base of tables, when given, gets this base as its transactional base.
   TNetBaseTrans(int genre, IPtr<IListeNetFormatterClass> classes, const QString& nom, const QString& extension,
-                TBaseXi* baseXi = nullptr);
+                TBaseXi* baseXi = nullptr, const TClasseNetFichierParametres* classeFichier = nullptr);
   ~TNetBaseTrans() override;
   KR_INTERFACES(TNetBase, IBaseTrans, INetBaseTrans, INetBaseParametres)
 
@@ -72,7 +72,9 @@ class TNetBaseTrans : public TNetBase,
   // Appends the commands to the main file when the control flag or `forcer` says so, then
   // hands them to the notifier (or frees them when forced without the control flag). A file
   // write error is journalled, and with `autoriserReconnexion` the file is reopened and the
-  // write tried once more with the same `forcer`.
+  // write tried once more with the same `forcer`; when that fails too, the exception's
+  // message is "TentativeReconnexion en échec : " and the last failure's (its system cause
+  // last). A failed append leaves the file as it was (TNetFichier::EcrireCommandes).
   virtual void CommitCommandes(TListeCommandes& commandes, bool autoriserReconnexion, bool forcer);
 
   // INetBaseParametres.

@@ -260,6 +260,42 @@ IPtr<IResultat> TNetDatabaseFormatter::LireNetDonnee(IDonneeNetFichier*& donnee,
   return resultat;
 }
 
+namespace {
+
+// The batch whose header starts at `debut` of `octets` (bytes of the file up to its end): the
+// length of its command blocks when it is whole, else -1. Whole means its checksum holds over
+// the blocks its header's size covers or, when that size disagrees, over the blocks its count
+// and their own sizes measure (`tailleFausse` is then set).
+int64_t LongueurLotEntier(QByteArrayView octets, qsizetype debut, bool& tailleFausse) {
+  static const QByteArray lot = BaliseEncodee(BaliseLotCommandes);
+  static const QByteArray commande = BaliseEncodee(BaliseCommande);
+  const qsizetype tailleEntete = lot.size() + 4 + TailleChampsLot;
+  tailleFausse = false;
+  if (debut < 0 || octets.size() - debut < tailleEntete || !octets.sliced(debut).startsWith(lot)) return -1;
+  const char* entete = octets.constData() + debut + lot.size();
+  const int32_t taille = qFromLittleEndian<int32_t>(entete);
+  const uint32_t nombre = qFromLittleEndian<uint32_t>(entete + 4);
+  const uint32_t crc = qFromLittleEndian<uint32_t>(entete + 8);
+  const QByteArrayView corps = octets.sliced(debut + tailleEntete);
+  if (taille >= TailleChampsLot && taille - TailleChampsLot <= corps.size() &&
+      TMethodesMathematique::Crc32(corps.first(taille - TailleChampsLot)) == crc)
+    return taille - TailleChampsLot;
+  // Measured by its own blocks (each consumes at least 11 bytes: the walk ends with the bytes).
+  if (nombre == 0) return -1;
+  qsizetype fin = 0;
+  for (uint32_t i = 0; i < nombre; ++i) {
+    if (corps.size() - fin < commande.size() + 4 || !corps.sliced(fin).startsWith(commande)) return -1;
+    const int32_t tailleBloc = qFromLittleEndian<int32_t>(corps.constData() + fin + commande.size());
+    if (tailleBloc < 0 || tailleBloc > corps.size() - fin - commande.size() - 4) return -1;
+    fin += commande.size() + 4 + tailleBloc;
+  }
+  if (TMethodesMathematique::Crc32(corps.first(fin)) != crc) return -1;
+  tailleFausse = true;
+  return fin;
+}
+
+}  // namespace
+
 bool TNetDatabaseFormatter::CommandeSuivante() {
   QIODevice* flux = GetFlux();
   const QByteArray balise = BaliseEncodee(BaliseCommande);
@@ -270,12 +306,20 @@ bool TNetDatabaseFormatter::CommandeSuivante() {
     FFinValide = debut;
     if (reste == 0) return false;
     const QByteArray entete = flux->peek(std::max(balise.size(), lot.size() + 4 + TailleChampsLot));
-    // Bytes that start like a block but stop before its end: a cut-short append, unless a whole
-    // batch follows (then it is damage in the middle of the file).
-    const auto dechiree = [&](int64_t attendus) {
-      if (LotCompletApres(debut + 1)) LeverCommandesEndommagees(debut);
+    // Bytes that are not a whole block: a torn end, unless a whole batch follows (then it is
+    // damage in the middle of the file).
+    const auto dechiree = [&](int64_t attendus, bool auMoinsUnBloc) {
+      if (LotCompletApres(debut + 1)) {
+        if (!auMoinsUnBloc)
+          Lever<EExceptionLectureStream>(Format(LoadResString(NetDatabaseFormatter_RS_LireCommande_S), {NomComplet()}));
+        LeverCommandesEndommagees(debut);
+      }
       FFinDechiree = true;
-      JournaliserFinDechiree(reste, attendus);
+      if (auMoinsUnBloc)
+        JournaliserFinDechiree(reste, attendus);
+      else
+        Journaliser(Format(LoadResString(NetDatabaseFormatter_RS_FinDechiree_S), {NomComplet()}),
+                    Format(LoadResString(NetDatabaseFormatter_RS_FinIllisibleDetail_D), {static_cast<qint64>(reste)}));
       (void)flux->seek(flux->size());
       return false;
     };
@@ -284,27 +328,39 @@ bool TNetDatabaseFormatter::CommandeSuivante() {
     };
     if (commence(lot)) {
       const int64_t tailleEntete = lot.size() + 4 + TailleChampsLot;
-      if (entete.size() < tailleEntete) return dechiree(tailleEntete);
+      if (entete.size() < tailleEntete) return dechiree(tailleEntete, true);
       const int32_t taille = qFromLittleEndian<int32_t>(entete.constData() + lot.size());
-      if (taille < TailleChampsLot) LeverCommandesEndommagees(debut);
-      if (taille > reste - lot.size() - 4) return dechiree(lot.size() + 4 + int64_t{taille});
-      // A whole batch: its blocks are read only when their checksum says they are as written.
       const uint32_t crc = qFromLittleEndian<uint32_t>(entete.constData() + lot.size() + 8);
+      // A whole batch: its blocks are read only when their checksum says they are as written.
       Sauter(tailleEntete);
-      const QByteArray blocs = flux->peek(taille - TailleChampsLot);
-      if (blocs.size() != taille - TailleChampsLot || TMethodesMathematique::Crc32(blocs) != crc)
-        LeverCommandesEndommagees(debut);
+      if (taille >= TailleChampsLot && taille <= reste - tailleEntete + TailleChampsLot) {
+        const QByteArray blocs = flux->peek(taille - TailleChampsLot);
+        if (blocs.size() == taille - TailleChampsLot && TMethodesMathematique::Crc32(blocs) == crc) continue;
+      }
+      // The header's size disagrees with the blocks, or the checksum does not hold over them:
+      // the batch's own blocks measure it.
+      (void)flux->seek(debut);
+      const QByteArray suite = flux->read(reste);
+      bool tailleFausse = false;
+      const int64_t longueur = LongueurLotEntier(suite, 0, tailleFausse);
+      if (longueur < 0 || suite.size() != reste) return dechiree(lot.size() + 4 + std::max<int64_t>(taille, TailleChampsLot), true);
+      const auto juste = static_cast<int32_t>(longueur + TailleChampsLot);
+      FCorrectionsTaille.append({debut + lot.size(), juste});
+      Journaliser(Format(LoadResString(NetDatabaseFormatter_RS_TailleLotCorrigee_S), {NomComplet()}),
+                  Format(LoadResString(NetDatabaseFormatter_RS_TailleLotCorrigeeDetail_DDD),
+                         {static_cast<qint64>(debut), static_cast<qint64>(taille), static_cast<qint64>(juste)}));
+      if (!flux->seek(debut + tailleEntete)) throw ErreurLecture();
       continue;
     }
     if (commence(balise)) {
-      if (entete.size() < balise.size() + 4) return dechiree(balise.size() + 4);
+      if (entete.size() < balise.size() + 4) return dechiree(balise.size() + 4, true);
       const int32_t taille = qFromLittleEndian<int32_t>(entete.constData() + balise.size());
-      if (taille >= 0 && taille > reste - balise.size() - 4) return dechiree(balise.size() + 4 + int64_t{taille});
+      if (taille >= 0 && taille > reste - balise.size() - 4) return dechiree(balise.size() + 4 + int64_t{taille}, true);
       Sauter(balise.size());
       return true;
     }
-    // Anything else after the tables is damage.
-    Lever<EExceptionLectureStream>(Format(LoadResString(NetDatabaseFormatter_RS_LireCommande_S), {NomComplet()}));
+    // Bytes that are no block at all.
+    return dechiree(0, false);
   }
 }
 
@@ -315,15 +371,9 @@ bool TNetDatabaseFormatter::LotCompletApres(int64_t depuis) {
   const QByteArray reste = flux->read(flux->size() - depuis);
   (void)flux->seek(position);
   const QByteArray lot = BaliseEncodee(BaliseLotCommandes);
-  const qsizetype tailleEntete = lot.size() + 4 + TailleChampsLot;
-  for (qsizetype i = reste.indexOf(lot); i >= 0; i = reste.indexOf(lot, i + 1)) {
-    if (reste.size() - i < tailleEntete) break;
-    const int32_t taille = qFromLittleEndian<int32_t>(reste.constData() + i + lot.size());
-    if (taille < TailleChampsLot || taille > reste.size() - i - lot.size() - 4) continue;
-    const uint32_t crc = qFromLittleEndian<uint32_t>(reste.constData() + i + lot.size() + 8);
-    if (TMethodesMathematique::Crc32(QByteArrayView(reste).sliced(i + tailleEntete, taille - TailleChampsLot)) == crc)
-      return true;
-  }
+  bool tailleFausse = false;
+  for (qsizetype i = reste.indexOf(lot); i >= 0; i = reste.indexOf(lot, i + 1))
+    if (LongueurLotEntier(reste, i, tailleFausse) >= 0) return true;
   return false;
 }
 
@@ -346,14 +396,16 @@ QByteArray TNetDatabaseFormatter::EnteteLotCommandes(int nombre, const QByteArra
 }
 
 void TNetDatabaseFormatter::JournaliserFinDechiree(int64_t presents, int64_t attendus) {
+  Journaliser(Format(LoadResString(NetDatabaseFormatter_RS_FinDechiree_S), {NomComplet()}),
+              Format(LoadResString(NetDatabaseFormatter_RS_FinDechireeDetail_DD),
+                     {static_cast<qint64>(presents), static_cast<qint64>(attendus)}));
+}
+
+void TNetDatabaseFormatter::Journaliser(const QString& titre, const QString& detail) {
   const IPtr<IJournauxEvenements> journaux = GetJournauxEvenements();
   if (!journaux) return;
   journaux->AjouterEvenement(LoadResString(ConstJournalEvenements_RS_IdBase),
-                             LoadResString(I_JournalEvenements_RS_PrioriteWarning),
-                             Format(LoadResString(NetDatabaseFormatter_RS_FinDechiree_S), {NomComplet()}),
-                             Format(LoadResString(NetDatabaseFormatter_RS_FinDechireeDetail_DD),
-                                    {static_cast<qint64>(presents), static_cast<qint64>(attendus)}),
-                             1);
+                             LoadResString(I_JournalEvenements_RS_PrioriteWarning), titre, detail, 1);
 }
 
 IPtr<IResultat> TNetDatabaseFormatter::LireCommande(IPtr<IInterface>& commande, TConstructeurSquelette* constructeur) {

@@ -10,13 +10,17 @@
 //
 // Hostile files: every size and count is checked against the bytes present before anything
 // is read or allocated; a file larger than FormatFichierBase::TailleMaxFichier is refused.
-// A last command block that runs past the end of the file is a write that a crash cut short:
-// it is ignored and journalled ("Base"), and FinValide() tells where the good bytes end; so is
-// a batch of commands (one commit) that stops before its end or before its header does: none
-// of its commands is read. A batch whose checksum does not match, or a block that runs past
-// the end of the file while a whole batch follows it, is damage in the middle of the file. Any
-// damage fails the read with EExceptionLectureStream.
-
+//
+// The end of the commands. Bytes after the last whole block or batch that do not lead to a
+// later whole batch are a torn end: a last command block or batch (one commit) that a crash
+// cut short, or bytes that are no block at all (the zeros a power loss leaves where the file's
+// size reached the disk before its data). None of them is read: the end is journalled
+// ("Base"), FinValide() tells where the good bytes end. A batch is whole when its checksum
+// holds over the command blocks its header's size covers; when that size disagrees with what
+// follows, the batch's own command blocks (its count of them, each block's size) measure it
+// and the checksum is tried over that: when it holds, the batch is kept, journalled, and its
+// size is to be repaired (CorrectionsTaille). Damage in the middle of the file is what stops
+// short of a whole batch found after it: the read fails with EExceptionLectureStream.
 #include <QIODevice>
 #include <QList>
 #include <QString>
@@ -41,8 +45,22 @@ KR_RESOURCESTRING(NetDatabaseFormatter_RS_LireCommande_S, "LireCommande %s : Err
 KR_RESOURCESTRING(NetDatabaseFormatter_RS_FinDechiree_S, "Fin incomplète du fichier %s ignorée");
 KR_RESOURCESTRING(NetDatabaseFormatter_RS_FinDechireeDetail_DD,
                   "Le dernier bloc de commande, coupé à l'écriture, est ignoré : %d octet(s) sur %d.");
+KR_RESOURCESTRING(NetDatabaseFormatter_RS_FinIllisibleDetail_D,
+                  "Les %d derniers octets ne forment aucun bloc de commande (des zéros qu'une coupure de "
+                  "courant a laissés, par exemple) : ils sont ignorés.");
+KR_RESOURCESTRING(NetDatabaseFormatter_RS_TailleLotCorrigee_S, "Taille d'un lot de commandes du fichier %s corrigée");
+KR_RESOURCESTRING(NetDatabaseFormatter_RS_TailleLotCorrigeeDetail_DDD,
+                  "Le lot à la position %d annonce %d octet(s) ; ses commandes et sa somme de contrôle en "
+                  "donnent %d : il est gardé, sa taille sera réparée à la prochaine ouverture en écriture.");
 KR_RESOURCESTRING(NetDatabaseFormatter_RS_CommandesEndommagees_SD,
                   "Commandes du fichier %s endommagées à la position %d : le fichier n'est pas lu");
+
+// A batch header's size field that disagrees with the batch it heads: where it is in the file
+// and the size it should hold.
+struct TCorrectionTailleLot {
+  int64_t Position = 0;
+  int32_t Taille = 0;
+};
 
 // What the formatter knows of the file it works on.
 struct TContexteNetFichier {
@@ -229,6 +247,8 @@ class TNetDatabaseFormatter : public TNetFormatter {
   // bytes end.
   [[nodiscard]] bool FinDechiree() const { return FFinDechiree; }
   [[nodiscard]] int64_t FinValide() const { return FFinValide; }
+  // The batch size fields found wrong (their batches whole) while reading the commands.
+  [[nodiscard]] const QList<TCorrectionTailleLot>& CorrectionsTaille() const { return FCorrectionsTaille; }
 
   // A command class is written under its short alias, and an alias read is the command class
   // it stands for.
@@ -252,8 +272,9 @@ class TNetDatabaseFormatter : public TNetFormatter {
   int64_t LireTaille(const QString& messageErreur);
   [[nodiscard]] QString NomComplet() const { return FContexte ? FContexte->NomComplet : QString(); }
   void JournaliserFinDechiree(int64_t presents, int64_t attendus);
-  // Whether a whole batch, its checksum right, starts somewhere at or after `depuis`: then
-  // what stops short before it is damage, not a cut-short end.
+  void Journaliser(const QString& titre, const QString& detail);
+  // Whether a whole batch (as CommandeSuivante measures it) starts somewhere at or after
+  // `depuis`: then what stops short before it is damage, not a torn end.
   [[nodiscard]] bool LotCompletApres(int64_t depuis);
   [[noreturn]] void LeverCommandesEndommagees(int64_t position);
 
@@ -265,6 +286,7 @@ class TNetDatabaseFormatter : public TNetFormatter {
   int FNombreNetDonneesEcrites = 0;
   bool FFinDechiree = false;
   int64_t FFinValide = -1;
+  QList<TCorrectionTailleLot> FCorrectionsTaille;
 };
 
 // The encoded tag (Int32 length, then its characters), as written before a block.

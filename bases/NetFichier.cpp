@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/text/KrFormat.h"
 #include "objectmodel/values/Erreur.h"
@@ -28,8 +29,6 @@ IPtr<IResultat> ResultatFichierDe(const std::exception& e) {
   return ErreurFichier(QString::fromLocal8Bit(e.what()));
 }
 
-const TClasseFormatter& KClasseDisque = ClasseFormatter<TBinaryFormatter>();
-
 QString AvecExtension(const QString& nom, const QString& extension) {
   const QFileInfo info(nom);
   const QString base = info.suffix().isEmpty() ? nom : nom.left(nom.size() - info.suffix().size() - 1);
@@ -40,7 +39,11 @@ QString AvecExtension(const QString& nom, const QString& extension) {
 
 TNetFichier::TNetFichier(IBaseNetFichier* base, IPtr<IListeNetFormatterClass> classes, const QString& nom,
                          const QString& extension)
-    : TObjetInterfacable(false), FBase(base), FClasses(std::move(classes)), FExtension(extension) {
+    : TObjetInterfacable(false),
+      FBase(base),
+      FClasses(std::move(classes)),
+      FClasseFormatter(&ClasseFormatter<TBinaryFormatter>()),
+      FExtension(extension) {
   FNomComplet = AvecExtension(nom, extension);
 }
 
@@ -117,12 +120,14 @@ IDonneeNetFichier* TNetFichier::NetDonnee(int rang) const {
 IPtr<IResultat> TNetFichier::CreerFichier(TypeModeOuvertureFichier mode) {
   Fermer();
   try {
-    FFichierReseau = TFichierReseau::CreateFichier(FNomComplet, false, true, true, KClasseDisque, mode);
+    FFichierReseau = TFichierReseau::CreateFichier(FNomComplet, false, true, true, *FClasseFormatter, mode);
   } catch (const Exception& e) {
     return ErreurFichier(Format(LoadResString(NetFichier_RS_CreationImpossible_S), {FNomComplet}), e.Message());
   }
   FMode = mode;
   FFinValide = -1;
+  FFinDechiree = false;
+  FCorrectionsTaille.clear();
   return {};
 }
 
@@ -130,12 +135,14 @@ IPtr<IResultat> TNetFichier::Ouvrir(TypeModeOuvertureFichier mode, bool reessaye
   if (FFichierReseau) return {};
   if (!Existe()) return ErreurFichier(Format(LoadResString(NetFichier_RS_FichierAbsent_S), {FNomComplet}));
   try {
-    FFichierReseau = TFichierReseau::CreateFichier(FNomComplet, reessayer, false, false, KClasseDisque, mode);
+    FFichierReseau = TFichierReseau::CreateFichier(FNomComplet, reessayer, false, false, *FClasseFormatter, mode);
   } catch (const Exception& e) {
     return ErreurFichier(Format(LoadResString(NetFichier_RS_OuvertureImpossible_S), {FNomComplet}), e.Message());
   }
   FMode = mode;
   FFinValide = -1;
+  FFinDechiree = false;
+  FCorrectionsTaille.clear();
   // The opening that writes is the only one that saves: a temporary file of an interrupted
   // save is stale.
   if (PartageDuMode(mode).Ecriture) TFichierReseau::SupprimerTemporairesPerimes(FNomComplet);
@@ -186,7 +193,7 @@ template <class F>
 void TNetFichier::DansImage(QBuffer& image, F&& corps) {
   image.open(QIODevice::ReadWrite);
   TFichierReseau* reel = FFichierReseau;
-  FFichierReseau = Creer<TFichierReseau>(&image, KClasseDisque, false);
+  FFichierReseau = Creer<TFichierReseau>(&image, *FClasseFormatter, false);
   const auto remettre = [&] {
     FFichierReseau->Free();
     FFichierReseau = reel;
@@ -273,8 +280,31 @@ IPtr<IResultat> TNetFichier::Lire(QStringList& noms, IProgression* progression) 
     AjouterResultat(ResultatFichierDe(e), erreur, message);
     throw EExceptionLectureFichier(erreur);
   }
-  FFinValide = formatter->FinDechiree() ? formatter->FinValide() : -1;
+  FFinDechiree = formatter->FinDechiree();
+  FFinValide = FFinDechiree ? formatter->FinValide() : -1;
+  FCorrectionsTaille = formatter->CorrectionsTaille();
+  if (FFichierReseau->EstFichierDisque()) ReparerApresLecture();
   return erreur;
+}
+
+void TNetFichier::ReparerApresLecture() {
+  if (!FFichierReseau || !PartageDuMode(FMode).Ecriture || (FFinValide < 0 && FCorrectionsTaille.isEmpty())) return;
+  try {
+    for (const TCorrectionTailleLot& c : std::as_const(FCorrectionsTaille)) {
+      char octets[4];
+      qToLittleEndian(c.Taille, octets);
+      FFichierReseau->EcrireEnPlace(c.Position, QByteArray(octets, 4));
+    }
+    FCorrectionsTaille.clear();
+    if (FFinValide >= 0) FFichierReseau->Tronquer(FFinValide);
+    FFinValide = -1;
+  } catch (const Exception& e) {
+    if (const IPtr<IJournauxEvenements> journaux = GetJournauxEvenements())
+      journaux->AjouterEvenement(LoadResString(ConstJournalEvenements_RS_IdBase),
+                                 LoadResString(I_JournalEvenements_RS_PrioriteErreur),
+                                 Format(LoadResString(NetFichier_RS_ReparationImpossible_S), {FNomComplet}),
+                                 e.Message(), 1);
+  }
 }
 
 IPtr<IResultat> TNetFichier::LireDepuis(const QByteArray& contenu, bool copieDuDisque, QStringList& noms,
@@ -283,9 +313,14 @@ IPtr<IResultat> TNetFichier::LireDepuis(const QByteArray& contenu, bool copieDuD
   image.setData(contenu);
   IPtr<IResultat> resultat;
   DansImage(image, [&] { resultat = Lire(noms, progression); });
-  // Where the good bytes of a copy of the disk file end is where the next append goes (a
-  // cut-short end is cut back first); a stream's say nothing of the disk file.
-  if (!copieDuDisque) FFinValide = -1;
+  // What the read of a copy of the disk file found to mend is mended on the disk file; a
+  // stream's say nothing of the disk file.
+  if (copieDuDisque) {
+    ReparerApresLecture();
+  } else {
+    FFinValide = -1;
+    FCorrectionsTaille.clear();
+  }
   return resultat;
 }
 
@@ -343,6 +378,7 @@ IPtr<IResultat> TNetFichier::Ecrire(IBinaryFormatter* cible, IProgression* progr
     throw EExceptionEcritureFichierPhysique(ErreurFichier(message, e.Message()));
   }
   FFinValide = -1;
+  FCorrectionsTaille.clear();
   // The new image was synced before it took the file's name, and the folder after: nothing of
   // it waits for a sync, and the commands appended before it are in it.
   if (Parametres()) FCommandesAjoutees = false;
@@ -368,10 +404,9 @@ void TNetFichier::EcrireCommandes(const QList<IInterface*>& commandes) {
     throw EExceptionEcritureFichier(ErreurFichier(message, e.Message()));
   }
   try {
-    // A cut-short block left by a crash goes before anything is appended after it.
+    // A torn end still there goes before anything is appended after it.
     if (FFinValide >= 0) {
-      auto* fichier = qobject_cast<QFileDevice*>(FFichierReseau->Flux());
-      if (!fichier || !fichier->resize(FFinValide)) throw TCustomFormatter::ErreurEcriture();
+      FFichierReseau->Tronquer(FFinValide);
       FFinValide = -1;
     }
     // One commit, one batch: its header first, in the same write.
@@ -379,7 +414,8 @@ void TNetFichier::EcrireCommandes(const QList<IInterface*>& commandes) {
                                                                             image.data()) +
                                   image.data());
   } catch (const Exception& e) {
-    throw EExceptionEcritureFichier(ErreurFichier(message, e.Message()));
+    // The cause in the message itself, so that whoever reports only the message names it.
+    throw EExceptionEcritureFichier(ErreurFichier(message + QStringLiteral(" : ") + e.Message(), e.Message()));
   }
   FCommandesAjoutees = true;
 }
@@ -411,7 +447,7 @@ IPtr<IResultat> TNetFichier::PreparerCopie(const QString& destination, bool chan
   const QString vers = changerExtension ? AvecExtension(destination, FExtension) : destination;
   if (!QFileInfo::exists(vers)) return {};
   try {
-    TFichierReseau::CreateFichier(vers, false, true, true, KClasseDisque, GOF_LectureEcriture)->Free();
+    TFichierReseau::CreateFichier(vers, false, true, true, *FClasseFormatter, GOF_LectureEcriture)->Free();
   } catch (const Exception& e) {
     return ErreurFichier(Format(LoadResString(NetFichier_RS_CopieImpossible_SS), {FNomComplet, vers}), e.Message());
   }

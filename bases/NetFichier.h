@@ -10,9 +10,15 @@
 //   always the old image or the new one;
 // - an append of commands is one write at the end of the file, one commit as one batch with
 //   its count and checksum; a failed one is cut back;
-// - a last batch or command block that a crash cut short is ignored on reading (and
-//   journalled), whole: the next append starts where the good bytes end, the next full save
-//   leaves it out.
+// - an append is written unbuffered and synced; a failed one (a full disk, a file size
+//   limit, a failed sync) is cut back to the length before it (TFichierReseau::AjouterALaFin)
+//   and the caller told the system's cause; when the cut-back fails the file writes no more
+//   in this process (EstBloque);
+// - a torn end (a last batch or command block that a crash cut short, zeros a power loss
+//   left) is ignored on reading (and journalled), and a batch whose size field is wrong while
+//   its blocks and checksum hold is kept (TNetDatabaseFormatter); the opening that writes
+//   cuts the torn end off and repairs the size fields once the read succeeded, so that the
+//   next append starts where the good bytes end.
 //
 // Ownership: created owned (free-on-zero false) and ended with Free(). The base and the
 // tables given must outlive the file. Main thread only.
@@ -28,6 +34,7 @@
 #include "bases/DonneeNetFichier.h"
 #include "bases/INetFichier.h"
 #include "bases/NetDatabaseFormatter.h"
+#include "foundation/kernel/MulticastEvent.h"
 #include "foundation/kernel/ObjetInterfacable.h"
 #include "foundation/kernel/Progression.h"
 #include "foundation/kernel/ResourceStrings.h"
@@ -55,6 +62,7 @@ KR_RESOURCESTRING(NetFichier_RS_CommandesSurConversion_S,
 KR_RESOURCESTRING(NetFichier_RS_FichierInexistant, "Le fichier n'existe pas !");
 KR_RESOURCESTRING(NetFichier_RS_FichierUtilise, "Le fichier est utilisé par un autre processus");
 KR_RESOURCESTRING(NetFichier_RS_FichierInvalide, "Fichier invalide");
+KR_RESOURCESTRING(NetFichier_RS_ReparationImpossible_S, "La fin du fichier %s n'a pas pu être réparée");
 
 // Codes of the formatter classes' LireVersionFichier (IListeNetFormatterClass).
 enum : int {
@@ -94,6 +102,10 @@ class TNetFichier : public TObjetInterfacable,
   // True when the file did not exist or was deleted.
   bool Supprimer();
 
+  // The class of the value formatter over the file's streams (TBinaryFormatter unless given).
+  void SetClasseFormatter(const TClasseFormatter& classe) { FClasseFormatter = &classe; }
+  [[nodiscard]] const TClasseFormatter& ClasseFormatterValeurs() const { return *FClasseFormatter; }
+
   TFichierReseau* GetFichierReseau() override { return FFichierReseau; }
   IBaseNetFichier* GetNetBase() override { return FBase; }
   [[nodiscard]] TypeModeOuvertureFichier Mode() const { return FMode; }
@@ -132,19 +144,24 @@ class TNetFichier : public TObjetInterfacable,
   // follow an image of an older version).
   IPtr<IResultat> Lire(QStringList& noms, IProgression* progression = nullptr);
   // The same from `contenu`, a memory copy standing in for the disk file for the time of the
-  // read: with `copieDuDisque` the copy is the open disk file's content, and a cut-short end
-  // found in it is cut back at the next append (FinDechiree).
+  // read: with `copieDuDisque` the copy is the open disk file's content, and what the read
+  // found to mend in it (a torn end, wrong batch sizes) is mended on the disk file when its
+  // opening writes (else left to the opening that writes).
   IPtr<IResultat> LireDepuis(const QByteArray& contenu, bool copieDuDisque, QStringList& noms,
                              IProgression* progression = nullptr);
   // Writes the full image: into `cible` as one stream value when given, else over the file
   // (never in place). Null, or the results gathered; a failed write raises
   // EExceptionEcritureFichier (EExceptionEcritureFichierPhysique for the disk).
   IPtr<IResultat> Ecrire(IBinaryFormatter* cible = nullptr, IProgression* progression = nullptr);
-  // Appends the commands as command blocks at the end of the open file, in one write.
+  // Appends the commands as one batch at the end of the open file, in one write (a torn end
+  // still there is cut off first). A failure leaves the file as it was and raises
+  // EExceptionEcritureFichier whose message ends with the cause (TFichierReseau).
   void EcrireCommandes(const QList<IInterface*>& commandes);
   [[nodiscard]] bool CommandesAjoutees() const { return FCommandesAjoutees; }
-  // After a read: a cut-short last command block was left out.
-  [[nodiscard]] bool FinDechiree() const { return FFinValide >= 0; }
+  // After a read: a torn end was left out.
+  [[nodiscard]] bool FinDechiree() const { return FFinDechiree; }
+  // A cut-back failed: the file is no longer written by this process.
+  [[nodiscard]] bool EstBloque() const { return FFichierReseau && FFichierReseau->EstBloque(); }
 
   // Mode 1: the disk file copied by the system; mode 0: the open stream's content written
   // into a new file. With `changerExtension` the destination takes this file's extension.
@@ -187,8 +204,13 @@ class TNetFichier : public TObjetInterfacable,
   template <class F>
   void DansImage(QBuffer& image, F&& corps);
   void SurSuppressionNetDonnee(TCustomNetDonnee* donnee);
+  // After a read of the open disk file (or of its copy): when the opening writes, the torn end
+  // is cut off and the wrong batch sizes repaired (a failure is journalled; the file is then
+  // blocked or mended by the next opening that writes).
+  void ReparerApresLecture();
   IBaseNetFichier* FBase;
   IPtr<IListeNetFormatterClass> FClasses;
+  const TClasseFormatter* FClasseFormatter;
   QString FExtension;
   QString FNomComplet;
   QList<IDonneeNetFichier*> FDonnees;
@@ -196,12 +218,14 @@ class TNetFichier : public TObjetInterfacable,
   TFichierReseau* FFichierReseau = nullptr;
   TypeModeOuvertureFichier FMode = GOF_LectureEcriture;
   bool FCommandesAjoutees = false;
-  int64_t FFinValide = -1;  // where the good bytes end when a cut-short block follows
+  int64_t FFinValide = -1;  // where the good bytes end when a torn end is still to cut off
+  bool FFinDechiree = false;
+  QList<TCorrectionTailleLot> FCorrectionsTaille;  // still to write
   bool FEnvoiPartiel = false;
 };
 
 // The main file of a base: it carries the base's parameters block (empty here; a descendant
-// writes and reads its parameters).
+// writes and reads its parameters) and the application's events manager the base gives it.
 class TNetFichierParametres : public TNetFichier, public virtual INetFichierParametres {
  public:
   using TNetFichier::TNetFichier;
@@ -210,6 +234,46 @@ class TNetFichierParametres : public TNetFichier, public virtual INetFichierPara
   void EcrireParametres(IFormatter*) override {}
   void LireParametres(IFormatter*) override {}
 
+  // The application's events manager (not owned; null until the base gives it).
+  void SetEvenements(TMulticastEventsManager* evenements) { FEvenements = evenements; }
+  [[nodiscard]] TMulticastEventsManager* Evenements() const { return FEvenements; }
+
  protected:
   INetFichierParametres* Parametres() override { return this; }
+
+ private:
+  TMulticastEventsManager* FEvenements = nullptr;
 };
+
+// The class of a base's main file: the base makes its main file through it, from itself and the
+// class of the value formatter of its files. Each descendant of TNetFichierParametres has its
+// own (ClasseNetFichierParametres<F>()).
+class TClasseNetFichierParametres {
+ public:
+  virtual ~TClasseNetFichierParametres() = default;
+  // A new main file of the base (owned by the caller, ended with Free()), over files of
+  // `classeFormatter`, read and written by `classes`, named `nom` with `extension`.
+  [[nodiscard]] virtual TNetFichierParametres* Creer(IBaseNetFichier* base, const TClasseFormatter& classeFormatter,
+                                                     IPtr<IListeNetFormatterClass> classes, const QString& nom,
+                                                     const QString& extension) const = 0;
+};
+
+template <class F>
+class TClasseNetFichierParametresDe final : public TClasseNetFichierParametres {
+ public:
+  TNetFichierParametres* Creer(IBaseNetFichier* base, const TClasseFormatter& classeFormatter,
+                               IPtr<IListeNetFormatterClass> classes, const QString& nom,
+                               const QString& extension) const override {
+    F* fichier = ::Creer<F>(base, std::move(classes), nom, extension);
+    fichier->SetClasseFormatter(classeFormatter);
+    return fichier;
+  }
+};
+
+// The one class of the main file class F (a TNetFichierParametres descendant whose constructor
+// takes the base, the formatter classes, the name and the extension).
+template <class F>
+const TClasseNetFichierParametres& ClasseNetFichierParametres() {
+  static const TClasseNetFichierParametresDe<F> c;
+  return c;
+}

@@ -55,14 +55,21 @@ void TNetTransaction::Terminer(bool valider) {
 }
 
 void TNetTransaction::Valider() {
+  auto* parent = dynamic_cast<TNetTransaction*>(FParent.get());
+  // The outermost transaction's commands reach the file before its changes are kept: when
+  // the file refuses them (a full disk...), the changes are undone and memory stays what the
+  // file holds.
+  if (!parent && !FCommandes.isEmpty()) {
+    try {
+      FBase->CommitCommandes(FCommandes, true, false);
+    } catch (...) {
+      Annuler();
+      throw;
+    }
+  }
   FTransactionXi.Commit();
   for (const auto& i : FInfos) i->Commit();
-  if (FCommandes.isEmpty()) return;
-  if (auto* parent = dynamic_cast<TNetTransaction*>(FParent.get())) {
-    parent->AjouterCommandes(FCommandes);
-  } else {
-    FBase->CommitCommandes(FCommandes, true, false);
-  }
+  if (parent && !FCommandes.isEmpty()) parent->AjouterCommandes(FCommandes);
 }
 
 void TNetTransaction::Annuler() {

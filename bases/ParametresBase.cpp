@@ -93,15 +93,16 @@ void TNetDonneeParametresBase::AppliquerCommande(TCommandeModification* commande
   }
 }
 
+const std::vector<const TClasseInstanciable*>& ClassesParametresBase() {
+  static const std::vector<const TClasseInstanciable*> classes{
+      &TParametreBooleen::Classe(), &TParametreInteger::Classe(), &TParametreCardinal::Classe(),
+      &TParametreString::Classe(),  &TParametreReal::Classe(),    &TParametreDateTime::Classe(),
+      &TParametreInt64::Classe(),   &TParametreDomaine::Classe()};
+  return classes;
+}
+
 void DeclarerClassesParametresBase() {
-  TParametreBooleen::DeclarerMetaInfoClasse();
-  TParametreInteger::DeclarerMetaInfoClasse();
-  TParametreCardinal::DeclarerMetaInfoClasse();
-  TParametreString::DeclarerMetaInfoClasse();
-  TParametreReal::DeclarerMetaInfoClasse();
-  TParametreDateTime::DeclarerMetaInfoClasse();
-  TParametreInt64::DeclarerMetaInfoClasse();
-  TParametreDomaine::DeclarerMetaInfoClasse();
+  for (const TClasseInstanciable* classe : ClassesParametresBase()) (void)::DeclarerMetaInfoClasse(*classe);
 }
 
 void EnregistrerParametresBase() {

@@ -12,9 +12,11 @@
 #include <QMap>
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "foundation/kernel/ObjetInterfacable.h"
 #include "foundation/kernel/ResourceStrings.h"
+#include "objectmodel/serialisation/ObjetSerialisable.h"
 #include "objectmodel/values/DictionnaireParametres.h"
 #include "objectmodel/tables/ITransactionBase.h"
 #include "objectmodel/tables/NetDonnee.h"
@@ -155,10 +157,12 @@ class TNetDonneeParametresBase : public TCustomNetDonnee {
   TDictionnaireNetParametresBase FDictionnaire;
 };
 
-// The class step of the base parameters: declares the meta-information of the eight parameter
-// classes a set can hold, in this order: TParametreBooleen, TParametreInteger,
-// TParametreCardinal, TParametreString, TParametreReal, TParametreDateTime, TParametreInt64,
-// TParametreDomaine.
+// The eight parameter classes a set of base parameters can hold, in the order the class step
+// declares them: TParametreBooleen, TParametreInteger, TParametreCardinal, TParametreString,
+// TParametreReal, TParametreDateTime, TParametreInt64, TParametreDomaine.
+[[nodiscard]] const std::vector<const TClasseInstanciable*>& ClassesParametresBase();
+// The class step of the base parameters: declares the meta-information of those classes, in
+// that order.
 void DeclarerClassesParametresBase();
 
 // Declares the module's classes (the class step of the base parameters included).

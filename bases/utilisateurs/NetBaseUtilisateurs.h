@@ -1,7 +1,9 @@
 #pragma once
 // The persistent user base: TNetBaseUtilisateurs, a transactional base whose main file is the
 // ".profils" file, with its five network tables, the stored forms of their records, the
-// profile state block and the image of the base carried as one stream value.
+// profile state block and the image of the base carried as one stream value. The tables and
+// their stored forms are in NetTablesBaseUtilisateurs.cpp; the base, its file formatter and the
+// commands of its changes in NetBaseUtilisateurs.cpp.
 //
 // Table blocks (after the block header of the base file): UInt32 last ident, UInt32 article
 // count, then per article a canary ("ArTi" then the stored record, or "AnEc" alone). Stored

@@ -184,10 +184,66 @@ TFichierReseau* TFichierReseau::CreateFichier(const QString& nom, bool reessayer
   return reseau;
 }
 
-bool TFichierReseau::EcrireTout(QIODevice& flux, const QByteArray& octets) {
-  const qint64 ecrits = FEcriture ? FEcriture(flux, octets.constData(), octets.size())
-                                  : flux.write(octets.constData(), octets.size());
-  return ecrits == octets.size();
+int TFichierReseau::EcrireToutA(int descripteur, const QByteArray& octets, off_t position) {
+  const char* reste = octets.constData();
+  size_t restants = static_cast<size_t>(octets.size());
+  while (restants > 0) {
+    const ssize_t n = FEcriture ? FEcriture(descripteur, reste, restants, position)
+                                : ::pwrite(descripteur, reste, restants, position);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno != 0 ? errno : EIO;
+    }
+    // A write that takes nothing while bytes remain would loop for ever: the disk is full.
+    if (n == 0) return ENOSPC;
+    reste += n;
+    restants -= static_cast<size_t>(n);
+    position += n;
+  }
+  return 0;
+}
+
+int TFichierReseau::SynchroniserDonnees(int descripteur) {
+  errno = 0;
+  if (FSynchronisationDonnees ? FSynchronisationDonnees(descripteur) : Synchroniser(descripteur, true)) return 0;
+  return errno != 0 ? errno : EIO;
+}
+
+int TFichierReseau::CouperA(int descripteur, off_t longueur, const QString& cause) {
+  int r = 0;
+  while ((r = ::ftruncate(descripteur, longueur)) != 0 && errno == EINTR) {
+  }
+  const int code = r != 0 ? errno : SynchroniserDonnees(descripteur);
+  if (code != 0) FCauseBlocage = cause.isEmpty() ? CauseSysteme(code) : cause;
+  return code;
+}
+
+QString TFichierReseau::CauseSysteme(int code) {
+  switch (code) {
+    case ENOSPC:
+    case EDQUOT:
+      return LoadResString(FichierReseau_RS_EspaceDisqueInsuffisant);
+    case EFBIG:
+      return LoadResString(FichierReseau_RS_FichierTropVolumineux);
+    default:
+      return QString::fromLocal8Bit(std::strerror(code));
+  }
+}
+
+void TFichierReseau::LeverErreurSysteme(int code) {
+  throw EWriteError(Format(LoadResString(FichierReseau_RS_EcritureImpossibleCause_SS), {NomFichier(), CauseSysteme(code)}));
+}
+
+int TFichierReseau::DescripteurEcriture() {
+  QIODevice* flux = Flux();
+  auto* fichier = qobject_cast<QFileDevice*>(flux);
+  if (!fichier) throw TCustomFormatter::ErreurEcriture();
+  if (!Ecrit(flux)) ErreurEcritureFichier(NomFichier());
+  if (EstBloque())
+    throw EWriteError(Format(LoadResString(FichierReseau_RS_LectureSeule_SS), {NomFichier(), FCauseBlocage}));
+  // Nothing of the device's own buffer may reach the file behind the descriptor's writes.
+  if (!fichier->flush()) LeverErreurSysteme(EIO);
+  return fichier->handle();
 }
 
 bool TFichierReseau::Synchroniser(int descripteur, bool donneesSeules) {
@@ -217,6 +273,7 @@ void TFichierReseau::RemplacerContenu(const QByteArray& image, TypeModeOuverture
   if (nom.isEmpty()) throw TCustomFormatter::ErreurEcriture();
   // Only the opening that writes the file replaces it.
   if (!Ecrit(Flux()) || !PartageDuMode(mode).Ecriture) ErreurEcritureFichier(nom);
+  if (EstBloque()) throw EWriteError(Format(LoadResString(FichierReseau_RS_LectureSeule_SS), {nom, FCauseBlocage}));
   // A link is kept: the file it points to is the one replaced.
   const QFileInfo lien(nom);
   const QString remplace = lien.isSymLink() ? lien.symLinkTarget() : nom;
@@ -231,8 +288,9 @@ void TFichierReseau::RemplacerContenu(const QByteArray& image, TypeModeOuverture
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, KPermissionsBase)) ErreurCreation(temporaire);
     // The new file keeps the old one's permissions.
     struct stat etat {};
-    const bool ok = ::stat(QFile::encodeName(remplace).constData(), &etat) == 0 && EcrireTout(f, image) &&
-                    f.flush() && Synchroniser(f.handle(), false) && ::fchmod(f.handle(), etat.st_mode & 07777) == 0;
+    const bool ok = ::stat(QFile::encodeName(remplace).constData(), &etat) == 0 &&
+                    EcrireToutA(f.handle(), image, 0) == 0 && Synchroniser(f.handle(), false) &&
+                    ::fchmod(f.handle(), etat.st_mode & 07777) == 0;
     f.close();
     if (!ok) {
       (void)QFile::remove(temporaire);
@@ -265,19 +323,47 @@ void TFichierReseau::AjouterALaFin(const QByteArray& octets) {
   QIODevice* flux = Flux();
   if (!flux) throw TCustomFormatter::ErreurEcriture();
   if (!Ecrit(flux)) ErreurEcritureFichier(NomFichier());
-  const qint64 longueur = flux->size();
-  auto* fichier = qobject_cast<QFileDevice*>(flux);
-  const bool ok = flux->seek(longueur) && EcrireTout(*flux, octets) &&
-                  (!fichier || (fichier->flush() && Synchroniser(fichier->handle(), true)));
-  if (ok) return;
-  // Cut back what part of the append went through.
-  if (fichier) {
-    (void)fichier->resize(longueur);
-  } else if (auto* tampon = qobject_cast<QBuffer*>(flux)) {
-    tampon->buffer().truncate(longueur);
+  if (!qobject_cast<QFileDevice*>(flux)) {
+    // A memory stream: what part of the append went through is cut back.
+    const qint64 longueur = flux->size();
+    if (flux->seek(longueur) && flux->write(octets) == octets.size()) return;
+    if (auto* tampon = qobject_cast<QBuffer*>(flux)) tampon->buffer().truncate(longueur);
+    (void)flux->seek(longueur);
+    ErreurEcritureFichier(NomFichier());
   }
+  const int descripteur = DescripteurEcriture();
+  // The length to come back to, from the system, before anything is written.
+  struct stat etat {};
+  if (::fstat(descripteur, &etat) != 0) LeverErreurSysteme(errno);
+  const off_t longueur = etat.st_size;
+  int code = EcrireToutA(descripteur, octets, longueur);
+  if (code == 0) code = SynchroniserDonnees(descripteur);
+  if (code == 0) {
+    (void)flux->seek(longueur + octets.size());
+    return;
+  }
+  const QString cause = CauseSysteme(code);
+  if (const int coupure = CouperA(descripteur, longueur, cause); coupure != 0)
+    throw EWriteError(Format(LoadResString(FichierReseau_RS_LectureSeule_SS),
+                             {NomFichier(), cause + QStringLiteral(", ") + CauseSysteme(coupure)}));
   (void)flux->seek(longueur);
-  ErreurEcritureFichier(NomFichier());
+  LeverErreurSysteme(code);
+}
+
+void TFichierReseau::Tronquer(qint64 longueur) {
+  const int descripteur = DescripteurEcriture();
+  if (const int code = CouperA(descripteur, longueur, QString()); code != 0) LeverErreurSysteme(code);
+  (void)Flux()->seek(longueur);
+}
+
+void TFichierReseau::EcrireEnPlace(qint64 position, const QByteArray& octets) {
+  const int descripteur = DescripteurEcriture();
+  struct stat etat {};
+  if (::fstat(descripteur, &etat) != 0) LeverErreurSysteme(errno);
+  if (position < 0 || position + octets.size() > etat.st_size) ErreurEcritureFichier(NomFichier());
+  int code = EcrireToutA(descripteur, octets, position);
+  if (code == 0) code = SynchroniserDonnees(descripteur);
+  if (code != 0) LeverErreurSysteme(code);
 }
 
 TFichierReseau* TFichierReseau::CreateCopie(TFichierReseau& source, const TClasseFormatter* classe,

@@ -6,7 +6,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <typeinfo>
 
 #include "bases/CommandeModificationArticle.h"
 #include "bases/ParametresBase.h"
@@ -14,6 +16,7 @@
 #include "objectmodel/meta/MetaInfo.h"
 #include "objectmodel/serialisation/BinaryFormatter.h"
 #include "support/BaseNetXiEssai.h"
+#include "support/ProcessusEnfant.h"
 #include "support/InstanciateurBaseUTITest.h"
 
 namespace {
@@ -43,8 +46,9 @@ class TProgressionComptee : public TObjetInterfacable, public virtual IProgressi
   KR_INTERFACES(TObjetInterfacable, IProgression)
   uint32_t Maximum = 0;
   uint32_t Avance = 0;
+  QStringList Titres;
   bool InterruptionDemandee() override { return false; }
-  void AfficherTexte(const QString&) override {}
+  void AfficherTexte(const QString& texte) override { Titres.append(texte); }
   void SetTexteInfoProgression(const QString&) override {}
   void SetValeur(uint32_t valeur) override { Avance = valeur; }
   void SetValeurMin(uint32_t) override {}
@@ -105,14 +109,20 @@ TEST_F(NetBaseInfos, UneTableAtteintLesInformationsEtLeControleDeSaBase) {
 TEST_F(NetBaseInfos, LeGestionnaireDEnregistrementSuitLeDrapeauDeControle) {
   TBaseEssaiDe<> b(Nom());
   int appels = 0;
-  b.Base->SetGestionEnregistrement([&](TNetBase* base) {
+  QList<bool> drapeaux;  // the flag's value each time the handler is told it was set
+  b.Base->SetGestionEnregistrement([&](TNetBase* base, TNetBase::TypeAvisGestionEnregistrement avis) {
     EXPECT_EQ(base, b.Base);
-    ++appels;
+    if (avis == TNetBase::AGE_FlagControle)
+      drapeaux.append(base->GetFlagControle());
+    else
+      ++appels;
   });
   b.Base->Creer(Nom());
   b.Base->Enregistrer();
   EXPECT_EQ(appels, 0) << "without the control flag";
+  EXPECT_TRUE(drapeaux.isEmpty());
   b.Base->SetFlagControle(true);
+  EXPECT_EQ(drapeaux, QList<bool>{true});
   b.Base->Enregistrer();
   b.Base->Enregistrer();
   EXPECT_EQ(appels, 2);
@@ -124,6 +134,75 @@ TEST_F(NetBaseInfos, LeGestionnaireDEnregistrementSuitLeDrapeauDeControle) {
   b.Base->SetFlagControle(false);
   b.Base->Enregistrer();
   EXPECT_EQ(appels, 2);
+  // Through the control interface too.
+  Interroger<IControleBase>(static_cast<IInterface*>(static_cast<IInfosNetBase*>(b.Base)))->DefinirFlagControle(true);
+  EXPECT_EQ(drapeaux, (QList<bool>{true, false, true}));
+}
+
+// The wait window's title says what the base does: a creation, a reading, the reading of a file
+// of an older version (its version and the program's, four numbers each).
+TEST_F(NetBaseInfos, LeTitreDeLaProgressionDitCeQueFaitLaBase) {
+  const std::unique_ptr<TBaseXiEssai> xi(TBaseXi::Creer<TBaseXiEssai>());
+  auto* base = Creer<TBaseDeuxFichiers>(Nom(), xi.get());
+  const auto liberer = qScopeGuard([&] { base->Free(); });
+  base->SetVersionProgramme(TypeVersion::Creer({2, 1, 0, 3}, QStringLiteral("Essai")));
+  const IPtr<TProgressionComptee> progression(Creer<TProgressionComptee>());
+  base->SetProgression(progression);
+  base->Creer(Nom());
+  EXPECT_EQ(progression->Titres, QStringList{"Création de la base " + Nom()});
+  base->Fermer();
+  progression->Titres.clear();
+  base->Ouvrir(Nom());
+  EXPECT_EQ(progression->Titres, QStringList{"Lecture de la base " + Nom()});
+  base->Fermer();
+  progression->Titres.clear();
+  base->SetVersionProgramme(TypeVersion::Creer({2, 1, 1}, QStringLiteral("Essai")));
+  base->Ouvrir(Nom());
+  EXPECT_EQ(progression->Titres, QStringList{"Conversion de la base de 2.1.0.3 en 2.1.1.0"});
+}
+
+// A main file of the program's own class: a parameter of its own in the parameters block.
+class TFichierAvecReglage : public TNetFichierParametres {
+ public:
+  using TNetFichierParametres::TNetFichierParametres;
+  QString Reglage;
+  QString Lu;
+  void EcrireParametres(IFormatter* f) override { (void)f->EcrireString(Reglage); }
+  void LireParametres(IFormatter* f) override { (void)f->LireString(Lu); }
+};
+
+// A base makes its main file from the file class it is given, with itself and the binary value
+// formatter; the file gets the application's events manager; a copy's main file is of the same
+// class.
+TEST_F(NetBaseInfos, LeFichierPrincipalVientDeLaClasseDeFichierDeLaBase) {
+  const std::unique_ptr<TBaseXiEssai> xi(TBaseXi::Creer<TBaseXiEssai>());
+  auto* base = Creer<TNetBaseTrans>(0, IPtr<IListeNetFormatterClass>(Creer<TListeGeneriqueEssai>()), Nom(),
+                                    QStringLiteral(".base"), xi.get(),
+                                    &ClasseNetFichierParametres<TFichierAvecReglage>());
+  const auto liberer = qScopeGuard([&] { base->Free(); });
+  base->SetVersionProgramme(KVersionEssai);
+  auto* fichier = dynamic_cast<TFichierAvecReglage*>(base->FichierPrincipal());
+  ASSERT_NE(fichier, nullptr);
+  EXPECT_EQ(fichier->GetNetBase(), static_cast<IBaseNetFichier*>(base));
+  EXPECT_EQ(&fichier->ClasseFormatterValeurs(), &ClasseFormatter<TBinaryFormatter>());
+  EXPECT_EQ(fichier->Evenements(), nullptr);
+  TMulticastEventsManager evenements;
+  base->SetEvenementsApplication(&evenements);
+  EXPECT_EQ(fichier->Evenements(), &evenements);
+  fichier->Reglage = QStringLiteral("réglage été");
+  base->Creer(Nom());
+  base->Fermer();
+  base->Ouvrir(Nom());
+  EXPECT_EQ(fichier->Lu, "réglage été");
+  TNetBaseTrans* copie = base->CreerCopie();
+  const auto libererCopie = qScopeGuard([&] { copie->Free(); });
+  auto* fichierCopie = dynamic_cast<TFichierAvecReglage*>(copie->FichierPrincipal());
+  ASSERT_NE(fichierCopie, nullptr);
+  EXPECT_EQ(fichierCopie->Evenements(), &evenements);
+  // Without a file class, a plain main file.
+  TBaseEssaiDe<> simple(Nom(QStringLiteral("simple")));
+  const TNetFichierParametres* principal = simple.Base->FichierPrincipal();
+  EXPECT_EQ(typeid(*principal), typeid(TNetFichierParametres));
 }
 
 TEST_F(NetBaseInfos, LaProgressionAvanceParTableEtParFichier) {
@@ -229,11 +308,23 @@ TEST_F(NetBaseInfos, LeFichierDonneSonFluxEtLaCopieGardeLaVersionDeFormat) {
   EXPECT_EQ(g->NetBase()->VersionFormat(), 5);
 }
 
+// The step declares the eight classes in their order. The program's start-up declares them too
+// (among the parameter types of the serialisation layer): the step is run over a registry
+// emptied first, in a process of its own, so that only what it declares is there.
 TEST(ParametresBase, LEtapeDeClasseDeclareLesHuitClassesDeParametres) {
+  const QStringList noms{"TParametreBooleen", "TParametreInteger", "TParametreCardinal", "TParametreString",
+                         "TParametreReal",    "TParametreDateTime", "TParametreInt64",   "TParametreDomaine"};
+  QStringList ordre;
+  for (const TClasseInstanciable* classe : ClassesParametresBase()) ordre << classe->Nom();
+  EXPECT_EQ(ordre, noms);
+  if (!DansProcessusPropre()) return;
+  TSingletonMetaInfo::Finaliser();
+  for (const QString& nom : noms) ASSERT_FALSE(TSingletonMetaInfo::GetMetaInfoParNom(nom)) << nom.toStdString();
   DeclarerClassesParametresBase();
-  for (const char* nom : {"TParametreBooleen", "TParametreInteger", "TParametreCardinal", "TParametreString",
-                          "TParametreReal", "TParametreDateTime", "TParametreInt64", "TParametreDomaine"}) {
-    EXPECT_TRUE(TSingletonMetaInfo::GetMetaInfoParNom(QString::fromLatin1(nom))) << nom;
+  for (const QString& nom : noms) {
+    const IPtr<IMetaInfo> meta = TSingletonMetaInfo::GetMetaInfoParNom(nom);
+    ASSERT_TRUE(meta) << nom.toStdString();
+    EXPECT_EQ(meta->GetNom().compare(nom, Qt::CaseInsensitive), 0) << meta->GetNom().toStdString();
   }
 }
 

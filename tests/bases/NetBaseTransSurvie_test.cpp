@@ -19,6 +19,8 @@
 
 #include <sys/stat.h>
 
+#include <QtEndian>
+
 #include "objectmodel/tables/NetException.h"
 #include "support/BaseFichierFausse.h"
 #include "support/BaseNetXiEssai.h"
@@ -188,8 +190,9 @@ TEST_F(NetBaseTransSurvie, UnDommageAuMilieuEstUneErreurQuiLaisseLeFichier) {
     qsizetype Position;
     QByteArray Octets;
   };
+  // (A wrong size of the batch itself, its blocks whole, is mended: see
+  // UneTailleDeLotFausseAvecSesCommandesEntieresEstGardee.)
   const TCas cas[] = {
-      {"taille du lot", lot + 10, EntierSurvie(0x7FFFFFFF)},
       {"taille du bloc", bloc + 7, EntierSurvie(0x7FFFFFFF)},
       {"octet du bloc", bloc + 14, QByteArray(1, '\x5A')},
       {"somme du lot", lot + 18, EntierSurvie(0x12345678)},
@@ -205,6 +208,83 @@ TEST_F(NetBaseTransSurvie, UnDommageAuMilieuEstUneErreurQuiLaisseLeFichier) {
     EXPECT_FALSE(b->EstChargee());
     EXPECT_EQ(LireFichierSurvie(Nom()), abime);
   }
+}
+
+// Zeros after the last commit (what a power loss leaves where the file's size reached the disk
+// before its data) are a torn end: the base opens with every commit and a journal line, a
+// reader leaves the file, the opening that writes cuts them off, the next commits land.
+TEST_F(NetBaseTransSurvie, UneFinDeZerosEstUneFinDechiree) {
+  for (const int zeros : {1, 3, 512, 4096}) {
+    SCOPED_TRACE(zeros);
+    CreerAvec({{"a1"}, {"b1", "b2"}});
+    const QByteArray bon = LireFichierSurvie(Nom());
+    EcrireFichierSurvie(Nom(), bon + QByteArray(zeros, '\0'));
+    TJournauxFauxInstalles journaux;
+    EXPECT_EQ(Relire(GOF_LectureSeule), (QStringList{"a1", "b1", "b2"}));
+    EXPECT_EQ(LireFichierSurvie(Nom()).size(), bon.size() + zeros) << "a reader leaves the file";
+    ASSERT_FALSE(journaux->Entrees.empty());
+    EXPECT_EQ(journaux->Entrees.front().Categorie, "Base");
+    TBaseTemoin* b = Base();
+    b->Ouvrir(Nom());
+    EXPECT_EQ(b->Rejouees, (QStringList{"a1", "b1", "b2"}));
+    EXPECT_EQ(LireFichierSurvie(Nom()), bon) << "the opening that writes cuts them off";
+    b->Valider({"c1"});
+    b->Fermer();
+    EXPECT_EQ(Relire(), (QStringList{"a1", "b1", "b2", "c1"}));
+  }
+}
+
+// A batch whose size field was changed (larger, smaller, nonsense) while its command blocks are
+// whole: its blocks and its checksum show it whole, so it is kept (the last one as one in the
+// middle), journalled, and its size repaired by the opening that writes. With a block damaged
+// too, the last batch is a torn end.
+TEST_F(NetBaseTransSurvie, UneTailleDeLotFausseAvecSesCommandesEntieresEstGardee) {
+  QList<QStringList> validations;
+  for (int i = 1; i <= 5; ++i) validations.append({QStringLiteral("c%1").arg(i), QStringLiteral("d%1").arg(i)});
+  CreerAvec(validations);
+  const QByteArray bon = LireFichierSurvie(Nom());
+  QStringList toutes;
+  for (const QStringList& v : validations) toutes << v;
+  const qsizetype derniere = bon.lastIndexOf(ChaineSurvie("COMMIT"));
+  qsizetype troisieme = -1;
+  for (int i = 0; i < 3; ++i) troisieme = bon.indexOf(ChaineSurvie("COMMIT"), troisieme + 1);
+  const auto taille = [&](qsizetype lot) { return qFromLittleEndian<uint32_t>(bon.constData() + lot + 10); };
+  struct TCas {
+    qsizetype Lot;
+    uint32_t Fausse;
+  };
+  const TCas cas[] = {
+      {derniere, taille(derniere) + 1},  {derniere, taille(derniere) + 4000}, {derniere, taille(derniere) - 1},
+      {derniere, 8},                     {derniere, 0},                       {derniere, 0x7FFFFFFF},
+      {derniere, 0xFFFFFFFF},            {troisieme, taille(troisieme) + 1},  {troisieme, taille(troisieme) - 5},
+      {troisieme, 0x7FFFFFFF},
+  };
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(testing::Message() << c.Lot << " " << c.Fausse);
+    QByteArray abime = bon;
+    abime.replace(c.Lot + 10, 4, EntierSurvie(c.Fausse));
+    EcrireFichierSurvie(Nom(), abime);
+    TJournauxFauxInstalles journaux;
+    EXPECT_EQ(Relire(GOF_LectureSeule), toutes);
+    EXPECT_EQ(LireFichierSurvie(Nom()), abime) << "a reader leaves the file";
+    EXPECT_FALSE(journaux->Entrees.empty());
+    TBaseTemoin* b = Base();
+    b->Ouvrir(Nom());
+    EXPECT_EQ(b->Rejouees, toutes);
+    EXPECT_EQ(LireFichierSurvie(Nom()), bon) << "repaired by the opening that writes";
+    b->Valider({"e1"});
+    b->Fermer();
+    EXPECT_EQ(Relire(), toutes + QStringList{"e1"});
+  }
+  // The last batch's size changed and a byte of its blocks too: nothing holds, nothing
+  // follows: a torn end, cut off by the opening that writes.
+  QByteArray abime = bon;
+  abime.replace(derniere + 10, 4, EntierSurvie(taille(derniere) + 1));
+  abime[abime.size() - 3] = static_cast<char>(abime[abime.size() - 3] ^ 0x5A);
+  EcrireFichierSurvie(Nom(), abime);
+  TJournauxFauxInstalles journaux;
+  EXPECT_EQ(Relire(), toutes.first(8));
+  EXPECT_EQ(LireFichierSurvie(Nom()), bon.left(derniere));
 }
 
 // A file written before batches (command blocks alone) still reads, and a cut-short last block

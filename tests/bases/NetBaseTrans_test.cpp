@@ -201,7 +201,9 @@ TEST_F(NetBaseTrans, UnEchecDEcritureEstJournaliseEtLaReprisePasseParLaReouvertu
     FBase->CommitCommandes(c, true, false);
     FAIL();
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "TentativeReconnexion en échec");
+    // The cause follows: the reopening of a file that is not there failed.
+    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("TentativeReconnexion en échec : "))) << e.Message().toStdString();
+    EXPECT_GT(e.Message().size(), QStringLiteral("TentativeReconnexion en échec : ").size());
   }
   EXPECT_GE(journaux->Entrees.size(), 1u);
   EXPECT_EQ(journaux->Entrees.front().Categorie, "Base");

@@ -8,7 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cerrno>
 #include <deque>
+#include <memory>
+
+#include <unistd.h>
 
 #include "objectmodel/tables/NetException.h"
 #include "platform/FichierPartage.h"
@@ -328,12 +333,18 @@ TEST_F(NetFichier, AjoutSurFichierFerme) {
 
 // --- crash safety ---
 
-// A write that lets `n` bytes through, then fails.
+// A disk that takes `n` more bytes, then is full.
 TFichierReseau::TEcritureOctets EchecApres(qint64 n) {
-  return [n](QIODevice& flux, const char* octets, qint64 taille) -> qint64 {
-    if (taille <= n) return flux.write(octets, taille);
-    (void)flux.write(octets, n);
-    return -1;
+  auto restants = std::make_shared<qint64>(n);
+  return [restants](int descripteur, const char* octets, size_t taille, off_t position) -> ssize_t {
+    if (*restants <= 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    const ssize_t ecrits =
+        ::pwrite(descripteur, octets, static_cast<size_t>(std::min<qint64>(*restants, static_cast<qint64>(taille))), position);
+    if (ecrits > 0) *restants -= ecrits;
+    return ecrits;
   };
 }
 

@@ -4,6 +4,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include <unistd.h>
 
 #include "objectmodel/serialisation/BinaryFormatter.h"
 #include "objectmodel/tables/FichierReseau.h"
@@ -200,14 +206,37 @@ TEST_F(FichierReseau, MemoireEtCopie) {
 
 namespace {
 
-// A write that lets `n` bytes through, then fails.
+// A disk that takes `n` more bytes, a few at a time (short writes), then is full.
 TFichierReseau::TEcritureOctets EchecApres(qint64 n) {
-  return [n](QIODevice& flux, const char* octets, qint64 taille) -> qint64 {
-    if (taille <= n) return flux.write(octets, taille);
-    (void)flux.write(octets, n);
-    return -1;
+  auto restants = std::make_shared<qint64>(n);
+  return [restants](int descripteur, const char* octets, size_t taille, off_t position) -> ssize_t {
+    if (*restants <= 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    const auto n = static_cast<size_t>(std::min<qint64>({*restants, static_cast<qint64>(taille), 3}));
+    const ssize_t ecrits = ::pwrite(descripteur, octets, n, position);
+    if (ecrits > 0) *restants -= ecrits;
+    return ecrits;
   };
 }
+
+// A memory stream whose writes fail after `n` bytes.
+class TTamponPlein : public QBuffer {
+ public:
+  explicit TTamponPlein(qint64 n) : FRestants(n) {}
+
+ protected:
+  qint64 writeData(const char* octets, qint64 taille) override {
+    const qint64 n = std::min(taille, FRestants);
+    if (n <= 0) return -1;
+    FRestants -= n;
+    return QBuffer::writeData(octets, n);
+  }
+
+ private:
+  qint64 FRestants;
+};
 
 }  // namespace
 
@@ -240,6 +269,101 @@ TEST_F(FichierReseau, RemplacerLeContenuPasseParUnFichierTemporaire) {
   f->Free();
 }
 
+// The device's buffer never holds part of an append: bytes written through QFile before it
+// reach the file first, and a failed append leaves nothing behind that a later one would
+// flush.
+TEST_F(FichierReseau, UnAjoutPasseParLeDescripteurSansTampon) {
+  const QString nom = FDossier.filePath(QStringLiteral("base.dat"));
+  TFichierReseau* f = TFichierReseau::CreateFichier(nom, false, false, true, KBinaire, GOF_LectureEcriture);
+  f->AjouterALaFin("0123");
+  f->DefinirEcriture(EchecApres(5));
+  EXPECT_THROW(f->AjouterALaFin("abcdefghij"), EWriteError);
+  f->DefinirEcriture({});
+  f->AjouterALaFin("45");
+  f->AjouterALaFin("67");
+  EXPECT_EQ(LireFichier(nom), "01234567");
+  f->Free();
+  EXPECT_EQ(LireFichier(nom), "01234567");
+}
+
+// A failed sync after a whole write: the append is cut back (the disk may not hold it) and the
+// caller told the system's cause; the next append lands.
+TEST_F(FichierReseau, UneSynchronisationQuiEchoueEstCoupee) {
+  const QString nom = FDossier.filePath(QStringLiteral("base.dat"));
+  TFichierReseau* f = TFichierReseau::CreateFichier(nom, false, false, true, KBinaire, GOF_LectureEcriture);
+  f->AjouterALaFin("0123");
+  int echecs = 1;
+  f->DefinirSynchronisationDonnees([&](int descripteur) {
+    if (echecs-- > 0) {
+      errno = EIO;
+      return false;
+    }
+    return ::fdatasync(descripteur) == 0;
+  });
+  try {
+    f->AjouterALaFin("abcdef");
+    ADD_FAILURE();
+  } catch (const EWriteError& e) {
+    EXPECT_TRUE(e.Message().endsWith(QString::fromLocal8Bit(std::strerror(EIO)))) << e.Message().toStdString();
+  }
+  EXPECT_EQ(LireFichier(nom), "0123");
+  EXPECT_FALSE(f->EstBloque());
+  f->AjouterALaFin("45");
+  EXPECT_EQ(LireFichier(nom), "012345");
+  f->Free();
+}
+
+// A cut-back that fails too leaves the file's end unknown: nothing more is written through
+// that network file (neither an append nor a replacement), and it says why.
+TEST_F(FichierReseau, UneCoupureQuiEchoueBloqueLEcriture) {
+  const QString nom = FDossier.filePath(QStringLiteral("base.dat"));
+  TFichierReseau* f = TFichierReseau::CreateFichier(nom, false, false, true, KBinaire, GOF_LectureEcriture);
+  f->AjouterALaFin("0123");
+  f->DefinirSynchronisationDonnees([](int) {
+    errno = EIO;
+    return false;
+  });
+  try {
+    f->AjouterALaFin("abcdef");
+    ADD_FAILURE();
+  } catch (const EWriteError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("n'est plus écrit par ce processus"))) << e.Message().toStdString();
+  }
+  EXPECT_TRUE(f->EstBloque());
+  f->DefinirSynchronisationDonnees({});
+  EXPECT_THROW(f->AjouterALaFin("45"), EWriteError);
+  EXPECT_THROW(f->RemplacerContenu("nouveau", GOF_LectureEcriture), EWriteError);
+  EXPECT_THROW(f->Tronquer(4), EWriteError);
+  EXPECT_EQ(LireFichier(nom), "0123");  // ftruncate went through; only the syncs failed
+  f->Free();
+}
+
+TEST(FichierReseauCause, TextesDesErreursSysteme) {
+  EXPECT_EQ(TFichierReseau::CauseSysteme(ENOSPC), "espace disque insuffisant");
+  EXPECT_EQ(TFichierReseau::CauseSysteme(EDQUOT), "espace disque insuffisant");
+  EXPECT_EQ(TFichierReseau::CauseSysteme(EFBIG), "fichier trop volumineux");
+  EXPECT_EQ(TFichierReseau::CauseSysteme(EIO), QString::fromLocal8Bit(std::strerror(EIO)));
+}
+
+// Cutting back and writing in place: within the file only, synced.
+TEST_F(FichierReseau, TronquerEtEcrireEnPlace) {
+  const QString nom = FDossier.filePath(QStringLiteral("base.dat"));
+  TFichierReseau* f = TFichierReseau::CreateFichier(nom, false, false, true, KBinaire, GOF_LectureEcriture);
+  f->AjouterALaFin("0123456789");
+  f->EcrireEnPlace(2, "ab");
+  EXPECT_THROW(f->EcrireEnPlace(9, "xy"), EWriteError);
+  f->Tronquer(6);
+  EXPECT_EQ(LireFichier(nom), "01ab45");
+  f->AjouterALaFin("z");
+  EXPECT_EQ(LireFichier(nom), "01ab45z");
+  f->Free();
+  TFichierReseau* lecteur = TFichierReseau::CreateFichier(nom, false, false, false, KBinaire, GOF_LectureSeule);
+  EXPECT_THROW(lecteur->Tronquer(1), EWriteError);
+  EXPECT_THROW(lecteur->EcrireEnPlace(0, "x"), EWriteError);
+  lecteur->Free();
+  EXPECT_EQ(LireFichier(nom), "01ab45z");
+}
+
 TEST_F(FichierReseau, RemplacerGardeLesDroitsEtLesLiens) {
   const QString vrai = FDossier.filePath(QStringLiteral("vrai.dat"));
   const QString lien = FDossier.filePath(QStringLiteral("lien.dat"));
@@ -260,7 +384,12 @@ TEST_F(FichierReseau, UnAjoutQuiEchoueEstCoupe) {
   f->AjouterALaFin("0123");
   for (qint64 n = 0; n < 10; ++n) {
     f->DefinirEcriture(EchecApres(n));
-    EXPECT_THROW(f->AjouterALaFin("abcdefghij"), EWriteError) << n;
+    try {
+      f->AjouterALaFin("abcdefghij");
+      ADD_FAILURE() << n;
+    } catch (const EWriteError& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("Impossible d'écrire le fichier %1 : espace disque insuffisant").arg(nom));
+    }
     EXPECT_EQ(LireFichier(nom), "0123") << n;
     EXPECT_EQ(f->Flux()->size(), 4) << n;
   }
@@ -269,11 +398,10 @@ TEST_F(FichierReseau, UnAjoutQuiEchoueEstCoupe) {
   EXPECT_EQ(LireFichier(nom), "012345");
   f->Free();
   // Over a memory stream too.
-  QBuffer tampon;
+  TTamponPlein tampon(3);
   tampon.open(QIODevice::ReadWrite);
   auto* m = Creer<TFichierReseau>(&tampon, KBinaire, false);
   m->AjouterALaFin("ab");
-  m->DefinirEcriture(EchecApres(1));
   EXPECT_THROW(m->AjouterALaFin("cd"), EWriteError);
   EXPECT_EQ(tampon.data(), "ab");
   EXPECT_THROW(m->RemplacerContenu("x", GOF_LectureEcriture), EWriteError);
