@@ -488,8 +488,6 @@ TEST_F(PersonnalisationRelais, TitleAndLoginStateForTheLoginDialog) {
   EXPECT_EQ(NumeroProfilServeurCourant(), 0u);
 }
 
-}  // namespace
-}  // namespace relaistest
 
 // The data server's address as a person gives it (screen, command line, shortcut) is decimal:
 // 127.000.000.010 is 127.0.0.10, where the server listens, not the octal 127.0.0.8; an address
@@ -511,3 +509,6 @@ TEST_F(PersonnalisationRelais, ATypedAddressWithLeadingZerosIsDecimal) {
   EXPECT_EQ(Personnalisation->GetEtat(), 0);
   EXPECT_FALSE(Module->Client().EstTcpActif());
 }
+
+}  // namespace
+}  // namespace relaistest
