@@ -13,6 +13,7 @@
 
 #include "foundation/text/MethodesTexte.h"
 #include "platform/OuvertureDocument.h"
+#include "printing/ParametreZipSaveDialog.h"
 
 namespace {
 
@@ -112,7 +113,9 @@ TCustomCheckBoxOpenDialog::TCustomCheckBoxOpenDialog(QWidget* parent) : TCustomC
   auto* l = new QVBoxLayout(ConteneurMilieu());
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(FGroupe);
+  // Set, not inherited from the bold group box.
   QFont normale = font();
+  normale.setBold(false);
   for (int i = 0; i < KNombreCases; ++i) {
     auto* c = new QCheckBox(LoadResString(DialogueFichiers_RS_Parametre) + QString::number(i + 1), FGroupe);
     c->setObjectName(QStringLiteral("Parametre%1").arg(i + 1, 2, 10, QLatin1Char('0')));
@@ -120,6 +123,14 @@ TCustomCheckBoxOpenDialog::TCustomCheckBoxOpenDialog(QWidget* parent) : TCustomC
     c->setGeometry(10, 20 * (i + 1), 300, 18);
     FCases[static_cast<size_t>(i)] = c;
   }
+  FGroupe->installEventFilter(this);
+}
+
+bool TCustomCheckBoxOpenDialog::eventFilter(QObject* objet, QEvent* event) {
+  // The boxes as wide as the group box less 15, whatever width the dialog's layout gives it.
+  if (objet == FGroupe && event->type() == QEvent::Resize)
+    for (QCheckBox* c : FCases) c->resize(std::max(100, FGroupe->width() - 15), c->height());
+  return TCustomConteneursOpenDialog::eventFilter(objet, event);
 }
 
 void TCustomCheckBoxOpenDialog::SetNombreDeParametre(int n) { FNombreDeParametre = std::clamp(n, 0, KNombreCases); }
@@ -190,10 +201,10 @@ bool TKrDialogueFichiers::ChoisirFichierPourSauvegardeAvecBoitesACocher(
     QString& nomFile, const QString& filtre, QWidget* owner, TOptionsDialogue options, const QString& titre,
     const QString& initialRep, int dernierIndice, QList<bool>& coches, const QStringList& textes,
     const QString& titreGroupe, const QString& extension) {
-  TCustomCheckBoxOpenDialog d(owner);
+  TParametreZipSaveDialog d(owner);
   PreparerDialogue(d, QFileDialog::AcceptSave, filtre, options, QString(), titre, initialRep, extension, nomFile);
   d.PanelHautVisible = false;
-  d.Groupe()->setTitle(titreGroupe);
+  if (!titreGroupe.isEmpty()) d.Groupe()->setTitle(titreGroupe);
   d.SetNombreDeParametre(dernierIndice + 1);
   const int n = std::min<int>({5, static_cast<int>(coches.size()), static_cast<int>(textes.size())});
   for (int i = 0; i < n; ++i) {
