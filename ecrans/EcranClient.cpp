@@ -1,4 +1,5 @@
 #include "ecrans/EcranClient.h"
+#include "ecrans/EcranClient_p.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <algorithm>
+#include <optional>
 #include <arpa/inet.h>
 
 #include "communication/endpoints/KrClient.h"
@@ -16,6 +18,7 @@
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/application/InfosApplication.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
+#include "foundation/net/KrIPAddress.h"
 #include "foundation/registry/Registre.h"
 #include "foundation/text/ComparaisonTexte.h"
 #include "foundation/text/KrFormat.h"
@@ -46,8 +49,6 @@
 namespace {
 
 const QString kConnexionExterieure = QStringLiteral("Connexion Extérieure");
-constexpr int kLignesFixesDirectes = 2;  // the titles and the creation row
-constexpr int kLigneCreation = 1;
 
 QString AdresseEnTexte(const sockaddr_in& a) {
   char texte[INET_ADDRSTRLEN] = {};
@@ -62,15 +63,6 @@ void Titre(TQelCustomAbstractList* ASender, QRect& ARect, const QString& ATexte)
   police.setBold(true);
   p->setFont(police);
   p->drawText(ARect, Qt::AlignCenter, ATexte);
-}
-
-void Texte(TQelCustomAbstractList* ASender, const QRect& ARect, int AMarge, const QString& ATexte, bool AItalique) {
-  QPainter* p = ASender->Canvas();
-  if (!p) return;
-  QFont police = ASender->font();
-  police.setItalic(AItalique);
-  p->setFont(police);
-  p->drawText(ARect.adjusted(AMarge, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, ATexte);
 }
 
 QLabel* Etiquette(const QString& ATexte, QWidget* AParent, const QRect& AGeometrie) {
@@ -205,7 +197,7 @@ void TEcranClient::ConstruireOngletEtablissement(QWidget* APage) {
   TQelStringList* directes = FListeConnexionsDirectes->Liste();
   directes->SetQelOptions(OptionQel(AvecCreation) | OptionQel(AvecSuppression) | OptionQel(AvecModification));
   directes->SetRowCount(5);
-  directes->SetFixedRows(kLignesFixesDirectes);
+  directes->SetFixedRows(ecran_client::kLignesFixesDirectes);
   directes->LibelleCreationCourt = LoadResString(EcranClient_RS_Nouveau);
   directes->LibelleCreationLong = LoadResString(EcranClient_RS_NouveauServeur);
 
@@ -229,6 +221,13 @@ void TEcranClient::ConstruireOngletEtablissement(QWidget* APage) {
   FListeConnections->SurSelection = [this](TKrSkinListe*) { EtatsSelection(); };
   FListeConnexionsDirectes->SurSelection = [this](TKrSkinListe*) { EtatsSelection(); };
   FListeConnexionsDirectes->SurSuppression = [this](TKrSkinListe*) { SupprimerServeurDirect(); };
+  // In the creation row Tab validates and moves on to the next column, as Enter does.
+  FListeConnexionsDirectes->SurContinuerEdition = [](TKrSkinListe* s, const TListCoord& c, int t, TListCoord& o) {
+    if (c.Y == ecran_client::kLigneCreation && t == tvTabulationAvant)
+      o = {1, 0};
+    else
+      s->Liste()->ContinuerEditionParDefaut(c, t, o);
+  };
   QObject::connect(FListeConnexionsDirectes->GetMenuContextuel(), &QMenu::aboutToShow, this,
                    [this] { ConstruireMenuContextuel(); });
   FListeConnections->OnMouseMove = [this](TKrSkinListe*, Qt::KeyboardModifiers, int x, int y) {
@@ -308,7 +307,7 @@ void TEcranClient::ConstruireColonnes() {
         [titre](TQelCustomAbstractList* s, int, int, QRect& rect, TListQelDrawState) { Titre(s, rect, titre); }));
   }
   directes->SetColCount(3);
-  directes->SetFixedRows(kLignesFixesDirectes);
+  directes->SetFixedRows(ecran_client::kLignesFixesDirectes);
 }
 
 void TEcranClient::ConstruireOngletExterieur(QWidget* APage) {
@@ -535,143 +534,7 @@ void TEcranClient::DessinerVu(TQelCustomAbstractList* ASender, int ACol, int ARo
   QRect rect = ARect;
   if (vue.Colonnes > 1 && ACol + 1 < liste->ColCount()) rect.setRight(rect.right() + liste->ColWidths(ACol + 1) + 1);
   if (ASender->Canvas()) ASender->Canvas()->setClipRect(rect);
-  Texte(ASender, rect, 5, vue.Texte, vue.Italique);
-}
-
-// A direct row shows the entry of that rank in the key index (the establishment's entries come
-// first in it).
-uint32_t TEcranClient::NumeroDirect(int ALigne) const {
-  TXiServeursIP* liste = ServeursIP();
-  if (!liste || ALigne < 1 || ALigne > static_cast<int>(FServeursDirects.size())) return 0;
-  const uint32_t n = liste->IndexCle()->NumeroDeRang(ALigne);
-  return n != 0 && !liste->Enregistrement(n).HorsEtablissement ? n : 0;
-}
-
-bool TEcranClient::ListeConnectionsDirectesSurAcceder(const TListCoord& ACellule) {
-  TXiServeursIP* liste = ServeursIP();
-  if (!liste) return false;
-  const int rang = ACellule.Y - FListeConnexionsDirectes->Liste()->FixedRows() + 1;
-  return rang >= 1 && liste->Courant()->AccederParRang(liste->IndexCle(), rang) &&
-         !liste->Courant()->Contenu.HorsEtablissement;
-}
-
-void TEcranClient::DessinerDirect(TQelCustomAbstractList* ASender, int ACol, int, QRect& ARect) {
-  auto* liste = static_cast<TQelStringList*>(ASender);
-  TXiServeursIP* serveurs = ServeursIP();
-  if (!serveurs || serveurs->Courant()->NumeroArticleCourant() == 0) return;
-  const TypeServeursIP& e = serveurs->Courant()->Contenu;
-  if (e.HorsEtablissement) return;
-  const QString nom = liste->NomColonneAffichee(ACol + 1);
-  const QString texte = nom == QStringLiteral("1")   ? e.NomMachine.VersString()
-                        : nom == QStringLiteral("2") ? e.NomPort.VersString()
-                                                     : e.Designation.VersString();
-  Texte(ASender, ARect, 2, texte, false);
-}
-
-void TEcranClient::DessinerCreation(TQelCustomAbstractList* ASender, int ACol, int, QRect& ARect) {
-  auto* liste = static_cast<TQelStringList*>(ASender);
-  if (!liste->CreationEnCours || !ASender->Canvas()) return;
-  ASender->Canvas()->fillRect(ARect, Qt::white);
-  const QString nom = liste->NomColonneAffichee(ACol + 1);
-  if (nom == QStringLiteral("1")) Texte(ASender, ARect, 2, FEntreeEnAttente.NomMachine.VersString(), false);
-  if (nom == QStringLiteral("2")) Texte(ASender, ARect, 2, FEntreeEnAttente.NomPort.VersString(), false);
-}
-
-// --- in-place editing of the servers entered by address ---
-
-bool TEcranClient::EcrireDirect(uint32_t ANumero, const TypeServeursIP& AEntree) {
-  TXiServeursIP* liste = ServeursIP();
-  if (!liste) return false;
-  const bool fait = ANumero != 0 ? liste->Modifier(ANumero, AEntree) : liste->Creer(AEntree) != 0;
-  if (!fait) {
-    AfficherMessage(true, LoadResString(EcranClient_RS_Doublon), QString(), GB_Information, BM_Ok);
-    return false;
-  }
-  const uint32_t numero = ANumero != 0 ? ANumero : liste->Courant()->NumeroArticleCourant();
-  RafraichirListes();
-  SelectionnerDirect(numero);
-  RafraichirEtat();
-  return true;
-}
-
-bool TEcranClient::CreerDirect(const TypeServeursIP& AEntree) { return EcrireDirect(0, AEntree); }
-
-void TEcranClient::SelectionnerDirect(uint32_t ANumero) {
-  TXiServeursIP* liste = ServeursIP();
-  const int rang = liste ? liste->IndexCle()->RangDeNumero(ANumero) : 0;
-  if (rang < 1 || NumeroDirect(rang) != ANumero) return;
-  TQelStringList* l = FListeConnexionsDirectes->Liste();
-  const int ligne = rang - 1 + l->FixedRows();
-  FListeConnections->Liste()->ViderSelection();
-  l->SelectionnerLigne({0, ligne});
-}
-
-void TEcranClient::EditerDirect(TQelCustomAbstractList* ASender, int ACol, int ARow, int& AToucheFinale,
-                                bool& AContinuer) {
-  auto* liste = static_cast<TQelStringList*>(ASender);
-  AContinuer = false;
-  const QString nom = liste->NomColonneAffichee(ACol + 1);
-  const bool creation = ARow == kLigneCreation;
-  const uint32_t numero = creation ? 0 : NumeroDirect(ARow - liste->FixedRows() + 1);
-  if (!creation && (numero == 0 || !ServeursIP())) return;
-  TypeServeursIP entree = creation ? FEntreeEnAttente : ServeursIP()->Enregistrement(numero);
-  uint8_t derniere = 0;
-  QString texte;
-  bool accepte = false;
-  if (nom == QStringLiteral("1")) {
-    if (creation) {
-      FEntreeEnAttente = TypeServeursIP::De(false, 0, QString(), PortTcpServeurParDefaut, QString());
-      entree = FEntreeEnAttente;
-    } else {
-      texte = entree.NomMachine.VersString();
-    }
-    accepte = SaisirChaineDansCellule(liste, ACol, ARow, 60, true, false, ToucheFinSaisieEntreeTab, derniere, texte);
-    // The address counts only when Enter or Tab accepted it.
-    accepte = accepte && (derniere == 1 || derniere == 2);
-    if (accepte) entree.NomMachine.DepuisString(texte.trimmed());
-  } else if (nom == QStringLiteral("2")) {
-    texte = creation ? PortTcpServeurParDefaut : entree.NomPort.VersString();
-    accepte = SaisirPortDansCellule(texte, KProtocoleTcp, liste, true, ACol, ARow, derniere);
-    if (accepte) entree.NomPort.DepuisString(texte.trimmed());
-  } else {
-    texte = creation ? QString() : entree.Designation.VersString();
-    accepte = SaisirChaineDansCellule(liste, ACol, ARow, 50, true, false, ToucheFinSaisieEntree, derniere, texte);
-    if (accepte) entree.Designation.DepuisString(texte.trimmed());
-  }
-  AToucheFinale = ToucheDeValidationDepuisOctet(derniere);
-  if (!accepte) return;
-  if (creation) {
-    FEntreeEnAttente = entree;
-    if (nom == QStringLiteral("3")) {
-      (void)EcrireDirect(0, entree);
-      return;
-    }
-    // The next column's input follows, unless the field was left.
-    AContinuer = (EtatSaisieDynamique() & 16) == 0;
-    return;
-  }
-  (void)EcrireDirect(numero, entree);
-}
-
-void TEcranClient::SupprimerServeurDirect() {
-  TQelStringList* l = FListeConnexionsDirectes->Liste();
-  if (l->NombreSelectionnees() == 0 || !ServeursIP()) return;
-  const uint32_t numero = NumeroDirect(l->LigneSelectionnee(1));
-  if (numero == 0) return;
-  if (AfficherMessage(true, LoadResString(EcranClient_RS_ConfirmerSuppression), QString(), GB_Confirmation,
-                      BM_Oui | BM_Non) != MR_Yes)
-    return;
-  ServeursIP()->SupprimerArticle(numero);
-  l->ViderSelection();
-  RafraichirListes();
-}
-
-void TEcranClient::ConstruireMenuContextuel() {
-  TKrSkinPopupMenu* menu = FListeConnexionsDirectes->GetMenuContextuel();
-  menu->clear();
-  if (FListeConnexionsDirectes->Liste()->NombreSelectionnees() == 0) return;
-  QAction* entree = menu->addAction(LoadResString(EcranClient_RS_Supprimer) + LoadResString(EcranClient_RS_ServeurSelectionne));
-  connect(entree, &QAction::triggered, this, [this] { SupprimerServeurDirect(); });
+  ecran_client::Texte(ASender, rect, 5, vue.Texte, vue.Italique);
 }
 
 void TEcranClient::ListeConnectionsMouseMove(int X, int Y) {
@@ -692,8 +555,15 @@ void TEcranClient::ListeConnectionsMouseMove(int X, int Y) {
 // --- commands ---
 
 void TEcranClient::ConnecterA(const QString& AAdresse, const QString& APort) {
+  // What a person typed (a row, an establishment, a setting) reaches the connection in decimal
+  // form, never as the octal reading the resolver would give to leading zeros.
+  const std::optional<QString> hote = TIPAddress::HoteSaisi(AAdresse);
+  if (!hote) {
+    AfficherMessage(true, LoadResString(EcranClient_RS_AdresseInvalide), QString(), GB_Information, BM_Ok);
+    return;
+  }
   if (const IPtr<IInformationsConnexion> connexion = GetInformationsConnexion()) {
-    connexion->SetAdresse(AAdresse);
+    connexion->SetAdresse(*hote);
     connexion->SetPort(APort);
   }
   if (const IPtr<IPersonnalisationRelais> personnalisation = GetPersonnalisationRelais()) personnalisation->SetEtat(2);

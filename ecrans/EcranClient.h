@@ -71,6 +71,7 @@ KR_RESOURCESTRING(EcranClient_RS_ServeurIndetermine, "Serveur indéterminé ..."
 KR_RESOURCESTRING(EcranClient_RS_Nouveau, "Nouveau");
 KR_RESOURCESTRING(EcranClient_RS_NouveauServeur, "Saisie d'un nouveau serveur VELIMAR");
 KR_RESOURCESTRING(EcranClient_RS_Doublon, "Cette adresse IP et ce port TCP sont déjà présents dans la liste ! ");
+KR_RESOURCESTRING(EcranClient_RS_AdresseInvalide, "Adresse invalide");
 KR_RESOURCESTRING(EcranClient_RS_ConfirmerSuppression, "Confirmez-vous la suppression de ce serveur de la liste ?");
 KR_RESOURCESTRING(EcranClient_RS_Supprimer, "supprimer  ");
 KR_RESOURCESTRING(EcranClient_RS_ServeurSelectionne, "le serveur sélèctionné");

@@ -10,6 +10,7 @@
 #include "foundation/kernel/ResourceStrings.h"
 #include "foundation/net/KrIPAddress.h"
 #include "foundation/text/KrFormat.h"
+#include "foundation/text/LectureEntier.h"
 #include "foundation/trace/Trace.h"
 #include "objectmodel/serialisation/HttpChaine.h"
 #include "ui/controls/KrbsSkinButton.h"
@@ -100,6 +101,7 @@ TKrSkinListe* CreerListe(QWidget* AParent) {
   l->Liste()->SetRowCount(1);
   l->Liste()->SetQelOptions(0);
   l->Liste()->ShowHint = true;
+  l->SetShowQelHint(true);  // the column titles' hints
   return l;
 }
 }  // namespace
@@ -272,10 +274,9 @@ void TFichePanneauControleSecuriteClientServeur::DecoderAdresses(QString AChamps
     TEnregistrement e;
     e.EnBlackListe = champs[0] == enBlackListe;
     uint32_t suspensions = 0;
-    QString reste = champs[4];
     const bool adresse = TIPAddress::Parse(champs[1].trimmed(), e.IP_1, e.IP_2, e.IP_3, e.IP_4);
     const bool heure = LireHeureUtilisateur(champs[3], e.Heure);
-    const bool nombre = _THttpChaine::DecoderCardinal(reste, separateur, suspensions);
+    const bool nombre = LireCardinalDecimal(champs[4], suspensions);  // the count is unsigned
     if (!adresse || !heure || !nombre) {
       TracerIgnore(Format(LoadResString(PanneauControleSecurite_RS_AdresseIgnoree_S), {champs.join(separateur)}));
       continue;

@@ -39,6 +39,9 @@ KR_RESOURCESTRING(ParametreSecurite_RS_ParAutorisation, "Gérer les adresses par
 KR_RESOURCESTRING(ParametreSecurite_RS_ParInterdiction, "Gérer les adresses par interdiction");
 KR_RESOURCESTRING(ParametreSecurite_RS_AdressesControlees, "Adresses contrôlées");
 KR_RESOURCESTRING(ParametreSecurite_RS_AdresseInvalide, "Adresse invalide");
+KR_RESOURCESTRING(ParametreSecurite_RS_PlageExistante, "Cette plage d'adresses existe déjà");
+KR_RESOURCESTRING(ParametreSecurite_RS_ReglesIgnorees,
+                  "Ces règles ne sont pas des plages d'adresses valides ; elles sont ignorées :");
 KR_RESOURCESTRING(ParametreSecurite_RS_De, "De");
 KR_RESOURCESTRING(ParametreSecurite_RS_A, "A");
 KR_RESOURCESTRING(ParametreSecurite_RS_TitreDesactive, "Désactivé");
@@ -116,22 +119,6 @@ TFicheParametreSecuriteClientServeur* PageDe(const QWidget* AListe, TKrSkinListe
   return nullptr;
 }
 
-// A dotted address of four decimal parts (the address reader also takes shorter and octal or
-// hexadecimal forms, which a range typed here never means), and its normalised form.
-bool LireAdresse(const QString& ATexte, QString& AAdresse) {
-  const QString texte = ATexte.trimmed();
-  const QStringList parties = texte.split(u'.');
-  if (parties.size() != 4) return false;
-  for (const QString& p : parties) {
-    if (p.isEmpty() || p.size() > 3) return false;
-    for (const QChar c : p)
-      if (c < u'0' || c > u'9') return false;
-  }
-  QString normalisee;
-  if (TIPAddress::TryParse(texte, normalisee)) return false;
-  AAdresse = normalisee;
-  return true;
-}
 }  // namespace
 
 // --- table
@@ -317,11 +304,16 @@ void TFicheParametreSecuriteClientServeur::Actualiser() {
   TabSheetTouteConnexion->setEnabled(arrete);
   GroupBoxNiveauSecurite->setEnabled(arrete);
   EtatsSelonGroupe();
+  if (!FReglesRefusees.isEmpty())
+    AfficherMessage(true, LoadResString(ParametreSecurite_RS_ReglesIgnorees) + QStringLiteral("\n") +
+                              FReglesRefusees.join(u'\n'),
+                    QString(), GB_Information, BM_Ok);
 }
 
 void TFicheParametreSecuriteClientServeur::Charger(const QString& ATexte) {
   // The defaults first: a refused text leaves them.
   FTable->Vider();
+  FReglesRefusees.clear();
   FPremiereAdresse.clear();
   TrackBarNiveauSecurite->setValue(3);
   RadioButtonadresseinterdiction->SetChecked(true);
@@ -350,12 +342,18 @@ void TFicheParametreSecuriteClientServeur::Charger(const QString& ATexte) {
         TrackBarNiveauSecurite->setValue(e.Valeur);
         break;
       case TElementParametresSecurite::Booleen:
-        if (e.Nom.compare(u"FiltrageDesApplications", Qt::CaseInsensitive) == 0)
-          GroupBoxadressevelimarnet->SetCBChecked(e.Valeur == 1);
-        else if (e.Nom.compare(u"GererParInterdiction", Qt::CaseInsensitive) == 0)
-          (e.Valeur == 1 ? RadioButtonadresseinterdiction : RadioButtonadresseautorisation)->SetChecked(true);
+        // Read as the service applies them.
+        if (e.EstBooleen(NomBooleenFiltrageDesApplications))
+          GroupBoxadressevelimarnet->SetCBChecked(e.Vrai());
+        else if (e.EstBooleen(NomBooleenGererParInterdiction))
+          (e.Vrai() ? RadioButtonadresseinterdiction : RadioButtonadresseautorisation)->SetChecked(true);
         break;
       case TElementParametresSecurite::RegleIP: {
+        // A rule the service does not apply is not shown as if it were: it is named in a box.
+        if (!e.RegleValide) {
+          FReglesRefusees.append(e.Texte);
+          break;
+        }
         TRegle r;
         r.IP1 = e.IPDebut;
         r.IP2 = e.IPFin;
@@ -547,13 +545,16 @@ void TFicheParametreSecuriteClientServeur::SaisirAdresse(TKrSkinListe* AListe, i
   if (!SaisirChaineDansCellule(liste, ACol, ARow, KLongueurAdresse, false, true, &ToucheFinSaisieEntreeTab, touche,
                                texte))
     return;
-  QString adresse;
-  if (!LireAdresse(texte, adresse)) {
+  // Typed addresses are decimal: "010.000.000.001" is 10.0.0.1, and a form that is not four
+  // decimal parts is refused rather than read as another address.
+  const auto lue = TIPAddress::ParseSaisie(texte);
+  if (!lue) {
     FPremiereAdresse.clear();
     AfficherMessage(true, LoadResString(ParametreSecurite_RS_AdresseInvalide), QString(), GB_Information, BM_Ok);
     liste->InvaliderListe();
     return;
   }
+  const QString adresse = lue->ToString();
   if (premiere) {
     FPremiereAdresse = adresse;
     liste->InvaliderListe();
@@ -568,9 +569,10 @@ void TFicheParametreSecuriteClientServeur::SaisirAdresse(TKrSkinListe* AListe, i
   r.TypeAdresse = static_cast<uint32_t>(Tag(AListe));
   r.Interdiction = ParametreSecuriteClientServeur_Aucune;
   FPremiereAdresse.clear();
-  // A duplicate range is refused by the rule index: nothing changes then.
+  // A duplicate range is refused by the rule index: nothing changes, and the box says so.
   if (FTable->IndexRegle->ChercherNumero(r) != 0 || FTable->CreerArticle(r) == 0) {
     liste->InvaliderListe();
+    AfficherMessage(true, LoadResString(ParametreSecurite_RS_PlageExistante), QString(), GB_Information, BM_Ok);
     return;
   }
   ConstruireListes();

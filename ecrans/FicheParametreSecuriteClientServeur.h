@@ -11,7 +11,11 @@
 // (both addresses set) in kind order, the client interdictions of the two application lists as
 // "IP:::kind:ParametreSecuriteClientServeur_AdresseClient;", and a closing ";". A text that
 // does not start with "version 1.0", whose level is not 1 to 4 or whose values are not
-// numbers is refused whole: the page stays at its defaults and applies nothing.
+// numbers is refused whole: the page stays at its defaults and applies nothing. Booleans and
+// rules are read by the security service's own reader, so the page shows what the service
+// applies: a rule that is no valid range (an address missing or not four decimal parts) is not
+// shown and is named in a box; addresses typed in a list are decimal (ParseSaisie), and an
+// invalid address or a range already there is refused with a box.
 //
 // Each list shows the ranges of one kind (its Tag) without client interdiction; its rows are
 // counted, walked and deleted with that one filter. Main thread only.
@@ -21,6 +25,7 @@
 
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <memory>
@@ -160,6 +165,8 @@ class TFicheParametreSecuriteClientServeur : public TKrSkinFrame, public IAffich
   IPtr<IServeur> FServeur;
   bool FRelais = false;
   QString FPremiereAdresse;
+  // The entries of the last text read that are no valid rule (named in a box after loading).
+  QStringList FReglesRefusees;
   std::unique_ptr<TXiEnregistrementParametreSecuriteClientServeur> FTable;
   // Empty while the page loads; afterwards applies the parameters.
   std::function<void()> FNotificationChangement;

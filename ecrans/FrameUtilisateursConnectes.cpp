@@ -48,6 +48,10 @@ constexpr int KHauteurTitre = 30;
 TFrameUtilisateurConnecte::TFrameUtilisateurConnecte(QWidget* AOwner)
     : TKrSkinFrame(AOwner), FPanel(new TKrSkinPanel(this)), FListe(new TKrSkinListe(FPanel)) {
   Maintenant = [] { return MaintenantDateTime(); };
+  FMinuterieDuree.SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(
+      this, [this](TMinuterie*) {
+        if (FTable.NombreAffiches() > 0) FListe->Liste()->InvaliderListe();
+      }));
   FPanel->OnPostResize = [this](TKrCustomSkinPanel*) { FListe->setGeometry(FPanel->rect()); };
   TQelStringList* liste = FListe->Liste();
   FListe->SetBorderStyle(TBorderStyleListe::bsNone);
@@ -82,7 +86,19 @@ TFrameUtilisateurConnecte::TFrameUtilisateurConnecte(QWidget* AOwner)
 }
 
 TFrameUtilisateurConnecte::~TFrameUtilisateurConnecte() {
+  FMinuterieDuree.Arreter();
   if (FAction) FAction->SetActualisable(nullptr);
+}
+
+// The "Durée" column counts while the list can be seen.
+void TFrameUtilisateurConnecte::showEvent(QShowEvent* AEvent) {
+  TKrSkinFrame::showEvent(AEvent);
+  FMinuterieDuree.Demarrer(KPeriodeDuree, true);
+}
+
+void TFrameUtilisateurConnecte::hideEvent(QHideEvent* AEvent) {
+  FMinuterieDuree.Arreter();
+  TKrSkinFrame::hideEvent(AEvent);
 }
 
 void TFrameUtilisateurConnecte::ConstruireColonnes() {

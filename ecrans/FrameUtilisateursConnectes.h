@@ -8,6 +8,7 @@
 
 #include "ecrans/ActionUtilisateursConnectes.h"
 #include "ecrans/I_AffichageTemporaire.h"
+#include "foundation/time/Minuterie.h"
 #include "ui/controls/KrSkinPanel.h"
 
 class TKrSkinListe;
@@ -53,6 +54,14 @@ class TFrameUtilisateurConnecte : public TKrSkinFrame, public IActualisable {
 
   // The time durations are measured to (the program's clock by default).
   std::function<TDateTime()> Maintenant;
+  // While the frame is shown the durations are drawn again every second (a timer on the
+  // program's clock).
+  static constexpr int64_t KPeriodeDuree = 1000;
+  [[nodiscard]] bool DureesEnCours() const { return FMinuterieDuree.Active(); }
+
+ protected:
+  void showEvent(QShowEvent* AEvent) override;
+  void hideEvent(QHideEvent* AEvent) override;
 
  private:
   [[nodiscard]] const TypeAffUtilisateurConnecte* LigneDeRangee(int ARow) const;
@@ -69,6 +78,7 @@ class TFrameUtilisateurConnecte : public TKrSkinFrame, public IActualisable {
   IPtr<IActionAffichageUtilisateurConnecte> FAction;
   uint32_t FIdentPropre = 0;
   bool FPeutDeconnecter = true;
+  TMinuterie FMinuterieDuree;
 };
 
 class TFrameUtilisateursConnectesServeur : public TKrSkinFrame, public IAffichageTemporaire {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "bases/utilisateurs/BaseXiUtilisateurs.h"
@@ -17,6 +18,7 @@
 #include "foundation/crypto/EffacementMemoire.h"
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/kernel/KrExceptions.h"
+#include "foundation/net/KrIPAddress.h"
 #include "foundation/settings/I_PersistanceParametresApplicatif.h"
 #include "foundation/text/KrFormat.h"
 #include "foundation/time/Horloge.h"
@@ -254,7 +256,15 @@ void TPersonnalisationRelais::Etat2() {
     return;
   }
   if (connexion->GetConnecte()) connexion->MarquerActivite();
-  client->ConnecterServeur(connexion->GetAdresse(), connexion->GetPort(), connexion->GetVersion());
+  // The address comes from a person (a screen, the command line, a shortcut): a dotted one is
+  // decimal, never the octal reading the resolver gives to leading zeros, and one that is not
+  // four decimal parts is not tried.
+  const std::optional<QString> hote = TIPAddress::HoteSaisi(connexion->GetAdresse());
+  if (!hote) {
+    SetEtat(0);
+    return;
+  }
+  client->ConnecterServeur(*hote, connexion->GetPort(), connexion->GetVersion());
   // An address or a port that cannot even be tried: back to the start.
   if (FEtat == 3 && !client->EstTcpActif()) SetEtat(0);
 }

@@ -9,6 +9,7 @@
 #include "foundation/io/FichierEnAjout.h"
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/kernel/KrExceptions.h"
+#include "foundation/net/KrIPAddress.h"
 #include "foundation/text/EchappementHtml.h"
 #include "foundation/text/KrFormat.h"
 #include "foundation/text/LectureEntier.h"
@@ -25,8 +26,8 @@ const QString Version10 = QStringLiteral("version 1.0");
 const QString CleNiveau = QStringLiteral("NiveauSecurite");
 const QString CleBooleen = QStringLiteral("BOOLEAN");
 const QString CleIP = QStringLiteral("IP");
-const QString NomGererParInterdiction = QStringLiteral("GererParInterdiction");
-const QString NomFiltrageDesApplications = QStringLiteral("FiltrageDesApplications");
+const QString NomGererParInterdiction = NomBooleenGererParInterdiction.toString();
+const QString NomFiltrageDesApplications = NomBooleenFiltrageDesApplications.toString();
 const QString FinDeLigne = QStringLiteral("\r\n");
 
 constexpr TDateTime Seconde = 1.0 / 86400;
@@ -55,13 +56,6 @@ uint32_t MultiplierBorne(uint32_t a, uint32_t b) {
   const uint64_t p = static_cast<uint64_t>(a) * b;
   return p > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
                                                   : static_cast<uint32_t>(p);
-}
-
-int32_t LireEntier32(const QString& aTexte) {
-  bool ok = false;
-  const int valeur = aTexte.toInt(&ok, 10);
-  if (!ok) throw EConvertError(Format(LoadResString(SysConst_RS_EntierInvalide_S), {aTexte}));
-  return valeur;
 }
 
 QString TexteErreurSysteme(int aErreur) { return QString::fromLocal8Bit(std::strerror(aErreur)); }
@@ -130,6 +124,24 @@ TypeParametreSecuriteClientServeur GenreParametreSecuriteDepuisNom(const QString
   return ParametreSecuriteClientServeur_Erreur;
 }
 
+namespace {
+// The two addresses of a rule, in dotted decimal form: both typed addresses, or both empty for
+// a client interdiction of the web-publication servers or of the relays (the only rules
+// without addresses the screens write). False, the addresses left empty, for anything else.
+bool LireAdressesRegle(const QString& aDebut, const QString& aFin, TElementParametresSecurite& aElement) {
+  if (aDebut.isEmpty() && aFin.isEmpty())
+    return aElement.Interdiction == ParametreSecuriteClientServeur_AdresseClient &&
+           (aElement.Privilege == ParametreSecuriteClientServeur_AdresseServeurHttp ||
+            aElement.Privilege == ParametreSecuriteClientServeur_AdresseRelais);
+  const auto debut = TIPAddress::ParseSaisie(aDebut);
+  const auto fin = TIPAddress::ParseSaisie(aFin);
+  if (!debut || !fin) return false;
+  aElement.IPDebut = debut->ToString();
+  aElement.IPFin = fin->ToString();
+  return true;
+}
+}  // namespace
+
 TParametresSecuriteLus LireTexteParametresSecurite(const QString& aTexte) {
   TParametresSecuriteLus lus;
   const QStringList elements = aTexte.split(u';');
@@ -143,17 +155,17 @@ TParametresSecuriteLus LireTexteParametresSecurite(const QString& aTexte) {
     TElementParametresSecurite e;
     if (cle == CleNiveau) {
       e.Genre = TElementParametresSecurite::Niveau;
-      e.Valeur = LireEntier32(champs.value(1));
+      e.Valeur = EntierDecimal(champs.value(1));
     } else if (cle == CleBooleen) {
       e.Genre = TElementParametresSecurite::Booleen;
       e.Nom = champs.value(1);
-      e.Valeur = LireEntier32(champs.value(2));
+      e.Valeur = EntierDecimal(champs.value(2));
     } else if (cle == CleIP) {
       e.Genre = TElementParametresSecurite::RegleIP;
-      e.IPDebut = champs.value(1);
-      e.IPFin = champs.value(2);
+      e.Texte = element;
       e.Privilege = GenreParametreSecuriteDepuisNom(champs.value(3));
       e.Interdiction = GenreParametreSecuriteDepuisNom(champs.value(4));
+      e.RegleValide = LireAdressesRegle(champs.value(1), champs.value(2), e);
     } else {
       continue;
     }
@@ -273,18 +285,19 @@ void TParametreSecuriteClientServeur::AppliquerElement(const TElementParametresS
       AppliquerNiveauPresence();
       break;
     case TElementParametresSecurite::Booleen: {
-      const bool valeur = (aElement.Valeur & 0xFF) != 0;
-      if (aElement.Nom == NomGererParInterdiction) {
+      const bool valeur = aElement.Vrai();
+      if (aElement.EstBooleen(NomGererParInterdiction)) {
         GererParInterdiction = valeur;
         if (BlackListage) BlackListage->GererParInterdiction = valeur;
-      } else if (aElement.Nom == NomFiltrageDesApplications) {
+      } else if (aElement.EstBooleen(NomFiltrageDesApplications)) {
         FiltrageDesApplications = valeur;
         if (BlackListage) BlackListage->FiltrageDesApplications = valeur;
       }
       break;
     }
     case TElementParametresSecurite::RegleIP:
-      if (!BlackListage) break;
+      // A rule whose addresses do not read is not applied as another range.
+      if (!BlackListage || !aElement.RegleValide) break;
       if (!aElement.IPDebut.isEmpty() || !aElement.IPFin.isEmpty())
         BlackListage->AutorisationPlageIP(aElement.IPDebut, aElement.IPFin, aElement.Privilege);
       else

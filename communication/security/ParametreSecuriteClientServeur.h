@@ -61,11 +61,27 @@ struct TElementParametresSecurite {
   TGenre Genre = Niveau;
   int32_t Valeur = 0;  // the level, or the Boolean's integer
   QString Nom;         // the Boolean's name
+  // A rule's addresses in dotted decimal form (leading zeros read as decimal), both empty for a
+  // client interdiction; RegleValide false (addresses empty) when they do not read as a range
+  // or a client interdiction: one address missing, an address that is not four decimal parts,
+  // or no addresses on another pair of kinds. Nobody applies or shows such a rule.
   QString IPDebut;
   QString IPFin;
   TypeParametreSecuriteClientServeur Privilege = ParametreSecuriteClientServeur_Erreur;
   TypeParametreSecuriteClientServeur Interdiction = ParametreSecuriteClientServeur_Erreur;
+  bool RegleValide = false;
+  QString Texte;  // a rule's entry as written, for the messages
+
+  // The Boolean as the service applies it and the page shows it: the integer's low byte, 0
+  // false (so "2" is true and "256" false).
+  [[nodiscard]] bool Vrai() const { return (Valeur & 0xFF) != 0; }
+  // The Boolean's name, compared as written.
+  [[nodiscard]] bool EstBooleen(QStringView aNom) const { return Genre == Booleen && Nom == aNom; }
 };
+
+// The names of the settings text's two Booleans.
+inline constexpr QStringView NomBooleenGererParInterdiction = u"GererParInterdiction";
+inline constexpr QStringView NomBooleenFiltrageDesApplications = u"FiltrageDesApplications";
 
 struct TParametresSecuriteLus {
   bool VersionReconnue = false;  // the first item is "version 1.0"; otherwise no item is read

@@ -84,6 +84,35 @@ std::optional<TIPAddress> TIPAddress::Parse(const QString& aChaine) {
   return TIPAddress(octets);
 }
 
+std::optional<TIPAddress> TIPAddress::ParseSaisie(const QString& aChaine) {
+  const QStringList parties = aChaine.trimmed().split(u'.');
+  if (parties.size() != 4) return std::nullopt;
+  TypeAddressIPV4InBytes octets{};
+  for (qsizetype i = 0; i < 4; ++i) {
+    const QString& p = parties[i];
+    if (p.isEmpty() || p.size() > 3) return std::nullopt;
+    unsigned valeur = 0;
+    for (const QChar c : p) {
+      if (c < u'0' || c > u'9') return std::nullopt;
+      valeur = valeur * 10 + (c.unicode() - u'0');
+    }
+    if (valeur > 255) return std::nullopt;
+    octets[static_cast<size_t>(i)] = static_cast<uint8_t>(valeur);
+  }
+  return TIPAddress(octets);
+}
+
+std::optional<QString> TIPAddress::HoteSaisi(const QString& aChaine) {
+  const QString texte = aChaine.trimmed();
+  if (texte.isEmpty()) return std::nullopt;
+  bool chiffresEtPoints = true;
+  for (const QChar c : texte) chiffresEtPoints = chiffresEtPoints && ((c >= u'0' && c <= u'9') || c == u'.');
+  if (!chiffresEtPoints && !Parse(texte)) return texte;  // a name
+  const auto adresse = ParseSaisie(texte);
+  if (!adresse) return std::nullopt;
+  return adresse->ToString();
+}
+
 bool TIPAddress::Parse(const QString& aChaine, uint32_t& aIp_1, uint32_t& aIp_2, uint32_t& aIp_3,
                        uint32_t& aIp_4) {
   const auto a = Parse(aChaine);

@@ -28,6 +28,16 @@ class TIPAddress {
   // The address of a text (spaces removed; one to four parts separated by ".", each
   // decimal, octal with a leading 0 or hexadecimal with "0x"); nullopt when it is not one.
   [[nodiscard]] static std::optional<TIPAddress> Parse(const QString& aChaine);
+  // An address as a person types it: four decimal parts of one to three digits, each 0 to 255,
+  // separated by "." (spaces around are ignored). A leading zero is decimal: "010.000.000.001"
+  // is 10.0.0.1, never the octal 8.0.0.1 the sockets interface would read. nullopt for
+  // anything else. Every screen and setting that takes a typed dotted address reads it here.
+  [[nodiscard]] static std::optional<TIPAddress> ParseSaisie(const QString& aChaine);
+  // A host a person typed where an address or a domain name is expected. A text the sockets
+  // interface would take for an address (digits, dots, "0x" parts) must be a typed address
+  // (ParseSaisie) and gives its dotted decimal form; any other text is a name, kept trimmed.
+  // nullopt for an empty text or one that looks like an address but is not a typed one.
+  [[nodiscard]] static std::optional<QString> HoteSaisi(const QString& aChaine);
   // The four octets in dotted order and true; all four 0 and false when not an address.
   static bool Parse(const QString& aChaine, uint32_t& aIp_1, uint32_t& aIp_2, uint32_t& aIp_3,
                     uint32_t& aIp_4);

@@ -4,7 +4,11 @@
 #include <QLocale>
 #include <cmath>
 #include <limits>
+#include <utility>
 
+#include "foundation/kernel/KrExceptions.h"
+#include "foundation/text/KrFormat.h"
+#include "foundation/text/LectureEntier.h"
 #include "foundation/time/FormatsDate.h"
 
 namespace {
@@ -50,19 +54,29 @@ QDate OrigineDateTimeHttp() { return QDate(1899, 12, 30); }
 }  // namespace
 
 QString _THttpChaine::DecodageInformation(QString& ATexteADecoder, const QString& ASeparateur) {
+  // Without a separator to look for, the whole text is the field: it is consumed like any last
+  // field, so a loop that reads until the text is empty ends.
+  if (ASeparateur.isEmpty()) return std::exchange(ATexteADecoder, QString());
   return TMethodesConversionChaine::DecodeTexte(ATexteADecoder, ASeparateur);
 }
 
 bool _THttpChaine::DecoderString(QString& ATexteADecoder, const QString& ASeparateur, QString& AString) {
-  return TMethodesConversionChaine::DecodeString(ATexteADecoder, ASeparateur, AString);
+  AString = DecodageInformation(ATexteADecoder, ASeparateur);
+  return true;
 }
 
 bool _THttpChaine::DecoderInteger(QString& ATexteADecoder, const QString& ASeparateur, int32_t& AInteger) {
-  return TMethodesConversionChaine::DecodeInteger(ATexteADecoder, ASeparateur, AInteger);
+  int32_t v = 0;
+  if (!LireEntierDecimal(DecodageInformation(ATexteADecoder, ASeparateur), v)) return false;
+  AInteger = v;
+  return true;
 }
 
 bool _THttpChaine::DecoderCardinal(QString& ATexteADecoder, const QString& ASeparateur, uint32_t& ACardinal) {
-  return TMethodesConversionChaine::DecodeCardinal(ATexteADecoder, ASeparateur, ACardinal);
+  int32_t v = 0;
+  if (!LireEntierDecimal(DecodageInformation(ATexteADecoder, ASeparateur), v) || v < 0) return false;
+  ACardinal = static_cast<uint32_t>(v);
+  return true;
 }
 
 bool _THttpChaine::StringToBoolean(const QString& AValeur) {
@@ -107,7 +121,13 @@ TypeDomaine _THttpChaine::StringCourteToTypeDomaine(const QString& AValeur) {
 }
 
 TColor _THttpChaine::StringToTColor(const QString& ACouleur) {
-  return TMethodesConversionChaine::StringToTColor(ACouleur);
+  // Exactly six hexadecimal digits (red, green, blue pairs) after the first "#", if any.
+  QString t = ACouleur;
+  if (const qsizetype diese = t.indexOf(u'#'); diese >= 0) t.remove(diese, 1);
+  bool ok = t.size() == 6;
+  for (const QChar c : t) ok = ok && ((c >= u'0' && c <= u'9') || (c.toUpper() >= u'A' && c.toUpper() <= u'F'));
+  if (!ok) throw EConvertError(Format(LoadResString(SysConst_RS_EntierInvalide_S), {ACouleur}));
+  return TMethodesConversionChaine::StringToTColor(t);
 }
 
 QString _THttpChaine::TColorToString(TColor ACouleur) { return TMethodesConversionChaine::TColorToString(ACouleur); }

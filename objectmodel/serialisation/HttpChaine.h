@@ -6,7 +6,8 @@
 //
 // A near twin of TMethodesConversionChaine with its own rules where they differ: Booleans are
 // written in English and read only as "1" or "true", unsigned numbers are read in 64 bits,
-// and a date that does not read answers 0 instead of raising. Where the two agree the twin
+// a date that does not read answers 0 instead of raising, a colour is exactly six hexadecimal
+// digits, and cutting with an empty separator consumes the text. Where the two agree the twin
 // does the work. Stateless: class operations only. StringToTColor raises EConvertError for a
 // text that gives no colour; every other reader falls back to a default.
 
@@ -31,7 +32,7 @@ class _THttpChaine {
 
   // --- cutting an information string
   // The field before the first occurrence of the whole separator; the text keeps what follows
-  // it. Without occurrence: the whole text, which becomes empty.
+  // it. Without occurrence (or with an empty separator): the whole text, which becomes empty.
   static QString DecodageInformation(QString& ATexteADecoder, const QString& ASeparateur);
   // The next field; true.
   static bool DecoderString(QString& ATexteADecoder, const QString& ASeparateur, QString& AString);
@@ -61,7 +62,8 @@ class _THttpChaine {
   [[nodiscard]] static TypeDomaine StringCourteToTypeDomaine(const QString& AValeur);
 
   // --- colours
-  // "#RRGGBB" back to 0x00BBGGRR; EConvertError when the text gives no hexadecimal number.
+  // "#RRGGBB" (the "#" optional) back to 0x00BBGGRR; EConvertError, quoting the text as given,
+  // for anything but six hexadecimal digits.
   [[nodiscard]] static TColor StringToTColor(const QString& ACouleur);
   // "#RRGGBB".
   [[nodiscard]] static QString TColorToString(TColor ACouleur);

@@ -226,6 +226,9 @@ TEST_F(ParametreSecurite, ReadingStopsAtTheFirstEmptyItemAndNeedsTheVersion) {
   // Another version: rules cleared, level and options unchanged, the text still stored.
   p->SetParametres(QStringLiteral("version 1.0;BOOLEAN:FiltrageDesApplications:1;IP:10.0.0.1::Bidon:;"));
   EXPECT_TRUE(p->FiltrageDesApplications);
+  // A rule with its last address missing is not applied as another range (0.0.0.0 to 10.0.0.1).
+  EXPECT_EQ(B.TablePrivilegeIP().NbArticles(), 0u);
+  p->SetParametres(QStringLiteral("version 1.0;IP:010.0.0.1:10.0.0.009:Bidon:;"));
   EXPECT_EQ(B.TablePrivilegeIP().NbArticles(), 2u);
   const QString autre = QStringLiteral("version 2.0;NiveauSecurite:1;BOOLEAN:FiltrageDesApplications:0;");
   p->SetParametres(autre);

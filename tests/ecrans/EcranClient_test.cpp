@@ -575,3 +575,85 @@ TEST_F(EcranClient, APropos) {
 }
 
 }  // namespace
+
+// Tab in the creation row validates the address and moves on to the port, as Enter does; while
+// the row is in progress it shows the address typed, not the creation label.
+TEST_F(EcranClient, TabDansLaLigneDeCreationPasseALaColonneSuivante) {
+  TEcranClient ecran;
+  ecran.AffecterGestionClient(Gestion.get());
+  ecran.Afficher();
+  QApplication::setActiveWindow(&ecran);
+  TQelStringList* liste = ecran.ListeConnexionsDirectes()->Liste();
+  auto etapes = std::make_shared<std::vector<std::function<void(QLineEdit*)>>>();
+  bool portSaisi = false;
+  etapes->push_back([](QLineEdit* c) {
+    QTest::keyClicks(c, QStringLiteral("010.9.9.9"));
+    QTest::keyClick(c, Qt::Key_Tab);
+  });
+  etapes->push_back([&](QLineEdit* c) {
+    portSaisi = true;
+    EXPECT_EQ(c->text(), QStringLiteral("49300"));
+    EXPECT_EQ(ecran.EntreeEnAttente().NomMachine.VersString(), QStringLiteral("10.9.9.9"));
+    // The row in progress: the address in the first cell on a plain background, no label.
+    const QImage image = liste->grab().toImage();
+    EnregistrerCapture(image, QStringLiteral("ecran_client_creation_tab"));
+    const QPoint origine = liste->RectangleClient().topLeft();
+    const QRect adresse = liste->CellRect(0, 1).translated(origine);
+    const QRect designation = liste->CellRect(2, 1).translated(origine);
+    const auto sombres = [&](const QRect& r) {
+      int n = 0;
+      for (int y = r.top() + 1; y < r.bottom(); ++y)
+        for (int x = r.left() + 1; x < r.right(); ++x) n += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+      return n;
+    };
+    EXPECT_GT(sombres(adresse), 10);
+    EXPECT_EQ(sombres(designation), 0);
+    EXPECT_EQ(QColor(image.pixel(designation.center())), QColor(Qt::white));
+    QTest::keyClick(c, Qt::Key_Return);
+  });
+  etapes->push_back([](QLineEdit* c) {
+    QTest::keyClicks(c, QStringLiteral("College"));
+    QTest::keyClick(c, Qt::Key_Return);
+  });
+  ParSaisie(etapes);
+  liste->EditionCreation({0, 1});
+  EXPECT_TRUE(etapes->empty());
+  EXPECT_TRUE(portSaisi);
+  ASSERT_EQ(ecran.ServeursDirects().size(), 1u);
+  const TypeServeursIP& e = ServeursIP()->Enregistrement(ecran.ServeursDirects().front());
+  EXPECT_EQ(e.NomMachine.VersString(), QStringLiteral("10.9.9.9"));
+  EXPECT_EQ(e.Designation.VersString(), QStringLiteral("College"));
+  EXPECT_FALSE(liste->CreationEnCours);
+}
+
+// An address that is not four decimal parts is refused with a box; leading zeros are decimal
+// when connecting too.
+TEST_F(EcranClient, UneAdresseSaisieEstDecimaleOuRefusee) {
+  TEcranClient ecran;
+  ecran.AffecterGestionClient(Gestion.get());
+  ecran.Afficher();
+  QApplication::setActiveWindow(&ecran);
+  auto etapes = std::make_shared<std::vector<std::function<void(QLineEdit*)>>>();
+  etapes->push_back([](QLineEdit* c) {
+    QTest::keyClicks(c, QStringLiteral("0x0a.0.0.1"));
+    QTest::keyClick(c, Qt::Key_Return);
+  });
+  ParSaisie(etapes);
+  ecran.ListeConnexionsDirectes()->Liste()->EditionCreation({0, 1});
+  EXPECT_TRUE(etapes->empty());
+  EXPECT_EQ(Textes(), QStringList{QStringLiteral("Adresse invalide")});
+  EXPECT_TRUE(ecran.ServeursDirects().empty());
+
+  const auto connecter = [&](const QString& adresse) {
+    ecran.EditAdresseIP(1)->setText(adresse);
+    ecran.EditPortTCP(1)->setText(QStringLiteral("49300"));
+    ecran.ButtonConnecterClick(1);
+  };
+  connecter(QStringLiteral("010.000.000.001"));
+  EXPECT_EQ(Connexion->GetAdresse(), QStringLiteral("10.0.0.1"));
+  connecter(QStringLiteral("lycee.example"));
+  EXPECT_EQ(Connexion->GetAdresse(), QStringLiteral("lycee.example"));
+  connecter(QStringLiteral("10.0.0"));
+  EXPECT_EQ(Connexion->GetAdresse(), QStringLiteral("lycee.example"));
+  EXPECT_EQ(Textes().size(), 2);
+}

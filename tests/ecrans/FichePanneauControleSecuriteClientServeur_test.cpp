@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <QMouseEvent>
 
 #include "communication/security/ParametreSecuriteClientServeur.h"
 #include "foundation/kernel/DictionnaireExtensions.h"
@@ -15,6 +16,7 @@
 #include "support/ServeurTemoin.h"
 #include "support/ui/Captures.h"
 #include "ui/controls/KrbsSkinButton.h"
+#include "ui/listes/Fantome.h"
 #include "ui/listes/KrSkinListe.h"
 
 namespace {
@@ -199,4 +201,44 @@ TEST_F(PanneauControleSecurite, AnswersItsRefreshInterface) {
   auto* page = dynamic_cast<IAffichageTemporaire*>(static_cast<QWidget*>(&Panneau));
   ASSERT_NE(page, nullptr);
   page->Actualiser();
+}
+
+// The column titles' hints can be seen: a right press on a title shows its bubble.
+TEST_F(PanneauControleSecurite, ColumnTitleHintsShowOnTheTitles) {
+  Panneau.AfficherInformations(Statistiques());
+  TQelStringList* liste = Panneau.QelSortedStringListIPPosteConnecte->Liste();
+  struct TCas {
+    QString Colonne;
+    const char* Bulle;
+  };
+  for (const TCas& c : {TCas{ColIP, "Adresse IP"}, TCas{ColNbSusp, "Nombre de suspensions"},
+                        TCas{ColEtat, "S : Machine dont l'adresse IP est suspendue, elle n'a momentanément pas accès au "
+                                      "serveur"}}) {
+    const int col = liste->PositionAffichageColonne(liste->NumeroColonneParNom(c.Colonne)) - 1;
+    const QPoint centre = liste->CellRect(col, 0).center() + liste->RectangleClient().topLeft();
+    const auto souris = [&](QEvent::Type type) {
+      QMouseEvent e(type, QPointF(centre), QPointF(liste->mapToGlobal(centre)), Qt::RightButton,
+                    type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::RightButton),
+                    Qt::NoModifier);
+      QApplication::sendEvent(liste, &e);
+    };
+    souris(QEvent::MouseButtonPress);
+    ASSERT_NE(liste->Fantome(), nullptr) << c.Colonne.toStdString();
+    EXPECT_TRUE(liste->BulleTitreAffichee());
+    EXPECT_EQ(liste->Fantome()->Caption(), QString::fromUtf8(c.Bulle));
+    souris(QEvent::MouseButtonRelease);
+    EXPECT_FALSE(liste->BulleTitreAffichee());
+  }
+}
+
+// The number of suspensions is unsigned: a count above 2^31 keeps its row and shows as it came.
+TEST_F(PanneauControleSecurite, SuspensionCountsAboveTwoToThe31KeepTheirRow) {
+  Panneau.AfficherInformations(QStringLiteral(
+      "IPPosteConnecte?"
+      "En Black-Liste;10.0.0.4;m4;08:00:02;4294967295;40;"
+      "En Black-Liste;10.0.0.5;m5;08:00:03;2147483648;40;"
+      "En Black-Liste;10.0.0.6;m6;08:00:04;4294967296;40;"  // past 32 bits: no count
+      "En Black-Liste;10.0.0.7;m7;08:00:05;-1;40;?"));
+  EXPECT_EQ(Colonne(ColIP), (QStringList{QStringLiteral("10.0.0.4 - m4"), QStringLiteral("10.0.0.5 - m5")}));
+  EXPECT_EQ(Colonne(ColNbSusp), (QStringList{QStringLiteral("4294967295"), QStringLiteral("2147483648")}));
 }

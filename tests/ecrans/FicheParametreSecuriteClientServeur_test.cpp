@@ -191,16 +191,18 @@ TEST_F(PageParametreSecurite, RangeInputCreatesRefusesInvalidAndDuplicateRanges)
       << Stocke().toStdString();
   EXPECT_TRUE(Stocke().endsWith(QStringLiteral(";;")));
 
-  // The same range again: refused, nothing raised, nothing changed.
+  // The same range again: refused with a box, nothing raised, nothing changed.
   const QString avant = Stocke();
   Frapper({QStringLiteral("192.168.1.1"), QStringLiteral("192.168.1.20")});
   EXPECT_NO_THROW(p.SaisirAdresse(liste, 0, 2));
   EXPECT_EQ(p.NombreRegles(liste), 1);
   EXPECT_EQ(Stocke(), avant);
+  ASSERT_EQ(boites.Textes().size(), 2);
+  EXPECT_EQ(boites.Textes().last(), QStringLiteral("Cette plage d'adresses existe déjà"));
   // An invalid last address clears the pending first one.
   Frapper({QStringLiteral("192.168.2.1"), QStringLiteral("192.168.2.300")});
   p.SaisirAdresse(liste, 0, 1);
-  EXPECT_EQ(boites.Textes().size(), 2);
+  EXPECT_EQ(boites.Textes().size(), 3);
   EXPECT_TRUE(p.PremiereAdresseEnCours().isEmpty());
   EXPECT_EQ(p.NombreRegles(liste), 1);
 }
@@ -322,4 +324,103 @@ TEST_F(PageParametreSecurite, ConnectionsTabFillsTheControlPanel) {
   EXPECT_TRUE(p.QelPanelTitre->BoutonAide());
   Page.reset();
   Securite->Initialiser(nullptr, nullptr);
+}
+
+// Addresses typed with leading zeros are decimal: 010.000.000.001 is 10.0.0.1, never the octal
+// 8.0.0.1; what is not four decimal parts is refused with the box, never stored as another
+// address.
+TEST_F(PageParametreSecurite, TypedAddressesAreDecimalOrRefused) {
+  TBoitesEnregistrees boites;
+  auto& p = Ouvrir(TexteExemple);
+  TKrSkinListe* liste = p.QelStringListAdressesPrivilegieesClient;
+  Frapper({QStringLiteral("010.000.000.001"), QStringLiteral("010.000.000.010")});
+  p.SaisirAdresse(liste, 0, 1);
+  EXPECT_TRUE(boites.Textes().isEmpty()) << boites.Textes().join(u'|').toStdString();
+  ASSERT_EQ(p.NombreRegles(liste), 1);
+  EXPECT_EQ(p.RegleDeLigne(liste, 1)->IP1, QStringLiteral("10.0.0.1"));
+  EXPECT_EQ(p.RegleDeLigne(liste, 1)->IP2, QStringLiteral("10.0.0.10"));
+  EXPECT_TRUE(Stocke().contains(QStringLiteral("IP:10.0.0.1:10.0.0.10:ParametreSecuriteClientServeur_AdressePrivilegiee:")))
+      << Stocke().toStdString();
+  const QString avant = Stocke();
+  for (const QString& hostile : {QStringLiteral("0x0a.0.0.1"), QStringLiteral("167772161"), QStringLiteral("10.0.0.08x"),
+                                 QStringLiteral("10.0.1"), QStringLiteral("1.2.3.4.5")}) {
+    boites.Textes().clear();
+    Frapper({hostile});
+    p.SaisirAdresse(liste, 0, 1);
+    EXPECT_EQ(boites.Textes(), QStringList{QStringLiteral("Adresse invalide")}) << hostile.toStdString();
+    EXPECT_EQ(Stocke(), avant) << hostile.toStdString();
+  }
+  // The same range typed with other zeros is the range already there: refused with a box.
+  boites.Textes().clear();
+  Frapper({QStringLiteral("10.0.0.001"), QStringLiteral("10.00.0.10")});
+  p.SaisirAdresse(liste, 0, 1);
+  EXPECT_EQ(boites.Textes(), QStringList{QStringLiteral("Cette plage d'adresses existe déjà")});
+  EXPECT_EQ(p.NombreRegles(liste), 1);
+  EXPECT_EQ(Stocke(), avant);
+}
+
+// Hostile settings texts: each rule is either the right stored rule (shown by the page and
+// applied by the service alike) or named in a box and neither shown nor applied.
+TEST_F(PageParametreSecurite, HostileRulesAreReadDecimalOrNamedInABox) {
+  TBoitesEnregistrees boites;
+  TClassBlackListageClientServeur b;
+  TClassLimitationDemandeDePresence l;
+  Securite->Initialiser(&b, &l);
+  const QString entete = QStringLiteral(
+      "version 1.0;NiveauSecurite:3;BOOLEAN:GererParInterdiction:1;BOOLEAN:FiltrageDesApplications:1;");
+  const QString zeros = QStringLiteral(
+      "IP:010.000.000.001:010.000.000.009:ParametreSecuriteClientServeur_AdresseServeurHttp:"
+      "ParametreSecuriteClientServeur_Aucune;");
+  const QStringList refusees = {
+      QStringLiteral("IP::10.0.0.5:ParametreSecuriteClientServeur_AdressePrivilegiee:ParametreSecuriteClientServeur_Aucune"),
+      QStringLiteral("IP:10.0.0.7::ParametreSecuriteClientServeur_AdresseInderdite:ParametreSecuriteClientServeur_Aucune"),
+      QStringLiteral("IP:::ParametreSecuriteClientServeur_AdresseServeurHttp:ParametreSecuriteClientServeur_Aucune"),
+      QStringLiteral("IP:::ParametreSecuriteClientServeur_AdresseRelais:ParametreSecuriteClientServeur_Aucune"),
+      QStringLiteral("IP:0x0a.0.0.1:10.0.0.2:ParametreSecuriteClientServeur_AdressePrivilegiee:"
+                     "ParametreSecuriteClientServeur_Aucune")};
+  const QString texte = entete + zeros + refusees.join(u';') + QStringLiteral(";;");
+  Securite->SetParametres(texte);
+  // The service applies the decimal range and nothing in place of the refused ones.
+  EXPECT_TRUE(b.EstUneIPServeurHttpAutorise(QStringLiteral("10.0.0.5")));
+  EXPECT_FALSE(b.EstUneIPServeurHttpAutorise(QStringLiteral("8.0.0.5")));
+
+  auto& p = Ouvrir(texte);
+  ASSERT_EQ(boites.Textes().size(), 1);
+  for (const QString& r : refusees) EXPECT_TRUE(boites.Textes().first().contains(r)) << r.toStdString();
+  EXPECT_FALSE(boites.Textes().first().contains(QStringLiteral("010.000")));
+  ASSERT_EQ(p.NombreRegles(p.QelStringListSaisissezIPPosteNet), 1);
+  EXPECT_EQ(p.RegleDeLigne(p.QelStringListSaisissezIPPosteNet, 1)->IP1, QStringLiteral("10.0.0.1"));
+  EXPECT_EQ(p.RegleDeLigne(p.QelStringListSaisissezIPPosteNet, 1)->IP2, QStringLiteral("10.0.0.9"));
+  for (TKrSkinListe* liste : {p.QelStringListAdressesPrivilegieesClient, p.QelStringListAdresseInterditeCLient,
+                              p.QelStringListSaisissezIPPosteRelais})
+    EXPECT_EQ(p.NombreRegles(liste), 0);
+  EXPECT_EQ(p.Table().NbArticles(), 1u);
+  EXPECT_FALSE(p.CheckBoxVelimarNetInterdireClient->Checked());
+  EXPECT_EQ(p.TexteParametres(),
+            entete + QStringLiteral("IP:10.0.0.1:10.0.0.9:ParametreSecuriteClientServeur_AdresseServeurHttp:"
+                                    "ParametreSecuriteClientServeur_Aucune;;"));
+  Page.reset();
+  Securite->Initialiser(nullptr, nullptr);
+}
+
+// The page shows the Booleans as the service applies them: the integer's low byte, 0 false.
+TEST_F(PageParametreSecurite, BooleanValuesAreReadAsTheServiceAppliesThem) {
+  struct TCas {
+    const char* Valeur;
+    bool Vrai;
+  };
+  for (const TCas& c : {TCas{"0", false}, TCas{"1", true}, TCas{"2", true}, TCas{"-1", true}, TCas{"256", false},
+                        TCas{"257", true}}) {
+    const QString texte = QStringLiteral("version 1.0;NiveauSecurite:3;BOOLEAN:GererParInterdiction:%1;"
+                                         "BOOLEAN:FiltrageDesApplications:%1;;")
+                              .arg(QString::fromLatin1(c.Valeur));
+    Securite->SetParametres(texte);
+    EXPECT_EQ(Securite->GererParInterdiction, c.Vrai) << c.Valeur;
+    EXPECT_EQ(Securite->FiltrageDesApplications, c.Vrai) << c.Valeur;
+    auto& p = Ouvrir(texte);
+    EXPECT_EQ(p.RadioButtonadresseinterdiction->Checked(), c.Vrai) << c.Valeur;
+    EXPECT_EQ(p.RadioButtonadresseautorisation->Checked(), !c.Vrai) << c.Valeur;
+    EXPECT_EQ(p.GroupBoxadressevelimarnet->CBChecked(), c.Vrai) << c.Valeur;
+    Page.reset();
+  }
 }

@@ -342,3 +342,50 @@ TEST_F(UtilisateursConnectes, MenuContextuelEtBulle) {
   liste->ViderSelection();
   EXPECT_EQ(skin->SurAccederInfoFantome(skin, 0, 0), QStringLiteral("???"));
 }
+
+namespace {
+// Counts the paintings of a widget.
+class TCompteurPeintures : public QObject {
+ public:
+  int Nombre = 0;
+  bool eventFilter(QObject*, QEvent* AEvent) override {
+    if (AEvent->type() == QEvent::Paint) ++Nombre;
+    return false;
+  }
+};
+}  // namespace
+
+// The "Durée" column counts by itself while the page is shown: every second the list is drawn
+// again, on the program's clock; hidden, nothing runs.
+TEST_F(UtilisateursConnectes, LaDureeCompteTantQueLaPageEstAffichee) {
+  THorlogeManuelleInstallee horloge(QDateTime(QDate(2026, 3, 5), QTime(14, 0, 0)));
+  TypeClientIP c = Client(4, 4, GP_Client, AutoriseModif);
+  c.HeureConnexion = MaintenantDateTime();
+  Serveur->ClientsConnectes.CreerArticle(c);
+  auto frame = Frame();
+  frame->resize(900, 200);
+  frame->PanelUtilisateursConnectes()->setGeometry(frame->rect());
+  EXPECT_FALSE(frame->DureesEnCours());
+  frame->show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(frame->DureesEnCours());
+  TQelStringList* liste = frame->ListeConnections()->Liste();
+  TCompteurPeintures peintures;
+  liste->installEventFilter(&peintures);
+  for (int seconde = 1; seconde <= 15; ++seconde) {
+    const int avant = peintures.Nombre;
+    horloge->Avancer(1000);
+    QCoreApplication::processEvents();
+    EXPECT_GT(peintures.Nombre, avant) << seconde;
+  }
+  const auto& ligne = Ligne(*frame, 4);
+  EXPECT_EQ(TexteDuree(ligne, frame->Maintenant()), QStringLiteral("00:00:15"));
+  EnregistrerCapture(*frame, QStringLiteral("utilisateurs-duree-15s"));
+  frame->hide();
+  EXPECT_FALSE(frame->DureesEnCours());
+  const int cache = peintures.Nombre;
+  horloge->Avancer(5000);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(peintures.Nombre, cache);
+  liste->removeEventFilter(&peintures);
+}

@@ -38,7 +38,10 @@ TEST(HttpChaine, DecouperUneChaineDInformation) {
   };
   for (const TCas& c : {TCas{u"a?b?c"_s, u"?"_s, u"a"_s, u"b?c"_s}, TCas{u"abc"_s, u"?"_s, u"abc"_s, u""_s},
                         TCas{u"a?b??c"_s, u"??"_s, u"a?b"_s, u"c"_s}, TCas{u"?x"_s, u"?"_s, u""_s, u"x"_s},
-                        TCas{u""_s, u"?"_s, u""_s, u""_s}}) {
+                        TCas{u""_s, u"?"_s, u""_s, u""_s},
+                        // No separator to look for: the whole text is the field and is consumed,
+                        // so a loop that reads until the text is empty ends.
+                        TCas{u"a?b"_s, u""_s, u"a?b"_s, u""_s}}) {
     QString texte = c.Texte;
     EXPECT_EQ(H::DecodageInformation(texte, c.Separateur), c.Champ) << c.Texte.toStdString();
     EXPECT_EQ(texte, c.Reste) << c.Texte.toStdString();
@@ -132,12 +135,38 @@ TEST(HttpChaine, EnsemblesEtDomaines) {
   EXPECT_EQ(H::StringCourteToTypeDomaine(u"n'importe quoi"_s), DomaineVide());
 }
 
+TEST(HttpChaine, UneCouleurMalFormeeEstUneErreurDeConversionQuiCiteLeTexteDonne) {
+  // Six hexadecimal digits after an optional "#", nothing else: a shorter or longer text is no
+  // colour, and the message quotes what was given, not the reordered digits.
+  for (const QString& texte : {u""_s, u"#"_s, u"#12"_s, u"#12345"_s, u"#1234567"_s, u"#1234567890"_s, u"#GG0000"_s,
+                               u"#-10000"_s, u"# 12345"_s, u"##123456"_s}) {
+    try {
+      (void)H::StringToTColor(texte);
+      ADD_FAILURE() << "accepted: " << texte.toStdString();
+    } catch (const EConvertError& e) {
+      EXPECT_TRUE(e.Message().contains(u'\'' + texte + u'\'')) << e.Message().toStdString();
+    }
+  }
+}
+
+TEST(HttpChaine, UneBoucleDeDecoupageSansSeparateurSeTermine) {
+  QString texte = u"IPPosteConnecte?x"_s;
+  int tours = 0;
+  while (!texte.isEmpty() && tours < 3) {
+    (void)H::DecodageInformation(texte, QString());
+    ++tours;
+  }
+  EXPECT_EQ(tours, 1);
+  EXPECT_TRUE(texte.isEmpty());
+}
+
 TEST(HttpChaine, CouleursAlignementsStylesEtChamps) {
   EXPECT_EQ(H::TColorToString(0x0000FF), u"#FF0000"_s);
   EXPECT_EQ(H::StringToTColor(u"#FF0000"_s), 0x0000FFu);
   EXPECT_EQ(H::StringToTColor(u"#123456"_s), 0x00563412u);
   EXPECT_EQ(H::TColorToString(0x00563412), u"#123456"_s);
   EXPECT_THROW((void)H::StringToTColor(u"#GG0000"_s), EConvertError);
+  EXPECT_EQ(H::StringToTColor(u"00ff00"_s), 0x00FF00u);
 
   for (const TAlignment a : {TAlignment::taLeftJustify, TAlignment::taRightJustify, TAlignment::taCenter})
     EXPECT_EQ(H::StringToTAlignment(H::TAlignmentToString(a)), a);

@@ -488,5 +488,27 @@ TEST_F(PersonnalisationRelais, TitleAndLoginStateForTheLoginDialog) {
   EXPECT_EQ(NumeroProfilServeurCourant(), 0u);
 }
 
+
+// The data server's address as a person gives it (screen, command line, shortcut) is decimal:
+// 127.000.000.010 is 127.0.0.10, where the server listens, not the octal 127.0.0.8; an address
+// that is not four decimal parts is not tried.
+TEST_F(PersonnalisationRelais, ATypedAddressWithLeadingZerosIsDecimal) {
+  QTcpServer muet;
+  ASSERT_TRUE(muet.listen(QHostAddress(QStringLiteral("127.0.0.10")), 0));
+  Connexion->SetAdresse("127.000.000.010");
+  Connexion->SetPort(QString::number(muet.serverPort()));
+  Personnalisation->SetEtat(2);
+  EXPECT_TRUE(Tour());
+  ASSERT_TRUE(TournerJusqua([&] { return Personnalisation->GetEtat() == 4; })) << Personnalisation->GetEtat();
+  Horloge->Avancer(TPersonnalisationRelais::DelaiNegociationParDefaut * 1000);
+  EXPECT_EQ(Personnalisation->GetEtat(), 0);
+
+  Connexion->SetAdresse("0x7f.0.0.10");
+  Personnalisation->SetEtat(2);
+  (void)Tour();
+  EXPECT_EQ(Personnalisation->GetEtat(), 0);
+  EXPECT_FALSE(Module->Client().EstTcpActif());
+}
+
 }  // namespace
 }  // namespace relaistest

@@ -159,7 +159,9 @@ void TKrAscenseurListe::Defiler(int ACode) {
   TQelStringList* l = FListe->Liste();
   if (!l || l->SaisieEnCours) return;
   if (FPage >= FMaximum) return;
-  if (ACode != 0 && FPosition + FPage - 1 >= FMaximum) return;
+  // At the end only the forward codes have nothing to do: a line or a page back always acts.
+  const bool enAvant = ACode == 1 || ACode == 3;
+  if (enAvant && FPosition + FPage - 1 >= FMaximum) return;
   static constexpr TCodeAscenseur codes[] = {TCodeAscenseur::LigneAvant, TCodeAscenseur::LigneApres,
                                              TCodeAscenseur::PageAvant, TCodeAscenseur::PageApres};
   int position;

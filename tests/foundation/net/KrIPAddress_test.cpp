@@ -93,3 +93,48 @@ TEST(TIPAddress, ValeursEtOrdreDesOctets) {
 }
 
 }  // namespace
+
+// A dotted address typed by a person is decimal: leading zeros never make it octal, and any
+// other form is refused rather than read as another address.
+TEST(TIPAddress, UneAdresseSaisieEstDecimale) {
+  struct TCas {
+    const char* Texte;
+    const char* Attendu;  // null: refused
+  };
+  for (const TCas& c : {TCas{"010.000.000.001", "10.0.0.1"}, TCas{"010.000.000.010", "10.0.0.10"},
+                        TCas{" 192.168.001.020 ", "192.168.1.20"}, TCas{"0.0.0.0", "0.0.0.0"},
+                        TCas{"255.255.255.255", "255.255.255.255"}, TCas{"008.009.0.1", "8.9.0.1"},
+                        TCas{"10.0.0", nullptr}, TCas{"10.0.0.1.2", nullptr}, TCas{"10.0.0.256", nullptr},
+                        TCas{"0x0a.0.0.1", nullptr}, TCas{"10.0.0.0001", nullptr}, TCas{"10..0.1", nullptr},
+                        TCas{"10.0.0.-1", nullptr}, TCas{"10.0.0.+1", nullptr}, TCas{"", nullptr},
+                        TCas{"1 0.0.0.1", nullptr}, TCas{"167772161", nullptr}}) {
+    const auto a = TIPAddress::ParseSaisie(QString::fromLatin1(c.Texte));
+    if (c.Attendu == nullptr) {
+      EXPECT_FALSE(a.has_value()) << c.Texte;
+    } else {
+      ASSERT_TRUE(a.has_value()) << c.Texte;
+      EXPECT_EQ(a->ToString(), QString::fromLatin1(c.Attendu)) << c.Texte;
+    }
+  }
+}
+
+// An "address or domain" field: names are kept, anything the sockets interface would take for
+// an address must be a typed decimal address.
+TEST(TIPAddress, UnHoteSaisiEstUnNomOuUneAdresseDecimale) {
+  struct TCas {
+    const char* Texte;
+    const char* Attendu;  // null: refused
+  };
+  for (const TCas& c : {TCas{" serveur.ecole.fr ", "serveur.ecole.fr"}, TCas{"localhost", "localhost"},
+                        TCas{"010.000.000.001", "10.0.0.1"}, TCas{"127.0.0.1", "127.0.0.1"},
+                        TCas{"10.9.9", nullptr}, TCas{"010.0.0.08", "10.0.0.8"}, TCas{"0x0a.0.0.1", nullptr},
+                        TCas{"167772161", nullptr}, TCas{"300.1.1.1", nullptr}, TCas{"  ", nullptr}}) {
+    const auto h = TIPAddress::HoteSaisi(QString::fromLatin1(c.Texte));
+    if (c.Attendu == nullptr) {
+      EXPECT_FALSE(h.has_value()) << c.Texte;
+    } else {
+      ASSERT_TRUE(h.has_value()) << c.Texte;
+      EXPECT_EQ(*h, QString::fromLatin1(c.Attendu)) << c.Texte;
+    }
+  }
+}

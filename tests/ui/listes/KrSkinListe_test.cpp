@@ -188,8 +188,17 @@ TEST(KrSkinListe, EtendueEtPositionDesAscenseurs) {
   int deplacements = 0;
   liste->OnPreTopLeftChanged = [&](TQelCustomAbstractList*, const TListCoord&, const TListCoord&) { ++deplacements; };
   h->Defiler(1);
+  h->Defiler(3);
   EXPECT_EQ(deplacements, 0);
   EXPECT_EQ(liste->ColonneGauche(), fin);
+  // Every backward code acts at the end: a page back, then a line back.
+  liste->OnPreTopLeftChanged = nullptr;
+  h->Defiler(2);
+  EXPECT_LT(liste->ColonneGauche(), fin);
+  EXPECT_LT(h->Position(), 270);
+  liste->DeplacerHautGauche(fin, liste->LigneHaut());
+  h->Defiler(0);
+  EXPECT_EQ(liste->ColonneGauche(), fin - 1);
   // Dragging the thumb to the start brings the first scrolling column back.
   h->SuivrePouce(1);
   EXPECT_EQ(liste->ColonneGauche(), 1);
