@@ -79,9 +79,10 @@ TCustomConteneursOpenDialog::TCustomConteneursOpenDialog(QWidget* parent) : QFil
   FConteneurMilieu->setObjectName(QStringLiteral("MonConteneurMilieu"));
 }
 
-void TCustomConteneursOpenDialog::showEvent(QShowEvent* event) {
-  // Qt's own dialog lays itself out in a grid: the top container takes a new first row, the
-  // middle one a new row below the file list.
+// Qt's own dialog lays itself out in a grid: the top container takes a new first row, the
+// middle one a new row below the file list. Qt builds that grid only as the dialog is first
+// shown (after its show event), so the containers go in when the grid is there.
+void TCustomConteneursOpenDialog::PlacerConteneurs() {
   if (auto* grille = qobject_cast<QGridLayout*>(layout()); grille && grille->indexOf(FConteneurHaut) < 0) {
     int ligneMilieu = grille->rowCount();
     if (QWidget* liste = findChild<QWidget*>(QStringLiteral("splitter")); liste && grille->indexOf(liste) >= 0) {
@@ -97,7 +98,16 @@ void TCustomConteneursOpenDialog::showEvent(QShowEvent* event) {
   FConteneurHaut->setVisible(PanelHautVisible);
   FConteneurMilieu->setFixedHeight(HauteurMilieu);
   FConteneurMilieu->setVisible(PanelMilieuVisible);
+}
+
+void TCustomConteneursOpenDialog::showEvent(QShowEvent* event) {
+  PlacerConteneurs();
   QFileDialog::showEvent(event);
+}
+
+void TCustomConteneursOpenDialog::setVisible(bool visible) {
+  QFileDialog::setVisible(visible);
+  if (visible) PlacerConteneurs();
 }
 
 TCustomCheckBoxOpenDialog::TCustomCheckBoxOpenDialog(QWidget* parent) : TCustomConteneursOpenDialog(parent) {
@@ -112,25 +122,29 @@ TCustomCheckBoxOpenDialog::TCustomCheckBoxOpenDialog(QWidget* parent) : TCustomC
   auto* l = new QVBoxLayout(ConteneurMilieu());
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(FGroupe);
-  QFont normale = font();
+  // The boxes in a column laid out by the group, so that each is as wide as its caption; in the
+  // regular font, said explicitly (a font left unset would follow the group's bold title).
+  QFont normale = FGroupe->font();
+  normale.setBold(false);
+  auto* colonne = new QVBoxLayout(FGroupe);
+  colonne->setSpacing(2);
   for (int i = 0; i < KNombreCases; ++i) {
     auto* c = new QCheckBox(LoadResString(DialogueFichiers_RS_Parametre) + QString::number(i + 1), FGroupe);
     c->setObjectName(QStringLiteral("Parametre%1").arg(i + 1, 2, 10, QLatin1Char('0')));
     c->setFont(normale);
-    c->setGeometry(10, 20 * (i + 1), 300, 18);
+    colonne->addWidget(c);
     FCases[static_cast<size_t>(i)] = c;
   }
+  colonne->addStretch(1);
 }
 
 void TCustomCheckBoxOpenDialog::SetNombreDeParametre(int n) { FNombreDeParametre = std::clamp(n, 0, KNombreCases); }
 
 void TCustomCheckBoxOpenDialog::showEvent(QShowEvent* event) {
-  for (int i = 0; i < KNombreCases; ++i) {
-    QCheckBox* c = FCases[static_cast<size_t>(i)];
-    c->setGeometry(10, 20 * (i + 1), std::max(100, FGroupe->width() - 15), 18);
-    c->setVisible(i < FNombreDeParametre);
-  }
-  HauteurMilieu = FNombreDeParametre * 20 + 30;
+  for (int i = 0; i < KNombreCases; ++i) FCases[static_cast<size_t>(i)]->setVisible(i < FNombreDeParametre);
+  // The middle row as high as the group needs for the boxes shown.
+  FGroupe->layout()->invalidate();
+  HauteurMilieu = FGroupe->sizeHint().height();
   TCustomConteneursOpenDialog::showEvent(event);
 }
 

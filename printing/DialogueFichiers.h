@@ -49,11 +49,13 @@ class TCustomConteneursOpenDialog : public QFileDialog {
   bool PanelMilieuVisible = true;
   int HauteurHaut = 50;
   int HauteurMilieu = 50;
+  void setVisible(bool visible) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
+  void PlacerConteneurs();
   QWidget* FConteneurHaut;
   QWidget* FConteneurMilieu;
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "ui/controls/PeintureSkin.h"
+#include "ui/graphics/Lisibilite.h"
 #include "ui/graphics/JeuxCouleurs.h"
 #include "ui/graphics/Polices.h"
 
@@ -382,6 +383,9 @@ TKrbsSkinPageControl::TStyleOnglet TKrbsSkinPageControl::StyleOnglet(int AIndex,
     s.Texte = couleur(focus ? "texteFocus" : "texteActif");
     s.Gras = true;
   }
+  // Every caption readable on its tab, whatever the scheme: the skin's colour, or the nearest
+  // shade of it that reads.
+  s.Texte = CouleurTexteLisible(s.Texte, {s.Fond});
   return s;
 }
 

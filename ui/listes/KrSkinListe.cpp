@@ -7,6 +7,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "ui/graphics/Polices.h"
 #include "ui/listes/AscenseursListe.h"
 #include "ui/listes/CurseurTri.h"
 #include "ui/menus/KrSkinMenu.h"
@@ -114,10 +115,7 @@ TInfosZoneLibre::TInfosZoneLibre(TKrSkinListe* AListe) : FListeMere(AListe) {
   FLabel->setWordWrap(true);
   FLabel->setAlignment(Qt::AlignCenter);
   FLabel->setTextFormat(Qt::PlainText);
-  QFont f(QStringLiteral("Arial"));
-  f.setPointSize(9);
-  f.setBold(true);
-  FLabel->setFont(f);
+  FLabel->setFont(PoliceArial(9, true));
   Colorer(FLabel, clWhite, clBlack);
   FLabel->setAutoFillBackground(false);
 }
