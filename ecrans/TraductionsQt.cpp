@@ -45,10 +45,16 @@ QLocale::Language LangueDeLcid(uint32_t ALcid) {
 }
 
 QLocale::Language LangueDuModule() {
-  if (const IPtr<ITraducteurRessources> dictionnaire = TSingletonDictionnaireTraductions::GetDictionnaire()) {
-    bool ok = false;
-    const uint32_t lcid = dictionnaire->TraduireParCle(QLatin1String(CleLocaleModuleDeRessources)).trimmed().toUInt(&ok);
-    if (ok && LangueDeLcid(lcid) != QLocale::AnyLanguage) return LangueDeLcid(lcid);
+  try {
+    if (const IPtr<ITraducteurRessources> dictionnaire = TSingletonDictionnaireTraductions::GetDictionnaire()) {
+      bool ok = false;
+      const uint32_t lcid =
+          dictionnaire->TraduireParCle(QLatin1String(CleLocaleModuleDeRessources)).trimmed().toUInt(&ok);
+      if (ok && LangueDeLcid(lcid) != QLocale::AnyLanguage) return LangueDeLcid(lcid);
+    }
+  } catch (const Exception&) {
+    // A dictionary that cannot be built says so where the program's texts are looked up; Qt's
+    // dialogs keep the program's own language meanwhile.
   }
   return QLocale::French;
 }

@@ -1,5 +1,4 @@
 #include "ui/controls/KrbsSkinButton.h"
-
 #include "ui/controls/EnfantsDirects.h"
 
 #include <QBitmap>

@@ -7,6 +7,7 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "ui/graphics/Lisibilite.h"
 #include "ui/graphics/Polices.h"
 #include "ui/listes/AscenseursListe.h"
 #include "ui/listes/CurseurTri.h"
@@ -21,10 +22,11 @@ constexpr TColor KGrisSelection = 0x808080;
 constexpr TColor KRouge = 0x0000FF;
 constexpr TColor KVert = 0x008000;
 
+// The text in that colour, or the nearest shade of it that reads on the ground.
 void Colorer(QWidget* AWidget, TColor AFond, TColor ATexte) {
   QPalette p = AWidget->palette();
   p.setColor(QPalette::Window, VersQColor(AFond));
-  p.setColor(QPalette::WindowText, VersQColor(ATexte));
+  p.setColor(QPalette::WindowText, VersQColor(CouleurTexteLisible(ATexte, {AFond})));
   AWidget->setPalette(p);
   AWidget->setAutoFillBackground(true);
 }

@@ -14,6 +14,7 @@
 
 #include "support/HorlogeManuelle.h"
 #include "support/ui/Captures.h"
+#include "support/ui/Contraste.h"
 #include "ui/listes/AscenseursListe.h"
 #include "ui/listes/CurseurTri.h"
 #include "ui/listes/Fantome.h"
@@ -454,6 +455,11 @@ TEST(KrSkinListe, CaptureAvecBoutonsNiveauxEtCompteurs) {
   const QPoint centre = compteur->mapTo(&l.Parent, QPoint(2, 2)) - QPoint(10, 10);
   const TJeuxCouleurs& j = jeu < 0 ? JeuxCouleursReference() : JeuCouleursIntegre(jeu);
   EXPECT_EQ(DepuisQColor(image.pixel(centre)), j.CouleurFoncee);
+  // Both counters read at 4.5:1 on their ground.
+  for (QLabel* libelle : {l.Liste->LibelleExtraction().Label(), l.Liste->LibelleSelection().Label()}) {
+    const double r = ContrasteSurFondUni(libelle->grab().toImage());
+    EXPECT_GE(r, KContrasteMinimum) << DecrireContraste(libelle->text(), r);
+  }
   l.Liste->SetKrSkinData(nullptr);
  }
 }
