@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <algorithm>
+#include <utility>
 
 #include "ui/controls/KrSkinCheckBox.h"
 #include "ui/controls/KrbsSkinButton.h"
@@ -22,6 +23,9 @@ constexpr int HauteurPanelBouton = 40;
 constexpr int LargeurBoutonTelecharger = 180;
 constexpr int LargeurBoutonFermer = 90;
 constexpr int HauteurBouton = 25;
+// The check box: under the hint, or under the version text in the form without offer.
+constexpr int YAlerte = 130;
+constexpr int YAlerteModeAucune = 40;
 
 QLabel* NouveauLibelle(QWidget* parent, const QRect& r) {
   auto* l = new QLabel(parent);
@@ -52,13 +56,15 @@ TFicheSkinMAJAuto::TFicheSkinMAJAuto(QWidget* AOwner) : TKrSkinFormArrondie(AOwn
   LienHypertexte->setAttribute(Qt::WA_Hover);
   LienHypertexte->installEventFilter(this);
   LienHypertexte->hide();
-  LabelIndicationMenuAssistance = NouveauLibelle(client, QRect(o + QPoint(Marge, 96), QSize(500, 18)));
+  // Two lines: the hint is wider than the form.
+  LabelIndicationMenuAssistance = NouveauLibelle(client, QRect(o + QPoint(Marge, 92), QSize(500, 34)));
+  LabelIndicationMenuAssistance->setWordWrap(true);
   lbProgression = NouveauLibelle(client, QRect(o + QPoint(Marge, 34), QSize(360, 18)));
   IEbsSkinGauge = new TKrbsSkinGauge(client);
   IEbsSkinGauge->setGeometry(QRect(o + QPoint(Marge, 58), QSize(360, 17)));
   IEbsSkinGauge->SetMinMax(0, 100);
   CBAlerteMaj = new TKrSkinCheckBox(client);
-  CBAlerteMaj->setGeometry(QRect(o + QPoint(Marge, 122), QSize(500, 20)));
+  CBAlerteMaj->setGeometry(QRect(o + QPoint(Marge, YAlerte), QSize(500, 20)));
   PanelBouton = new QWidget(client);
   PanelBouton->setGeometry(QRect(o + QPoint(0, HauteurClient - HauteurPanelBouton), QSize(LargeurClient, HauteurPanelBouton)));
   BtnFermer = new TKrbsSkinButton(PanelBouton);
@@ -113,6 +119,7 @@ void TFicheSkinMAJAuto::Preparer() {
   LabelDateMaj->hide();
   LienHypertexte->hide();
   LabelIndicationMenuAssistance->hide();
+  CBAlerteMaj->move(CBAlerteMaj->x(), OrigineClient().y() + YAlerteModeAucune);
   const int hauteur = ClientHeight() - ReductionModeAucune;
   SetClientHeight(hauteur);
   PanelBouton->move(PanelBouton->x(), OrigineClient().y() + hauteur - HauteurPanelBouton);
@@ -121,6 +128,21 @@ void TFicheSkinMAJAuto::Preparer() {
 void TFicheSkinMAJAuto::showEvent(QShowEvent* AEvent) {
   Preparer();
   TKrSkinFormArrondie::showEvent(AEvent);
+}
+
+void TFicheSkinMAJAuto::Afficher() {
+  FResultat = mrNone;
+  FEnCours = true;
+  FFermetureDite = false;
+  setWindowModality(Qt::ApplicationModal);
+  show();
+}
+
+void TFicheSkinMAJAuto::DireFermeture() {
+  if (std::exchange(FFermetureDite, true)) return;
+  // A copy: the handler may replace SurFermeture, or free this form (nothing after).
+  const std::function<void(TModalResult)> rappel = SurFermeture;
+  if (rappel) rappel(FResultat == mrNone ? mrCancel : FResultat);
 }
 
 TModalResult TFicheSkinMAJAuto::ShowModal() {
@@ -142,12 +164,14 @@ void TFicheSkinMAJAuto::Terminer(TModalResult AResultat) {
   FResultat = AResultat;
   FEnCours = false;
   hide();
+  DireFermeture();
 }
 
 void TFicheSkinMAJAuto::closeEvent(QCloseEvent* AEvent) {
   if (FResultat == mrNone) FResultat = mrCancel;
   FEnCours = false;
   TKrSkinFormArrondie::closeEvent(AEvent);
+  DireFermeture();
 }
 
 bool TFicheSkinMAJAuto::eventFilter(QObject* AObjet, QEvent* AEvent) {

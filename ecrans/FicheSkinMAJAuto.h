@@ -1,10 +1,12 @@
 #pragma once
 // The automatic update's notice: the version offered, its date and details link, the download
-// gauge and the two buttons. Shown modally by the update (ecrans/MajLogiciel.h), which drives
+// gauge and the two buttons. The update (ecrans/MajLogiciel.h) shows it application-modal
+// without a nested event loop (Afficher) and hears its closing through SurFermeture; it drives
 // it through the download notifications below.
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 #include "foundation/kernel/ResourceStrings.h"
 #include "ui/controls/ControleDialogue.h"
@@ -62,6 +64,9 @@ class TFicheSkinMAJAuto : public TKrSkinFormArrondie {
   // Shows the form modally; the result of the button that closed it (Cancel for the title
   // bar's close button and Escape).
   TModalResult ShowModal();
+  // Shows the form application-modal and returns; SurFermeture hears the result once it closes.
+  void Afficher();
+  std::function<void(TModalResult)> SurFermeture;
   // Ends the modal run with that result.
   void Terminer(TModalResult AResultat);
 
@@ -87,10 +92,13 @@ class TFicheSkinMAJAuto : public TKrSkinFormArrondie {
  private:
   // What showing does: gauge at 0, progress hidden, the texts, and the layout of mode 3.
   void Preparer();
+  // Tells SurFermeture once per showing.
+  void DireFermeture();
 
   QString FUrlDetail;
   uint8_t FMode = 0;
   bool FEnCours = false;
   TModalResult FResultat = mrNone;
   bool FModePrepare = false;
+  bool FFermetureDite = true;
 };

@@ -1,12 +1,8 @@
 #include "ecrans/MajLogiciel.h"
 
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -20,8 +16,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
-#include <QTemporaryDir>
-#include <QUuid>
+#include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <exception>
@@ -30,6 +25,8 @@
 #include "ecrans/FabriqueFenetresEcrans.h"
 #include "ecrans/FicheSkinMAJAuto.h"
 #include "ecrans/IdentiteProduit.h"
+#include "ecrans/ManifesteMaj.h"
+#include "ecrans/ServiceWebMaj_p.h"
 #include "foundation/http/ClientHttp.h"
 #include "foundation/io/KrPartition.h"
 #include "foundation/journal/I_JournalEvenements.h"
@@ -49,8 +46,6 @@ const QString Crlf = QStringLiteral("\r\n");
 const QString ActionSoap = QStringLiteral("urn:InfosDynamiques-InfosDynamiquesPort#DemanderURLMiseAJour");
 constexpr int DelaiResolutionMs = 10000;
 constexpr int DelaiConnexionSiteMs = 10000;
-// The installer's signature: 64 bytes; more is not read.
-constexpr qint64 TailleSignature = 64;
 // Sleep after starting the installer, at most (a setting cannot hold the relay for long).
 constexpr int TimerSleepMaximal = 60000;
 
@@ -81,31 +76,11 @@ bool ReseauDisponibleSysteme() {
   return false;
 }
 
+// Blocks the thread (no event loop) until the resolver answers.
 bool NomResoluSysteme(const QString& hote) {
   if (hote.isEmpty()) return false;
-  QEventLoop boucle;
-  bool resolu = false;
-  bool fini = false;
-  const int id = QHostInfo::lookupHost(hote, &boucle, [&](const QHostInfo& info) {
-    resolu = info.error() == QHostInfo::NoError && !info.addresses().isEmpty();
-    fini = true;
-    boucle.quit();
-  });
-  QTimer delai;
-  delai.setSingleShot(true);
-  QObject::connect(&delai, &QTimer::timeout, &boucle, &QEventLoop::quit);
-  delai.start(DelaiResolutionMs);
-  if (!fini) boucle.exec(QEventLoop::ExcludeUserInputEvents);
-  if (!fini) QHostInfo::abortHostLookup(id);
-  return resolu;
-}
-
-bool SiteJoignableSysteme(const QString& hote) {
-  QTcpSocket s;
-  s.connectToHost(hote, 443);
-  const bool ok = s.waitForConnected(DelaiConnexionSiteMs);
-  s.abort();
-  return ok;
+  const QHostInfo info = QHostInfo::fromName(hote);
+  return info.error() == QHostInfo::NoError && !info.addresses().isEmpty();
 }
 
 bool ReseauDisponible() {
@@ -114,9 +89,48 @@ bool ReseauDisponible() {
 bool NomResolu(const QString& hote) {
   return Environnement().NomResolu ? Environnement().NomResolu(hote) : NomResoluSysteme(hote);
 }
-bool SiteJoignable(const QString& hote) {
-  return Environnement().SiteJoignable ? Environnement().SiteJoignable(hote) : SiteJoignableSysteme(hote);
+
+// The resolver's answer for a name, told from the event loop (bounded wait).
+void ResoudreNom(const QString& hote, QObject* contexte, std::function<void(bool)> suite) {
+  if (Environnement().NomResolu || hote.isEmpty()) {
+    const bool r = !hote.isEmpty() && Environnement().NomResolu && Environnement().NomResolu(hote);
+    QMetaObject::invokeMethod(contexte, [suite, r] { suite(r); }, Qt::QueuedConnection);
+    return;
+  }
+  auto fini = std::make_shared<bool>(false);
+  auto rappel = std::make_shared<std::function<void(bool)>>(std::move(suite));
+  const int id = QHostInfo::lookupHost(hote, contexte, [fini, rappel](const QHostInfo& info) {
+    if (std::exchange(*fini, true)) return;
+    (*rappel)(info.error() == QHostInfo::NoError && !info.addresses().isEmpty());
+  });
+  QTimer::singleShot(DelaiResolutionMs, contexte, [fini, rappel, id] {
+    if (std::exchange(*fini, true)) return;
+    QHostInfo::abortHostLookup(id);
+    (*rappel)(false);
+  });
 }
+
+// Whether a connection to the site's https port succeeds, told from the event loop.
+void TesterSite(const QString& hote, QObject* contexte, std::function<void(bool)> suite) {
+  if (Environnement().SiteJoignable) {
+    const bool r = Environnement().SiteJoignable(hote);
+    QMetaObject::invokeMethod(contexte, [suite, r] { suite(r); }, Qt::QueuedConnection);
+    return;
+  }
+  auto* socket = new QTcpSocket(contexte);
+  auto fini = std::make_shared<bool>(false);
+  const auto conclure = [socket, fini, suite](bool r) {
+    if (std::exchange(*fini, true)) return;
+    socket->abort();
+    socket->deleteLater();
+    suite(r);
+  };
+  QObject::connect(socket, &QTcpSocket::connected, contexte, [conclure] { conclure(true); });
+  QObject::connect(socket, &QTcpSocket::errorOccurred, contexte, [conclure] { conclure(false); });
+  QTimer::singleShot(DelaiConnexionSiteMs, socket, [conclure] { conclure(false); });
+  socket->connectToHost(hote, 443);
+}
+
 uint32_t NumeroSerie(const QString& dossier) {
   return Environnement().NumeroSerie ? Environnement().NumeroSerie(dossier)
                                      : TKrPartition::GetVolumeInformation(dossier);
@@ -134,136 +148,11 @@ void Afficher(const QString& texte) {
   AfficherMessageRelais(texte, QString(), GB_Information, CategorieJournalBase);
 }
 
-// https to any host, http only to this machine (tests and local mirrors).
-bool AdresseAutorisee(const QUrl& url) {
+// https to any host; http only in the test mode.
+bool AdresseAutorisee(const QUrl& url, bool modeTest) {
   if (!url.isValid() || url.host().isEmpty()) return false;
   const QString schema = url.scheme().toLower();
-  if (schema == QLatin1String("https")) return true;
-  if (schema != QLatin1String("http")) return false;
-  const QString hote = url.host().toLower();
-  if (hote == QLatin1String("localhost")) return true;
-  const QHostAddress adresse(hote);
-  return !adresse.isNull() && adresse.isLoopback();
-}
-
-QUrl AdresseVerifiee(const QString& texte) {
-  const QUrl url(texte, QUrl::StrictMode);
-  if (!AdresseAutorisee(url))
-    throw EExceptionMajAuto(Format(LoadResString(MajLogiciel_RS_AdresseRefusee_S), {UrlSansIdentifiants(texte)}));
-  return url;
-}
-
-// One request to an address already checked; redirections stay on the same origin.
-struct TRequeteMaj {
-  TRequeteMaj(const QUrl& url, const QString& methode, qint64 plafond)
-      : Client(url.host(), static_cast<uint16_t>(url.port(url.scheme().toLower() == QLatin1String("https") ? 443 : 80))),
-        Requete(Client, methode, url.path(QUrl::FullyEncoded) + (url.hasQuery() ? u'?' + url.query(QUrl::FullyEncoded) : QString()),
-                url.scheme().toLower() == QLatin1String("https")) {
-    TLimitesRequeteHttp limites;
-    limites.TailleMaximaleReponse = plafond;
-    limites.RedirectionsMemeOrigine = true;
-    Requete.DefinirLimites(limites);
-  }
-  TClientHttp Client;
-  TRequeteHttp Requete;
-};
-
-// A reader that refuses any document type declaration (no DTD, no entity of the peer's).
-bool LireSansDtd(QXmlStreamReader& lecteur) {
-  lecteur.readNext();
-  if (lecteur.tokenType() == QXmlStreamReader::DTD) {
-    lecteur.raiseError(QStringLiteral("DTD"));
-    return false;
-  }
-  return !lecteur.atEnd() && !lecteur.hasError();
-}
-
-[[noreturn]] void ReponseInvalide() {
-  throw EExceptionReceptionXml(LoadResString(MajLogiciel_RS_ErreurMaj) + Crlf + LoadResString(MajLogiciel_RS_ReponseInvalide));
-}
-
-// The SOAP answer: the fault's text, or the text of the innermost "Reponse" element.
-struct TReponseSoap {
-  bool Faute = false;
-  QString TexteFaute;
-  QString Reponse;
-};
-
-TReponseSoap LireEnveloppe(const QByteArray& octets) {
-  QXmlStreamReader lecteur(octets);
-  TReponseSoap r;
-  QString texteCourant;
-  bool dansReponse = false;
-  bool dansFaute = false;
-  bool dansTexteFaute = false;
-  while (LireSansDtd(lecteur)) {
-    if (lecteur.isStartElement()) {
-      const auto nom = lecteur.name();
-      if (nom == QLatin1String("Fault")) {
-        dansFaute = true;
-        r.Faute = true;
-      } else if (dansFaute && nom == QLatin1String("faultstring")) {
-        dansTexteFaute = true;
-      }
-      if (nom == QLatin1String("Reponse")) {
-        dansReponse = true;
-        texteCourant.clear();
-      } else {
-        dansReponse = false;  // an element inside: this one is not the innermost
-      }
-    } else if (lecteur.isCharacters()) {
-      if (dansReponse) texteCourant += lecteur.text();
-      if (dansTexteFaute) r.TexteFaute += lecteur.text();
-    } else if (lecteur.isEndElement()) {
-      if (lecteur.name() == QLatin1String("Reponse") && dansReponse) r.Reponse = texteCourant;
-      if (lecteur.name() == QLatin1String("faultstring")) dansTexteFaute = false;
-      dansReponse = false;
-    }
-  }
-  if (lecteur.hasError()) ReponseInvalide();
-  return r;
-}
-
-QString EchapperXml(const QString& texte) { return texte.toHtmlEscaped(); }
-
-QString EnveloppeDemande(const QString& espaceNoms, const QString& demande) {
-  return QStringLiteral(
-             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-             "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-             "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-             "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">"
-             "<SOAP-ENV:Body SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"
-             "<NS1:DemanderURLMiseAJour xmlns:NS1=\"%1\">"
-             "<Demande xsi:type=\"NS1:TDemandeInfos\"><Demande xsi:type=\"xsd:string\">%2</Demande></Demande>"
-             "</NS1:DemanderURLMiseAJour></SOAP-ENV:Body></SOAP-ENV:Envelope>")
-      .arg(EchapperXml(espaceNoms), EchapperXml(demande));
-}
-
-// The service's address from the description beside the executable: service "InfosDynamiques",
-// port "InfosDynamiquesPort"; empty when absent or unreadable.
-QString AdresseWsdl() {
-  QFile f(QDir(QCoreApplication::applicationDirPath()).filePath(NomFichierWsdlMaj));
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  QXmlStreamReader lecteur(f.read(TailleMaximaleReponseMaj));
-  bool service = false;
-  bool port = false;
-  while (LireSansDtd(lecteur)) {
-    if (lecteur.isStartElement()) {
-      const auto nom = lecteur.name();
-      const QString attribut = lecteur.attributes().value(QLatin1String("name")).toString();
-      if (nom == QLatin1String("service")) service = attribut == QLatin1String("InfosDynamiques");
-      if (nom == QLatin1String("port")) port = service && attribut == QLatin1String("InfosDynamiquesPort");
-      if (nom == QLatin1String("address") && port)
-        return lecteur.attributes().value(QLatin1String("location")).toString();
-    }
-  }
-  return {};
-}
-
-uint8_t Nombre(const QString& texte) {
-  bool ok = false;
-  const uint v = texte.trimmed().toUInt(&ok);
-  return ok && v <= 255 ? static_cast<uint8_t>(v) : 0;
+  return schema == QLatin1String("https") || (modeTest && schema == QLatin1String("http"));
 }
 
 QString Versions234(const TypeVersion& v) { return TypeVersion::EnChaine(TypeVersion::Tronquer(v, 4), QStringLiteral("."), 1); }
@@ -306,56 +195,225 @@ void DefinirEnvironnementMaj(const TEnvironnementMaj& AEnvironnement) { Environn
 // ---------------------------------------------------------------------------------------------
 // TMajLogicielSW
 
+namespace {
+
+// The attempt under way (one at a time); it frees itself once its end has been told. An
+// attempt still running when the program ends is left to the system.
+TMAJAuto*& TentativeEnCours() {
+  static TMAJAuto* maj = nullptr;
+  return maj;
+}
+
+void DireFin(const TFinMajAuto& fin, bool lance) {
+  if (!fin) return;
+  QTimer::singleShot(0, QCoreApplication::instance(), [fin, lance] { fin(lance); });
+}
+
+// The program's own name, for its folders.
+QString NomProgramme() {
+  const QString nom = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+  return nom.isEmpty() ? QStringLiteral("RelaisVELIMAR") : nom;
+}
+
+// Removes a kept copy that is not newer than the running version (or that cannot be read),
+// and anything left half-written.
+void NettoyerDossier(const QString& dossier, const TypeVersion& propre) {
+  if (dossier.isEmpty()) return;
+  QDir d(dossier);
+  bool garder = false;
+  const QStringList manifestes = d.entryList({QStringLiteral("*.manifeste")}, QDir::Files);
+  if (manifestes.size() == 1) {
+    QFile f(d.filePath(manifestes[0]));
+    if (f.open(QIODevice::ReadOnly)) {
+      const auto m = LireManifesteMaj(f.read(TailleMaximaleManifeste + 1));
+      garder = m && TypeVersion::Superieur(m->Version, TypeVersion::Tronquer(propre, 4));
+    }
+  }
+  const QFileInfoList contenu = d.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QFileInfo& f : contenu)
+    if (!garder || f.fileName().endsWith(QLatin1String(".part"))) QFile::remove(f.filePath());
+}
+
+void ViderDossier(const QString& dossier) {
+  const QFileInfoList contenu = QDir(dossier).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+  for (const QFileInfo& f : contenu) QFile::remove(f.filePath());
+}
+
+bool EcrireFichierPrive(const QString& chemin, const QByteArray& octets) {
+  QFile::remove(chemin);
+  QFile f(chemin);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
+  f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  return f.write(octets) == octets.size() && f.flush();
+}
+
+}  // namespace
+
 bool TMajLogicielSW::EnTest() { return LireOptionsMajAuto().UrlTestActive; }
 
 bool TMajLogicielSW::InternetConnected() { return ReseauDisponible() && NomResolu(LireOptionsMajAuto().HoteSite); }
 
-bool TMajLogicielSW::MAJAuto(bool AAutorisation, bool ALancement, const TypeVersion& AVersion,
-                             TypeMajOptionsRecherche AOptionsRecherche) {
-  if (!AAutorisation || NumeroSerie(QCoreApplication::applicationDirPath()) == 0) return false;
+bool TMajLogicielSW::EnCours() { return TentativeEnCours() != nullptr; }
+
+QString TMajLogicielSW::DossierTelechargement() {
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  if (cache.isEmpty()) return {};
+  const QString dossier = QDir(cache).filePath(NomProgramme() + QStringLiteral("/MiseAJour"));
+  if (!QDir().mkpath(dossier)) return {};
+  if (!QFile::setPermissions(dossier, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+    return {};
+  return dossier;
+}
+
+void TMajLogicielSW::MAJAuto(bool AAutorisation, bool ALancement, const TypeVersion& AVersion,
+                             TypeMajOptionsRecherche AOptionsRecherche, TFinMajAuto AFin) {
+  if (EnCours() || !AAutorisation || NumeroSerie(QCoreApplication::applicationDirPath()) == 0) return DireFin(AFin, false);
   const TOptionsMajAuto options = LireOptionsMajAuto();
-  if (!options.Actif) return false;
+  if (!options.Actif) return DireFin(AFin, false);
   if (options.MagicKey.isEmpty() || options.ClePublique.isEmpty()) {
     static bool dit = false;  // once per run
     if (!dit) Journaliser(LoadResString(MajLogiciel_RS_Desactivee), LoadResString(I_JournalEvenements_RS_PrioriteInfo));
     dit = true;
-    return false;
+    return DireFin(AFin, false);
   }
-  if (ALancement && (LireValeurSession(ValeurSessionMajAuto) == QLatin1String("0") || !InternetConnected())) return false;
+  if (ALancement && (LireValeurSession(ValeurSessionMajAuto) == QLatin1String("0") || !ReseauDisponible()))
+    return DireFin(AFin, false);
+  NettoyerDossier(DossierTelechargement(), IdentiteProduit().Version);
+  auto* maj = new TMAJAuto(ALancement, AVersion, AOptionsRecherche, std::move(AFin));
+  TentativeEnCours() = maj;
+  maj->Demarrer();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TMAJAuto
+
+TMAJAuto::TMAJAuto(bool ALancement, const TypeVersion& AVersion, TypeMajOptionsRecherche AOptionsRecherche, TFinMajAuto AFin)
+    : FOptions(LireOptionsMajAuto()),
+      FVersion(AVersion),
+      FOptionsRecherche(AOptionsRecherche),
+      FLancement(ALancement),
+      FFin(std::move(AFin)),
+      FContexte(std::make_unique<QObject>()),
+      FAttente(Creer<TAttenteRetourFonctions>()) {
+  FUrlServiceWeb = FOptions.UrlTestActive ? FOptions.UrlTest : FOptions.UrlServiceWeb;
+  if (AvecEcran()) {
+    FFicheMAJAuto = std::make_unique<TFicheSkinMAJAuto>();
+    if (const IPtr<IGestionSkin> gestion = GetGestionSkin()) gestion->SkinnerFiche(FFicheMAJAuto.get(), 0);
+    // The first click downloads; once the download is good, the button closes the form with Yes.
+    FFicheMAJAuto->BtnFermer->OnClick = [this](QObject*) {
+      if (FTelechargementOK) FFicheMAJAuto->Terminer(mrYes);
+      else if (!FTelechargement) OnClickLancerTelech();
+    };
+    FFicheMAJAuto->CBAlerteMaj->OnClick = [this](QObject*) { OnMouseUpAlerteMaj(); };
+    FFicheMAJAuto->CBAlerteMaj->SetChecked(LireValeurSession(ValeurSessionMajAuto) != QLatin1String("0"));
+    FFicheMAJAuto->SurFermeture = [this](TModalResult r) { FormulaireFerme(r); };
+  }
+  FAttente->SurSignal = [this](TRequeteHttp& r) {
+    // The request stays alive while its end is handled (the next one may start meanwhile).
+    const TSuite suite = std::move(FSuite);
+    FRequetePrecedente = std::move(FRequete);
+    if (suite) Proteger([&] { suite(r); });
+  };
+  FAttente->SurProgression = [this](TRequeteHttp&, qint64 recus, qint64 annonces) {
+    if (FFicheMAJAuto && FFichier) FFicheMAJAuto->TelechargementProgresse(recus, annonces);
+  };
+}
+
+TMAJAuto::~TMAJAuto() {
+  FRequete.reset();
+  FRequetePrecedente.reset();
+  if (FFichier) {
+    const QString chemin = FNomExecutable + QStringLiteral(".part");
+    FFichier.reset();
+    QFile::remove(chemin);
+  }
+  if (TentativeEnCours() == this) TentativeEnCours() = nullptr;
+}
+
+void TMAJAuto::Demarrer() {
+  if (FOptions.UrlTestActive) Afficher(LoadResString(MajLogiciel_RS_ConfigTest));
+  if (!FLancement) return Proteger([this] { DemanderUrlMaj(); });
+  // Started by itself: only when the web site's name resolves (asked without waiting).
+  ResoudreNom(FOptions.HoteSite, FContexte.get(), [this](bool resolu) {
+    if (!resolu) return Terminer(false);
+    Proteger([this] { DemanderUrlMaj(); });
+  });
+}
+
+void TMAJAuto::Proteger(const std::function<void()>& AAction) {
   try {
-    TMAJAuto maj(ALancement, AVersion, AOptionsRecherche);
-    return maj.MettreAJour();
+    AAction();
+  } catch (...) {
+    Echouer(std::current_exception());
+  }
+}
+
+void TMAJAuto::Echouer(std::exception_ptr AErreur) {
+  try {
+    std::rethrow_exception(AErreur);
+  } catch (const EExceptionWinhttp& e) {
+    if (e.Code() == ErreurHttpEchecSecurite) return Refuser(Format(LoadResString(MajLogiciel_RS_EchecTls_S), {e.Message()}));
+    const QString details = e.Message();
+    if (FTelechargement) {  // asked for from the form: the failure is said
+      Journaliser(details);
+      FermerFicheEnEchec();
+      Afficher(LoadResString(MajLogiciel_RS_EchecTelechargement));
+      return Terminer(false);
+    }
+    if (FLancement) return Terminer(false);  // a connection failure, silent when started by itself
+    Diagnostiquer(details, [this](const QString& texte) {
+      Afficher(texte);
+      Terminer(false);
+    });
+    return;
   } catch (const EExceptionMauvaiseConnection& e) {
-    if (!ALancement) Afficher(e.Message());
+    if (!FLancement) Afficher(e.Message());
   } catch (const EExceptionControleVersionNonProduite&) {
   } catch (const Exception& e) {
     Afficher(e.Message());
   } catch (const std::exception& e) {
     Afficher(QString::fromUtf8(e.what()));
   }
-  return false;
+  Terminer(false);
 }
 
-// ---------------------------------------------------------------------------------------------
-// TMAJAuto
-
-TMAJAuto::TMAJAuto(bool ALancement, const TypeVersion& AVersion, TypeMajOptionsRecherche AOptionsRecherche)
-    : FOptions(LireOptionsMajAuto()), FVersion(AVersion), FOptionsRecherche(AOptionsRecherche), FLancement(ALancement) {
-  if (FOptions.UrlTestActive) Afficher(LoadResString(MajLogiciel_RS_ConfigTest));
-  FUrlServiceWeb = FOptions.UrlTestActive ? FOptions.UrlTest : FOptions.UrlServiceWeb;
-  if (AvecEcran()) {
-    FFicheMAJAuto = std::make_unique<TFicheSkinMAJAuto>();
-    if (const IPtr<IGestionSkin> gestion = GetGestionSkin()) gestion->SkinnerFiche(FFicheMAJAuto.get(), 0);
-    FFicheMAJAuto->BtnFermer->OnClick = [this](QObject*) { OnClickLancerTelech(); };
-    FFicheMAJAuto->CBAlerteMaj->OnClick = [this](QObject*) { OnMouseUpAlerteMaj(); };
-    FFicheMAJAuto->CBAlerteMaj->SetChecked(LireValeurSession(ValeurSessionMajAuto) != QLatin1String("0"));
-  }
+void TMAJAuto::Diagnostiquer(const QString& ADetails, std::function<void(const QString&)> ASuite) {
+  const QString hote = FOptions.HoteSite;
+  const auto completer = [ADetails](QString texte) {
+    if (!ADetails.isEmpty()) texte += Crlf + Crlf + LoadResString(MajLogiciel_RS_Details) + Crlf + ADetails;
+    return texte;
+  };
+  if (!ReseauDisponible()) return ASuite(completer(LoadResString(MajLogiciel_RS_PasInternet)));
+  ResoudreNom(hote, FContexte.get(), [this, hote, completer, ASuite](bool resolu) {
+    if (!resolu)
+      return ASuite(completer(Format(LoadResString(MajLogiciel_RS_DnsInconnu_S), {hote}) + Crlf +
+                              LoadResString(MajLogiciel_RS_ContacterAdministrateur)));
+    TesterSite(hote, FContexte.get(), [completer, ASuite](bool joignable) {
+      ASuite(completer(joignable ? LoadResString(MajLogiciel_RS_ErreurMaj)
+                                 : LoadResString(MajLogiciel_RS_Indisponible) + Crlf + LoadResString(MajLogiciel_RS_Reessayer) +
+                                       Crlf + LoadResString(MajLogiciel_RS_Merci)));
+    });
+  });
 }
 
-TMAJAuto::~TMAJAuto() {
-  // The folder stays only when an installer was started or a good file is kept for the
-  // administrator (its path is then in the journal).
-  if (!FDossierTelechargement.isEmpty() && !FConserverFichier) QDir(FDossierTelechargement).removeRecursively();
+void TMAJAuto::Envoyer(const QString& AAdresse, const QString& AMethode, qint64 ATailleMaximale, TSuite ASuite,
+                       const QByteArray& ACorps, const QString& AEntetes, QIODevice* ADestination) {
+  const QUrl url(AAdresse, QUrl::StrictMode);
+  if (!AdresseAutorisee(url, FOptions.UrlTestActive))
+    throw EExceptionMajAuto(Format(LoadResString(MajLogiciel_RS_AdresseRefusee_S), {UrlSansIdentifiants(AAdresse)}));
+  const bool https = url.scheme().toLower() == QLatin1String("https");
+  FClients.push_back(std::make_unique<TClientHttp>(url.host(), static_cast<uint16_t>(url.port(https ? 443 : 80)), FAttente));
+  auto requete = std::make_unique<TRequeteHttp>(
+      *FClients.back(), AMethode,
+      url.path(QUrl::FullyEncoded) + (url.hasQuery() ? u'?' + url.query(QUrl::FullyEncoded) : QString()), https);
+  TLimitesRequeteHttp limites;
+  limites.TailleMaximaleReponse = ATailleMaximale;
+  limites.RedirectionsMemeOrigine = true;
+  requete->DefinirLimites(limites);
+  FSuite = std::move(ASuite);
+  FRequete = std::move(requete);
+  if (ADestination != nullptr) FRequete->ExecuterVersFlux(*ADestination, ACorps, AEntetes);
+  else FRequete->Executer(ACorps, AEntetes);
 }
 
 QString TMAJAuto::DocumentDemande() const {
@@ -382,23 +440,6 @@ QString TMAJAuto::DocumentDemande() const {
   return document.toString(-1);
 }
 
-QString TMAJAuto::DiagnosticConnexion(const QString& ADetails) const {
-  QString texte;
-  const QString& hote = FOptions.HoteSite;
-  if (!ReseauDisponible()) {
-    texte = LoadResString(MajLogiciel_RS_PasInternet);
-  } else if (NomResolu(hote)) {
-    texte = SiteJoignable(hote) ? LoadResString(MajLogiciel_RS_ErreurMaj)
-                                : LoadResString(MajLogiciel_RS_Indisponible) + Crlf + LoadResString(MajLogiciel_RS_Reessayer) +
-                                      Crlf + LoadResString(MajLogiciel_RS_Merci);
-  } else {
-    texte = Format(LoadResString(MajLogiciel_RS_DnsInconnu_S), {hote}) + Crlf +
-            LoadResString(MajLogiciel_RS_ContacterAdministrateur);
-  }
-  if (!ADetails.isEmpty()) texte += Crlf + Crlf + LoadResString(MajLogiciel_RS_Details) + Crlf + ADetails;
-  return texte;
-}
-
 void TMAJAuto::DemanderUrlMaj() {
   QString demande;
   try {
@@ -410,64 +451,33 @@ void TMAJAuto::DemanderUrlMaj() {
   QString adresse = FUrlServiceWeb;
   if (adresse.isEmpty()) adresse = AdresseWsdl();
   if (adresse.isEmpty()) throw EExceptionMajAuto(Format(LoadResString(MajLogiciel_RS_SansWsdl_S), {NomFichierWsdlMaj}));
-  const QUrl url = AdresseVerifiee(adresse);
+  Envoyer(adresse, QStringLiteral("POST"), TailleMaximaleReponseMaj, [this](TRequeteHttp& r) { LireReponse(r); },
+          EnveloppeDemande(FOptions.EspaceNoms, demande).toUtf8(),
+          QStringLiteral("Content-Type: text/xml; charset=utf-8\r\nSOAPAction: \"%1\"").arg(ActionSoap));
+}
 
-  TRequeteMaj requete(url, QStringLiteral("POST"), TailleMaximaleReponseMaj);
-  try {
-    requete.Requete.Executer(EnveloppeDemande(FOptions.EspaceNoms, demande).toUtf8(),
-                             QStringLiteral("Content-Type: text/xml; charset=utf-8\r\nSOAPAction: \"%1\"").arg(ActionSoap));
-  } catch (const EExceptionWinhttp& e) {
-    if (e.Code() == ErreurHttpReponseTropGrande) ReponseInvalide();
-    throw EExceptionMauvaiseConnection(DiagnosticConnexion(e.Message()));
-  }
-  const QString statut = requete.Requete.StatutReponse();
+void TMAJAuto::LireReponse(TRequeteHttp& ARequete) {
+  if (ARequete.Erreur() && ARequete.CodeErreur() == ErreurHttpReponseTropGrande) ReponseInvalide();
+  ARequete.VerifierResultat();  // a connection failure: Echouer diagnoses it
+  const QString statut = ARequete.StatutReponse();
   if (statut != QLatin1String("200") && statut != QLatin1String("500"))
-    throw EExceptionMauvaiseConnection(DiagnosticConnexion(QStringLiteral("HTTP %1 %2").arg(statut, requete.Requete.StrStatutReponse())));
-  const TReponseSoap soap = LireEnveloppe(requete.Requete.Reponse());
+    throw EExceptionWinhttp(ErreurHttpReponseInvalide, QStringLiteral("HTTP %1 %2").arg(statut, ARequete.StrStatutReponse()));
+  const TReponseSoap soap = LireEnveloppe(ARequete.Reponse());
   if (soap.Faute)
     throw EExceptionMajAuto(LoadResString(MajLogiciel_RS_ErreurMaj) + Crlf + Crlf + LoadResString(MajLogiciel_RS_MessageServeur) +
                             soap.TexteFaute);
-  if (statut != QLatin1String("200"))
-    throw EExceptionMauvaiseConnection(DiagnosticConnexion(QStringLiteral("HTTP %1").arg(statut)));
-  if (soap.Reponse.isEmpty()) return;
-
-  QXmlStreamReader lecteur(soap.Reponse);
-  bool racineVue = false;
-  bool miseAJour = false;
-  QList<uint8_t> numeros{0, 0, 0, 0};
-  QString detail, adresseMaj, commerciale, date;
-  int profondeur = 0;
-  while (LireSansDtd(lecteur)) {
-    if (lecteur.isStartElement()) {
-      ++profondeur;
-      if (!racineVue) {
-        racineVue = true;
-        miseAJour = lecteur.name() == QLatin1String("MiseAJour");
-        continue;
-      }
-      if (!miseAJour || profondeur != 2) continue;
-      const QString nom = lecteur.name().toString();
-      const QString texte = lecteur.readElementText(QXmlStreamReader::IncludeChildElements);
-      --profondeur;  // readElementText consumed the end
-      if (nom == QLatin1String("URLDetailMAJ")) detail = texte;
-      else if (nom == QLatin1String("URL")) adresseMaj = texte;
-      else if (nom == QLatin1String("VersionCommerciale")) commerciale = texte;
-      else if (nom == QLatin1String("DateMAJ")) date = texte;
-      else if (nom == QLatin1String("Version")) numeros[0] = Nombre(texte);
-      else if (nom == QLatin1String("SousVersion")) numeros[1] = Nombre(texte);
-      else if (nom == QLatin1String("Release")) numeros[2] = Nombre(texte);
-      else if (nom == QLatin1String("SousRelease")) numeros[3] = Nombre(texte);
-    } else if (lecteur.isEndElement()) {
-      --profondeur;
+  if (statut != QLatin1String("200")) throw EExceptionWinhttp(ErreurHttpReponseInvalide, QStringLiteral("HTTP %1").arg(statut));
+  if (!soap.Reponse.isEmpty()) {
+    const TOffreMaj offre = LireDocumentMiseAJour(soap.Reponse);
+    if (offre.MiseAJour) {
+      FSWUrlDetailMAJ = offre.Detail;
+      FSWUrlMAJ = offre.Url;
+      FSWVersionCommerciale = offre.Commerciale;
+      FSWDateMAJ = offre.Date;
+      FSWVersion = TypeVersion::Creer(offre.Numeros);
     }
   }
-  if (lecteur.hasError() || !racineVue) ReponseInvalide();
-  if (!miseAJour) return;
-  FSWUrlDetailMAJ = detail.trimmed();
-  FSWUrlMAJ = adresseMaj.trimmed();
-  FSWVersionCommerciale = commerciale;
-  FSWDateMAJ = date;
-  FSWVersion = TypeVersion::Creer(numeros);
+  Decider();
 }
 
 bool TMAJAuto::MiseAJourDue() const {
@@ -489,42 +499,52 @@ bool TMAJAuto::MiseAJourDue() const {
       QStringLiteral(" ) "));
 }
 
-bool TMAJAuto::MettreAJour() {
-  DemanderUrlMaj();
+void TMAJAuto::Decider() {
   const TIdentiteProduit info = IdentiteProduit();
   if (MiseAJourDue()) {
-    if (!FFicheMAJAuto) {
-      // No screen (a service): the installer is fetched and checked, never run.
-      if (TelechargeLaVersion()) {
-        FConserverFichier = true;
-        Journaliser(Format(LoadResString(MajLogiciel_RS_ServiceNInstallePas_S), {FNomExecutable}));
-      }
-      return false;
+    if (!FFicheMAJAuto || FOptions.CommandeInstallation.trimmed().isEmpty()) {
+      // Nothing here could install it: the offer is journalled, nothing is fetched.
+      Journaliser(Format(LoadResString(MajLogiciel_RS_OffreSansInstallation_SS),
+                         {TypeVersion::EnChaine(FSWVersion), UrlSansIdentifiants(FSWUrlMAJ)}));
+      return Terminer(false);
     }
     TFicheSkinMAJAuto& fiche = *FFicheMAJAuto;
     fiche.LabelVersionDisponible->setText(LoadResString(FicheSkinMAJAuto_RS_VersionDisponible) + FSWVersionCommerciale +
                                           QStringLiteral("  ") + Versions234(FSWVersion));
     fiche.LabelDateMaj->setText(LoadResString(FicheSkinMAJAuto_RS_DateMaj) + FSWDateMAJ + FOptions.TexteSite);
     fiche.SetUrlDetail(FSWUrlDetailMAJ);
-    const TModalResult resultat = fiche.ShowModal();
-    if (FErreurClic) std::rethrow_exception(std::exchange(FErreurClic, nullptr));
-    if (resultat == mrYes && FTelechargementOK) {
-      const bool lance = LancerLInstallation();
-      EcrireValeurSession(ValeurSessionMajAuto, fiche.CBAlerteMaj->Checked() ? QStringLiteral("1") : QStringLiteral("0"));
-      return lance;
-    }
-    return false;
+    fiche.Afficher();
+    return;
   }
-  if (!FFicheMAJAuto) return false;
+  if (!FFicheMAJAuto || FLancement) return Terminer(false);
   TFicheSkinMAJAuto& fiche = *FFicheMAJAuto;
   fiche.SetMode(TFicheSkinMAJAuto::ModeAucuneMiseAJour);
   if (FSWVersionCommerciale.isEmpty()) FSWVersionCommerciale = LoadResString(MajLogiciel_RS_VersionInconnue);
-  fiche.LabelVersionDisponible->setText(LoadResString(MajLogiciel_RS_DejaDerniere) + QStringLiteral(" ") +
-                                        info.Produit + QStringLiteral(" ") + QString::number(info.Annee) +
-                                        QStringLiteral("  ") + Versions234(FVersion));
-  if (!FLancement && fiche.ShowModal() == mrYes)
-    EcrireValeurSession(ValeurSessionMajAuto, fiche.CBAlerteMaj->Checked() ? QStringLiteral("1") : QStringLiteral("0"));
-  return false;
+  fiche.LabelVersionDisponible->setText(LoadResString(MajLogiciel_RS_DejaDerniere) + QStringLiteral(" ") + info.Produit +
+                                        QStringLiteral(" ") + QString::number(info.Annee) + QStringLiteral("  ") +
+                                        Versions234(FVersion));
+  fiche.Afficher();
+}
+
+void TMAJAuto::FormulaireFerme(int AResultat) {
+  if (FTermine) return;
+  TFicheSkinMAJAuto& fiche = *FFicheMAJAuto;
+  const QString alerte = fiche.CBAlerteMaj->Checked() ? QStringLiteral("1") : QStringLiteral("0");
+  if (fiche.Mode() == TFicheSkinMAJAuto::ModeAucuneMiseAJour) {
+    if (AResultat == mrYes) EcrireValeurSession(ValeurSessionMajAuto, alerte);
+    return Terminer(false);
+  }
+  if (AResultat == mrYes && FTelechargementOK) {
+    bool lance = false;
+    try {
+      lance = LancerLInstallation();
+    } catch (...) {
+      return Echouer(std::current_exception());
+    }
+    EcrireValeurSession(ValeurSessionMajAuto, alerte);
+    return Terminer(lance);
+  }
+  Terminer(false);
 }
 
 void TMAJAuto::OnClickLancerTelech() {
@@ -537,18 +557,7 @@ void TMAJAuto::OnClickLancerTelech() {
   fiche.CBAlerteMaj->hide();
   fiche.LabelIndicationMenuAssistance->hide();
   fiche.BtnFermer->SetModalResult(mrYes);
-  try {
-    if (TelechargeLaVersion()) {
-      fiche.BtnFermer->OnClick = [this](QObject*) { FFicheMAJAuto->Terminer(mrYes); };
-      FTelechargementOK = true;
-    } else {
-      fiche.TelechargementEchoue();
-    }
-  } catch (...) {
-    // Raised again once the form's modal run is over, outside the event handling.
-    FErreurClic = std::current_exception();
-    fiche.Terminer(mrCancel);
-  }
+  Proteger([this] { TelechargeLaVersion(); });
 }
 
 void TMAJAuto::OnMouseUpAlerteMaj() {
@@ -556,76 +565,88 @@ void TMAJAuto::OnMouseUpAlerteMaj() {
                       FFicheMAJAuto->CBAlerteMaj->Checked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool TMAJAuto::TelechargeLaVersion() {
-  if (!QDir(QDir::tempPath()).exists())
-    throw EExceptionMajAuto(LoadResString(MajLogiciel_RS_ErreurMaj) + Crlf + Crlf + LoadResString(MajLogiciel_RS_DossierTemporaire));
-  if (FDossierTelechargement.isEmpty()) {
-    QTemporaryDir dossier(QDir(QDir::tempPath()).filePath(QStringLiteral("MajRelais-XXXXXX")));
-    if (!dossier.isValid())
-      throw EExceptionMajAuto(LoadResString(MajLogiciel_RS_ErreurMaj) + Crlf + Crlf + LoadResString(MajLogiciel_RS_FichierGuid));
-    dossier.setAutoRemove(false);  // removed by the destructor unless a good file is kept
-    FDossierTelechargement = dossier.path();
-  }
-  FNomExecutable = QDir(FDossierTelechargement).filePath(QStringLiteral("Setup_") + QUuid::createUuid().toString(QUuid::WithBraces) +
-                                                         QStringLiteral(".exe"));
+void TMAJAuto::TelechargeLaVersion() {
+  FTelechargement = true;
   if (FFicheMAJAuto) FFicheMAJAuto->TelechargementDebute();
-  bool bon = false;
-  try {
-    bon = TelechargerEtVerifier();
-  } catch (const Exception& e) {
-    QFile::remove(FNomExecutable);
-    Journaliser(e.Message());
-    if (FFicheMAJAuto) FFicheMAJAuto->TelechargementEchoue();
-    throw EExceptionEchecTelech(LoadResString(MajLogiciel_RS_EchecTelechargement));
+  // The manifest and its signature first: nothing is downloaded for a version they refuse.
+  Envoyer(FSWUrlMAJ + QStringLiteral(".manifeste"), QStringLiteral("GET"), TailleMaximaleManifeste,
+          [this](TRequeteHttp& r) { ManifesteRecu(r); });
+}
+
+void TMAJAuto::ManifesteRecu(TRequeteHttp& ARequete) {
+  ARequete.VerifierResultat();
+  if (ARequete.StatutReponse() != QLatin1String("200"))
+    throw EExceptionWinhttp(ErreurHttpReponseInvalide, QStringLiteral("HTTP %1 %2").arg(ARequete.StatutReponse(),
+                                                                                        UrlSansIdentifiants(FSWUrlMAJ)));
+  FManifeste = ARequete.Reponse();
+  Envoyer(FSWUrlMAJ + QStringLiteral(".manifeste.sig"), QStringLiteral("GET"), TailleSignatureEd25519,
+          [this](TRequeteHttp& r) { SignatureRecue(r); });
+}
+
+void TMAJAuto::SignatureRecue(TRequeteHttp& ARequete) {
+  const bool lue = !ARequete.Erreur() && ARequete.StatutReponse() == QLatin1String("200");
+  if (ARequete.Erreur() && ARequete.CodeErreur() != ErreurHttpReponseTropGrande) ARequete.VerifierResultat();
+  FSignature = lue ? ARequete.Reponse() : QByteArray();
+  auto manifeste = std::make_unique<TManifesteMaj>();
+  const TVerdictMaj verdict =
+      VerifierManifesteMaj(FManifeste, FSignature, FOptions.ClePublique, IdentiteProduit(), &FSWVersion,
+                           UrlSansIdentifiants(FSWUrlMAJ + QStringLiteral(".manifeste")), manifeste.get());
+  if (!verdict.Bon()) return Refuser(verdict.Refus);
+  if (manifeste->Taille > FOptions.TailleMaximaleInstalleur)
+    return Refuser(Format(LoadResString(MajLogiciel_RS_TropGrand_SS),
+                          {QString::number(manifeste->Taille), QString::number(FOptions.TailleMaximaleInstalleur)}));
+  const QString dossier = TMajLogicielSW::DossierTelechargement();
+  if (dossier.isEmpty())
+    throw EExceptionMajAuto(LoadResString(MajLogiciel_RS_ErreurMaj) + Crlf + Crlf + LoadResString(MajLogiciel_RS_DossierTemporaire));
+  // One copy: a new download replaces what the folder held.
+  ViderDossier(dossier);
+  FNomExecutable = QDir(dossier).filePath(QStringLiteral("Setup_") + TypeVersion::EnChaine(manifeste->Version) +
+                                          QStringLiteral(".exe"));
+  FManifesteLu = std::move(manifeste);
+  FFichier = std::make_unique<TFichierEmpreinte>(FNomExecutable + QStringLiteral(".part"), FManifesteLu->Taille);
+  if (!FFichier->Ouvrir())
+    throw EExceptionMajAuto(LoadResString(MajLogiciel_RS_ErreurMaj) + Crlf + Crlf + LoadResString(MajLogiciel_RS_FichierGuid));
+  Envoyer(FSWUrlMAJ, QStringLiteral("GET"), FManifesteLu->Taille, [this](TRequeteHttp& r) { InstallateurRecu(r); }, {}, {},
+          FFichier.get());
+}
+
+void TMAJAuto::InstallateurRecu(TRequeteHttp& ARequete) {
+  const QString partiel = FNomExecutable + QStringLiteral(".part");
+  const bool ecrit = FFichier->Terminer();
+  const bool conforme = FFichier->Conforme(FManifesteLu->Sha256);
+  FFichier.reset();
+  const bool reponseEntiere = !ARequete.Erreur() && ARequete.StatutReponse() == QLatin1String("200");
+  if (!reponseEntiere || !ecrit || !conforme) {
+    QFile::remove(partiel);
+    // More bytes than the signed size, or other bytes: refused; a transfer that broke off or
+    // another status: a failed download.
+    if ((reponseEntiere && ecrit) || (ARequete.Erreur() && ARequete.CodeErreur() == ErreurHttpReponseTropGrande))
+      return Refuser(Format(LoadResString(ManifesteMaj_RS_FichierDifferent_S), {UrlSansIdentifiants(FSWUrlMAJ)}));
+    ARequete.VerifierResultat();
+    throw EExceptionWinhttp(ErreurHttpReponseInvalide,
+                            QStringLiteral("HTTP %1 %2").arg(ARequete.StatutReponse(), UrlSansIdentifiants(FSWUrlMAJ)));
   }
-  if (!bon) {
-    QFile::remove(FNomExecutable);
-    return false;
+  if (!QFile::rename(partiel, FNomExecutable) ||
+      !EcrireFichierPrive(FNomExecutable + QStringLiteral(".manifeste"), FManifeste) ||
+      !EcrireFichierPrive(FNomExecutable + QStringLiteral(".sig"), FSignature)) {
+    ViderDossier(QFileInfo(FNomExecutable).path());
+    throw EExceptionWinhttp(ErreurHttpInterne, FNomExecutable);
   }
   FTelechargementOK = true;
   if (FFicheMAJAuto) FFicheMAJAuto->TelechargementTermine();
-  return true;
 }
 
-bool TMAJAuto::TelechargerEtVerifier() {
-  const QUrl url = AdresseVerifiee(FSWUrlMAJ);
-  const QUrl urlSignature = AdresseVerifiee(FSWUrlMAJ + QStringLiteral(".sig"));
-  {
-    QFile fichier(FNomExecutable);
-    if (!fichier.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-      throw EExceptionMajAuto(LoadResString(MajLogiciel_RS_FichierGuid));
-    fichier.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    TRequeteMaj requete(url, QStringLiteral("GET"), FOptions.TailleMaximaleInstalleur);
-    QPointer<TFicheSkinMAJAuto> fiche = FFicheMAJAuto.get();
-    requete.Requete.DefinirProgression([fiche](qint64 recus, qint64 annonces) {
-      if (fiche == nullptr) return;
-      // Progress reaches the form as a posted notification, handled by the event loop.
-      QMetaObject::invokeMethod(
-          fiche.data(), [fiche, recus, annonces] {
-            if (fiche != nullptr) fiche->TelechargementProgresse(recus, annonces);
-          },
-          Qt::QueuedConnection);
-    });
-    requete.Requete.ExecuterVersFlux(fichier);
-    if (requete.Requete.StatutReponse() != QLatin1String("200") || !fichier.flush())
-      throw EExceptionMajAuto(QStringLiteral("HTTP %1 %2").arg(requete.Requete.StatutReponse(), UrlSansIdentifiants(url)));
-  }
-  QByteArray signature;
-  {
-    TRequeteMaj requete(urlSignature, QStringLiteral("GET"), TailleSignature);
-    try {
-      requete.Requete.Executer();
-    } catch (const EExceptionWinhttp& e) {
-      if (e.Code() != ErreurHttpReponseTropGrande) throw;
-    }
-    if (requete.Requete.StatutReponse() == QLatin1String("200")) signature = requete.Requete.Reponse();
-  }
-  if (!SignatureEd25519Valide(FNomExecutable, signature, FOptions.ClePublique)) {
-    Journaliser(Format(LoadResString(MajLogiciel_RS_SignatureInvalide_S), {UrlSansIdentifiants(url)}),
-                LoadResString(I_JournalEvenements_RS_PrioriteEchecSecurite));
-    return false;
-  }
-  return QFileInfo::exists(FNomExecutable);
+void TMAJAuto::FermerFicheEnEchec() {
+  if (!FFicheMAJAuto || !FFicheMAJAuto->isVisible()) return;
+  FFicheMAJAuto->SurFermeture = {};
+  FFicheMAJAuto->TelechargementEchoue();
+}
+
+void TMAJAuto::Refuser(const QString& ARefus) {
+  Journaliser(ARefus, LoadResString(I_JournalEvenements_RS_PrioriteEchecSecurite));
+  FermerFicheEnEchec();
+  Afficher(ARefus);
+  Terminer(false);
 }
 
 QString TMAJAuto::ParametresInstallation() {
@@ -635,48 +656,30 @@ QString TMAJAuto::ParametresInstallation() {
 }
 
 bool TMAJAuto::LancerLInstallation() {
-  if (RelaisEnService()) {
-    FConserverFichier = true;
-    Journaliser(Format(LoadResString(MajLogiciel_RS_ServiceNInstallePas_S), {FNomExecutable}));
-    return false;
-  }
   QStringList arguments = QProcess::splitCommand(FOptions.CommandeInstallation);
-  if (arguments.isEmpty()) {
-    FConserverFichier = true;
-    Journaliser(Format(LoadResString(MajLogiciel_RS_SansCommande_S), {FNomExecutable}));
-    return false;
-  }
+  if (arguments.isEmpty() || RelaisEnService()) return false;
   const QString programme = arguments.takeFirst();
-  arguments << FNomExecutable << ParametresInstallation();
+  arguments << FNomExecutable << FNomExecutable + QStringLiteral(".manifeste") << FNomExecutable + QStringLiteral(".sig")
+            << ParametresInstallation();
   if (!QProcess::startDetached(programme, arguments, QCoreApplication::applicationDirPath()))
     throw EExceptionEchecTelech(LoadResString(MajLogiciel_RS_EchecInstallation));
-  FConserverFichier = true;  // the installer reads it after the relay has ended
   if (FOptions.TimerSleep > 0) QThread::msleep(static_cast<unsigned long>(FOptions.TimerSleep));
   return true;
 }
 
-// ---------------------------------------------------------------------------------------------
-
-bool SignatureEd25519Valide(const QString& AFichier, const QByteArray& ASignature, const QByteArray& AClePubliquePem) {
-  if (ASignature.size() != TailleSignature || AClePubliquePem.isEmpty()) return false;
-  QFile fichier(AFichier);
-  if (!fichier.open(QIODevice::ReadOnly)) return false;
-  const qint64 taille = fichier.size();
-  const uchar* octets = taille > 0 ? fichier.map(0, taille) : nullptr;
-  if (taille > 0 && octets == nullptr) return false;
-  static const unsigned char vide = 0;
-  BIO* bio = BIO_new_mem_buf(AClePubliquePem.constData(), static_cast<int>(AClePubliquePem.size()));
-  EVP_PKEY* cle = bio != nullptr ? PEM_read_bio_PUBKEY(bio, nullptr, nullptr, nullptr) : nullptr;
-  BIO_free(bio);
-  bool valide = false;
-  if (cle != nullptr && EVP_PKEY_id(cle) == EVP_PKEY_ED25519) {
-    EVP_MD_CTX* contexte = EVP_MD_CTX_new();
-    if (contexte != nullptr && EVP_DigestVerifyInit(contexte, nullptr, nullptr, nullptr, cle) == 1)
-      valide = EVP_DigestVerify(contexte, reinterpret_cast<const unsigned char*>(ASignature.constData()),
-                                static_cast<size_t>(ASignature.size()), octets != nullptr ? octets : &vide,
-                                static_cast<size_t>(taille)) == 1;
-    EVP_MD_CTX_free(contexte);
+void TMAJAuto::Terminer(bool AInstalleurLance) {
+  if (FTermine) return;
+  FTermine = true;
+  if (FFicheMAJAuto) {
+    FFicheMAJAuto->SurFermeture = {};
+    if (FFicheMAJAuto->isVisible()) FFicheMAJAuto->Terminer(mrCancel);
   }
-  EVP_PKEY_free(cle);
-  return valide;
+  if (FRequete) FRequete->Annuler();
+  // Told, and this attempt freed, from the event loop: the caller may be inside one of its
+  // handlers (a button's click, a request's end).
+  TFinMajAuto fin = std::move(FFin);
+  QTimer::singleShot(0, QCoreApplication::instance(), [this, fin, AInstalleurLance] {
+    delete this;
+    if (fin) fin(AInstalleurLance);
+  });
 }

@@ -1,27 +1,46 @@
 #pragma once
 // The relay's automatic update. When the data server runs a newer build of the same version,
-// the update asks the update web service (one SOAP operation) where that build's installer is,
-// shows the offer, downloads the installer with its detached signature into a private folder,
-// checks the signature against the configured public key and hands the file to the configured
-// install command, then lets the relay end. Nothing downloaded ever runs by itself: without a
-// good signature, an install command, or as a service, nothing is installed.
+// the update asks the update web service (one SOAP operation) where that build's installer is
+// and shows the offer; on the user's word it fetches the vendor's signed manifest (product,
+// version, size, SHA-256: ecrans/ManifesteMaj.h) and its signature, refuses anything but a
+// good signature for this program's product at exactly the offered version and newer than the
+// running one, then downloads the installer into the program's one download folder, checking
+// its size and SHA-256 while it is written, and hands the file with its manifest and signature
+// to the configured install command; the relay then ends. Nothing downloaded ever runs by
+// itself. When nothing could install (a service, no screen, no install command), the offer is
+// journalled and nothing is downloaded.
+//
+// Every step runs on the asynchronous HTTP mode: MAJAuto only starts the check and returns; the
+// answers come through the event loop, and the end is told to the caller's function from the
+// event loop too. The caller starts it from a posted event, never from inside the decoding of
+// a frame (relay/PersonnalisationRelais.cpp). No step enters a nested event loop.
+//
+// The download folder: "<the XDG cache folder>/<executable's name>/MiseAJour", 0700, holding at
+// most one installer with its ".manifeste" and ".sig" beside it; a copy whose version is not
+// newer than the running one is removed at the next check.
 //
 // Settings: the "MajAutoServiceWeb" section of the settings file (LireOptionsMajAuto); the
-// per-user value "MAJ Automatique" of the "Session" key ("0": off).
+// per-user value "MAJ Automatique" of the "Session" key ("0": off). Addresses are https; http
+// only in the test mode ("urltestactive"), which shows its warning at each check.
 
-#include <QString>
 #include <QByteArray>
+#include <QString>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "foundation/http/ClientHttp.h"
 #include "foundation/kernel/KrExceptions.h"
 #include "foundation/kernel/ObjetInterfacable.h"
 #include "foundation/kernel/ResourceStrings.h"
 #include "foundation/kernel/Version.h"
 #include "relay/PersonnalisationRelais.h"
 
+class QObject;
 class TFicheSkinMAJAuto;
+class TFichierEmpreinte;
+struct TManifesteMaj;
 
 KR_RESOURCESTRING(MajLogiciel_RS_ErreurMaj, "Une erreur est survenue pendant la mise à jour du logiciel.");
 KR_RESOURCESTRING(MajLogiciel_RS_DemandeNonCreee, "La demande xml au service web n' pas été créée. ");
@@ -48,14 +67,16 @@ KR_RESOURCESTRING(MajLogiciel_RS_EchecInstallation,
                   "Une erreur est survenue lors de l'installation de la nouvelle version du logiciel.");
 KR_RESOURCESTRING(MajLogiciel_RS_ConfigTest, "CONFIG TEST DE LA MISE A JOUR AUTO : Voir Options Dynamiques");
 KR_RESOURCESTRING(MajLogiciel_RS_TitreJournal, "Mise à jour automatique");
-KR_RESOURCESTRING(MajLogiciel_RS_SignatureInvalide_S,
-                  "Installateur refusé : sa signature ne correspond pas à la clé publique configurée (%s).");
 KR_RESOURCESTRING(MajLogiciel_RS_AdresseRefusee_S,
-                  "Adresse refusée pour la mise à jour (https seulement, http vers la machine locale) : %s");
-KR_RESOURCESTRING(MajLogiciel_RS_SansCommande_S,
-                  "Mise à jour téléchargée et vérifiée, mais aucune commande d'installation n'est configurée : %s");
-KR_RESOURCESTRING(MajLogiciel_RS_ServiceNInstallePas_S,
-                  "Mise à jour téléchargée et vérifiée ; un relais sans écran (en service) ne l'installe pas : %s");
+                  "Adresse refusée pour la mise à jour (https seulement, http en mode test) : %s");
+KR_RESOURCESTRING(MajLogiciel_RS_OffreSansInstallation_SS,
+                  "Mise à jour %s proposée (%s) ; rien n'est téléchargé : ce relais ne peut pas l'installer (service, "
+                  "pas d'écran ou pas de commande d'installation).");
+KR_RESOURCESTRING(MajLogiciel_RS_EchecTls_S,
+                  "Mise à jour refusée : la connexion sécurisée au serveur de mise à jour a échoué (certificat non "
+                  "reconnu ou TLS impossible) : %s");
+KR_RESOURCESTRING(MajLogiciel_RS_TropGrand_SS,
+                  "Mise à jour refusée : l'installateur annoncé (%s octets) dépasse la taille autorisée (%s octets).");
 KR_RESOURCESTRING(MajLogiciel_RS_Desactivee,
                   "Mise à jour automatique désactivée : la clé du produit ou la clé publique de signature n'est pas "
                   "configurée.");
@@ -81,7 +102,7 @@ struct TOptionsMajAuto {
   QString HoteSite;              // "hotesite": the web site checked and named in the diagnosis
   QString TexteSite;             // "textesite": appended to the date of the offer
   QString MagicKey;              // "magickey": the product's key; empty, no update
-  QByteArray ClePublique;        // "clepublique": Ed25519 public key (PEM); empty, no update
+  QByteArray ClePublique;        // "clepublique": Ed25519 public key (PEM) of the manifests; empty, no update
   QString CommandeInstallation;  // "commandeinstallation": program and arguments, no shell
   qint64 TailleMaximaleInstalleur = qint64(512) * 1024 * 1024;  // "tailleinstalleur", bytes
 };
@@ -98,37 +119,43 @@ void DefinirOptionsMajAuto(std::unique_ptr<TOptionsMajAuto> AOptions);
 // What the update asks of the machine; each member left empty takes the system's answer.
 struct TEnvironnementMaj {
   std::function<bool()> ReseauDisponible;                      // a network connection is up
-  std::function<bool(const QString& hote)> NomResolu;          // the name resolves (10 s)
-  std::function<bool(const QString& hote)> SiteJoignable;      // a connection to it succeeds
+  std::function<bool(const QString& hote)> NomResolu;          // the name resolves (without: asked, 10 s)
+  std::function<bool(const QString& hote)> SiteJoignable;      // a connection to it (without: tried, 10 s)
   std::function<uint32_t(const QString& dossier)> NumeroSerie;  // the volume's serial number
 };
 void DefinirEnvironnementMaj(const TEnvironnementMaj& AEnvironnement);
 
+// What the end of an update attempt tells: true when an installer was started.
+using TFinMajAuto = std::function<void(bool installeurLance)>;
+
 class TMajLogicielSW : public TClasseNonInstanciable {
  public:
-  // True when an installer was started.
-  static bool MAJAuto(bool AAutorisation, bool ALancement, const TypeVersion& AVersion,
-                      TypeMajOptionsRecherche AOptionsRecherche);
+  // Starts an update attempt and returns; AFin hears its end from the event loop (never from
+  // inside this call), once. While an attempt runs, another ends at once with false.
+  static void MAJAuto(bool AAutorisation, bool ALancement, const TypeVersion& AVersion,
+                      TypeMajOptionsRecherche AOptionsRecherche, TFinMajAuto AFin = {});
+  [[nodiscard]] static bool EnCours();
   static bool EnTest();
+  // Whether the system has a network and the web site's name resolves (asks the resolver and
+  // blocks the thread, without an event loop, until it answers).
   static bool InternetConnected();
+  // The program's download folder (created 0700 when absent; empty when it cannot be).
+  [[nodiscard]] static QString DossierTelechargement();
 };
 
 class TMAJAuto {
  public:
-  TMAJAuto(bool ALancement, const TypeVersion& AVersion, TypeMajOptionsRecherche AOptionsRecherche);
+  TMAJAuto(bool ALancement, const TypeVersion& AVersion, TypeMajOptionsRecherche AOptionsRecherche, TFinMajAuto AFin);
   ~TMAJAuto();
   TMAJAuto(const TMAJAuto&) = delete;
   TMAJAuto& operator=(const TMAJAuto&) = delete;
 
+  // The attempt: the request, the decision, the form and what follows; ends with AFin.
+  void Demarrer();
   // The request document (the version cut to four numbers).
   [[nodiscard]] QString DocumentDemande() const;
-  // Asks the service; fills the offer (empty when none).
-  void DemanderUrlMaj();
   // True when the offered version is due (raises for a running version never produced).
   [[nodiscard]] bool MiseAJourDue() const;
-  bool MettreAJour();
-  bool TelechargeLaVersion();
-  bool LancerLInstallation();
   void OnClickLancerTelech();
   void OnMouseUpAlerteMaj();
 
@@ -142,10 +169,28 @@ class TMAJAuto {
   [[nodiscard]] static QString ParametresInstallation();
 
  private:
-  // The diagnosis of a failed connection, with the failure's text as details.
-  [[nodiscard]] QString DiagnosticConnexion(const QString& ADetails) const;
-  // Downloads the installer and its signature and checks it; true when the file is good.
-  bool TelechargerEtVerifier();
+  using TSuite = std::function<void(TRequeteHttp&)>;
+  // Starts an asynchronous request; ASuite hears its end (a failure raises from VerifierResultat).
+  void Envoyer(const QString& AAdresse, const QString& AMethode, qint64 ATailleMaximale, TSuite ASuite,
+               const QByteArray& ACorps = {}, const QString& AEntetes = {}, QIODevice* ADestination = nullptr);
+  void DemanderUrlMaj();
+  void LireReponse(TRequeteHttp& ARequete);
+  void Decider();
+  void TelechargeLaVersion();
+  void ManifesteRecu(TRequeteHttp& ARequete);
+  void SignatureRecue(TRequeteHttp& ARequete);
+  void InstallateurRecu(TRequeteHttp& ARequete);
+  // A refusal of what was fetched: the box (journalled as a service) and the end.
+  void Refuser(const QString& ARefus);
+  void FermerFicheEnEchec();
+  bool LancerLInstallation();
+  void FormulaireFerme(int AResultat);
+  // Runs AAction; an exception it raises ends the attempt as MAJAuto's rules say.
+  void Proteger(const std::function<void()>& AAction);
+  void Echouer(std::exception_ptr AErreur);
+  // The diagnosis of a failed connection (asks the resolver and the web site, without waiting).
+  void Diagnostiquer(const QString& ADetails, std::function<void(const QString&)> ASuite);
+  void Terminer(bool AInstalleurLance);
 
   TOptionsMajAuto FOptions;
   QString FUrlServiceWeb;
@@ -156,17 +201,21 @@ class TMAJAuto {
   QString FSWDateMAJ;
   TypeVersion FSWVersion;
   QString FNomExecutable;
-  QString FDossierTelechargement;
   TypeMajOptionsRecherche FOptionsRecherche;
   bool FLancement;
+  TFinMajAuto FFin;
   std::unique_ptr<TFicheSkinMAJAuto> FFicheMAJAuto;
   bool FTelechargementOK = false;
-  // The downloaded file stays (handed to the installer, or its path journalled).
-  bool FConserverFichier = false;
-  // A failure of the download started from the form, raised again after its modal run.
-  std::exception_ptr FErreurClic;
+  bool FTermine = false;
+  std::unique_ptr<QObject> FContexte;  // context of what this attempt posts; dies with it
+  IPtr<TAttenteRetourFonctions> FAttente;
+  std::vector<std::unique_ptr<TClientHttp>> FClients;  // kept until the end: a request's client
+  std::unique_ptr<TRequeteHttp> FRequete;
+  std::unique_ptr<TRequeteHttp> FRequetePrecedente;  // the one whose end is being told
+  TSuite FSuite;  // what hears the end of the request under way
+  bool FTelechargement = false;  // the download was asked for from the form
+  QByteArray FManifeste;
+  QByteArray FSignature;
+  std::unique_ptr<TManifesteMaj> FManifesteLu;
+  std::unique_ptr<TFichierEmpreinte> FFichier;
 };
-
-// Verifies a detached Ed25519 signature of a file with a PEM public key.
-[[nodiscard]] bool SignatureEd25519Valide(const QString& AFichier, const QByteArray& ASignature,
-                                          const QByteArray& AClePubliquePem);

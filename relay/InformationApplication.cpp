@@ -42,11 +42,13 @@ QString TInformationApplication::FormaterVersion(const TypeVersion& version, int
   return texte + TypeVersion::EnChaine(NumerosGardes(version, nbNumeros, 0));
 }
 
+TypeVersion VersionRelaisVR() {
+  return TypeVersion::Creer({std::begin(NumerosVersionVR), std::end(NumerosVersionVR)}, QString::fromLatin1(NomVersionVR));
+}
+
 TInformationApplicationVR::TInformationApplicationVR(const QString& nom, const QString& composant,
                                                      const QString& nomAffiche, uint8_t genre)
-    : TInformationApplication(QString::fromLatin1(NomVersionVR),
-                              TypeVersion::Creer({std::begin(NumerosVersionVR), std::end(NumerosVersionVR)},
-                                                 QString::fromLatin1(NomVersionVR))) {
+    : TInformationApplication(QString::fromLatin1(NomVersionVR), VersionRelaisVR()) {
   FNom = nom;
   FNomAffiche = nomAffiche;
   FAnnee = QString::fromLatin1(AnneeVR);

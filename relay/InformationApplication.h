@@ -60,6 +60,10 @@ class TInformationApplication : public TObjetInterfacable, public virtual IInfor
   uint8_t FOctetFinal = 0;
 };
 
+// The relay's own version (the one TInformationApplicationVR reports), known without any
+// application object.
+[[nodiscard]] TypeVersion VersionRelaisVR();
+
 class TInformationApplicationVR : public TInformationApplication, public virtual IInformationApplicationVR {
  public:
   // The relay passes "VELIMAR", "RELAIS", " Relais VELIMAR" (with its leading blank) and 3.

@@ -1,6 +1,8 @@
 #include "relay/PersonnalisationRelais.h"
 
 #include <QDomElement>
+#include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -419,10 +421,13 @@ void DefinirMajAutoParDefaut(TypeMajAuto majAuto) { MajAutoInstallee() = std::mo
 
 TypeMajAuto MajAutoParDefaut() {
   if (MajAutoInstallee()) return MajAutoInstallee();
-  return [](bool, bool, const TypeVersion&, TypeMajOptionsRecherche) { return false; };
+  return [](bool, bool, const TypeVersion&, TypeMajOptionsRecherche, const std::function<void(bool)>& fin) {
+    if (fin) fin(false);
+  };
 }
 
-TPersonnalisationRelaisVel::TPersonnalisationRelaisVel() : MajAuto(MajAutoParDefaut()) {}
+TPersonnalisationRelaisVel::TPersonnalisationRelaisVel()
+    : MajAuto(MajAutoParDefaut()), FContexteMaj(std::make_unique<QObject>()) {}
 
 void TPersonnalisationRelaisVel::AfficherAPropos() { FabriqueFenetresRelais().AfficherAPropos(4); }
 
@@ -459,16 +464,24 @@ bool TPersonnalisationRelaisVel::VerifierVersionServeur(const TypeVersion& versi
                           QString(), GB_Information, CategorieJournalBase);
     return false;
   }
-  if (miseAJourEnCours) return false;
-  miseAJourEnCours = true;
-  bool installeurLance = false;
-  try {
-    installeurLance = MajAuto && MajAuto(true, true, versionServeur, 1u << MajOR_VersionExacte);
-  } catch (...) {
-    miseAJourEnCours = false;
-    throw;
-  }
-  if (installeurLance && TApplicationBibliotheque::Existe()) TApplicationBibliotheque::Instance().Terminate();
-  miseAJourEnCours = false;
+  if (miseAJourEnCours || FMajEnCours) return false;
+  // The update makes requests and may show a form: it starts from the event loop once this
+  // decoding has returned, and tells its end from there.
+  FMajEnCours = true;
+  QPointer<QObject> contexte = FContexteMaj.get();
+  QTimer::singleShot(0, FContexteMaj.get(), [this, contexte, versionServeur] {
+    const auto fin = [this, contexte](bool installeurLance) {
+      if (contexte == nullptr) return;  // this object is gone
+      FMajEnCours = false;
+      if (installeurLance && TApplicationBibliotheque::Existe()) TApplicationBibliotheque::Instance().Terminate();
+    };
+    if (!MajAuto) return fin(false);
+    try {
+      MajAuto(true, true, versionServeur, 1u << MajOR_VersionExacte, fin);
+    } catch (...) {
+      FMajEnCours = false;
+      throw;
+    }
+  });
   return troisEgaux;
 }

@@ -78,9 +78,10 @@ KR_RESOURCESTRING(PersonnalisationRelais_RS_ServeurMuetDetail_D,
 enum TypeMajOptionRecherche : uint8_t { MajOR_VersionSuperieure = 0, MajOR_VersionExacte = 1 };
 using TypeMajOptionsRecherche = uint8_t;
 // The automatic update for a data server's version (authorisation, started automatically, the
-// version, the search options): true when an installer was started.
-using TypeMajAuto =
-    std::function<bool(bool autorisation, bool lancement, const TypeVersion& version, TypeMajOptionsRecherche options)>;
+// version, the search options): it starts and returns; `fin` hears from the event loop, once,
+// whether an installer was started.
+using TypeMajAuto = std::function<void(bool autorisation, bool lancement, const TypeVersion& version,
+                                       TypeMajOptionsRecherche options, std::function<void(bool installeurLance)> fin)>;
 // The automatic update each new state machine starts with: the screens install theirs; until
 // then (and without screens) an update never runs (false).
 void DefinirMajAutoParDefaut(TypeMajAuto majAuto);
@@ -192,6 +193,13 @@ class TPersonnalisationRelaisVel : public TPersonnalisationRelais {
   // the first three numbers are the same. Older, or other first two numbers: refused with the
   // box of the two versions. Newer with the same first two numbers: refused at once while an
   // update runs; otherwise the update is tried (an installer started ends the program), and
-  // the server is accepted exactly when the first three numbers are the same.
+  // the server is accepted exactly when the first three numbers are the same. The update is
+  // posted to the event loop: it starts after the decoding that learned the version has
+  // returned, never inside it, and no second one starts before its end.
   bool VerifierVersionServeur(const TypeVersion& versionServeur, bool& miseAJourEnCours) override;
+  [[nodiscard]] bool MiseAJourEnCours() const { return FMajEnCours; }
+
+ private:
+  std::unique_ptr<QObject> FContexteMaj;  // what the update posts dies with this object
+  bool FMajEnCours = false;
 };

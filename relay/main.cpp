@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "ecrans/FabriqueFenetresEcrans.h"
+#include "ecrans/ManifesteMaj.h"
 #include "ecrans/Registration.h"
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/Registration.h"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
   PreparerPlateformeService(argc, argv);
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  // "-VerifierMiseAJour FICHIER MANIFESTE SIGNATURE CLE": an installer's check, nothing else.
+  if (const auto code = VerifierMiseAJourSiDemande(arguments)) return *code;
   const bool avecEcrans =
       TFabriqueFenetresEcrans::ProgrammeAvecEcrans(arguments, QProcessEnvironment::systemEnvironment());
   int code = 0;

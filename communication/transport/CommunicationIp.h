@@ -22,6 +22,7 @@
 #include "communication/frames/TramesReseau.h"
 #include "communication/transport/TypesConnexion.h"
 #include "communication/endpoints/XiOrdreReseau.h"
+#include "foundation/http/ClientHttp.h"
 #include "foundation/kernel/ResourceStrings.h"
 #include "foundation/net/Type_CommIp.h"
 
@@ -215,4 +216,7 @@ class TCommunicationIp {
   std::unique_ptr<TXiOrdreReseau> FTableOrdres;
   bool FActif = false;
   std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);  // false once destroyed
+  // While an endpoint lives, its sockets and timers are armed: no request may wait in a nested
+  // loop, where they would run (foundation/http/ClientHttp.h).
+  TInterdictionRequetesSynchrones FSansRequeteSynchrone;
 };

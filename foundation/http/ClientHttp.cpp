@@ -23,6 +23,8 @@ KR_RESOURCESTRING(ClientHttp_RS_TropDeRedirections, "Trop de redirections.");
 KR_RESOURCESTRING(ClientHttp_RS_EcritureReponse_S, "Écriture de la réponse impossible : %s");
 KR_RESOURCESTRING(ClientHttp_RS_AdresseInvalide, "Adresse invalide.");
 KR_RESOURCESTRING(ClientHttp_RS_CertificatIllisible_S, "Certificat client illisible : %s");
+KR_RESOURCESTRING(ClientHttp_RS_SynchroneInterdite,
+                  "Requête http synchrone refusée : des extrémités réseau sont actives.");
 KR_RESOURCESTRING(ClientHttp_RS_CleIllisible_S, "Clé privée du certificat client illisible : %s");
 
 namespace {
@@ -175,18 +177,240 @@ QString UrlSansIdentifiants(const QUrl& AUrl) {
 QString UrlSansIdentifiants(const QString& AUrl) { return MasquerIdentifiants(AUrl); }
 
 // ---------------------------------------------------------------------------------------------
+
+namespace {
+int& NombreInterdictions() {
+  static int n = 0;
+  return n;
+}
+}  // namespace
+
+TInterdictionRequetesSynchrones::TInterdictionRequetesSynchrones() { ++NombreInterdictions(); }
+TInterdictionRequetesSynchrones::~TInterdictionRequetesSynchrones() { --NombreInterdictions(); }
+bool RequetesSynchronesInterdites() { return NombreInterdictions() > 0; }
+
+// ---------------------------------------------------------------------------------------------
 // TClientHttp
 
-TClientHttp::TClientHttp(const QString& AServeur, uint16_t APortIp)
-    : FServeur(AServeur), FPortIp(APortIp), FGestionnaire(std::make_unique<QNetworkAccessManager>()) {}
+TClientHttp::TClientHttp(const QString& AServeur, uint16_t APortIp, IPtr<IAttenteRetourAsynchrone> AAttente)
+    : FServeur(AServeur),
+      FPortIp(APortIp),
+      FAttente(std::move(AAttente)),
+      FGestionnaire(std::make_unique<QNetworkAccessManager>()) {}
 
 TClientHttp::~TClientHttp() = default;
+
+// ---------------------------------------------------------------------------------------------
+// TRequeteHttp::TEchange: one request with its redirections, driven by the reply's signals and
+// the two timers; it ends by TRequeteHttp::Terminer, from the event loop.
+
+class TRequeteHttp::TEchange {
+ public:
+  TEchange(TRequeteHttp& requete, QList<QPair<QByteArray, QByteArray>> entetes, const QByteArray& corps,
+           QIODevice* destination)
+      : FRequete(requete),
+        FDestination(destination),
+        FEntetes(std::move(entetes)),
+        FUrl(requete.FUrl),
+        FMethode(requete.FMethode),
+        FCorps(corps) {
+    FParametres = ParametresHttp();
+    // A cap of this request's own holds for a stream too.
+    FPlafondFlux = requete.FLimites.TailleMaximaleReponse >= 0;
+    if (FPlafondFlux) FParametres.TailleMaximaleReponse = requete.FLimites.TailleMaximaleReponse;
+    if (requete.FLimites.RedirectionsMaximales >= 0)
+      FParametres.RedirectionsMaximales = requete.FLimites.RedirectionsMaximales;
+    FDelaiConnexion.SurEcheance.Add({{}, [this](TMinuterie*) {
+                                       Abandonner(ErreurHttpDelaiDepasse, LoadResString(ClientHttp_RS_DelaiConnexionDepasse));
+                                     }});
+    FDelaiTransfert.SurEcheance.Add({{}, [this](TMinuterie*) {
+                                       Abandonner(ErreurHttpDelaiDepasse, LoadResString(ClientHttp_RS_DelaiTransfertDepasse));
+                                     }});
+  }
+  ~TEchange() {
+    FDelaiConnexion.Arreter();
+    FDelaiTransfert.Arreter();
+    if (FReponse) {
+      QObject::disconnect(FReponse.get(), nullptr, &FContexte, nullptr);
+      FReponse->abort();
+    }
+  }
+  Q_DISABLE_COPY_MOVE(TEchange)
+
+  void Lancer() {
+    QNetworkRequest demande(FUrl);
+    demande.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    demande.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    demande.setHeader(QNetworkRequest::UserAgentHeader, AgentUtilisateur());
+    for (const auto& [nom, valeur] : FEntetes) demande.setRawHeader(nom, valeur);
+    if (!FRequete.FCertificatClient.isNull()) {
+      QSslConfiguration tls = demande.sslConfiguration();
+      tls.setLocalCertificate(FRequete.FCertificatClient);
+      tls.setPrivateKey(FRequete.FCleClient);
+      demande.setSslConfiguration(tls);
+    }
+    FEntendu = false;
+    FRedirection = false;
+    FRecus = 0;
+    FAnnonces = -1;
+    FReponse.reset(FRequete.FClient.Gestionnaire().sendCustomRequest(demande, FMethode, FCorps));
+    QNetworkReply* r = FReponse.get();
+    // The connection time-out runs until the server is first heard from: the request body
+    // taken in (QtNetwork tells when a request with a body has been sent, not when a bodiless
+    // one has), or the first bytes of the answer. The transfer time-out runs from then on.
+    QObject::connect(r, &QNetworkReply::requestSent, &FContexte, [this] { Activite(); });
+    QObject::connect(r, &QNetworkReply::uploadProgress, &FContexte, [this](qint64 envoyes, qint64) {
+      if (envoyes > 0) Activite();
+    });
+    QObject::connect(r, &QNetworkReply::downloadProgress, &FContexte, [this](qint64, qint64) { Activite(); });
+    QObject::connect(r, &QNetworkReply::metaDataChanged, &FContexte, [this, r] {
+      Activite();
+      const int statut = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      FRedirection = EstRedirection(statut) && r->hasRawHeader("Location");
+      if (FRedirection) return;
+      bool ok = false;
+      const qint64 annonce = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+      if (ok) FAnnonces = annonce;
+      if (ok && annonce > Plafond() && (FDestination == nullptr || FPlafondFlux)) TropGrande();
+    });
+    QObject::connect(r, &QNetworkReply::readyRead, &FContexte, [this] {
+      Activite();
+      Lire();
+    });
+    QObject::connect(r, &QNetworkReply::finished, &FContexte, [this] { Fin(); });
+    FDelaiConnexion.Demarrer(FParametres.DelaiConnexionMs, false);
+  }
+
+ private:
+  [[nodiscard]] qint64 Plafond() const { return FParametres.TailleMaximaleReponse; }
+
+  void Abandonner(uint32_t code, const QString& texte) {
+    if (FCodeEchec != 0) return;
+    FCodeEchec = code;
+    FTexteEchec = texte;
+    FDelaiConnexion.Arreter();
+    FDelaiTransfert.Arreter();
+    FReponse->abort();  // finished comes at once: Fin
+  }
+  void TropGrande() {
+    Abandonner(ErreurHttpReponseTropGrande,
+               Format(LoadResString(ClientHttp_RS_ReponseTropGrande_D), {static_cast<qlonglong>(Plafond())}));
+  }
+  void Activite() {
+    if (FCodeEchec != 0) return;
+    if (!FEntendu) {
+      FEntendu = true;
+      FDelaiConnexion.Arreter();
+    }
+    FDelaiTransfert.Demarrer(FParametres.DelaiTransfertMs, false);
+  }
+  void Lire() {
+    if (FCodeEchec != 0) return;
+    const QByteArray morceau = FReponse->readAll();
+    if (morceau.isEmpty() || FRedirection) return;  // a redirection's body is not kept
+    FRecus += morceau.size();
+    if ((FDestination == nullptr || FPlafondFlux) && FRecus > Plafond()) {
+      TropGrande();
+      return;
+    }
+    if (FDestination != nullptr) {
+      if (FDestination->write(morceau) != morceau.size()) {
+        Abandonner(ErreurHttpInterne, Format(LoadResString(ClientHttp_RS_EcritureReponse_S), {FDestination->errorString()}));
+        return;
+      }
+    } else {
+      FRequete.FReponse += morceau;
+    }
+    if (FRequete.FProgression) FRequete.FProgression(FRecus, FAnnonces);
+    if (FRequete.FAttente) FRequete.FAttente->Progresser(FRequete, FRecus, FAnnonces);
+  }
+
+  // The reply has ended: a failure, an answer, or a redirection to follow.
+  void Fin() {
+    if (FTermine) return;
+    FDelaiConnexion.Arreter();
+    FDelaiTransfert.Arreter();
+    Lire();  // what arrived with the end
+    if (FCodeEchec != 0) return Terminer(FCodeEchec, FTexteEchec);
+    QNetworkReply* r = FReponse.get();
+    const QVariant statut = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!statut.isValid()) return Terminer(CodeDe(r->error()), r->errorString());
+    // A status came, but the transfer broke off (the connection closed before the announced
+    // end, a malformed chunk): the body is incomplete, a failure whatever the status says.
+    const QNetworkReply::NetworkError erreur = r->error();
+    if ((erreur > QNetworkReply::NoError && erreur < QNetworkReply::ProxyConnectionRefusedError) ||
+        (erreur >= QNetworkReply::ProtocolUnknownError && erreur <= QNetworkReply::ProtocolFailure))
+      return Terminer(CodeDe(erreur), r->errorString());
+    FRequete.FStatut = statut.toInt();
+    FRequete.FTexteStatut = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+    FRequete.FEntetesReponse = r->rawHeaderPairs();
+    if (!(EstRedirection(FRequete.FStatut) && r->hasRawHeader("Location"))) return Terminer(0, {});
+
+    // Redirection: to http or https only, never down from https, at most the limit.
+    QUrl cible = FUrl.resolved(QUrl::fromEncoded(r->rawHeader("Location"), QUrl::TolerantMode));
+    const QString schema = cible.scheme().toLower();
+    if (!cible.isValid() || (schema != QLatin1String("http") && schema != QLatin1String("https")) ||
+        (FUrl.scheme() == QLatin1String("https") && schema != QLatin1String("https")) ||
+        (FRequete.FLimites.RedirectionsMemeOrigine && !MemeOrigine(FUrl, cible)))
+      return Terminer(ErreurHttpRedirectionImpossible,
+                      Format(LoadResString(ClientHttp_RS_RedirectionRefusee_S), {UrlSansIdentifiants(cible)}));
+    if (FSaut >= FParametres.RedirectionsMaximales)
+      return Terminer(ErreurHttpRedirectionImpossible, LoadResString(ClientHttp_RS_TropDeRedirections));
+    ++FSaut;
+    cible.setUserInfo(QString());  // credentials come only from the caller's header lines
+    if (!MemeOrigine(FUrl, cible)) RetirerEntete(FEntetes, "Authorization");
+    const int code = FRequete.FStatut;
+    if (code == 303 || ((code == 301 || code == 302) && FMethode == "POST")) {
+      FMethode = "GET";
+      FCorps.clear();
+      RetirerEntete(FEntetes, "Content-Type");
+      RetirerEntete(FEntetes, "Content-Length");
+      RetirerEntete(FEntetes, "SOAPAction");
+    }
+    FRequete.FStatut = 0;
+    FRequete.FTexteStatut.clear();
+    FRequete.FEntetesReponse.clear();
+    FRequete.FReponse.clear();
+    FUrl = cible;
+    QObject::disconnect(r, nullptr, &FContexte, nullptr);
+    Lancer();  // the old reply goes with deleteLater
+  }
+
+  void Terminer(uint32_t code, const QString& texte) {
+    FTermine = true;
+    FRequete.Terminer(code, texte);  // may destroy this exchange: nothing after
+  }
+
+  TRequeteHttp& FRequete;
+  QIODevice* FDestination;
+  QList<QPair<QByteArray, QByteArray>> FEntetes;
+  QUrl FUrl;
+  QByteArray FMethode;
+  QByteArray FCorps;
+  TParametresHttp FParametres;
+  bool FPlafondFlux = false;
+  int FSaut = 0;
+  QObject FContexte;  // the context of the reply's connections
+  std::unique_ptr<QNetworkReply, TSuppressionDifferee> FReponse;
+  TMinuterie FDelaiConnexion;
+  TMinuterie FDelaiTransfert;
+  uint32_t FCodeEchec = 0;
+  QString FTexteEchec;
+  bool FEntendu = false;
+  bool FRedirection = false;
+  bool FTermine = false;
+  qint64 FRecus = 0;
+  qint64 FAnnonces = -1;
+};
 
 // ---------------------------------------------------------------------------------------------
 // TRequeteHttp
 
 TRequeteHttp::TRequeteHttp(TClientHttp& AClientHttp, const QString& AMethode, const QString& AParamUrl, bool AHttps)
-    : FClient(AClientHttp), FMethode(AMethode.toLatin1()) {
+    : FClient(AClientHttp),
+      FAttente(AClientHttp.Attente()),
+      FGarde(std::make_unique<QObject>()),
+      FMethode(AMethode.toLatin1()) {
   QString chemin = AParamUrl;
   QString requete;
   const qsizetype p = chemin.indexOf(u'?');
@@ -208,6 +432,15 @@ void TRequeteHttp::Executer(const QByteArray& ACorps, const QString& AEntetes) {
 
 void TRequeteHttp::ExecuterVersFlux(QIODevice& ADestination, const QByteArray& ACorps, const QString& AEntetes) {
   Envoyer(ACorps, AEntetes, &ADestination);
+}
+
+void TRequeteHttp::Annuler() {
+  ++FGeneration;  // a notice already posted is dropped
+  FEchange.reset();
+}
+
+void TRequeteHttp::VerifierResultat() const {
+  if (FErreur) throw EExceptionWinhttp(FCodeErreur, FTexteErreur);
 }
 
 void TRequeteHttp::AjouterCertificatClient(const QString& AFichierCertificat, const QString& AFichierCle,
@@ -238,162 +471,50 @@ void TRequeteHttp::AjouterCertificatClient(const QString& AFichierCertificat, co
 }
 
 void TRequeteHttp::Envoyer(const QByteArray& corps, const QString& entetesTexte, QIODevice* destination) {
+  Annuler();
   FReponse.clear();
   FStatut = 0;
   FTexteStatut.clear();
   FEntetesReponse.clear();
+  FTraitee = false;
+  FErreur = false;
+  FCodeErreur = 0;
+  FTexteErreur.clear();
   QList<QPair<QByteArray, QByteArray>> entetes = LireLignesEntete(entetesTexte);
-  TParametresHttp parametres = ParametresHttp();
-  // A cap of this request's own holds for a stream too.
-  const bool plafondFlux = FLimites.TailleMaximaleReponse >= 0;
-  if (plafondFlux) parametres.TailleMaximaleReponse = FLimites.TailleMaximaleReponse;
-  if (FLimites.RedirectionsMaximales >= 0) parametres.RedirectionsMaximales = FLimites.RedirectionsMaximales;
-  const qint64 plafond = parametres.TailleMaximaleReponse;
-  if (!FUrl.isValid() || FUrl.host().isEmpty() || FMethode.isEmpty())
-    throw EExceptionWinhttp(ErreurHttpUrlInvalide);
-
-  QUrl url = FUrl;
-  QByteArray methode = FMethode;
-  QByteArray corpsEnvoye = corps;
-  for (int saut = 0;; ++saut) {
-    QNetworkRequest demande(url);
-    demande.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    demande.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    demande.setHeader(QNetworkRequest::UserAgentHeader, AgentUtilisateur());
-    for (const auto& [nom, valeur] : entetes) demande.setRawHeader(nom, valeur);
-    if (!FCertificatClient.isNull()) {
-      QSslConfiguration tls = demande.sslConfiguration();
-      tls.setLocalCertificate(FCertificatClient);
-      tls.setPrivateKey(FCleClient);
-      demande.setSslConfiguration(tls);
-    }
-    std::unique_ptr<QNetworkReply, TSuppressionDifferee> reponse(
-        FClient.Gestionnaire().sendCustomRequest(demande, methode, corpsEnvoye));
-
-    uint32_t codeEchec = 0;
-    QString texteEchec;
-    // The connection time-out runs until the server is first heard from: the request body
-    // taken in (QtNetwork tells when a request with a body has been sent, not when a bodiless
-    // one has), or the first bytes of the answer. The transfer time-out runs from then on.
-    bool entendu = false;
-    bool redirection = false;
-    qint64 recus = 0;
-    qint64 annonces = -1;
-    QEventLoop boucle;
-    TMinuterie delaiConnexion;
-    TMinuterie delaiTransfert;
-    const auto abandonner = [&](uint32_t code, const QString& texte) {
-      if (codeEchec != 0) return;
-      codeEchec = code;
-      texteEchec = texte;
-      delaiConnexion.Arreter();
-      delaiTransfert.Arreter();
-      reponse->abort();
-    };
-    const auto activite = [&] {
-      if (codeEchec != 0) return;
-      if (!entendu) {
-        entendu = true;
-        delaiConnexion.Arreter();
-      }
-      delaiTransfert.Demarrer(parametres.DelaiTransfertMs, false);
-    };
-    const auto lire = [&] {
-      if (codeEchec != 0) return;
-      const QByteArray morceau = reponse->readAll();
-      if (morceau.isEmpty() || redirection) return;  // a redirection's body is not kept
-      recus += morceau.size();
-      if ((destination == nullptr || plafondFlux) && recus > plafond) {
-        abandonner(ErreurHttpReponseTropGrande,
-                   Format(LoadResString(ClientHttp_RS_ReponseTropGrande_D), {static_cast<qlonglong>(plafond)}));
-      } else if (destination != nullptr) {
-        if (destination->write(morceau) != morceau.size())
-          abandonner(ErreurHttpInterne,
-                     Format(LoadResString(ClientHttp_RS_EcritureReponse_S), {destination->errorString()}));
-      } else {
-        FReponse += morceau;
-      }
-      if (codeEchec == 0 && FProgression) FProgression(recus, annonces);
-    };
-    delaiConnexion.SurEcheance.Add({{}, [&](TMinuterie*) {
-                                      abandonner(ErreurHttpDelaiDepasse, LoadResString(ClientHttp_RS_DelaiConnexionDepasse));
-                                    }});
-    delaiTransfert.SurEcheance.Add({{}, [&](TMinuterie*) {
-                                      abandonner(ErreurHttpDelaiDepasse, LoadResString(ClientHttp_RS_DelaiTransfertDepasse));
-                                    }});
-    QNetworkReply* r = reponse.get();
-    QObject::connect(r, &QNetworkReply::requestSent, &boucle, activite);
-    QObject::connect(r, &QNetworkReply::uploadProgress, &boucle, [&](qint64 envoyes, qint64) {
-      if (envoyes > 0) activite();
-    });
-    QObject::connect(r, &QNetworkReply::downloadProgress, &boucle, [&](qint64, qint64) { activite(); });
-    QObject::connect(r, &QNetworkReply::metaDataChanged, &boucle, [&] {
-      activite();
-      const int statut = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-      redirection = EstRedirection(statut) && r->hasRawHeader("Location");
-      if (redirection) return;
-      bool ok = false;
-      const qint64 annonce = r->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-      if (ok) annonces = annonce;
-      if (ok && annonce > plafond && (destination == nullptr || plafondFlux))
-        abandonner(ErreurHttpReponseTropGrande,
-                   Format(LoadResString(ClientHttp_RS_ReponseTropGrande_D), {static_cast<qlonglong>(plafond)}));
-    });
-    QObject::connect(r, &QNetworkReply::readyRead, &boucle, [&] {
-      activite();
-      lire();
-    });
-    QObject::connect(r, &QNetworkReply::finished, &boucle, &QEventLoop::quit);
-    delaiConnexion.Demarrer(parametres.DelaiConnexionMs, false);
-    if (!r->isFinished()) boucle.exec(QEventLoop::ExcludeUserInputEvents);
-    delaiConnexion.Arreter();
-    delaiTransfert.Arreter();
-    lire();  // what arrived with the end
-    if (codeEchec != 0) throw EExceptionWinhttp(codeEchec, texteEchec);
-
-    const QVariant statut = r->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!statut.isValid()) {
-      const QString texte = r->errorString();
-      throw EExceptionWinhttp(CodeDe(r->error()), texte.isEmpty() ? QString() : texte);
-    }
-    // A status came, but the transfer broke off (the connection closed before the announced
-    // end, a malformed chunk): the body is incomplete, a failure whatever the status says.
-    const QNetworkReply::NetworkError erreur = r->error();
-    if ((erreur > QNetworkReply::NoError && erreur < QNetworkReply::ProxyConnectionRefusedError) ||
-        (erreur >= QNetworkReply::ProtocolUnknownError && erreur <= QNetworkReply::ProtocolFailure))
-      throw EExceptionWinhttp(CodeDe(erreur), r->errorString());
-    FStatut = statut.toInt();
-    FTexteStatut = r->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-    FEntetesReponse = r->rawHeaderPairs();
-    if (!(EstRedirection(FStatut) && r->hasRawHeader("Location"))) return;
-
-    // Redirection: to http or https only, never down from https, at most the limit.
-    QUrl cible = url.resolved(QUrl::fromEncoded(r->rawHeader("Location"), QUrl::TolerantMode));
-    const QString schema = cible.scheme().toLower();
-    if (!cible.isValid() || (schema != QLatin1String("http") && schema != QLatin1String("https")) ||
-        (url.scheme() == QLatin1String("https") && schema != QLatin1String("https")))
-      throw EExceptionWinhttp(ErreurHttpRedirectionImpossible,
-                              Format(LoadResString(ClientHttp_RS_RedirectionRefusee_S), {UrlSansIdentifiants(cible)}));
-    if (FLimites.RedirectionsMemeOrigine && !MemeOrigine(url, cible))
-      throw EExceptionWinhttp(ErreurHttpRedirectionImpossible,
-                              Format(LoadResString(ClientHttp_RS_RedirectionRefusee_S), {UrlSansIdentifiants(cible)}));
-    if (saut >= parametres.RedirectionsMaximales)
-      throw EExceptionWinhttp(ErreurHttpRedirectionImpossible, LoadResString(ClientHttp_RS_TropDeRedirections));
-    cible.setUserInfo(QString());  // credentials come only from the caller's header lines
-    if (!MemeOrigine(url, cible)) RetirerEntete(entetes, "Authorization");
-    if (FStatut == 303 || ((FStatut == 301 || FStatut == 302) && methode == "POST")) {
-      methode = "GET";
-      corpsEnvoye.clear();
-      RetirerEntete(entetes, "Content-Type");
-      RetirerEntete(entetes, "Content-Length");
-      RetirerEntete(entetes, "SOAPAction");
-    }
-    FStatut = 0;
-    FTexteStatut.clear();
-    FEntetesReponse.clear();
-    FReponse.clear();
-    url = cible;
+  if (!FUrl.isValid() || FUrl.host().isEmpty() || FMethode.isEmpty()) throw EExceptionWinhttp(ErreurHttpUrlInvalide);
+  if (!FAttente && RequetesSynchronesInterdites())
+    throw EExceptionWinhttp(ErreurHttpSynchroneInterdite, LoadResString(ClientHttp_RS_SynchroneInterdite));
+  FEchange = std::make_unique<TEchange>(*this, std::move(entetes), corps, destination);
+  FEchange->Lancer();
+  if (FAttente) {
+    FAttente->Attendre(*this);
+    return;
   }
+  QEventLoop boucle;
+  FBoucle = &boucle;
+  while (FEchange) boucle.exec(QEventLoop::ExcludeUserInputEvents);
+  FBoucle = nullptr;
+  VerifierResultat();
+}
+
+void TRequeteHttp::Terminer(uint32_t ACode, const QString& ATexte) {
+  FErreur = ACode != 0;
+  FTraitee = !FErreur;
+  FCodeErreur = ACode;
+  FTexteErreur = ATexte;
+  // The exchange ends once the signal that called this has returned, and the caller hears of
+  // it from the event loop. The notice's context is the request's own object: a request
+  // destroyed before drops it.
+  QMetaObject::invokeMethod(
+      FGarde.get(),
+      [this, generation = FGeneration] {
+        if (generation != FGeneration) return;
+        FEchange.reset();
+        if (FBoucle != nullptr) FBoucle->quit();
+        // Held here: the request may be destroyed inside (nothing of it is touched after).
+        if (const IPtr<IAttenteRetourAsynchrone> attente = FAttente) attente->Signaler(*this);
+      },
+      Qt::QueuedConnection);
 }
 
 QString TRequeteHttp::LireEntete(uint32_t ACode) const {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHostAddress>
 #include <QStringList>
+#include <QTcpServer>
 #include <QtEndian>
 #include <vector>
 
@@ -168,6 +170,31 @@ TEST_F(CommunicationIpTest, CreationEtSuppressionDInfosDistant) {
   t.SurSuppressionInfosDistant = [&](int32_t a, int32_t b) { supprime = {a, b}; };
   t.SignalerSuppressionInfosDistant(5, 6);
   EXPECT_EQ(supprime, (std::pair<int, int>{5, 6}));
+}
+
+}  // namespace
+
+namespace {
+
+// While an endpoint lives its sockets and timers are armed: a synchronous HTTP request, whose
+// nested loop would run them inside the caller, is refused before anything is sent.
+TEST(CommunicationIpHttp, PasDeRequeteHttpSynchroneTantQuUneExtremiteVit) {
+  QTcpServer serveur;
+  ASSERT_TRUE(serveur.listen(QHostAddress::LocalHost, 0));
+  TClientHttp client(QStringLiteral("127.0.0.1"), serveur.serverPort());
+  {
+    auto extremite = std::make_unique<TTransportTest>();
+    EXPECT_TRUE(RequetesSynchronesInterdites());
+    TRequeteHttp requete(client, QStringLiteral("GET"), QStringLiteral("/"), false);
+    try {
+      requete.Executer();
+      ADD_FAILURE() << "a synchronous request ran while an endpoint lived";
+    } catch (const EExceptionWinhttp& e) {
+      EXPECT_EQ(e.Code(), ErreurHttpSynchroneInterdite);
+    }
+    EXPECT_FALSE(serveur.hasPendingConnections());
+  }
+  EXPECT_FALSE(RequetesSynchronesInterdites());
 }
 
 }  // namespace

@@ -134,12 +134,13 @@ class TPersonnalisationTest : public TPersonnalisationRelaisVel {
   bool InstallateurLance = false;
   QStringList MisesAJour;  // versions the update was tried for
   TPersonnalisationTest() {
-    MajAuto = [this](bool autorisation, bool lancement, const TypeVersion& v, TypeMajOptionsRecherche options) {
+    MajAuto = [this](bool autorisation, bool lancement, const TypeVersion& v, TypeMajOptionsRecherche options,
+                     const std::function<void(bool)>& fin) {
       EXPECT_TRUE(autorisation);
       EXPECT_TRUE(lancement);
       EXPECT_EQ(options, 1u << MajOR_VersionExacte);
       MisesAJour << TypeVersion::EnChaine(v);
-      return InstallateurLance;
+      fin(InstallateurLance);
     };
   }
 

@@ -437,6 +437,12 @@ TEST_F(PersonnalisationRelais, VersionCheck) {
     bool miseAJour = false;
     EXPECT_EQ(Personnalisation->VerifierVersionServeur(TypeVersion::Creer(numeros), miseAJour), c.accepte);
     EXPECT_FALSE(miseAJour);
+    // The update is posted: it never runs inside the check, which the decoding of a frame calls.
+    EXPECT_TRUE(Personnalisation->MisesAJour.isEmpty());
+    EXPECT_EQ(Personnalisation->MiseAJourEnCours(), c.miseAJour);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Personnalisation->MiseAJourEnCours());
     EXPECT_EQ(Personnalisation->MisesAJour, c.miseAJour ? QStringList{c.serveur} : QStringList());
     if (*c.boite) {
       ASSERT_EQ(Boites().size(), 1u);

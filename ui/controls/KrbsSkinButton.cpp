@@ -28,7 +28,8 @@ QFont PoliceObjet(const TPoliceSkin& APolice) {
 }
 }  // namespace
 
-TKrbsSkinButton::TKrbsSkinButton(QWidget* AParent) : QWidget(AParent), TSkinnableDelegue(this) {
+TKrbsSkinButton::TKrbsSkinButton(QWidget* AParent)
+    : QWidget(AParent), TControleSkinPack(TClassePack::Controle), TSkinnableDeleguePack(this) {
   setFont(PoliceArial(8));
   setGeometry(x(), y(), 75, 26);
   setFocusPolicy(Qt::StrongFocus);

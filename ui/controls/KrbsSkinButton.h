@@ -17,7 +17,7 @@
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 enum TLeftRight { taLeftJustify, taRightJustify };
 
-class TKrbsSkinButton : public QWidget, public TSkinnableDelegue, public IControleDialogue {
+class TKrbsSkinButton : public QWidget, public TControleSkinPack, public TSkinnableDeleguePack, public IControleDialogue {
  public:
   static constexpr const char* KNomObjetSkin = "button";
 

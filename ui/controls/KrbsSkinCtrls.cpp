@@ -164,7 +164,7 @@ int32_t TKrbsSkinPanelEdit::QueryInterface(const TGUID& iid, void** obj) {
     *obj = static_cast<IControleFacadeEdition*>(this);
     return S_OK_;
   }
-  return TSkinnableDelegue::QueryInterface(iid, obj);
+  return TSkinnableDeleguePack::QueryInterface(iid, obj);
 }
 
 void TKrbsSkinPanelEdit::ZoneEdition(QRect& ARect) { ARect = rect().adjusted(2, 1, -2, -1); }

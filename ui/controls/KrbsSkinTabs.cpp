@@ -8,19 +8,9 @@
 #include <cmath>
 
 #include "ui/controls/PeintureSkin.h"
-#include "ui/graphics/Lisibilite.h"
 #include "ui/graphics/JeuxCouleurs.h"
 #include "ui/graphics/Polices.h"
 
-namespace {
-
-constexpr TColor KFondSurvolOnglet = 0xD2BDB6;
-constexpr TColor KFondActifFocus = 0xB59385;
-constexpr TColor KFondActif = 0xD2BDB6;
-// Between a tab's picture and its caption.
-constexpr int KEcartImage = 4;
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 TKrbsSkinTabSheet::TKrbsSkinTabSheet(TKrbsSkinPageControl* AControl) : QWidget(AControl), FControle(AControl) {
@@ -90,74 +80,10 @@ void TKrbsSkinTabSheet::PeindreFond(QPainter& APainter) {
 }
 
 // ---------------------------------------------------------------------------------------------
-TKrDefileurOnglets::TKrDefileurOnglets(QWidget* AParent) : QWidget(AParent) {}
-
-void TKrDefileurOnglets::SetMaximum(int v) {
-  FMaximum = std::max(0, v);
-  FPosition = std::min(FPosition, FMaximum);
-  update();
-}
-
-void TKrDefileurOnglets::SetPosition(int v) {
-  v = std::clamp(v, 0, FMaximum);
-  if (v == FPosition) return;
-  FPosition = v;
-  update();
-  if (OnChange) OnChange(v);
-}
-
-void TKrDefileurOnglets::mousePressEvent(QMouseEvent* AEvent) {
-  if (AEvent->button() != Qt::LeftButton) return;
-  SetPosition(FPosition + (AEvent->position().x() < width() / 2.0 ? -1 : 1));
-}
-
-void TKrDefileurOnglets::SetSkin(TKrbsSkinData* ASkinData, const QString& ANomObjet) {
-  FSkinData = ASkinData;
-  FNomObjet = ANomObjet;
-  update();
-}
-
-void TKrDefileurOnglets::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  const int w = width() / 2;
-  const int h = height();
-  const TObjetSkin* objet = FSkinData != nullptr && !FNomObjet.isEmpty() ? FSkinData->ObjetSkin(FNomObjet) : nullptr;
-  const TZoneSkin* zones[2] = {objet != nullptr ? objet->Zone(QStringLiteral("haut")) : nullptr,
-                               objet != nullptr ? objet->Zone(QStringLiteral("bas")) : nullptr};
-  if (zones[0] != nullptr && zones[1] != nullptr) {
-    p.fillRect(rect(), palette().color(QPalette::Window));
-    for (int cote = 0; cote < 2; ++cote) {
-      const bool actif = cote == 0 ? FPosition > 0 : FPosition < FMaximum;
-      p.setOpacity(actif ? 1.0 : 0.35);
-      DessinerZone(p, *FSkinData, *zones[cote], QRect(cote * w, 0, w, h), objet->ModeRetaillage, objet->Marges);
-    }
-    return;
-  }
-  p.setRenderHint(QPainter::Antialiasing, false);
-  for (int cote = 0; cote < 2; ++cote) {
-    const QRect r(cote * w, 0, w, h);
-    p.fillRect(r.adjusted(0, 0, -1, -1), palette().color(QPalette::Button));
-    p.setBrush(Qt::NoBrush);  // the frame only: the brush may still be the other arrow's
-    p.setPen(palette().color(QPalette::Dark));
-    p.drawRect(r.adjusted(0, 0, -1, -1));
-    const bool actif = cote == 0 ? FPosition > 0 : FPosition < FMaximum;
-    p.setBrush(palette().color(actif ? QPalette::ButtonText : QPalette::Mid));
-    p.setPen(Qt::NoPen);
-    const QPoint c = r.center();
-    const int d = std::max(2, std::min(w, h) / 4);
-    QPolygon fleche;
-    if (cote == 0)
-      fleche << QPoint(c.x() - d, c.y()) << QPoint(c.x() + d / 2, c.y() - d) << QPoint(c.x() + d / 2, c.y() + d);
-    else
-      fleche << QPoint(c.x() + d, c.y()) << QPoint(c.x() - d / 2, c.y() - d) << QPoint(c.x() - d / 2, c.y() + d);
-    p.drawPolygon(fleche);
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
 TKrbsSkinPageControl::TKrbsSkinPageControl(QWidget* AParent)
     : QWidget(AParent),
-      TSkinnableDelegue(this),
+      TControleSkinPack(TClassePack::PageControl),
+      TSkinnableDeleguePack(this),
       TArrondissableDelegue(this),
       FCouleurOngletSurvol(JeuxCouleursNeutre().CouleurMoyen1),
       FCouleurOngletActif(JeuxCouleursNeutre().CouleurFoncee),
@@ -182,7 +108,7 @@ TKrbsSkinPageControl::~TKrbsSkinPageControl() {
 }
 
 int32_t TKrbsSkinPageControl::QueryInterface(const TGUID& iid, void** obj) {
-  if (TSkinnableDelegue::QueryInterface(iid, obj) == S_OK_) return S_OK_;
+  if (TSkinnableDeleguePack::QueryInterface(iid, obj) == S_OK_) return S_OK_;
   return TArrondissableDelegue::QueryInterface(iid, obj);
 }
 
@@ -265,12 +191,31 @@ const TObjetSkin* TKrbsSkinPageControl::ObjetOnglet() const {
 // ---------------------------------------------------------------------------------------------
 int TKrbsSkinPageControl::HauteurOnglet() const { return FTabHeight > 0 ? FTabHeight : KHauteurElementDefaut; }
 
+QFont TKrbsSkinPageControl::PoliceOnglet(bool AGras) const {
+  QFont police = font();
+  if (const_cast<TKrbsSkinPageControl*>(this)->GetUseSkinFont()) {
+    const TObjetSkin* objet = ObjetOnglet();
+    if (objet != nullptr && objet->Police) {
+      police.setFamily(objet->Police->Nom);
+      police.setPointSize(objet->Police->Hauteur);
+      police.setItalic(objet->Police->Italique);
+    } else if (objet == nullptr) {
+      police = PoliceArialPixels(12);
+    }
+  }
+  police.setBold(AGras);
+  return police;
+}
+
+int TKrbsSkinPageControl::LargeurImageOnglet(int AIndex) const {
+  return ImageOnglet(AIndex) >= 0 ? FImages->Width() + KEcartImage : 0;
+}
+
 int TKrbsSkinPageControl::LargeurOnglet(int AIndex) const {
   if (FTabWidth > 0) return FTabWidth;
-  QFont gras = font();
-  gras.setBold(true);
-  const int image = ImageOnglet(AIndex) >= 0 ? FImages->Width() + KEcartImage : 0;
-  return QFontMetrics(gras).horizontalAdvance(FPages.at(AIndex)->Caption()) + image + 20;
+  // Measured bold, as the selected tab shows it.
+  return QFontMetrics(PoliceOnglet(true)).horizontalAdvance(FPages.at(AIndex)->Caption()) + LargeurImageOnglet(AIndex) +
+         2 * KMargeTexte;
 }
 
 int TKrbsSkinPageControl::ImageOnglet(int AIndex) const {
@@ -284,20 +229,112 @@ void TKrbsSkinPageControl::SetImages(const TListeImages* AImages) {
   Disposer();
 }
 
+void TKrbsSkinPageControl::SetTabPosition(TTabPosition APosition) {
+  if (APosition == FTabPosition) return;
+  FTabPosition = APosition;
+  // The scroller turns with the strip.
+  delete FDefileur.data();
+  Disposer();
+}
+
+void TKrbsSkinPageControl::SetMultiLine(bool AMultiLine) {
+  if (AMultiLine == FMultiLine) return;
+  FMultiLine = AMultiLine;
+  Disposer();
+}
+
+int TKrbsSkinPageControl::FinZoneOnglets() const {
+  return LongueurBande() - (FDefileur != nullptr ? LargeurDefileur() : 0);
+}
+
+TKrbsSkinPageControl::TDisposition TKrbsSkinPageControl::Disposition() const {
+  TDisposition d;
+  d.Onglets.fill(QRect(), PageCount());
+  d.RangeesOnglets.fill(-1, PageCount());
+  // Along the strip: each shown tab's row, start and length.
+  struct TPlace {
+    int Page, Rangee, Debut, Longueur;
+  };
+  QList<TPlace> places;
+  const int longueur = LongueurBande();
+  if (FMultiLine) {
+    int rangee = 0, pos = 0;
+    for (int i = 0; i < PageCount(); ++i) {
+      if (!FPages.at(i)->TabVisible()) continue;
+      const int l = LargeurOnglet(i);
+      if (pos > 0 && pos + l > longueur) {
+        ++rangee;
+        pos = 0;
+      }
+      places.append({i, rangee, pos, std::min(l, longueur)});
+      pos += l;
+    }
+    d.Rangees = rangee + 1;
+  } else {
+    const int fin = FinZoneOnglets();
+    int pos = 0;
+    for (int i = FPremierVisible; i < PageCount(); ++i) {
+      if (!FPages.at(i)->TabVisible()) continue;
+      const int l = LargeurOnglet(i);
+      if (pos < fin) places.append({i, 0, pos, std::min(l, fin - pos)});
+      pos += l;
+    }
+  }
+  // The selected tab's row comes next to the pages, the others follow in turn.
+  int rangeeChoisie = 0;
+  for (const TPlace& p : places)
+    if (p.Page == FActive) rangeeChoisie = p.Rangee;
+  const int t = HauteurOnglet();
+  const int epaisseur = d.Rangees * t;
+  for (const TPlace& p : places) {
+    const int rang = (p.Rangee - rangeeChoisie + d.Rangees) % d.Rangees;  // 0: next to the pages
+    QRect r;
+    switch (FTabPosition) {
+      case TTabPosition::tpTop: r = QRect(p.Debut, epaisseur - (rang + 1) * t, p.Longueur, t); break;
+      case TTabPosition::tpBottom: r = QRect(p.Debut, height() - epaisseur + rang * t, p.Longueur, t); break;
+      case TTabPosition::tpLeft: r = QRect(epaisseur - (rang + 1) * t, p.Debut, t, p.Longueur); break;
+      case TTabPosition::tpRight: r = QRect(width() - epaisseur + rang * t, p.Debut, t, p.Longueur); break;
+    }
+    d.Onglets[p.Page] = r;
+    d.RangeesOnglets[p.Page] = p.Rangee;
+  }
+  return d;
+}
+
+QRect TKrbsSkinPageControl::Bande() const {
+  const int e = NombreRangees() * HauteurOnglet();
+  switch (FTabPosition) {
+    case TTabPosition::tpTop: return {0, 0, width(), e};
+    case TTabPosition::tpBottom: return {0, height() - e, width(), e};
+    case TTabPosition::tpLeft: return {0, 0, e, height()};
+    case TTabPosition::tpRight: return {width() - e, 0, e, height()};
+  }
+  return {};
+}
+
 QRect TKrbsSkinPageControl::ZonePages() const {
-  const int h = HauteurOnglet();
-  return {0, h, width(), std::max(0, height() - h)};
+  const QRect b = Bande();
+  switch (FTabPosition) {
+    case TTabPosition::tpTop: return {0, b.height(), width(), std::max(0, height() - b.height())};
+    case TTabPosition::tpBottom: return {0, 0, width(), std::max(0, height() - b.height())};
+    case TTabPosition::tpLeft: return {b.width(), 0, std::max(0, width() - b.width()), height()};
+    case TTabPosition::tpRight: return {0, 0, std::max(0, width() - b.width()), height()};
+  }
+  return {};
 }
 
 QRect TKrbsSkinPageControl::RectangleOnglet(int AIndex) const {
-  if (AIndex < FPremierVisible || AIndex >= PageCount() || !FPages.at(AIndex)->TabVisible()) return {};
-  int x = 0;
-  for (int i = FPremierVisible; i < AIndex; ++i)
-    if (FPages.at(i)->TabVisible()) x += LargeurOnglet(i);
-  return {x, 0, LargeurOnglet(AIndex), HauteurOnglet()};
+  if (AIndex < 0 || AIndex >= PageCount()) return {};
+  return Disposition().Onglets.at(AIndex);
+}
+
+int TKrbsSkinPageControl::RangeeOnglet(int AIndex) const {
+  if (AIndex < 0 || AIndex >= PageCount()) return -1;
+  return Disposition().RangeesOnglets.at(AIndex);
 }
 
 int TKrbsSkinPageControl::NombreOngletsCaches() const {
+  if (FMultiLine) return 0;
   int total = 0;
   QList<int> largeurs;
   for (int i = 0; i < PageCount(); ++i)
@@ -305,9 +342,9 @@ int TKrbsSkinPageControl::NombreOngletsCaches() const {
       largeurs << LargeurOnglet(i);
       total += largeurs.last();
     }
-  if (total <= width()) return 0;
+  if (total <= LongueurBande()) return 0;
   // Dropping tabs from the start until the rest fits beside the scroller.
-  const int place = width() - LargeurDefileur();
+  const int place = LongueurBande() - LargeurDefileur();
   int caches = 0;
   while (total > place && caches < largeurs.size() - 1) total -= largeurs.at(caches++);
   return caches;
@@ -325,7 +362,6 @@ void TKrbsSkinPageControl::VerifierDefilement() {
     FPremierVisible = 0;
     return;
   }
-  const int h = HauteurOnglet();
   if (FDefileur == nullptr) {
     FDefileur = new TKrDefileurOnglets(this);
     QPalette pal = FDefileur->palette();
@@ -339,134 +375,30 @@ void TKrbsSkinPageControl::VerifierDefilement() {
   FDefileur->SetSkin(GetKrSkinData(), objet != nullptr ? objet->Textes.value(QStringLiteral("updown")) : QString());
   FDefileur->SetMaximum(caches);
   if (FPremierVisible > caches) DefilerOnglets(caches);
-  FDefileur->setGeometry(width() - LargeurDefileur(), 0, LargeurDefileur(), std::min(h, KHauteurElementDefaut));
+  // At the strip's far end: the right end of a top or bottom strip, the foot of a side one.
+  const int epaisseur = std::min(HauteurOnglet(), static_cast<int>(KHauteurElementDefaut));
+  const int l = LargeurDefileur();
+  FDefileur->SetVertical(OngletsVerticaux());
+  switch (FTabPosition) {
+    case TTabPosition::tpTop: FDefileur->setGeometry(width() - l, 0, l, epaisseur); break;
+    case TTabPosition::tpBottom: FDefileur->setGeometry(width() - l, height() - epaisseur, l, epaisseur); break;
+    case TTabPosition::tpLeft: FDefileur->setGeometry(0, height() - l, epaisseur, l); break;
+    case TTabPosition::tpRight: FDefileur->setGeometry(width() - epaisseur, height() - l, epaisseur, l); break;
+  }
   FDefileur->raise();
 }
 
 void TKrbsSkinPageControl::Disposer() {
+  // The scroller first: the rows (and so the page area) do not depend on it, the room does.
+  VerifierDefilement();
   const QRect zone = ZonePages();
   const int bordure = static_cast<int>(GetLargeurBordure());
   for (TKrbsSkinTabSheet* page : FPages) page->setGeometry(zone.adjusted(bordure, bordure, -bordure, -bordure));
   SetMAJRegion(true);
-  VerifierDefilement();
   update();
 }
 
 // ---------------------------------------------------------------------------------------------
-TKrbsSkinPageControl::TStyleOnglet TKrbsSkinPageControl::StyleOnglet(int AIndex, bool AHot, bool ASelected) const {
-  const TObjetSkin* objet = ObjetOnglet();
-  const bool skin = objet != nullptr;
-  const bool focus = hasFocus();
-  TStyleOnglet s{};
-  if (AHot && !ASelected)
-    s.Fond = skin ? FCouleurOngletSurvol : KFondSurvolOnglet;
-  else if (ASelected && focus)
-    s.Fond = skin ? FCouleurOngletActif : KFondActifFocus;
-  else if (!ASelected)
-    s.Fond = skin ? FCouleurOngletSurvol : clBtnFace;
-  else
-    s.Fond = skin ? FCouleurOngletActif : KFondActif;
-  s.Focus = ASelected && focus;
-  const TKrbsSkinTabSheet* page = Page(AIndex);
-  const bool pageActive = page != nullptr && page->isEnabled();
-  const auto couleur = [&](const char* nom) { return objet != nullptr ? objet->Couleur(QString::fromLatin1(nom)) : clBlack; };
-  if (AHot && !ASelected && pageActive && isEnabled()) {
-    s.Texte = couleur("texteSurvol");
-    s.Gras = true;
-  } else if (!isEnabled() || !pageActive) {
-    s.Texte = ASelected ? FCouleurTexteInactifSelection : FCouleurTexteInactifAutres;
-    s.Gras = false;
-  } else if (!ASelected) {
-    s.Texte = couleur("texte");
-    s.Gras = false;
-  } else {
-    s.Texte = couleur(focus ? "texteFocus" : "texteActif");
-    s.Gras = true;
-  }
-  // Every caption readable on its tab, whatever the scheme: the skin's colour, or the nearest
-  // shade of it that reads.
-  s.Texte = CouleurTexteLisible(s.Texte, {s.Fond});
-  return s;
-}
-
-QRegion TKrbsSkinPageControl::FormeOnglet(int w, int h, int ARayon) {
-  const int r = std::max(0, ARayon);
-  QRegion forme(0, 0, std::max(0, w - r), h);
-  if (r == 0) return QRegion(0, 0, w, h);
-  forme += QRegion(w - 2 * r, 0, 2 * r, 2 * r, QRegion::Ellipse) & QRegion(0, 0, w, h);
-  if (r < h) forme += QRegion(w - r, r, r, h - r);
-  return forme;
-}
-
-void TKrbsSkinPageControl::DessinerOnglet(int AIndex, const QRect& R, QPainter& ACanvas, bool AHot, bool ASelected) {
-  if (AIndex < 0 || AIndex >= PageCount()) return;
-  const int w = R.width();
-  const int h = R.height();
-  if (w <= 0 || h <= 0) return;
-  const TStyleOnglet style = StyleOnglet(AIndex, AHot, ASelected);
-  const bool skin = ObjetOnglet() != nullptr;
-  QImage image(w, h, QImage::Format_RGB32);
-  image.fill(VersQColor(skin ? FCouleurFond : clBtnFace));
-  {
-    QPainter p(&image);
-    const QRegion forme = FormeOnglet(w, h, FKrMode ? FKrRayonCourbure : 0);
-    for (const QRect& r : forme) p.fillRect(r, VersQColor(style.Fond));
-    if (style.Focus) DessinerRectanglePointille(p, QRect(QPoint(2, 2), QPoint(w - FKrRayonCourbure, h - 2)), clBlack);
-    QFont police = font();
-    if (GetUseSkinFont()) {
-      const TObjetSkin* objet = ObjetOnglet();
-      if (objet != nullptr && objet->Police) {
-        police.setFamily(objet->Police->Nom);
-        police.setPointSize(objet->Police->Hauteur);
-        police.setItalic(objet->Police->Italique);
-      } else if (objet == nullptr) {
-        police = PoliceArialPixels(12);
-      }
-    }
-    police.setBold(style.Gras);
-    p.setFont(police);
-    p.setPen(VersQColor(style.Texte));
-    const QString caption = FPages.at(AIndex)->Caption();
-    if (const int numero = ImageOnglet(AIndex); numero >= 0) {
-      // The picture, then the caption, the two centred together.
-      const int texte = QFontMetrics(police).horizontalAdvance(caption);
-      const int x = std::max(2, (w - FImages->Width() - KEcartImage - texte) / 2);
-      const bool actif = isEnabled() && FPages.at(AIndex)->isEnabled();
-      FImages->Dessiner(p, x, (h - FImages->Height()) / 2, numero, actif);
-      p.drawText(QRect(x + FImages->Width() + KEcartImage, 0, w, h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                 caption);
-    } else {
-      p.drawText(QRect(0, 0, w, h), Qt::AlignCenter | Qt::TextSingleLine, caption);
-    }
-  }
-  ACanvas.drawImage(R.topLeft(), image);
-}
-
-// ---------------------------------------------------------------------------------------------
-void TKrbsSkinPageControl::paintEvent(QPaintEvent*) {
-  SkinInformations().InitSiNecessaire();
-  if (width() <= 0 || height() <= 0) return;
-  QPainter p(this);
-  const TColor fond = ObjetOnglet() != nullptr ? FCouleurFond : clBtnFace;
-  p.fillRect(rect(), VersQColor(fond));
-  AppliquerArrondis(false, &p, FRegionCadre, ZonePages(), false);
-  if (PageCount() == 0) return;
-  const int h = HauteurOnglet();
-  QImage bande(width(), h, QImage::Format_RGB32);
-  bande.fill(VersQColor(fond));
-  {
-    QPainter pb(&bande);
-    for (int i = 0; i < PageCount(); ++i) {
-      const QRect r = RectangleOnglet(i);
-      if (!r.isEmpty()) DessinerOnglet(i, r, pb, i == FOngletSurvol, i == FActive);
-    }
-  }
-  p.drawImage(0, 0, bande);
-  // The selected tab again, over the frame's top line.
-  if (const QRect r = RectangleOnglet(FActive); !r.isEmpty())
-    DessinerOnglet(FActive, r.adjusted(0, 0, 0, static_cast<int>(GetLargeurBordure())), p, false, true);
-}
-
 void TKrbsSkinPageControl::resizeEvent(QResizeEvent* AEvent) {
   QWidget::resizeEvent(AEvent);
   Disposer();
@@ -513,14 +445,14 @@ void TKrbsSkinPageControl::RendreOngletVisible(int AIndex) {
   if (FDefileur == nullptr || AIndex < 0 || AIndex >= PageCount()) return;
   int premier = FPremierVisible;
   if (AIndex < premier) premier = AIndex;
-  // Forward until the tab ends left of the scroller, or it is the first one shown.
+  // Forward until the tab ends before the scroller, or it is the first one shown.
   const auto fin = [&](int APremier) {
     int x = 0;
     for (int i = APremier; i <= AIndex; ++i)
       if (FPages.at(i)->TabVisible()) x += LargeurOnglet(i);
     return x;
   };
-  while (premier < AIndex && premier < FDefileur->Maximum() && fin(premier) > FDefileur->x()) ++premier;
+  while (premier < AIndex && premier < FDefileur->Maximum() && fin(premier) > FinZoneOnglets()) ++premier;
   if (premier != FPremierVisible) FDefileur->SetPosition(premier);
 }
 
@@ -536,11 +468,18 @@ void TKrbsSkinPageControl::keyPressEvent(QKeyEvent* AEvent) {
     case Qt::Key_PageUp: sens = ctrl ? -1 : 0; break;
     case Qt::Key_Right:
     case Qt::Key_Left:
-      if (!ctrl && hasFocus()) {
-        sens = AEvent->key() == Qt::Key_Right ? 1 : -1;
+    case Qt::Key_Down:
+    case Qt::Key_Up: {
+      // Along the strip: Left and Right across tabs on top or at the bottom, Up and Down along
+      // tabs on a side.
+      const bool suivant = AEvent->key() == Qt::Key_Right || AEvent->key() == Qt::Key_Down;
+      const bool leLongDeLaBande = (AEvent->key() == Qt::Key_Up || AEvent->key() == Qt::Key_Down) == OngletsVerticaux();
+      if (!ctrl && hasFocus() && leLongDeLaBande) {
+        sens = suivant ? 1 : -1;
         boucler = false;
       }
       break;
+    }
     default: break;
   }
   if (sens == 0) {

@@ -1,9 +1,12 @@
 #pragma once
-// The skinned page control: pages in a frame with rounded corners under a strip of tabs drawn as
-// flat shapes with one rounded corner (top right) in the skin's scheme colours (fixed colours
-// without skin data), the selected tab painted last over the frame, and a small scroller of our
-// own at the strip's right end while the tabs do not fit. Tabs stand on top. The tab sheet
-// fills itself with the control's colour, or tiles the skin's page picture. The keyboard
+// The skinned page control: pages in a frame with rounded corners beside a strip of tabs (on top,
+// at the bottom, on the left or on the right) drawn as flat shapes with one rounded corner in the
+// skin's scheme colours (fixed colours without skin data), the selected tab painted last over
+// the frame. On one line, a small scroller of our own takes the strip's far end while the tabs
+// do not fit; with MultiLine the tabs wrap into rows and the row of the selected tab comes next
+// to the pages. Left and right tabs are drawn as top tabs turned a quarter (reading upwards on
+// the left, downwards on the right). A caption longer than its tab's room ends in "…". The tab
+// sheet fills itself with the control's colour, or tiles the skin's page picture. The keyboard
 // changes pages as in Qt's own tab widgets.
 
 #include <QImage>
@@ -14,10 +17,14 @@
 
 #include "ui/controls/Arrondi.h"
 #include "ui/controls/ControleDialogue.h"
+#include "ui/controls/KrDefileurOnglets.h"
 #include "ui/graphics/ListeImages.h"
 #include "ui/skin/Skinnable.h"
 
 class TKrbsSkinPageControl;
+
+// Where the tabs stand around the pages.
+enum class TTabPosition { tpTop, tpBottom, tpLeft, tpRight };
 
 class TKrbsSkinTabSheet : public QWidget {
  public:
@@ -53,34 +60,10 @@ class TKrbsSkinTabSheet : public QWidget {
   int FBorderWidth = 5;
 };
 
-// The arrows that scroll the tabs: the left half steps back, the right half forward. With skin
-// data holding the up-down object it is given, each half is that object's area ("haut" back,
-// "bas" forward), faded when it cannot step; otherwise plain framed buttons.
-class TKrDefileurOnglets : public QWidget {
- public:
-  explicit TKrDefileurOnglets(QWidget* AParent);
-  // The skin data (not owned; must outlive the scroller, or be replaced) and the object's name.
-  void SetSkin(TKrbsSkinData* ASkinData, const QString& ANomObjet);
-  [[nodiscard]] QString NomObjetSkin() const { return FNomObjet; }
-  [[nodiscard]] int Minimum() const { return 0; }
-  [[nodiscard]] int Maximum() const { return FMaximum; }
-  void SetMaximum(int v);
-  [[nodiscard]] int Position() const { return FPosition; }
-  void SetPosition(int v);
-  std::function<void(int APosition)> OnChange;
-
- protected:
-  void paintEvent(QPaintEvent* AEvent) override;
-  void mousePressEvent(QMouseEvent* AEvent) override;
-
- private:
-  int FMaximum = 0;
-  int FPosition = 0;
-  TKrbsSkinData* FSkinData = nullptr;
-  QString FNomObjet;
-};
-
-class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TArrondissableDelegue {
+class TKrbsSkinPageControl : public QWidget,
+                             public TControleSkinPack,
+                             public TSkinnableDeleguePack,
+                             public TArrondissableDelegue {
  public:
   static constexpr int KHauteurElementDefaut = 20;
   // The scroller's width: two arrows of the default item height, and its host's 2 pixels.
@@ -118,8 +101,13 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
   [[nodiscard]] int TabHeight() const { return FTabHeight; }
   void SetTabHeight(int v);
   [[nodiscard]] int TabWidth() const { return FTabWidth; }
-  // 0: each tab as wide as its caption (+ 20).
+  // 0: each tab as long as its caption (+ 20, and its picture).
   void SetTabWidth(int v);
+  [[nodiscard]] TTabPosition TabPosition() const { return FTabPosition; }
+  void SetTabPosition(TTabPosition APosition);
+  // Rows of tabs instead of one line with a scroller.
+  [[nodiscard]] bool MultiLine() const { return FMultiLine; }
+  void SetMultiLine(bool AMultiLine);
   [[nodiscard]] TColor CouleurFond() const { return FCouleurFond; }
   // The pictures of the tabs (not owned; must outlive the control, or be replaced; null: none).
   // The tab of page i shows its page's picture, before its caption, when the list holds more
@@ -130,11 +118,22 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
   // Applies the scheme's colours.
   void AppliquerSkin(TKrbsSkinData* ASkinData);
 
-  // The tab strip's height, the tab rectangles (null for hidden or scrolled-away tabs), the
-  // first visible tab and how many tabs do not fit (once they overflow, the scroller takes
-  // the strip's right end).
+  // A tab's thickness (its height on top or at the bottom, its width on the left or right), the
+  // number of rows, the strip (the rows together) and the page area beside it.
   [[nodiscard]] int HauteurOnglet() const;
+  [[nodiscard]] int NombreRangees() const { return Disposition().Rangees; }
+  [[nodiscard]] QRect Bande() const;
+  [[nodiscard]] QRect ZonePages() const;
+  // Whether the tabs stand on the left or right (the strip runs down the control).
+  [[nodiscard]] bool OngletsVerticaux() const {
+    return FTabPosition == TTabPosition::tpLeft || FTabPosition == TTabPosition::tpRight;
+  }
+  // A tab's rectangle in the control (null for hidden or scrolled-away tabs; cut at the room the
+  // scroller leaves), the first visible tab and how many tabs do not fit on one line (once they
+  // overflow, the scroller takes the strip's far end).
   [[nodiscard]] QRect RectangleOnglet(int AIndex) const;
+  // The row of a tab (0 for the first row laid out; -1 for a hidden tab).
+  [[nodiscard]] int RangeeOnglet(int AIndex) const;
   [[nodiscard]] int PremierOngletVisible() const { return FPremierVisible; }
   [[nodiscard]] int NombreOngletsCaches() const;
   // The scroller, present only while tabs overflow.
@@ -142,7 +141,8 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
   void DefilerOnglets(int APremier);
 
   [[nodiscard]] TStyleOnglet StyleOnglet(int AIndex, bool AHot, bool ASelected) const;
-  // Draws the tab into a picture of R's size placed at R's top-left on the painter.
+  // Draws the tab into a picture of R's size (its length and thickness swapped for left and
+  // right tabs, the picture then turned) placed at R's top-left on the painter.
   void DessinerOnglet(int AIndex, const QRect& R, QPainter& ACanvas, bool AHot, bool ASelected);
   // The tab shape of a w × h tab with its top-right corner rounded by the radius.
   [[nodiscard]] static QRegion FormeOnglet(int w, int h, int ARayon);
@@ -160,6 +160,8 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
   [[nodiscard]] int PageVoisine(int ASens, bool ABoucler) const;
   // Scrolls the tabs so that that tab shows whole (when it can).
   void RendreOngletVisible(int AIndex);
+  // The caption a tab shows in a length: whole when it fits, else cut with "…".
+  [[nodiscard]] QString CaptionAffichee(int AIndex, int ALongueur, const QFont& APolice) const;
 
  protected:
   void paintEvent(QPaintEvent* AEvent) override;
@@ -177,13 +179,32 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
  private:
   friend class TKrbsSkinTabSheet;
   void RetirerPage(TKrbsSkinTabSheet* APage);
+  // Where every tab stands: its rectangle in the control (cut at the room left; null when not
+  // shown) and its row.
+  struct TDisposition {
+    QList<QRect> Onglets;
+    QList<int> RangeesOnglets;
+    int Rangees = 1;
+  };
+  [[nodiscard]] TDisposition Disposition() const;
+  // The strip's length (the control's width or height) and the part of it the tabs may use.
+  [[nodiscard]] int LongueurBande() const { return OngletsVerticaux() ? height() : width(); }
+  [[nodiscard]] int FinZoneOnglets() const;
   void Disposer();
   void VerifierDefilement();
+  // A tab's length along the strip.
   [[nodiscard]] int LargeurOnglet(int AIndex) const;
+  // The width of a picture and the gap after it, 0 without picture.
+  [[nodiscard]] int LargeurImageOnglet(int AIndex) const;
   // The picture number the tab shows, -1 when none.
   [[nodiscard]] int ImageOnglet(int AIndex) const;
   [[nodiscard]] const TObjetSkin* ObjetOnglet() const;
-  [[nodiscard]] QRect ZonePages() const;
+  // The font a tab's caption is drawn in (bold or not).
+  [[nodiscard]] QFont PoliceOnglet(bool AGras) const;
+
+  // Between a tab's picture and its caption; between a tab's caption and its ends.
+  static constexpr int KEcartImage = 4;
+  static constexpr int KMargeTexte = 10;
 
   QList<TKrbsSkinTabSheet*> FPages;
   int FActive = -1;
@@ -193,6 +214,8 @@ class TKrbsSkinPageControl : public QWidget, public TSkinnableDelegue, public TA
   int FKrRayonCourbure = 7;
   int FTabHeight = 0;
   int FTabWidth = 0;
+  TTabPosition FTabPosition = TTabPosition::tpTop;
+  bool FMultiLine = false;
   TColor FCouleurFond = clBtnFace;
   TColor FCouleurOngletSurvol;
   TColor FCouleurOngletActif;

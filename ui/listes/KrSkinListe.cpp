@@ -557,6 +557,26 @@ void TKrSkinListe::RelierListe() {
     MettreAJourLibelles();
     if (SurAfficherInfos) SurAfficherInfos(this);
   };
+  l->OnDrawCell = [this](TQelCustomAbstractList*, int c, int r, QRect& rect, TListQelDrawState e) {
+    if (OnDrawCell) OnDrawCell(this, c, r, rect, e);
+  };
+  l->OnSelectCell = [this](TQelCustomAbstractList*, int c, int r, bool& ok) {
+    if (OnSelectCell) OnSelectCell(this, c, r, ok);
+  };
+  l->OnPreTopLeftChanged = [this](TQelCustomAbstractList*, const TListCoord& ancien, const TListCoord& nouveau) {
+    if (OnPreTopLeftChanged) OnPreTopLeftChanged(this, ancien, nouveau);
+  };
+  l->SurAutoriserTailleColonne = [this](TQelCustomAbstractList*, int c, int largeur) {
+    return SurAutoriserTailleColonne ? SurAutoriserTailleColonne(this, c, largeur) : true;
+  };
+  l->SurAutoriserDeplacementColonne = [this](TQelCustomAbstractList*, int c, int cible) {
+    return SurAutoriserDeplacementColonne ? SurAutoriserDeplacementColonne(this, c, cible) : true;
+  };
+  l->OnEndDrag = [this](TQelCustomAbstractList* ASender, QObject* ACible, int x, int y) {
+    if (!OnEndDrag) return;
+    const QPoint p = ASender->mapTo(this, QPoint(x, y) + ASender->RectangleClient().topLeft());
+    OnEndDrag(this, SourceGlisser(ACible), p.x(), p.y());
+  };
   l->SurDecalageColonne = [this](TQelCustomAbstractList*, int) {
     if (!FAscH->PouceGlisse()) FAscH->SynchroniserPosition();
   };

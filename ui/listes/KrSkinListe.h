@@ -246,6 +246,12 @@ class TKrSkinListe : public TKrPanelArrondi, public TSkinnableDelegue {
   std::function<void(TKrSkinListe*, int& Key, Qt::KeyboardModifiers)> OnKeyDown;
   std::function<void(TKrSkinListe*, const TListCoord& Cellule, int ToucheFinale, TListCoord& Offset)>
       SurContinuerEdition;
+  std::function<void(TKrSkinListe*, int Col, int Row, QRect& Rect, TListQelDrawState State)> OnDrawCell;
+  std::function<void(TKrSkinListe*, int Col, int Row, bool& CanSelect)> OnSelectCell;
+  std::function<void(TKrSkinListe*, const TListCoord& OldTopLeft, const TListCoord& NewTopLeft)> OnPreTopLeftChanged;
+  // The inner list's column-sizing and column-moving hooks (true when unassigned).
+  std::function<bool(TKrSkinListe*, int ACol, int ALargeur)> SurAutoriserTailleColonne;
+  std::function<bool(TKrSkinListe*, int ACol, int ACible)> SurAutoriserDeplacementColonne;
 
   // Drag and drop: a drag over any part of the list (the skinned list and the children it had
   // at construction) is a drag over the skinned list. Source: the widget the drag comes from,
@@ -254,6 +260,10 @@ class TKrSkinListe : public TKrPanelArrondi, public TSkinnableDelegue {
   // unassigned: nothing can be dropped).
   std::function<void(TKrSkinListe* Sender, QObject* Source, int X, int Y, bool& Accept)> OnDragOver;
   std::function<void(TKrSkinListe* Sender, QObject* Source, int X, int Y)> OnDragDrop;
+  // The end of the inner list's drag of rows (its ghost), once per drag: Target as the inner
+  // list gives it, the skinned list standing for any widget inside it; X, Y in the skinned
+  // list's coordinates.
+  std::function<void(TKrSkinListe* Sender, QObject* Target, int X, int Y)> OnEndDrag;
   // The source the handlers see for a drag's source.
   [[nodiscard]] QObject* SourceGlisser(QObject* ASource) const;
 

@@ -189,6 +189,11 @@ using TMouseEventListe = std::function<void(TQelCustomAbstractList* Sender, Qt::
 using TMouseMoveEventListe =
     std::function<void(TQelCustomAbstractList* Sender, Qt::KeyboardModifiers Shift, int X, int Y)>;
 using TKeyEventListe = std::function<void(TQelCustomAbstractList* Sender, int& Key, Qt::KeyboardModifiers Shift)>;
+// The end of a drag of rows: Target is the widget under the release point (the list itself when
+// released over it; null over no window of the program) or null when the drag was abandoned
+// (Escape, focus lost, the whole list repainted); X, Y are where it ended, in client coordinates
+// (for an abandon, the last point the ghost followed).
+using TEndDragEvent = std::function<void(TQelCustomAbstractList* Sender, QObject* Target, int X, int Y)>;
 
 // Scroll-bar request codes.
 enum class TCodeAscenseur { LigneAvant, LigneApres, PageAvant, PageApres, Position, Suivi, Debut, Fin };
@@ -367,6 +372,13 @@ class TQelCustomAbstractList : public QWidget {
   TSelectEvent OnTopLeftChanged;
   TTopLeftEvent OnPreTopLeftChanged;
   TSelectEvent OnRowCountChanged;
+  // The column-sizing and column-moving hooks: when set, each must agree, or the column keeps
+  // its width (its place). Sizing is asked at the press on the column's boundary (and for the
+  // split cursor) with the column's present width, then at the release with the new width;
+  // moving at the press on the column's title with the column itself as target, then at the
+  // release with the column it would take the place of.
+  std::function<bool(TQelCustomAbstractList* Sender, int ACol, int ALargeur)> SurAutoriserTailleColonne;
+  std::function<bool(TQelCustomAbstractList* Sender, int ACol, int ACible)> SurAutoriserDeplacementColonne;
   TParseurEvent SurParseur;
   TChaineEvent SurAccederInfoFantome;
   TColorEvent SurAccederCouleursFantome;
@@ -378,6 +390,8 @@ class TQelCustomAbstractList : public QWidget {
   TMouseEventListe OnMouseDown, OnMouseUp;
   TMouseMoveEventListe OnMouseMove;
   TKeyEventListe OnKeyDown;
+  // Once per drag whose ghost was shown, after the deletion or move it ran.
+  TEndDragEvent OnEndDrag;
 
   // --- input: requests, selection, editing runs (rows and cells as above)
   // Each request passes its rule and then asks the owner (true when the event is unassigned).
@@ -518,6 +532,9 @@ class TQelCustomAbstractList : public QWidget {
   void Presser(QMouseEvent* AEvent, bool ADouble);
   [[nodiscard]] bool CalculerEtatRedimensionnement(QPoint APoint, TEtatGrille& AEtat, int& AIndice, int& APosition,
                                                    int& ADecalage) const;
+  // The hooks' answers (true when unassigned).
+  [[nodiscard]] bool AutoriserTailleColonne(int ACol, int ALargeur) const;
+  [[nodiscard]] bool AutoriserDeplacementColonne(int ACol, int ACible) const;
   void ArmerMinuterie(TTypeGlisser AType, QPoint APointEcran, const TListCoord& ACell, int AIntervalle);
   void ArmerFantome();
   void LibererMinuteries();
@@ -525,7 +542,10 @@ class TQelCustomAbstractList : public QWidget {
   void CreerFantomeBulle();
   void PlacerBulleTitre(const TListCoord& ACell);
   void CacherBulleTitre(bool ALiberer);
+  // Frees the ghost and restores hints; a drag that was showing its ghost ends as abandoned.
   void FinirFantome();
+  // The drag whose ghost was shown ends: drag kind none, then OnEndDrag.
+  void TerminerGlisser(QObject* ACible, QPoint APointClient);
   void ColorerFantome(QPoint APointEcran, QPoint APointClient);
   void TerminerGrille(QPoint APointClient);
   void DessinerLigneGrille(QPainter& P);
@@ -578,6 +598,7 @@ class TQelCustomAbstractList : public QWidget {
   QPoint FPointMinuterie;       // press point, screen coordinates
   TListCoord FCelluleMinuterie{-1, -1};
   TListCoord FDerniereCelluleFantome{-1, -1};
+  QPoint FDernierPointGlisser;   // the last point the drag ghost followed (client coordinates)
   TFantome* FFantome = nullptr;  // child window of the list, freed on every end path
   bool FFantomeAffiche = false;
   bool FBulleTitreAffichee = false;

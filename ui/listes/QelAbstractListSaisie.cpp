@@ -247,6 +247,12 @@ void TQelCustomAbstractList::keyPressEvent(QKeyEvent* AEvent) {
   int key = AEvent->key();
   const Qt::KeyboardModifiers shift = AEvent->modifiers();
   if (OnKeyDown) OnKeyDown(this, key, shift);
+  // Escape abandons a drag of rows: nothing is deleted or moved.
+  if (key == Qt::Key_Escape && FFantomeAffiche) {
+    LibererMinuteries();
+    FinirFantome();
+    return;
+  }
   if (!AccepteToucheListe(key, shift)) key = 0;
   TListCoord cellule = FCourant;
   TListCoord hautGauche = FHautGauche;

@@ -70,7 +70,8 @@ bool TQelCustomAbstractList::CalculerEtatRedimensionnement(QPoint APoint, TEtatG
     }
     return false;
   };
-  if (AOption(goColSizing) && APoint.y() < I.Vert.LimiteFixe && chercher(I.Horz, APoint.x(), true, AIndice, APosition)) {
+  if (AOption(goColSizing) && APoint.y() < I.Vert.LimiteFixe && chercher(I.Horz, APoint.x(), true, AIndice, APosition) &&
+      AutoriserTailleColonne(AIndice, ColWidths(AIndice))) {
     AEtat = TEtatGrille::TailleColonne;
     ADecalage = APosition - APoint.x();
     return true;
@@ -81,6 +82,16 @@ bool TQelCustomAbstractList::CalculerEtatRedimensionnement(QPoint APoint, TEtatG
     return true;
   }
   return false;
+}
+
+bool TQelCustomAbstractList::AutoriserTailleColonne(int ACol, int ALargeur) const {
+  return !SurAutoriserTailleColonne ||
+         SurAutoriserTailleColonne(const_cast<TQelCustomAbstractList*>(this), ACol, ALargeur);
+}
+
+bool TQelCustomAbstractList::AutoriserDeplacementColonne(int ACol, int ACible) const {
+  return !SurAutoriserDeplacementColonne ||
+         SurAutoriserDeplacementColonne(const_cast<TQelCustomAbstractList*>(this), ACol, ACible);
 }
 
 void TQelCustomAbstractList::DessinerLigneGrille(QPainter& P) {
@@ -123,7 +134,8 @@ void TQelCustomAbstractList::TerminerGrille(QPoint) {
     case TEtatGrille::TailleColonne: {
       const QRect r = CellRect(FIndiceGrille, 0);
       const int largeur = FPositionGrille - r.left();
-      if (!r.isEmpty() && largeur > 1) SetColWidths(FIndiceGrille, largeur);
+      if (!r.isEmpty() && largeur > 1 && AutoriserTailleColonne(FIndiceGrille, largeur))
+        SetColWidths(FIndiceGrille, largeur);
       break;
     }
     case TEtatGrille::TailleLigne: {
@@ -133,7 +145,7 @@ void TQelCustomAbstractList::TerminerGrille(QPoint) {
       break;
     }
     case TEtatGrille::DeplacementColonne:
-      if (FCibleGrille != FIndiceGrille) {
+      if (FCibleGrille != FIndiceGrille && AutoriserDeplacementColonne(FIndiceGrille, FCibleGrille)) {
         DeplacerColonne(FIndiceGrille, FCibleGrille);
         corriger(FCourant.X, FIndiceGrille, FCibleGrille);
         corriger(FAncre.X, FIndiceGrille, FCibleGrille);
@@ -213,10 +225,17 @@ void TQelCustomAbstractList::CacherBulleTitre(bool ALiberer) {
 
 void TQelCustomAbstractList::FinirFantome() {
   const bool fantome = FFantome != nullptr;
+  const bool glisser = FFantomeAffiche;
   LibererFantome(FFantome);
   FFantomeAffiche = false;
   FBulleTitreAffichee = false;
   if (fantome) SuspendreBulles(false);
+  if (glisser) TerminerGlisser(nullptr, FDernierPointGlisser);
+}
+
+void TQelCustomAbstractList::TerminerGlisser(QObject* ACible, QPoint APointClient) {
+  FTypeGlisser = TTypeGlisser::Aucun;
+  if (OnEndDrag) OnEndDrag(this, ACible, APointClient.x(), APointClient.y());
 }
 
 void TQelCustomAbstractList::CouleursFantomeParDefaut(TColor& ACouleurFond, TColor& ACouleurForme,
@@ -270,7 +289,8 @@ void TQelCustomAbstractList::ArmerFantome() {
   FFantome->SetCaption(texte.isEmpty() ? QString::fromLatin1(KTexteFantomeVide) : texte);
   FFantome->raise();
   FDerniereCelluleFantome = FCelluleMinuterie;
-  ColorerFantome(FPointMinuterie, VersClient(mapFromGlobal(FPointMinuterie)));
+  FDernierPointGlisser = VersClient(mapFromGlobal(FPointMinuterie));
+  ColorerFantome(FPointMinuterie, FDernierPointGlisser);
   FFantome->show();
 }
 
@@ -346,7 +366,8 @@ void TQelCustomAbstractList::Presser(QMouseEvent* AEvent, bool ADouble) {
         FIndiceGrille = FCibleGrille = cell.Y;
         deplacementCommence = true;
         update();
-      } else if (cell.Y < FFixedRows && cell.X >= FFixedCols && AOption(goColMoving)) {
+      } else if (cell.Y < FFixedRows && cell.X >= FFixedCols && AOption(goColMoving) &&
+                 AutoriserDeplacementColonne(cell.X, cell.X)) {
         FEtatGrille = TEtatGrille::DeplacementColonne;
         FIndiceGrille = FCibleGrille = cell.X;
         deplacementCommence = true;
@@ -397,6 +418,7 @@ void TQelCustomAbstractList::mouseMoveEvent(QMouseEvent* AEvent) {
   const QPoint client = VersClient(pointWidget);
   const QPoint ecran = mapToGlobal(pointWidget);
   if (FFantomeAffiche && FFantome) {
+    FDernierPointGlisser = client;
     if (ShowQelLigne && SurAccederInfoFantome) {
       const TListCoord cell = MouseToCell(client.x(), client.y());
       if (!(cell == FDerniereCelluleFantome)) {
@@ -507,11 +529,17 @@ void TQelCustomAbstractList::mouseReleaseEvent(QMouseEvent* AEvent) {
     FFantomeAffiche = false;
     LibererFantome(FFantome);
     SuspendreBulles(false);
+    // The widget under the release point, looked for before the deletion or move changes
+    // anything on screen.
+    QPointer<QWidget> cible = rect().contains(pointWidget) ? this : QApplication::widgetAt(mapToGlobal(pointWidget));
+    QPointer<TQelCustomAbstractList> garde(this);
     if (FTypeGlisser == TTypeGlisser::Suppression && !rect().contains(pointWidget))
       Suppression();
     else if (FTypeGlisser == TTypeGlisser::Deplacement && SurDeplacement)
       SurDeplacement(this, bouton, AEvent->modifiers(), client.x(), client.y());
-    FTypeGlisser = TTypeGlisser::Aucun;
+    if (!garde) return;
+    TerminerGlisser(cible.data(), client);
+    if (!garde) return;
   }
   if (OnMouseUp) OnMouseUp(this, bouton, AEvent->modifiers(), client.x(), client.y());
 }

@@ -38,14 +38,7 @@ void TKrCustomSkinnable::SetKrSkinData(TKrbsSkinData* ASkinData) {
   if (ASkinData == FKrSkinData) return;
   FKrSkinData = ASkinData;
   TOutilSkinnable::PropagerSkinData(FControl, ASkinData);
-  if (ASkinData != nullptr && FOnInitialiseSkinData) FOnInitialiseSkinData(ASkinData);
-}
-
-bool TKrCustomSkinnable::Init() {
-  TKrbsSkinData* trouvee = nullptr;
-  const bool ok = TOutilSkinnable::ChercherSkinDataParent(FControl, trouvee);
-  if (ok) SetKrSkinData(trouvee);
-  return ok;
+  SignalerSkinData(ASkinData);
 }
 
 void TKrCustomSkinnable::ResetSkinData(bool ATraiteControleFils) {
@@ -55,15 +48,39 @@ void TKrCustomSkinnable::ResetSkinData(bool ATraiteControleFils) {
     FKrSkinData = nullptr;
 }
 
-int32_t TSkinnableDelegue::QueryInterface(const TGUID& iid, void** obj) {
-  if (obj == nullptr) return E_NOINTERFACE_;
-  *obj = nullptr;
-  if (iid == ISkinnable::IID) {
-    *obj = static_cast<ISkinnable*>(this);
-  } else if (iid == IInterface::IID) {
-    *obj = static_cast<IInterface*>(this);
-  } else {
-    return E_NOINTERFACE_;
+// ---------------------------------------------------------------------------------------------
+void TKrBSCustomSkinnable::AccesSkinData(bool AEcriture, bool APropager, TKrbsSkinData*& ASkinData) const {
+  if (!FControl) return;
+  auto* controle = dynamic_cast<TControleSkinPack*>(FControl.data());
+  if (controle == nullptr) return;
+  if (!AEcriture) {
+    ASkinData = controle->SkinData();
+    return;
   }
-  return S_OK_;
+  if (ASkinData == controle->SkinData()) return;
+  controle->SetSkinData(ASkinData);
+  if (ASkinData == nullptr && controle->ClassePack() == TControleSkinPack::TClassePack::Controle)
+    controle->SetSkinIndex(-1);
+  if (APropager && ASkinData != nullptr) TOutilSkinnable::PropagerSkinData(FControl, ASkinData);
+}
+
+TKrbsSkinData* TKrBSCustomSkinnable::GetKrSkinData() const {
+  TKrbsSkinData* skin = nullptr;
+  AccesSkinData(false, false, skin);
+  return skin;
+}
+
+void TKrBSCustomSkinnable::SetKrSkinData(TKrbsSkinData* ASkinData) {
+  AccesSkinData(true, true, ASkinData);
+  // Every non-null set, the same value too.
+  SignalerSkinData(ASkinData);
+}
+
+void TKrBSCustomSkinnable::ResetSkinData(bool ATraiteControleFils) {
+  if (ATraiteControleFils) {
+    SetKrSkinData(nullptr);
+  } else {
+    TKrbsSkinData* aucune = nullptr;
+    AccesSkinData(true, false, aucune);
+  }
 }

@@ -8,6 +8,9 @@
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QEventLoop>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -391,6 +394,160 @@ TEST(ClientHttp, LimitsOfOneRequest) {
   TRequeteHttp requete(client, QStringLiteral("GET"), QStringLiteral("/ici"), false);
   requete.DefinirLimites(limites);
   EXPECT_EQ(CodeEchec([&] { requete.Executer(); }), ErreurHttpRedirectionImpossible);
+}
+
+}  // namespace
+
+namespace {
+
+// An asynchronous client's waiting object that records what it is told, and the event loop's
+// depth at each call.
+struct TAttenteEssai {
+  IPtr<TAttenteRetourFonctions> Attente = Creer<TAttenteRetourFonctions>();
+  int Attentes = 0;
+  int Signaux = 0;
+  int ProfondeurAuSignal = -1;
+  qint64 DerniereProgression = -1;
+  std::function<void(TRequeteHttp&)> ApresSignal;
+
+  TAttenteEssai() {
+    Attente->SurAttente = [this](TRequeteHttp&) { ++Attentes; };
+    Attente->SurSignal = [this](TRequeteHttp& r) {
+      ++Signaux;
+      ProfondeurAuSignal = QThread::currentThread()->loopLevel();
+      if (ApresSignal) ApresSignal(r);
+    };
+    Attente->SurProgression = [this](TRequeteHttp&, qint64 recus, qint64) { DerniereProgression = recus; };
+  }
+  // Runs the test's one event loop until the end is told (bounded).
+  bool AttendreSignal() {
+    QEventLoop boucle;
+    QTimer borne;
+    borne.setSingleShot(true);
+    QObject::connect(&borne, &QTimer::timeout, &boucle, &QEventLoop::quit);
+    borne.start(20000);
+    const auto avant = ApresSignal;
+    ApresSignal = [&, avant](TRequeteHttp& r) {
+      if (avant) avant(r);
+      boucle.quit();
+    };
+    if (Signaux == 0) boucle.exec();
+    ApresSignal = avant;
+    return Signaux > 0;
+  }
+};
+
+TEST(ClientHttpAsynchrone, LaReponseArriveParLaBoucleSansBoucleImbriquee) {
+  TServeurTest serveur([](const TDemandeRecue& d) {
+    if (d.Chemin == "/redirige") return Reponse(302, "Found", "", "Location: /corps\r\n");
+    return Reponse(200, "OK", QByteArray(5000, 'c'), "Content-Type: text/plain\r\n");
+  });
+  TAttenteEssai essai;
+  TClientHttp client(QStringLiteral("127.0.0.1"), serveur.Port(), essai.Attente);
+  TRequeteHttp requete(client, QStringLiteral("GET"), QStringLiteral("/redirige"), false);
+  requete.Executer();
+  // Executer has returned before anything was sent or read: the wait is the event loop's.
+  EXPECT_EQ(essai.Attentes, 1);
+  EXPECT_EQ(essai.Signaux, 0);
+  EXPECT_TRUE(requete.EnCours());
+  EXPECT_FALSE(requete.Traitee());
+  EXPECT_TRUE(serveur.Demandes.empty());
+  const int profondeur = QThread::currentThread()->loopLevel();
+  ASSERT_TRUE(essai.AttendreSignal());
+  EXPECT_EQ(essai.Signaux, 1);
+  // Told from the test's own loop (one level down), never from a loop of the request's.
+  EXPECT_EQ(essai.ProfondeurAuSignal, profondeur + 1);
+  EXPECT_TRUE(requete.Traitee());
+  EXPECT_FALSE(requete.Erreur());
+  EXPECT_FALSE(requete.EnCours());
+  EXPECT_NO_THROW(requete.VerifierResultat());
+  EXPECT_EQ(requete.StatutReponse(), QStringLiteral("200"));
+  EXPECT_EQ(requete.Reponse(), QByteArray(5000, 'c'));
+  EXPECT_EQ(essai.DerniereProgression, 5000);
+  ASSERT_EQ(serveur.Demandes.size(), 2u);  // the redirection followed
+  EXPECT_EQ(serveur.Demandes[1].Chemin, QByteArray("/corps"));
+}
+
+TEST(ClientHttpAsynchrone, EchecsDitsParLeSignal) {
+  quint16 ferme = 0;
+  {
+    QTcpServer libre;
+    ASSERT_TRUE(libre.listen(QHostAddress::LocalHost, 0));
+    ferme = libre.serverPort();
+  }
+  TServeurTest gros([](const TDemandeRecue&) { return Reponse(200, "OK", QByteArray(3000, 'g')); });
+  TServeurTest muet([](const TDemandeRecue&) { return QByteArray(); });
+  const TParametresCourts courts(300, 300, 1000);
+  const struct {
+    const char* Cas;
+    uint16_t Port;
+    uint32_t Code;
+  } cas[] = {
+      {"nobody listening", ferme, ErreurHttpConnexionImpossible},
+      {"answer over the cap", gros.Port(), ErreurHttpReponseTropGrande},
+      {"server silent", muet.Port(), ErreurHttpDelaiDepasse},
+  };
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.Cas);
+    TAttenteEssai essai;
+    TClientHttp client(QStringLiteral("127.0.0.1"), c.Port, essai.Attente);
+    TRequeteHttp requete(client, QStringLiteral("GET"), QStringLiteral("/x"), false);
+    requete.Executer();
+    ASSERT_TRUE(essai.AttendreSignal());
+    EXPECT_EQ(essai.Signaux, 1);
+    EXPECT_TRUE(requete.Erreur());
+    EXPECT_FALSE(requete.Traitee());
+    EXPECT_EQ(requete.CodeErreur(), c.Code);
+    EXPECT_EQ(CodeEchec([&] { requete.VerifierResultat(); }), c.Code);
+  }
+}
+
+TEST(ClientHttpAsynchrone, UneRequeteAbandonneeOuDetruiteNEstPlusSignalee) {
+  TServeurTest serveur([](const TDemandeRecue&) { return Reponse(200, "OK", "x"); });
+  TAttenteEssai essai;
+  TClientHttp client(QStringLiteral("127.0.0.1"), serveur.Port(), essai.Attente);
+  {
+    TRequeteHttp detruite(client, QStringLiteral("GET"), QStringLiteral("/a"), false);
+    detruite.Executer();
+  }
+  TRequeteHttp annulee(client, QStringLiteral("GET"), QStringLiteral("/b"), false);
+  annulee.Executer();
+  annulee.Annuler();
+  EXPECT_FALSE(annulee.EnCours());
+  // A request destroyed from inside its own end notice is fine too.
+  auto detruiteAuSignal = std::make_unique<TRequeteHttp>(client, QStringLiteral("GET"), QStringLiteral("/c"), false);
+  essai.ApresSignal = [&](TRequeteHttp&) { detruiteAuSignal.reset(); };
+  detruiteAuSignal->Executer();
+  ASSERT_TRUE(essai.AttendreSignal());
+  EXPECT_EQ(detruiteAuSignal, nullptr);
+  QEventLoop boucle;
+  QTimer::singleShot(100, &boucle, &QEventLoop::quit);
+  boucle.exec();
+  EXPECT_EQ(essai.Signaux, 1);
+}
+
+TEST(ClientHttpAsynchrone, PasDeRequeteSynchroneTantQueDesExtremitesVivent) {
+  TServeurTest serveur([](const TDemandeRecue&) { return Reponse(200, "OK", "x"); });
+  TClientHttp synchrone(QStringLiteral("127.0.0.1"), serveur.Port());
+  EXPECT_FALSE(RequetesSynchronesInterdites());
+  {
+    const TInterdictionRequetesSynchrones extremite;
+    EXPECT_TRUE(RequetesSynchronesInterdites());
+    TRequeteHttp refusee(synchrone, QStringLiteral("GET"), QStringLiteral("/"), false);
+    EXPECT_EQ(CodeEchec([&] { refusee.Executer(); }), ErreurHttpSynchroneInterdite);
+    EXPECT_TRUE(serveur.Demandes.empty());
+    // The asynchronous mode is the one that runs meanwhile.
+    TAttenteEssai essai;
+    TClientHttp asynchrone(QStringLiteral("127.0.0.1"), serveur.Port(), essai.Attente);
+    TRequeteHttp permise(asynchrone, QStringLiteral("GET"), QStringLiteral("/"), false);
+    permise.Executer();
+    ASSERT_TRUE(essai.AttendreSignal());
+    EXPECT_EQ(permise.Reponse(), QByteArray("x"));
+  }
+  EXPECT_FALSE(RequetesSynchronesInterdites());
+  TRequeteHttp apres(synchrone, QStringLiteral("GET"), QStringLiteral("/"), false);
+  apres.Executer();
+  EXPECT_EQ(apres.Reponse(), QByteArray("x"));
 }
 
 }  // namespace

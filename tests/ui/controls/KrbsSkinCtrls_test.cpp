@@ -265,3 +265,46 @@ TEST(KrbsSkinControles, Captures) {
     }
   }
 }
+
+TEST(KrbsSkinControles, LesControlesDuPackPassentParLeurProprieteEtReagissentAChaqueDonnee) {
+  // Pack controls hold their skin data in their own property, through the pack's skin link:
+  // their skin reaction runs on every non-null set (the scroll box takes the scheme's colour
+  // again), and a base control given null forgets the skin object it looked up.
+  TKrbsSkinData skin;
+  GenererSkinDefaut(skin);
+  skin.SetSkinJeuxCouleurs(JeuxCouleursReference());
+  skin.SetSkinJeuxCouleurs(JeuCouleursIntegre(KJeuCouleursViolette));
+  const TColor light = JeuCouleursIntegre(KJeuCouleursViolette).CouleurLight;
+  TKrbsSkinScrollBox defilement;
+  defilement.SetKrSkinData(&skin);
+  EXPECT_EQ(defilement.SkinData(), &skin);
+  defilement.SetColor(clWindow);
+  defilement.SetKrSkinData(&skin);
+  EXPECT_EQ(defilement.Color(), light);
+
+  TKrbsSkinPanel panneau;
+  panneau.resize(80, 20);
+  panneau.SetKrSkinData(&skin);
+  (void)panneau.grab();
+  EXPECT_EQ(panneau.SkinIndex(), skin.IndexObjetSkin(QStringLiteral("panel")));
+  EXPECT_GE(panneau.SkinIndex(), 0);
+  panneau.SetKrSkinData(nullptr);
+  EXPECT_EQ(panneau.SkinIndex(), -1);
+  EXPECT_EQ(panneau.ObjetSkin(), nullptr);
+
+  const struct {
+    const char* Nom;
+    TControleSkinPack* Controle;
+    TControleSkinPack::TClassePack Classe;
+  } classes[] = {{"panneau", &panneau, TControleSkinPack::TClassePack::Controle},
+                 {"défilement", &defilement, TControleSkinPack::TClassePack::Controle}};
+  for (const auto& c : classes) EXPECT_EQ(c.Controle->ClassePack(), c.Classe) << c.Nom;
+  TKrbsSkinEdit edit;
+  TKrbsSkinPasswordEdit motDePasse;
+  TKrbsSkinButton bouton;
+  EXPECT_EQ(edit.ClassePack(), TControleSkinPack::TClassePack::Edition);
+  EXPECT_EQ(motDePasse.ClassePack(), TControleSkinPack::TClassePack::Edition);
+  EXPECT_EQ(bouton.ClassePack(), TControleSkinPack::TClassePack::Controle);
+  bouton.SetKrSkinData(&skin);
+  EXPECT_EQ(bouton.SkinData(), &skin);
+}

@@ -189,7 +189,8 @@ TEST(KrbsSkinTabs, ADefilementCompletLeDernierOngletEstEntierAGaucheDuDefileur) 
     const int premier = f.controle.PremierOngletVisible();
     ASSERT_GT(premier, 0);
     f.controle.DefilerOnglets(premier - 1);
-    EXPECT_GT(f.controle.RectangleOnglet(4).right(), defileur->x() - 1);
+    EXPECT_LT(f.controle.RectangleOnglet(4).width(), dernier.width()) << "cut short, or not shown";
+    EXPECT_LE(f.controle.RectangleOnglet(4).right(), defileur->x() - 1) << "never under the scroller";
   }
 }
 
@@ -366,4 +367,320 @@ TEST(KrbsSkinTabs, ImagesDesOnglets) {
   EXPECT_EQ(rouges(2), 0);
   controle.Page(0)->SetImageIndex(-1);
   EXPECT_EQ(controle.RectangleOnglet(0).width(), sansImage);
+}
+
+namespace {
+
+const char* NomPosition(TTabPosition APosition) {
+  switch (APosition) {
+    case TTabPosition::tpTop: return "haut";
+    case TTabPosition::tpBottom: return "bas";
+    case TTabPosition::tpLeft: return "gauche";
+    case TTabPosition::tpRight: return "droite";
+  }
+  return "";
+}
+
+constexpr TTabPosition KPositions[] = {TTabPosition::tpTop, TTabPosition::tpBottom, TTabPosition::tpLeft,
+                                       TTabPosition::tpRight};
+
+}  // namespace
+
+TEST(KrbsSkinTabs, OngletsEnHautEnBasAGaucheEtADroite) {
+  // Five 80-long tabs in a 300 x 200 control: the strip (20 thick) takes the side named, the
+  // pages the rest; tabs run along the strip from its start; on a side, the strip (200 long)
+  // overflows and the scroller, turned, stands at its foot.
+  struct TCas {
+    TTabPosition Position;
+    QRect Bande, Pages, Onglet1;
+    QRect Defileur;  // null: no scroller
+  };
+  const TCas cas[] = {
+      {TTabPosition::tpTop, {0, 0, 300, 20}, {0, 20, 300, 180}, {80, 0, 80, 20}, {258, 0, 42, 20}},
+      {TTabPosition::tpBottom, {0, 180, 300, 20}, {0, 0, 300, 180}, {80, 180, 80, 20}, {258, 180, 42, 20}},
+      // The second tab ends under the scroller: cut at its top.
+      {TTabPosition::tpLeft, {0, 0, 20, 200}, {20, 0, 280, 200}, {0, 80, 20, 78}, {0, 158, 20, 42}},
+      {TTabPosition::tpRight, {280, 0, 20, 200}, {0, 0, 280, 200}, {280, 80, 20, 78}, {280, 158, 20, 42}},
+  };
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(NomPosition(c.Position));
+    TCinqOnglets f(300, 80);
+    f.controle.resize(300, 200);
+    f.controle.SetTabPosition(c.Position);
+    EXPECT_EQ(f.controle.TabPosition(), c.Position);
+    EXPECT_EQ(f.controle.Bande(), c.Bande);
+    EXPECT_EQ(f.controle.ZonePages(), c.Pages);
+    const int b = static_cast<int>(f.controle.GetLargeurBordure());
+    EXPECT_EQ(f.controle.Page(0)->geometry(), c.Pages.adjusted(b, b, -b, -b));
+    EXPECT_EQ(f.controle.RectangleOnglet(1), c.Onglet1);
+    ASSERT_NE(f.controle.Defileur(), nullptr);
+    EXPECT_EQ(f.controle.Defileur()->geometry(), c.Defileur);
+    EXPECT_EQ(f.controle.Defileur()->Vertical(), f.controle.OngletsVerticaux());
+    // The last tab once scrolled to the end ends before the scroller.
+    f.controle.Defileur()->SetPosition(f.controle.Defileur()->Maximum());
+    const QRect dernier = f.controle.RectangleOnglet(4);
+    ASSERT_FALSE(dernier.isEmpty());
+    EXPECT_TRUE(c.Bande.contains(dernier));
+    EXPECT_FALSE(dernier.intersects(f.controle.Defileur()->geometry()));
+    // A click on a tab selects its page, whatever the side.
+    QTest::mouseClick(&f.controle, Qt::LeftButton, {}, dernier.center());
+    EXPECT_EQ(f.controle.ActivePageIndex(), 4);
+  }
+}
+
+TEST(KrbsSkinTabs, LesFlechesSuiventLaBande) {
+  // Left and Right change pages under tabs on top or at the bottom, Up and Down beside tabs on
+  // a side; the other pair does nothing.
+  for (TTabPosition position : KPositions) {
+    SCOPED_TRACE(NomPosition(position));
+    QWidget fenetre;
+    auto* controle = new TKrbsSkinPageControl(&fenetre);
+    controle->setGeometry(0, 0, 400, 300);
+    controle->SetTabPosition(position);
+    for (const char* nom : {"Un", "Deux", "Trois"}) controle->AjouterPage(QString::fromLatin1(nom));
+    fenetre.show();
+    fenetre.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenetre));
+    controle->setFocus();
+    const bool cote = position == TTabPosition::tpLeft || position == TTabPosition::tpRight;
+    QTest::keyClick(controle, cote ? Qt::Key_Right : Qt::Key_Down);
+    EXPECT_EQ(controle->ActivePageIndex(), 0);
+    QTest::keyClick(controle, cote ? Qt::Key_Down : Qt::Key_Right);
+    EXPECT_EQ(controle->ActivePageIndex(), 1);
+    QTest::keyClick(controle, cote ? Qt::Key_Up : Qt::Key_Left);
+    EXPECT_EQ(controle->ActivePageIndex(), 0);
+    QTest::keyClick(controle, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(controle->ActivePageIndex(), 1);
+  }
+}
+
+TEST(KrbsSkinTabs, LeCoinArrondiTourneAvecLOnglet) {
+  // A tab is drawn as a top tab whose top-right corner is rounded: at the bottom it stays so,
+  // on the left it turns a quarter back (the corner comes to the top-left), on the right a
+  // quarter forward (bottom-right). The rounded corner shows the strip's colour; the three
+  // others the tab's.
+  struct TCas {
+    TTabPosition Position;
+    QSize Taille;     // of the tab's rectangle
+    QPoint Arrondi;   // the rounded corner
+  };
+  const TCas cas[] = {
+      {TTabPosition::tpTop, {60, 20}, {59, 0}},
+      {TTabPosition::tpBottom, {60, 20}, {59, 0}},
+      {TTabPosition::tpLeft, {20, 60}, {0, 0}},
+      {TTabPosition::tpRight, {20, 60}, {19, 59}},
+  };
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(NomPosition(c.Position));
+    TKrbsSkinPageControl controle;
+    controle.AjouterPage(QStringLiteral("Un"));
+    controle.SetTabPosition(c.Position);
+    QImage image(c.Taille, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    controle.DessinerOnglet(0, QRect(QPoint(0, 0), c.Taille), p, true, false);
+    p.end();
+    const int w = c.Taille.width() - 1, h = c.Taille.height() - 1;
+    for (const QPoint& coin : {QPoint(0, 0), QPoint(w, 0), QPoint(0, h), QPoint(w, h)}) {
+      SCOPED_TRACE(testing::Message() << coin.x() << "," << coin.y());
+      EXPECT_EQ(PixelOnglet(image, coin.x(), coin.y()), coin == c.Arrondi ? Rgb(clBtnFace) : Rgb(0xD2BDB6));
+    }
+  }
+}
+
+TEST(KrbsSkinTabs, UneLegendeTropLongueFinitParDesPointsDeSuspension) {
+  // A tab longer than the room (the strip, less the scroller when there is one) is cut at the
+  // room, never under the scroller, and its caption ends in "…" within the tab's margins; a
+  // click on it scrolls it whole into view when it can.
+  const QString longue = QStringLiteral("Une légende bien trop longue pour tenir dans l'onglet");
+  for (TTabPosition position : KPositions) {
+    SCOPED_TRACE(NomPosition(position));
+    TKrbsSkinPageControl seul;
+    seul.resize(150, 150);
+    seul.SetTabPosition(position);
+    seul.AjouterPage(longue);
+    seul.show();
+    EXPECT_EQ(seul.Defileur(), nullptr);
+    const QRect r = seul.RectangleOnglet(0);
+    EXPECT_EQ(seul.OngletsVerticaux() ? r.height() : r.width(), 150);
+    const QFont police = seul.font();
+    const QString affichee = seul.CaptionAffichee(0, 150, police);
+    EXPECT_TRUE(affichee.endsWith(u'…')) << affichee.toStdString();
+    EXPECT_LE(QFontMetrics(police).horizontalAdvance(affichee), 150 - 20);
+    EXPECT_EQ(seul.CaptionAffichee(0, 2000, police), longue);
+  }
+  // Beside the scroller: the third 100-long tab of a 290-wide strip straddles the scroller.
+  TKrbsSkinPageControl controle;
+  controle.SetTabWidth(100);
+  controle.resize(290, 120);
+  for (const char* nom : {"Un", "Deux", "Troisième page", "Quatre"}) controle.AjouterPage(QString::fromUtf8(nom));
+  controle.show();
+  ASSERT_NE(controle.Defileur(), nullptr);
+  const QRect coupe = controle.RectangleOnglet(2);
+  EXPECT_EQ(coupe, QRect(200, 0, 48, 20));
+  const QString affichee = controle.CaptionAffichee(2, coupe.width(), controle.font());
+  EXPECT_TRUE(affichee.endsWith(u'…')) << affichee.toStdString();
+  EXPECT_LT(affichee.size(), 8);
+  EnregistrerCapture(controle.grab().toImage(), QStringLiteral("PageControl_onglet_coupe"));
+  QTest::mouseClick(&controle, Qt::LeftButton, {}, coupe.center());
+  EXPECT_EQ(controle.ActivePageIndex(), 2);
+  const QRect entier = controle.RectangleOnglet(2);
+  EXPECT_EQ(entier.width(), 100) << "scrolled whole into view";
+  EXPECT_LE(entier.right(), controle.Defileur()->x() - 1);
+}
+
+TEST(KrbsSkinTabs, MultiLignesRangeesSansDefileur) {
+  // Five 80-long tabs in a 200-long strip: three rows of two, two, one; no scroller; the pages
+  // lose the three rows; the row of the selected tab comes next to the pages.
+  for (TTabPosition position : KPositions) {
+    SCOPED_TRACE(NomPosition(position));
+    TCinqOnglets f(200, 80);
+    f.controle.resize(200, 200);
+    f.controle.SetTabPosition(position);
+    ASSERT_NE(f.controle.Defileur(), nullptr);
+    f.controle.SetMultiLine(true);
+    EXPECT_TRUE(f.controle.MultiLine());
+    EXPECT_EQ(f.controle.Defileur(), nullptr);
+    EXPECT_EQ(f.controle.NombreRangees(), 3);
+    const QRect pages = f.controle.ZonePages();
+    EXPECT_EQ(f.controle.OngletsVerticaux() ? pages.width() : pages.height(), 200 - 3 * 20);
+    const QRect bande = f.controle.Bande();
+    EXPECT_FALSE(bande.intersects(pages));
+    std::vector<int> rangees;
+    for (int i = 0; i < 5; ++i) {
+      rangees.push_back(f.controle.RangeeOnglet(i));
+      EXPECT_TRUE(bande.contains(f.controle.RectangleOnglet(i))) << i;
+    }
+    EXPECT_EQ(rangees, (std::vector<int>{0, 0, 1, 1, 2}));
+    // Next to the pages: the row whose tabs touch the page area.
+    const auto contreLesPages = [&](int AOnglet) {
+      return f.controle.RectangleOnglet(AOnglet).adjusted(-1, -1, 1, 1).intersects(pages);
+    };
+    for (int choisi : {0, 3, 4}) {
+      f.controle.SetActivePageIndex(choisi);
+      for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(contreLesPages(i), rangees[static_cast<size_t>(i)] == rangees[static_cast<size_t>(choisi)])
+            << "selected " << choisi << ", tab " << i;
+    }
+    // A click on a tab of a far row selects it and brings its row to the pages.
+    f.controle.SetActivePageIndex(0);
+    QTest::mouseClick(&f.controle, Qt::LeftButton, {}, f.controle.RectangleOnglet(4).center());
+    EXPECT_EQ(f.controle.ActivePageIndex(), 4);
+    EXPECT_TRUE(contreLesPages(4));
+    f.controle.SetMultiLine(false);
+    EXPECT_EQ(f.controle.NombreRangees(), 1);
+    EXPECT_NE(f.controle.Defileur(), nullptr);
+  }
+}
+
+TEST(KrbsSkinTabs, CapturesDesPositionsDansLesTroisJeux) {
+  // Each position (and rows of tabs on top) with pictures, in the default skin recoloured to
+  // each of the three schemes: the pages take the scheme's lightest colour, the selected tab
+  // its dark one, the others its medium one.
+  QImage rouge(12, 12, QImage::Format_ARGB32);
+  rouge.fill(QColor(0xC0, 0x30, 0x30));
+  TListeImages images;
+  images.Ajouter(rouge);
+  struct TDisposition {
+    const char* Nom;
+    TTabPosition Position;
+    bool MultiLignes;
+  };
+  const TDisposition dispositions[] = {{"haut", TTabPosition::tpTop, false},
+                                       {"bas", TTabPosition::tpBottom, false},
+                                       {"gauche", TTabPosition::tpLeft, false},
+                                       {"droite", TTabPosition::tpRight, false},
+                                       {"rangees", TTabPosition::tpTop, true}};
+  for (int numero : {KJeuCouleursNeutre, KJeuCouleursReference, KJeuCouleursViolette}) {
+    TKrbsSkinData skin;
+    GenererSkinDefaut(skin);
+    skin.SetSkinJeuxCouleurs(JeuxCouleursReference());
+    const TJeuxCouleurs& jeu = JeuCouleursIntegre(numero);
+    skin.SetSkinJeuxCouleurs(jeu);
+    for (const TDisposition& d : dispositions) {
+      SCOPED_TRACE(testing::Message() << numero << " " << d.Nom);
+      QWidget fenetre;
+      fenetre.resize(340, 240);
+      auto* controle = new TKrbsSkinPageControl(&fenetre);
+      controle->setGeometry(10, 10, 320, 220);
+      controle->SetTabPosition(d.Position);
+      controle->SetMultiLine(d.MultiLignes);
+      for (const char* nom : {"Connexion", "Sécurité", "Adresses", "Journal", "Paramètres"})
+        controle->AjouterPage(QString::fromUtf8(nom));
+      controle->SetImages(&images);
+      controle->Page(0)->SetImageIndex(0);
+      controle->SetKrSkinData(&skin);
+      controle->SetActivePageIndex(d.MultiLignes ? 4 : 1);
+      fenetre.show();
+      const QImage image = controle->grab().toImage();
+      EnregistrerCapture(image, QStringLiteral("PageControl_%1_%2").arg(QString::fromLatin1(d.Nom), jeu.Nom));
+      const QRect choisi = controle->RectangleOnglet(controle->ActivePageIndex());
+      const QRect autre = controle->RectangleOnglet(controle->ActivePageIndex() == 1 ? 2 : 3);
+      ASSERT_FALSE(choisi.isEmpty());
+      ASSERT_FALSE(autre.isEmpty());
+      // Tab pixels near the start of the tab's length, away from the text and the rounded corner.
+      const auto pres = [&](const QRect& r) {
+        return controle->OngletsVerticaux() ? QPoint(r.center().x(), r.top() + 3) : QPoint(r.left() + 3, r.center().y());
+      };
+      EXPECT_EQ(PixelOnglet(image, pres(choisi).x(), pres(choisi).y()), Rgb(jeu.CouleurFoncee));
+      EXPECT_EQ(PixelOnglet(image, pres(autre).x(), pres(autre).y()), Rgb(jeu.CouleurMoyen1));
+      const QPoint page = controle->ZonePages().center();
+      EXPECT_EQ(PixelOnglet(image, page.x(), page.y()), Rgb(jeu.CouleurLight));
+    }
+  }
+}
+
+TEST(KrbsSkinTabs, LeMemeSkinDonneDeNouveauEstReappliqueCommePourLesControlesDuPack) {
+  // The page control is a control of the skin pack: its skin data is its own property, and
+  // giving the same skin data again re-applies it (after a change of scheme, its colours follow).
+  TKrbsSkinData skin;
+  skin.SetSkinJeuxCouleurs(JeuxCouleursReference());
+  TKrbsSkinPageControl controle;
+  EXPECT_EQ(controle.ClassePack(), TControleSkinPack::TClassePack::PageControl);
+  controle.SetKrSkinData(&skin);
+  EXPECT_EQ(controle.SkinData(), &skin);
+  EXPECT_EQ(controle.CouleurFond(), JeuxCouleursReference().CouleurLight);
+  const TJeuxCouleurs& violette = JeuCouleursIntegre(KJeuCouleursViolette);
+  skin.SetSkinJeuxCouleurs(violette);
+  controle.SetKrSkinData(&skin);
+  EXPECT_EQ(controle.CouleurFond(), violette.CouleurLight);
+  EXPECT_EQ(controle.GetCouleurBordure().CouleurActive(), violette.CouleurFoncee);
+}
+
+TEST(KrbsSkinTabs, DefileurSansSkinDesOngletsDeCote) {
+  // Beside tabs on a side, the plain scroller's halves are its top (back, pointing up) and
+  // bottom (forward, pointing down): the arrow's tip is the half's pixel nearest the end it
+  // points to.
+  TCinqOnglets f(300, 80);
+  f.controle.resize(300, 200);
+  f.controle.SetTabPosition(TTabPosition::tpLeft);
+  TKrDefileurOnglets* defileur = f.controle.Defileur();
+  ASSERT_NE(defileur, nullptr);
+  defileur->SetPosition(1);
+  const QImage image = defileur->grab().toImage();
+  EnregistrerCapture(f.controle.grab().toImage(), QStringLiteral("PageControl_gauche_defile_sans_skin"));
+  const QRgb fleche = defileur->palette().color(QPalette::ButtonText).rgb() & 0xFFFFFFu;
+  const auto lignes = [&](int ADe, int AA) {
+    std::vector<int> ys;
+    for (int y = ADe; y < AA; ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (PixelOnglet(image, x, y) == fleche) {
+          ys.push_back(y);
+          break;
+        }
+    return ys;
+  };
+  const int moitie = defileur->height() / 2;
+  const std::vector<int> haut = lignes(0, moitie);
+  const std::vector<int> bas = lignes(moitie, defileur->height());
+  ASSERT_FALSE(haut.empty());
+  ASSERT_FALSE(bas.empty());
+  // The width of the arrow on its first and last rows: the tip is one or two pixels wide.
+  const auto largeur = [&](int y) {
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x) n += PixelOnglet(image, x, y) == fleche;
+    return n;
+  };
+  EXPECT_LT(largeur(haut.front()), largeur(haut.back())) << "up: narrow at the top";
+  EXPECT_GT(largeur(bas.front()), largeur(bas.back())) << "down: narrow at the bottom";
 }

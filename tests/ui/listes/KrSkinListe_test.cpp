@@ -10,6 +10,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTest>
+#include <algorithm>
+#include <tuple>
 #include <vector>
 
 #include "support/HorlogeManuelle.h"
@@ -667,4 +669,94 @@ TEST(KrSkinListe, RepublishesTheInnerListsProperties) {
   // The counter follows the rows set through the skinned list.
   s.MettreAJourLibelles();
   EXPECT_EQ(s.LibelleExtraction().Caption(), QStringLiteral("7"));
+}
+
+TEST(KrSkinListe, RepublishesDrawCellSelectCellPreTopLeftAndTheColumnHooksWithItselfAsSender) {
+  TListeSkinEssai l;
+  TKrSkinListe& s = *l.Liste;
+  TQelStringList& i = *s.Liste();
+  s.SetColCount(6);
+  s.SetRowCount(40);
+  std::vector<TKrSkinListe*> expediteurs;
+  std::vector<TListCoord> dessinees;
+  s.OnDrawCell = [&](TKrSkinListe* ASender, int c, int r, QRect& rect, TListQelDrawState) {
+    expediteurs.push_back(ASender);
+    dessinees.push_back({c, r});
+    EXPECT_FALSE(rect.isEmpty());
+  };
+  (void)l.Parent.grab();
+  EXPECT_FALSE(dessinees.empty());
+  EXPECT_NE(std::find(dessinees.begin(), dessinees.end(), TListCoord{2, 3}), dessinees.end());
+
+  // OnSelectCell can refuse a new current cell.
+  bool accepter = false;
+  std::vector<TListCoord> demandees;
+  s.OnSelectCell = [&](TKrSkinListe* ASender, int c, int r, bool& ok) {
+    expediteurs.push_back(ASender);
+    demandees.push_back({c, r});
+    ok = accepter;
+  };
+  const TListCoord avant = i.Courant();
+  i.DeplacerCourant(3, 5, true);
+  EXPECT_EQ(demandees, (std::vector<TListCoord>{{3, 5}}));
+  EXPECT_EQ(i.Courant(), avant);
+  accepter = true;
+  i.DeplacerCourant(3, 5, true);
+  EXPECT_EQ(i.Courant(), (TListCoord{3, 5}));
+
+  // OnPreTopLeftChanged: the old and new top-left, before the move is shown.
+  std::vector<std::pair<TListCoord, TListCoord>> hautsGauches;
+  s.OnPreTopLeftChanged = [&](TKrSkinListe* ASender, const TListCoord& ancien, const TListCoord& nouveau) {
+    expediteurs.push_back(ASender);
+    hautsGauches.emplace_back(ancien, nouveau);
+  };
+  i.DeplacerHautGauche(1, 10);
+  ASSERT_EQ(hautsGauches.size(), 1u);
+  EXPECT_EQ(hautsGauches[0].first, (TListCoord{1, 1}));
+  EXPECT_EQ(hautsGauches[0].second, (TListCoord{1, 10}));
+
+  // The column-sizing hook, set on the skinned list, decides for the inner list.
+  s.SetOptions(s.Options() | OptionListe(goColSizing));
+  s.SurAutoriserTailleColonne = [&](TKrSkinListe* ASender, int, int ALargeur) {
+    expediteurs.push_back(ASender);
+    return ALargeur <= 70;
+  };
+  i.DeplacerHautGauche(1, 1);
+  const int y = i.CellRect(1, 0).center().y() + i.RectangleClient().top();
+  const int bord = i.CellRect(1, 0).right() + 1 + i.RectangleClient().left();
+  l.Souris(&i, QEvent::MouseButtonPress, QPoint(bord, y));
+  EXPECT_EQ(i.EtatGrille(), TEtatGrille::TailleColonne);
+  l.Souris(&i, QEvent::MouseMove, QPoint(bord + 20, y));
+  l.Souris(&i, QEvent::MouseButtonRelease, QPoint(bord + 20, y));
+  EXPECT_EQ(s.ColWidths(1), 64);  // 84 refused
+  l.Souris(&i, QEvent::MouseButtonPress, QPoint(bord, y));
+  l.Souris(&i, QEvent::MouseMove, QPoint(bord + 5, y));
+  l.Souris(&i, QEvent::MouseButtonRelease, QPoint(bord + 5, y));
+  EXPECT_EQ(s.ColWidths(1), 69);
+
+  ASSERT_FALSE(expediteurs.empty());
+  for (TKrSkinListe* e : expediteurs) EXPECT_EQ(e, &s);
+}
+
+TEST(KrSkinListe, TheEndOfTheInnerListsDragIsTheSkinnedListsWithItsCoordinates) {
+  THorlogeManuelleInstallee horloge;
+  TListeSkinEssai l;
+  TKrSkinListe& s = *l.Liste;
+  TQelStringList& i = *s.Liste();
+  s.SetColCount(4);
+  s.SetRowCount(10);
+  s.SetQelOptions(OptionQel(AvecSuppression));
+  std::vector<std::tuple<TKrSkinListe*, QObject*, QPoint>> fins;
+  s.OnEndDrag = [&](TKrSkinListe* ASender, QObject* ACible, int X, int Y) { fins.emplace_back(ASender, ACible, QPoint(X, Y)); };
+  l.Parent.activateWindow();
+  i.setFocus();
+  const QPoint presse = i.CellRect(2, 3).center() + i.RectangleClient().topLeft();
+  l.Souris(&i, QEvent::MouseButtonPress, presse);
+  l.Souris(&i, QEvent::MouseMove, presse + QPoint(0, 10));
+  ASSERT_TRUE(i.FantomeAffiche());
+  l.Souris(&i, QEvent::MouseButtonRelease, presse + QPoint(0, 20));
+  ASSERT_EQ(fins.size(), 1u);
+  EXPECT_EQ(std::get<0>(fins[0]), &s);
+  EXPECT_EQ(std::get<1>(fins[0]), &s);  // released over the inner list: the skinned list
+  EXPECT_EQ(std::get<2>(fins[0]), i.mapTo(&s, presse + QPoint(0, 20)));
 }

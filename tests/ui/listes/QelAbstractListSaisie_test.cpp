@@ -538,3 +538,157 @@ TEST(QelListeSaisie, LaFenetreActiveAuDebutDuRelachementEstReactiveeEnsuite) {
   QApplication::processEvents();
   EXPECT_EQ(QApplication::activeWindow(), &autre);
 }
+
+TEST(QelListeSaisie, LesCrochetsDeTailleEtDeDeplacementDeColonneDoiventAccepter) {
+  // Column 1 ends at 129 on the title row; sizing drags its boundary 20 px right (84 wide),
+  // moving drags its title onto column 3.
+  struct TCas {
+    const char* Nom;
+    bool Taille;               // sizing (else moving)
+    int RefuseALaPression;     // the hook refuses this column at the press (-1: none)
+    int RefuseALaFin;          // the hook refuses this new width / target (-1: none)
+    TEtatGrille EtatApresPression;
+    int LargeurCol1Attendue;   // after the release
+    int Deplacements;          // OnColumnMoved calls
+  };
+  const std::vector<TCas> cas = {
+      {"taille sans refus", true, -1, -1, TEtatGrille::TailleColonne, 84, 0},
+      {"taille refusee pour la colonne", true, 1, -1, TEtatGrille::Normal, 64, 0},
+      {"nouvelle largeur refusee", true, -1, 84, TEtatGrille::TailleColonne, 64, 0},
+      {"deplacement sans refus", false, -1, -1, TEtatGrille::DeplacementColonne, 64, 1},
+      {"deplacement refuse pour la colonne", false, 1, -1, TEtatGrille::Normal, 40, 0},
+      {"nouvelle place refusee", false, -1, 3, TEtatGrille::DeplacementColonne, 40, 0},
+  };
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(c.Nom);
+    TListeSaisie<> l;
+    l.Liste->SetOptions(l.Liste->Options() | OptionListe(c.Taille ? goColSizing : goColMoving));
+    int deplacements = 0;
+    l.Liste->OnColumnMoved = [&](TQelCustomAbstractList*, int, int) { ++deplacements; };
+    std::vector<std::pair<int, int>> demandes;
+    const auto crochet = [&](TQelCustomAbstractList* ASender, int ACol, int AValeur) {
+      EXPECT_EQ(ASender, l.Liste);
+      demandes.emplace_back(ACol, AValeur);
+      const bool pression = demandes.size() == 1;
+      return !(pression ? ACol == c.RefuseALaPression : AValeur == c.RefuseALaFin);
+    };
+    const QPoint titre(0, l.Centre(1, 0).y());
+    if (c.Taille) {
+      l.Liste->SurAutoriserTailleColonne = crochet;
+      l.Souris(QEvent::MouseMove, titre + QPoint(129, 0));
+      EXPECT_EQ(l.Liste->cursor().shape(), c.RefuseALaPression < 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
+      demandes.clear();
+      l.Souris(QEvent::MouseButtonPress, titre + QPoint(129, 0));
+      EXPECT_EQ(l.Liste->EtatGrille(), c.EtatApresPression);
+      l.Souris(QEvent::MouseMove, titre + QPoint(149, 0));
+      l.Souris(QEvent::MouseButtonRelease, titre + QPoint(149, 0));
+      if (c.RefuseALaPression < 0) {
+        EXPECT_EQ(demandes.back(), std::make_pair(1, 84));
+      }
+    } else {
+      l.Liste->SetColWidths(1, 40);
+      l.Liste->SurAutoriserDeplacementColonne = crochet;
+      l.Souris(QEvent::MouseButtonPress, l.Centre(1, 0));
+      EXPECT_EQ(l.Liste->EtatGrille(), c.EtatApresPression);
+      l.Souris(QEvent::MouseMove, l.Centre(3, 0));
+      l.Souris(QEvent::MouseButtonRelease, l.Centre(3, 0));
+      EXPECT_EQ(demandes.front(), std::make_pair(1, 1));
+      if (c.RefuseALaPression < 0) {
+        EXPECT_EQ(demandes.back(), std::make_pair(1, 3));
+      }
+    }
+    EXPECT_EQ(l.Liste->EtatGrille(), TEtatGrille::Normal);
+    EXPECT_EQ(l.Liste->ColWidths(1), c.LargeurCol1Attendue);
+    EXPECT_EQ(deplacements, c.Deplacements);
+  }
+}
+
+TEST(QelListeSaisie, LaFinDUnGlisserEstSignaleeUneFoisAvecSonPoint) {
+  enum class TFin { LacheDedans, LacheSurUnVoisin, LacheHorsDesFenetres, Echap, PerteFocus };
+  struct TCas {
+    const char* Nom;
+    TTypeGlisser Type;
+    TFin Fin;
+    int Suppressions;
+    int Deplacements;
+  };
+  const std::vector<TCas> cas = {
+      {"suppression lachee dedans", TTypeGlisser::Suppression, TFin::LacheDedans, 0, 0},
+      {"suppression lachee sur un voisin", TTypeGlisser::Suppression, TFin::LacheSurUnVoisin, 1, 0},
+      {"deplacement lache hors des fenetres", TTypeGlisser::Deplacement, TFin::LacheHorsDesFenetres, 0, 1},
+      {"suppression abandonnee par Echap", TTypeGlisser::Suppression, TFin::Echap, 0, 0},
+      {"deplacement abandonne par Echap", TTypeGlisser::Deplacement, TFin::Echap, 0, 0},
+      {"suppression perdant le focus", TTypeGlisser::Suppression, TFin::PerteFocus, 0, 0},
+  };
+  for (const TCas& c : cas) {
+    SCOPED_TRACE(c.Nom);
+    THorlogeManuelleInstallee horloge;
+    TListeSaisie<> l;
+    auto* voisin = new QWidget(&l.Fenetre);
+    voisin->setGeometry(450, 10, 100, 100);
+    voisin->show();
+    l.Liste->SetQelOptions(OptionQel(AvecSuppression) | OptionQel(AvecDeplacement));
+    int suppressions = 0, deplacements = 0;
+    l.Liste->SurSuppression = [&](TQelCustomAbstractList*) { ++suppressions; };
+    l.Liste->SurDeplacement = [&](TQelCustomAbstractList*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+      ++deplacements;
+    };
+    struct TFinGlisser {
+      QObject* Cible;
+      QPoint Point;
+    };
+    std::vector<TFinGlisser> fins;
+    l.Liste->OnEndDrag = [&](TQelCustomAbstractList* ASender, QObject* ACible, int X, int Y) {
+      EXPECT_EQ(ASender, l.Liste);
+      // The action ran first.
+      EXPECT_EQ(suppressions, c.Suppressions);
+      EXPECT_EQ(l.Liste->TypeGlisser(), TTypeGlisser::Aucun);
+      fins.push_back({ACible, QPoint(X, Y)});
+    };
+    const Qt::KeyboardModifiers shift =
+        c.Type == TTypeGlisser::Deplacement ? Qt::ControlModifier | Qt::AltModifier : Qt::KeyboardModifiers{};
+    const QPoint presse = l.Ligne(3);
+    // A press and release without a ghost is no drag.
+    l.Souris(QEvent::MouseButtonPress, presse, Qt::LeftButton, shift);
+    l.Souris(QEvent::MouseButtonRelease, presse, Qt::LeftButton, shift);
+    EXPECT_TRUE(fins.empty());
+    l.Souris(QEvent::MouseButtonPress, presse, Qt::LeftButton, shift);
+    l.Souris(QEvent::MouseMove, presse + QPoint(0, 8), Qt::LeftButton, shift);
+    ASSERT_TRUE(l.Liste->FantomeAffiche());
+    EXPECT_EQ(l.Liste->TypeGlisser(), c.Type);
+    const QPoint dernier = presse + QPoint(0, 30);
+    l.Souris(QEvent::MouseMove, dernier, Qt::LeftButton, shift);
+    const QPoint origine = l.Liste->RectangleClient().topLeft();
+    QObject* cibleAttendue = nullptr;
+    QPoint pointAttendu = dernier - origine;
+    QPoint relachement = dernier;
+    switch (c.Fin) {
+      case TFin::LacheDedans: cibleAttendue = l.Liste; break;
+      case TFin::LacheSurUnVoisin:
+        relachement = l.Liste->mapFrom(&l.Fenetre, QPoint(500, 50));
+        cibleAttendue = voisin;
+        break;
+      case TFin::LacheHorsDesFenetres: relachement = QPoint(-5000, -5000); break;
+      case TFin::Echap: QTest::keyClick(l.Liste, Qt::Key_Escape); break;
+      case TFin::PerteFocus: {
+        QFocusEvent e(QEvent::FocusOut, Qt::OtherFocusReason);
+        QApplication::sendEvent(l.Liste, &e);
+        break;
+      }
+    }
+    if (c.Fin == TFin::LacheDedans || c.Fin == TFin::LacheSurUnVoisin || c.Fin == TFin::LacheHorsDesFenetres) {
+      pointAttendu = relachement - origine;
+    } else {
+      EXPECT_EQ(l.Liste->Fantome(), nullptr);  // the ghost went with the abandon
+    }
+    // The release after an abandon ends nothing more.
+    l.Souris(QEvent::MouseButtonRelease, relachement, Qt::LeftButton, shift);
+    ASSERT_EQ(fins.size(), 1u);
+    EXPECT_EQ(fins[0].Cible, cibleAttendue);
+    EXPECT_EQ(fins[0].Point, pointAttendu);
+    EXPECT_EQ(suppressions, c.Suppressions);
+    EXPECT_EQ(deplacements, c.Deplacements);
+    EXPECT_EQ(l.Liste->Fantome(), nullptr);
+    EXPECT_TRUE(l.Liste->ShowHint);
+  }
+}
