@@ -13,6 +13,7 @@
 
 #include "foundation/text/MethodesTexte.h"
 #include "platform/OuvertureDocument.h"
+#include "printing/ParametreZipSaveDialog.h"
 
 namespace {
 
@@ -79,10 +80,9 @@ TCustomConteneursOpenDialog::TCustomConteneursOpenDialog(QWidget* parent) : QFil
   FConteneurMilieu->setObjectName(QStringLiteral("MonConteneurMilieu"));
 }
 
-// Qt's own dialog lays itself out in a grid: the top container takes a new first row, the
-// middle one a new row below the file list. Qt builds that grid only as the dialog is first
-// shown (after its show event), so the containers go in when the grid is there.
-void TCustomConteneursOpenDialog::PlacerConteneurs() {
+void TCustomConteneursOpenDialog::showEvent(QShowEvent* event) {
+  // Qt's own dialog lays itself out in a grid: the top container takes a new first row, the
+  // middle one a new row below the file list.
   if (auto* grille = qobject_cast<QGridLayout*>(layout()); grille && grille->indexOf(FConteneurHaut) < 0) {
     int ligneMilieu = grille->rowCount();
     if (QWidget* liste = findChild<QWidget*>(QStringLiteral("splitter")); liste && grille->indexOf(liste) >= 0) {
@@ -98,16 +98,7 @@ void TCustomConteneursOpenDialog::PlacerConteneurs() {
   FConteneurHaut->setVisible(PanelHautVisible);
   FConteneurMilieu->setFixedHeight(HauteurMilieu);
   FConteneurMilieu->setVisible(PanelMilieuVisible);
-}
-
-void TCustomConteneursOpenDialog::showEvent(QShowEvent* event) {
-  PlacerConteneurs();
   QFileDialog::showEvent(event);
-}
-
-void TCustomConteneursOpenDialog::setVisible(bool visible) {
-  QFileDialog::setVisible(visible);
-  if (visible) PlacerConteneurs();
 }
 
 TCustomCheckBoxOpenDialog::TCustomCheckBoxOpenDialog(QWidget* parent) : TCustomConteneursOpenDialog(parent) {
@@ -122,29 +113,35 @@ TCustomCheckBoxOpenDialog::TCustomCheckBoxOpenDialog(QWidget* parent) : TCustomC
   auto* l = new QVBoxLayout(ConteneurMilieu());
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(FGroupe);
-  // The boxes in a column laid out by the group, so that each is as wide as its caption; in the
-  // regular font, said explicitly (a font left unset would follow the group's bold title).
-  QFont normale = FGroupe->font();
+  // Set, not inherited from the bold group box.
+  QFont normale = font();
   normale.setBold(false);
-  auto* colonne = new QVBoxLayout(FGroupe);
-  colonne->setSpacing(2);
   for (int i = 0; i < KNombreCases; ++i) {
     auto* c = new QCheckBox(LoadResString(DialogueFichiers_RS_Parametre) + QString::number(i + 1), FGroupe);
     c->setObjectName(QStringLiteral("Parametre%1").arg(i + 1, 2, 10, QLatin1Char('0')));
     c->setFont(normale);
-    colonne->addWidget(c);
+    c->setGeometry(10, 20 * (i + 1), 300, 18);
     FCases[static_cast<size_t>(i)] = c;
   }
-  colonne->addStretch(1);
+  FGroupe->installEventFilter(this);
+}
+
+bool TCustomCheckBoxOpenDialog::eventFilter(QObject* objet, QEvent* event) {
+  // The boxes as wide as the group box less 15, whatever width the dialog's layout gives it.
+  if (objet == FGroupe && event->type() == QEvent::Resize)
+    for (QCheckBox* c : FCases) c->resize(std::max(100, FGroupe->width() - 15), c->height());
+  return TCustomConteneursOpenDialog::eventFilter(objet, event);
 }
 
 void TCustomCheckBoxOpenDialog::SetNombreDeParametre(int n) { FNombreDeParametre = std::clamp(n, 0, KNombreCases); }
 
 void TCustomCheckBoxOpenDialog::showEvent(QShowEvent* event) {
-  for (int i = 0; i < KNombreCases; ++i) FCases[static_cast<size_t>(i)]->setVisible(i < FNombreDeParametre);
-  // The middle row as high as the group needs for the boxes shown.
-  FGroupe->layout()->invalidate();
-  HauteurMilieu = FGroupe->sizeHint().height();
+  for (int i = 0; i < KNombreCases; ++i) {
+    QCheckBox* c = FCases[static_cast<size_t>(i)];
+    c->setGeometry(10, 20 * (i + 1), std::max(100, FGroupe->width() - 15), 18);
+    c->setVisible(i < FNombreDeParametre);
+  }
+  HauteurMilieu = FNombreDeParametre * 20 + 30;
   TCustomConteneursOpenDialog::showEvent(event);
 }
 
@@ -204,10 +201,10 @@ bool TKrDialogueFichiers::ChoisirFichierPourSauvegardeAvecBoitesACocher(
     QString& nomFile, const QString& filtre, QWidget* owner, TOptionsDialogue options, const QString& titre,
     const QString& initialRep, int dernierIndice, QList<bool>& coches, const QStringList& textes,
     const QString& titreGroupe, const QString& extension) {
-  TCustomCheckBoxOpenDialog d(owner);
+  TParametreZipSaveDialog d(owner);
   PreparerDialogue(d, QFileDialog::AcceptSave, filtre, options, QString(), titre, initialRep, extension, nomFile);
   d.PanelHautVisible = false;
-  d.Groupe()->setTitle(titreGroupe);
+  if (!titreGroupe.isEmpty()) d.Groupe()->setTitle(titreGroupe);
   d.SetNombreDeParametre(dernierIndice + 1);
   const int n = std::min<int>({5, static_cast<int>(coches.size()), static_cast<int>(textes.size())});
   for (int i = 0; i < n; ++i) {

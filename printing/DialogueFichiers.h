@@ -49,13 +49,11 @@ class TCustomConteneursOpenDialog : public QFileDialog {
   bool PanelMilieuVisible = true;
   int HauteurHaut = 50;
   int HauteurMilieu = 50;
-  void setVisible(bool visible) override;
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
-  void PlacerConteneurs();
   QWidget* FConteneurHaut;
   QWidget* FConteneurMilieu;
 };
@@ -74,11 +72,20 @@ class TCustomCheckBoxOpenDialog : public TCustomConteneursOpenDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* objet, QEvent* event) override;
 
  private:
   QGroupBox* FGroupe;
   std::array<QCheckBox*, KNombreCases> FCases{};
   int FNombreDeParametre = 4;
+};
+
+// The same, shown as a save dialog.
+class TCustomCheckBoxSaveDialog : public TCustomCheckBoxOpenDialog {
+ public:
+  explicit TCustomCheckBoxSaveDialog(QWidget* parent = nullptr) : TCustomCheckBoxOpenDialog(parent) {
+    setAcceptMode(QFileDialog::AcceptSave);
+  }
 };
 
 class TKrDialogueFichiers {
@@ -94,7 +101,9 @@ class TKrDialogueFichiers {
   static bool ChoisirFichierPourSauvegarde(QString& nomFile, const QString& filtre, QWidget* owner,
                                            TOptionsDialogue options, const QString& labelButton,
                                            const QString& titre, const QString& initialRep, const QString& extension);
-  // The first five boxes (at most) take the texts and states given; on OK their states come back.
+  // The compacted base's save dialog (TParametreZipSaveDialog) without its top container; the
+  // group box titled titreGroupe (empty: "Options de compactage"); the first five boxes (at
+  // most) take the texts and states given; on OK their states come back.
   static bool ChoisirFichierPourSauvegardeAvecBoitesACocher(QString& nomFile, const QString& filtre, QWidget* owner,
                                                             TOptionsDialogue options, const QString& titre,
                                                             const QString& initialRep, int dernierIndice,

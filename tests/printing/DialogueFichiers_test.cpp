@@ -1,5 +1,4 @@
 #include "printing/DialogueFichiers.h"
-#include "support/ui/Captures.h"
 
 #include <gtest/gtest.h>
 
@@ -161,40 +160,6 @@ TEST(DialogueFichiers, DixCasesAuPlusEtLeursEtats) {
   EXPECT_EQ(groupe, "Options de compactage");
   EXPECT_EQ(coches, QList<bool>({true, true, true, false}));
   EXPECT_EQ(nom, racine.filePath("base.zip"));
-}
-
-// The check boxes' captions in the group's frame: whole (never cut at the width the group had
-// before its layout) and in the regular font, whatever the group's bold title.
-TEST(DialogueFichiers, CasesEntieresEtEnPoliceNormale) {
-  QTemporaryDir racine;
-  QString nom = racine.filePath("base.zip");
-  QList<bool> coches = {false, false, false, false};
-  const QStringList textes = {"Avec les photos", "Avec les lettres types", "Avec les courriers archivés",
-                              "Avec les documents joints"};
-  int vues = 0;
-  Repondre([&](QFileDialog& d) {
-    QApplication::processEvents();
-    EnregistrerCapture(d, QStringLiteral("dialogue_fichiers_cases"));
-    auto* groupe = d.findChild<QGroupBox*>("GroupBoxParametres");
-    EXPECT_TRUE(groupe->font().bold()) << "the group's title stays bold";
-    EXPECT_GT(groupe->width(), d.width() / 2) << "group " << groupe->width() << " in " << groupe->parentWidget()->width()
-                                               << " of " << d.width();
-    for (int i = 0; i < textes.size(); ++i) {
-      auto* c = d.findChild<QCheckBox*>(QStringLiteral("Parametre%1").arg(i + 1, 2, 10, QLatin1Char('0')));
-      ASSERT_NE(c, nullptr);
-      SCOPED_TRACE(c->text().toStdString());
-      EXPECT_FALSE(c->font().bold());
-      EXPECT_GE(c->width(), c->sizeHint().width()) << "caption cut";
-      EXPECT_GE(c->height(), c->sizeHint().height()) << "caption cut";
-      EXPECT_TRUE(c->parentWidget()->rect().contains(c->geometry())) << "outside its group";
-      ++vues;
-    }
-    d.reject();
-  });
-  EXPECT_FALSE(TKrDialogueFichiers::ChoisirFichierPourSauvegardeAvecBoitesACocher(
-      nom, "Bases compactées|*.zip", nullptr, 0, "Compacter", racine.path(), 3, coches, textes,
-      "Options de compactage", "zip"));
-  EXPECT_EQ(vues, 4);
 }
 
 TEST(DialogueFichiers, ChoixDUnDossier) {

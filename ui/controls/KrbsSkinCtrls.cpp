@@ -177,9 +177,7 @@ void TKrbsSkinPanelEdit::paintEvent(QPaintEvent*) {
   const TColor fond = actif ? clWhite : jeu.CouleurLegere;
   QPainter p(this);
   p.fillRect(rect(), VersQColor(fond));
-  QPen cadre(VersQColor(actif ? jeu.CouleurFoncee : jeu.CouleurMoyen1));
-  if (!actif) cadre.setStyle(Qt::DotLine);
-  p.setPen(cadre);
+  p.setPen(VersQColor(actif ? jeu.CouleurFoncee : jeu.CouleurMoyen1));
   p.setBrush(Qt::NoBrush);
   p.drawRect(rect().adjusted(0, 0, -1, -1));
   if (Caption().isEmpty()) return;

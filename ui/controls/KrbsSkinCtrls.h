@@ -86,7 +86,7 @@ class TKrbsSkinPanel : public TKrbsSkinControle<QWidget> {
 
 // The panel an in-place editor covers (Arial 8 bold); its editing zone is the client rectangle
 // less 2 pixels left and right and 1 top and bottom. It reads as a field: framed, on the field
-// colour when enabled; disabled, on the face colour with a lighter dotted frame (a caption that
+// colour when enabled; disabled, on the face colour with a lighter frame (a caption that
 // still reads at 4.5:1).
 class TKrbsSkinPanelEdit : public TKrbsSkinPanel, public IControleFacadeEdition {
  public:

@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QStyleOptionMenuItem>
 
-#include "ui/graphics/Lisibilite.h"
 #include "ui/graphics/JeuxCouleurs.h"
 #include "ui/graphics/ListeImages.h"
 #include "ui/graphics/Polices.h"
@@ -221,14 +220,6 @@ void TStyleMenu::DessinerItem(QPainter& ACanvas, const QMenu* AMenu, const QActi
       couleurTexte = p.SelectedFontColor;
     else if (p.OnCustomFontColorNonSelected)
       couleurTexte = p.OnCustomFontColorNonSelected(action);
-    // Readable on what is under it: the selection, or the item's background (both ends of a
-    // gradient), whatever colours the menu was given.
-    if (surligne)
-      couleurTexte = CouleurTexteLisible(couleurTexte, {p.SelectedColor});
-    else if (p.Degrade)
-      couleurTexte = CouleurTexteLisible(couleurTexte, {p.Color, p.EndGradientColor});
-    else
-      couleurTexte = CouleurTexteLisible(couleurTexte, {p.Color});
     canvas->setFont(police);
     canvas->setPen(VersQColor(couleurTexte));
     if (titre) {
@@ -320,8 +311,7 @@ void TStyleMenu::DessinerItemBarre(QPainter& ACanvas, const QStyleOptionMenuItem
     TMenuUtilitaires::Menu_DrawBackGround(ACanvas, AOption.rect, p.Color);
   }
   ACanvas.setFont(p.PoliceItems());
-  const TColor couleurTexte = !actif ? KCouleurTexteInactif : surligne ? p.SelectedFontColor : p.FontColor;
-  ACanvas.setPen(VersQColor(CouleurTexteLisible(couleurTexte, {surligne ? p.SelectedColor : p.Color})));
+  ACanvas.setPen(VersQColor(!actif ? KCouleurTexteInactif : surligne ? p.SelectedFontColor : p.FontColor));
   ACanvas.drawText(AOption.rect, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, AOption.text);
 }
 
