@@ -1,5 +1,7 @@
 #include "localisation/ChangementDeLangue.h"
 
+#include <algorithm>
+
 #include <zlib.h>
 
 #include <QDir>
@@ -193,7 +195,10 @@ QByteArray LireFichierModule(const QString& chemin) {
     throw EModuleRessources(Format(LoadResString(ModuleRessources_RS_Invalide_SS),
                                    {chemin, Format(LoadResString(ModuleRessources_RS_TropGrand_D),
                                                    {QVariant::fromValue<qlonglong>(TailleMaximaleModule)})}));
-  QByteArray octets = f.read(TailleMaximaleModule + 1);
+  // As many bytes as the file holds (one more tells a file that grew past the limit): a read
+  // of the limit itself would keep a buffer of 50 MiB for the module's whole life.
+  QByteArray octets = f.read(std::min(f.size(), TailleMaximaleModule) + 1);
+  octets.squeeze();
   QString raison;
   if (!VerifierStructureModule(octets, raison))
     throw EModuleRessources(Format(LoadResString(ModuleRessources_RS_Invalide_SS), {chemin, raison}));

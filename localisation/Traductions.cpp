@@ -1,10 +1,12 @@
 #include "localisation/Traductions.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QMutexLocker>
 #include <QThread>
 
+#include "foundation/application/InfosApplication.h"
 #include "foundation/text/KrFormat.h"
 #include "foundation/text/LectureEntier.h"
 #include "foundation/trace/Trace.h"
@@ -344,5 +346,6 @@ void VerifierModuleDeRessources() {
     TracerErreur(e);
   }
   if (!dictionnaire || !dictionnaire->ModuleDeTraductionActif())
-    throw Exception(LoadResString(Traductions_RS_InstallationIncorrecte));
+    throw Exception(LoadResString(Traductions_RS_InstallationIncorrecte) + QStringLiteral("\r\n") +
+                    Format(LoadResString(Traductions_RS_DossierCherche_S), {QDir::toNativeSeparators(RepertoireApplication())}));
 }

@@ -25,6 +25,7 @@
 
 KR_RESOURCESTRING(Traductions_RS_InstallationIncorrecte,
                   "Installation incorrecte : impossible de charger le module de ressources.");
+KR_RESOURCESTRING(Traductions_RS_DossierCherche_S, "Dossier cherché : %s (Config.lng et le module qu'il nomme)");
 KR_RESOURCESTRING(Traductions_RS_ChaineDupliquee_S, "Chaîne de ressource dupliquée %s");
 KR_RESOURCESTRING(Traductions_RS_CleDupliquee_D, "Identifiant de ressource %d déjà présent");
 KR_RESOURCESTRING(Traductions_RS_ChainesInvalides_DS, "Traductions du module refusées (position %d) : %s");
@@ -140,5 +141,6 @@ class TSingletonDictionnaireTraductions : public TClasseFinalisable {
 // The hook of LoadResString (see the top of this file).
 [[nodiscard]] QString TraduireChaineRessource(const char* ANom, const QString& ATexteFrancais);
 
-// Raises the installation message when no language module is active.
+// Raises the installation message when no language module is active; it names the folder
+// searched (the data folder, RepertoireApplication, where Config.lng names the module).
 void VerifierModuleDeRessources();

@@ -14,6 +14,9 @@
 namespace {
 
 std::atomic<int> GDescripteurEcriture{-1};
+// The pipe RetenirSignauxArret keeps for the whole process ({-1, -1} until then).
+int GPipeProcessus[2] = {-1, -1};
+bool GInstanceVivante = false;
 
 extern "C" void GestionnaireSignalArret(int signal) {
   const int sauve = errno;
@@ -25,7 +28,31 @@ extern "C" void GestionnaireSignalArret(int signal) {
   errno = sauve;
 }
 
+void InstallerGestionnaire(struct sigaction* precedenteTerm, struct sigaction* precedenteInt) {
+  struct sigaction action {};
+  action.sa_handler = &GestionnaireSignalArret;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, precedenteTerm);
+  ::sigaction(SIGINT, &action, precedenteInt);
+}
+
 }  // namespace
+
+bool RetenirSignauxArret() {
+  if (GPipeProcessus[0] >= 0) return true;
+  if (::pipe2(GPipeProcessus, O_CLOEXEC | O_NONBLOCK) != 0) {
+    GPipeProcessus[0] = GPipeProcessus[1] = -1;
+    return false;
+  }
+  // An instance living already keeps its own pipe until it goes; the retaining handler is the
+  // action its destructor puts back.
+  if (!GInstanceVivante) {
+    GDescripteurEcriture.store(GPipeProcessus[1]);
+    InstallerGestionnaire(nullptr, nullptr);
+  }
+  return true;
+}
 
 struct TArretSignaux::TActionsPrecedentes {
   struct sigaction Term {};
@@ -34,28 +61,38 @@ struct TArretSignaux::TActionsPrecedentes {
 
 TArretSignaux::TArretSignaux(std::function<void(int)> surArret)
     : FSurArret(std::move(surArret)), FPrecedentes(std::make_unique<TActionsPrecedentes>()) {
-  if (GDescripteurEcriture.load() >= 0) throw std::logic_error("TArretSignaux: une instance existe déjà");
-  if (::pipe2(FPipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("TArretSignaux: pipe2");
+  if (GInstanceVivante) throw std::logic_error("TArretSignaux: une instance existe déjà");
+  if (GPipeProcessus[0] >= 0) {
+    FPipe[0] = GPipeProcessus[0];
+    FPipe[1] = GPipeProcessus[1];
+  } else {
+    if (::pipe2(FPipe, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("TArretSignaux: pipe2");
+    FPipePropre = true;
+  }
+  GInstanceVivante = true;
   GDescripteurEcriture.store(FPipe[1]);
+  // A signal already waiting in the process's pipe makes the notifier fire at the first turn.
   FNotificateur = std::make_unique<QSocketNotifier>(FPipe[0], QSocketNotifier::Read);
   QObject::connect(FNotificateur.get(), &QSocketNotifier::activated, FNotificateur.get(),
                    [this] { LirePipe(); });
-
-  struct sigaction action {};
-  action.sa_handler = &GestionnaireSignalArret;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &action, &FPrecedentes->Term);
-  ::sigaction(SIGINT, &action, &FPrecedentes->Int);
+  InstallerGestionnaire(&FPrecedentes->Term, &FPrecedentes->Int);
 }
 
 TArretSignaux::~TArretSignaux() {
-  ::sigaction(SIGTERM, &FPrecedentes->Term, nullptr);
-  ::sigaction(SIGINT, &FPrecedentes->Int, nullptr);
-  GDescripteurEcriture.store(-1);
+  const bool retenir = FPipePropre && GPipeProcessus[0] >= 0;  // RetenirSignauxArret came meanwhile
+  if (retenir) {
+    InstallerGestionnaire(nullptr, nullptr);
+  } else {
+    ::sigaction(SIGTERM, &FPrecedentes->Term, nullptr);
+    ::sigaction(SIGINT, &FPrecedentes->Int, nullptr);
+  }
   FNotificateur.reset();
-  ::close(FPipe[0]);
-  ::close(FPipe[1]);
+  GInstanceVivante = false;
+  if (FPipePropre) {
+    GDescripteurEcriture.store(GPipeProcessus[1]);
+    ::close(FPipe[0]);
+    ::close(FPipe[1]);
+  }
 }
 
 void TArretSignaux::LirePipe() {

@@ -6,11 +6,20 @@
 // One instance at a time (the handler reaches it through the process-wide pipe); creating a
 // second one while the first lives raises std::logic_error. The destructor puts the previous
 // signal actions back. Main thread only.
+//
+// RetenirSignauxArret, called on the program's first line (before any Qt object exists), installs
+// the same handler on a pipe kept for the whole process: from then on a stop signal never kills
+// the process. A signal that comes while no instance lives waits in that pipe, and the next
+// instance (which takes the process's pipe over) hands it to its routine as soon as its event
+// loop turns; an instance's destructor then leaves the retaining handler in place.
 
 #include <QByteArray>
 #include <QSocketNotifier>
 #include <functional>
 #include <memory>
+
+// Idempotent; false when the pipe cannot be created (the signals keep their actions then).
+bool RetenirSignauxArret();
 
 class TArretSignaux {
  public:
@@ -26,6 +35,7 @@ class TArretSignaux {
 
   std::function<void(int)> FSurArret;
   int FPipe[2] = {-1, -1};
+  bool FPipePropre = false;  // created by this instance (no process-wide pipe held)
   std::unique_ptr<QSocketNotifier> FNotificateur;
   struct TActionsPrecedentes;
   std::unique_ptr<TActionsPrecedentes> FPrecedentes;

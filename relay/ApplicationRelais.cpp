@@ -50,7 +50,10 @@ KR_RESOURCESTRING(ApplicationRelais_RS_UsageEnvironnement,
 KR_RESOURCESTRING(ApplicationRelais_RS_UsageMotDePasseService,
                   "  -MotDePasseService -\n"
                   "                  avec -InstallerServiceNT : lit le mot de passe du superviseur sur l'entrée "
-                  "standard (sans écho sur un terminal) et le donne au service comme secret « motdepasse »\n");
+                  "standard (sans écho sur un terminal) et le donne au service comme secret « motdepasse » ; une "
+                  "ligne vide est refusée\n"
+                  "  -AccepterMotDePasseVide\n"
+                  "                  avec -MotDePasseService - : accepte une ligne vide comme mot de passe\n");
 KR_RESOURCESTRING(ApplicationRelais_RS_InviteMotDePasseService, "Mot de passe du superviseur pour le service : ");
 KR_RESOURCESTRING(ApplicationRelais_RS_MotDePasseServiceTiret,
                   "-MotDePasseService prend la valeur « - » : le mot de passe est lu sur l'entrée standard, jamais "
@@ -59,6 +62,11 @@ KR_RESOURCESTRING(ApplicationRelais_RS_MotDePasseServiceSansInstallation,
                   "-MotDePasseService ne sert qu'avec -InstallerServiceNT");
 KR_RESOURCESTRING(ApplicationRelais_RS_MotDePasseServiceIllisible,
                   "Aucun mot de passe lu sur l'entrée standard : le service n'est pas installé");
+KR_RESOURCESTRING(ApplicationRelais_RS_MotDePasseServiceInterrompu,
+                  "Saisie du mot de passe interrompue : le service n'est pas installé");
+KR_RESOURCESTRING(ApplicationRelais_RS_MotDePasseServiceVide,
+                  "Mot de passe vide : le service ne pourrait pas se connecter au serveur de données et n'est pas "
+                  "installé (-AccepterMotDePasseVide installe le service avec un mot de passe vide)");
 KR_RESOURCESTRING(ApplicationRelais_RS_ParametreIgnore, "Paramètre ignoré");
 KR_RESOURCESTRING(ApplicationRelais_RS_SauvegardeParametresImpossible,
                   "Les paramètres de connexion du serveur n'ont pas pu être enregistrés");
@@ -70,6 +78,7 @@ KR_RESOURCESTRING(ApplicationRelais_RS_ParametreIgnoreDetail,
 namespace {
 
 const QString kMotDePasseService = QStringLiteral("MotDePasseService");
+const QString kAccepterMotDePasseVide = QStringLiteral("AccepterMotDePasseVide");
 
 void EcrireErreur(const QString& texte) {
   const QByteArray ligne = FinsDeLigneTerminal(texte + u'\n').toLocal8Bit();
@@ -248,6 +257,7 @@ void DefinirSecretMotDePasseService(const QString& motDePasse) {
 void TApplicationRelaisVel::SwitchesConnus(QStringList& simples, QStringList& avecValeur) const {
   TApplicationRelais::SwitchesConnus(simples, avecValeur);
   avecValeur << kMotDePasseService;
+  simples << kAccepterMotDePasseVide;
 }
 
 QString TApplicationRelaisVel::UsageOptions() const {
@@ -271,8 +281,17 @@ int TApplicationRelaisVel::TraiterLigneDeCommande() {
     if (::isatty(STDIN_FILENO) == 1) EcrireErreur(LoadResString(ApplicationRelais_RS_InviteMotDePasseService));
     std::optional<QString> lu = TSaisieConsole::LireLigne(true);
     if (!lu) {
-      EcrireErreur(LoadResString(ApplicationRelais_RS_MotDePasseServiceIllisible));
+      // A stop signal ends the read (the terminal's echo back); so does the end of the input.
+      EcrireErreur(LoadResString(ArretParSignal() ? ApplicationRelais_RS_MotDePasseServiceInterrompu
+                                                  : ApplicationRelais_RS_MotDePasseServiceIllisible));
       SetCodeSortie(CodeSortieEchecDemarrage);
+      return 1;
+    }
+    // The supervisor's password is never empty in practice: an empty line is a slip, unless
+    // the administrator says otherwise.
+    if (lu->isEmpty() && !TCmdLine::ValeurParam(kAccepterMotDePasseVide, inutilise)) {
+      EcrireErreur(LoadResString(ApplicationRelais_RS_MotDePasseServiceVide));
+      SetCodeSortie(CodeSortieLigneDeCommande);
       return 1;
     }
     QString motDePasse = MajusculesParUnite(*lu);

@@ -3,6 +3,8 @@
 // application; otherwise a core application), registers the libraries in layer order, creates
 // the application object, registers it as the single instance and runs it (the start-up checks
 // that a language module is active); the class finalisers run last.
+// SIGINT and SIGTERM are retained from the first line (platform/ArretSignaux.h): a stop signal
+// never kills the program, which ends in order wherever it stands (a prompt, a start-up box).
 // Exit status: 0 after an orderly stop (or a command-line operation that succeeded, or the
 // usage), 1 when the start-up or a command-line operation failed, 2 for a switch the program
 // does not know.
@@ -21,10 +23,12 @@
 #include "localisation/Registration.h"
 #include "localisation/Traductions.h"
 #include "objectmodel/Registration.h"
+#include "platform/ArretSignaux.h"
 #include "relay/ApplicationRelais.h"
 #include "ui/Registration.h"
 
 int main(int argc, char** argv) {
+  (void)RetenirSignauxArret();
   PreparerPlateformeService(argc, argv);
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);

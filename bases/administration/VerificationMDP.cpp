@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "bases/administration/DemandeConnexion.h"
+#include "foundation/application/ApplicationCorvane.h"
 #include "foundation/crypto/EffacementMemoire.h"
 #include "foundation/io/KrPath.h"
 #include "platform/SaisieConsole.h"
@@ -57,11 +58,26 @@ void AnnulerInvite() {
   if (verificateur) verificateur->Annuler();
 }
 
+// The input ended (Ctrl-D, a file or /dev/null): nobody can answer any more. The program says
+// that no password was given and ends with status 1; without a program (a bare dialog), the
+// request is cancelled.
+void FinDeLEntree() {
+  if (!TApplicationCorvane::InstanceEnregistree()) {
+    AnnulerInvite();
+    return;
+  }
+  Invite().Verificateur = nullptr;
+  EffacerTexte(Invite().Nom);
+  // The prompt's line is not complete on a terminal.
+  Ecrire(QStringLiteral("\n") + LoadResString(VerificationMDP_RS_AucunMotDePasse) + u'\n');
+  TApplicationCorvane::InstanceApplication().ArreterEnEchec(TApplicationCorvane::CodeSortieEchecDemarrage);
+}
+
 void DemanderMotDePasseConsole() {
   Ecrire(LoadResString(DemandeConnexion_RS_MotDePasse) + QStringLiteral(" : "));
   Invite().Saisie.Demarrer(true, [](std::optional<QString> motDePasse) {
     if (!motDePasse) {
-      AnnulerInvite();
+      FinDeLEntree();
       return;
     }
     // A terminal shows the line's end; a file or a pipe does not.
@@ -93,7 +109,7 @@ void DemanderVerificationMDPConsole(IGestionVerificationMDPReseau* verificateur)
   }
   invite.Saisie.Demarrer(false, [](std::optional<QString> nom) {
     if (!nom) {
-      AnnulerInvite();
+      FinDeLEntree();
       return;
     }
     Invite().Nom = *nom;

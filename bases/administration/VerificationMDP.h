@@ -6,8 +6,10 @@
 // DemanderVerificationMDP calls through a program-wide routine that the windowing layer
 // replaces with its skinned dialog; until then the console routine serves: it writes on
 // standard error and returns at once, and the event loop reads the answer from standard input
-// (the password with the terminal's echo off), as a dialog's buttons answer later; the end of
-// the input is a cancellation. Main thread only.
+// (the password with the terminal's echo off), as a dialog's buttons answer later. At the end
+// of the input (Ctrl-D, a file, /dev/null) nobody can answer any more: the console says that no
+// password was given and ends the program with status 1 (without a program, the request is
+// cancelled). Main thread only.
 
 #include <QString>
 #include <cstdint>
@@ -17,6 +19,8 @@
 
 KR_RESOURCESTRING(VerificationMDP_RS_Connexion, "Connexion");
 KR_RESOURCESTRING(VerificationMDP_RS_IdentifiantConnexion, "Identifiant de connexion");
+KR_RESOURCESTRING(VerificationMDP_RS_AucunMotDePasse,
+                  "Aucun mot de passe lu sur l'entrée standard (fin de l'entrée) : le programme s'arrête");
 
 class IGestionVerificationMDPReseau : public virtual IInterface {
  public:

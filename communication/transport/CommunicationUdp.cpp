@@ -152,17 +152,22 @@ bool TCommunicationUdp::DesactiverCommunication(uint8_t aRaison) {
   TTraceSimple& trace = TracesCommunication::Reseau();
   trace.FormatterEtTracer(QStringLiteral("TCommunicationUdp(%x).DesactiverCommunication () --->"), {Objet(this)},
                           1);
+  // The socket closed and the table emptied (its change event once), whether the notice
+  // could be sent or not.
+  const auto fermer = [this] {
+    FSocket->close();
+    FAttente.clear();
+    ViderTable();
+  };
   bool fait = true;
   try {
     fait = TCommunicationIp::DesactiverCommunication(aRaison);
   } catch (...) {
-    FSocket->close();
-    FAttente.clear();
+    fermer();
     DefinirActif(false);
     throw;
   }
-  FSocket->close();
-  FAttente.clear();
+  fermer();
   trace.FormatterEtTracer(QStringLiteral("TCommunicationUdp(%x).DesactiverCommunication () <---"), {Objet(this)},
                           1);
   return fait;
@@ -350,6 +355,38 @@ void TCommunicationUdp::ArmerPresence(TMinuterie& aMinuterie) {
   aMinuterie.Demarrer(DelaiPresenceUDP, false);
 }
 
+void TCommunicationUdp::PartieEntendue(int32_t aIdent) {
+  if (const auto i = FPositionsEcoute.find(aIdent); i != FPositionsEcoute.end()) {
+    FOrdreEcoute.splice(FOrdreEcoute.end(), FOrdreEcoute, i->second);
+    return;
+  }
+  FPositionsEcoute.emplace(aIdent, FOrdreEcoute.insert(FOrdreEcoute.end(), aIdent));
+}
+
+void TCommunicationUdp::PartieOubliee(int32_t aIdent) {
+  const auto i = FPositionsEcoute.find(aIdent);
+  if (i == FPositionsEcoute.end()) return;
+  FOrdreEcoute.erase(i->second);
+  FPositionsEcoute.erase(i);
+}
+
+void TCommunicationUdp::OublierOrdreEcoute() {
+  FOrdreEcoute.clear();
+  FPositionsEcoute.clear();
+}
+
+void TCommunicationUdp::FaireDeLaPlace() {
+  const size_t maximum = std::max<uint32_t>(MaxParties, 1);
+  while (FOrdreEcoute.size() >= maximum) {
+    const int32_t ident = FOrdreEcoute.front();
+    TracesCommunication::Reseau().FormatterEtTracer(
+        QStringLiteral("TCommunicationUdp(%x) : %d parties, la moins récemment entendue (#%d) est oubliée"),
+        {Objet(this), static_cast<int>(FOrdreEcoute.size()), ident}, 3);
+    PresenceExpiree(ident);
+    PartieOubliee(ident);  // gone already, unless its record was not in the table
+  }
+}
+
 // Carriers of network orders --------------------------------------------------------------
 
 bool TCommunicationUdp::TraiterEnvoyerOrdreReseau(const sockaddr_in& aAdresse, const TypeInfosEchange&, uint32_t,
@@ -435,35 +472,18 @@ bool TCommunicationUdpClient::ActiverCommunication() {
 }
 
 bool TCommunicationUdpClient::DesactiverCommunication(uint8_t aRaison) {
-  TTraceSimple& trace = TracesCommunication::Reseau();
-  trace.FormatterEtTracer(QStringLiteral("TCommunicationUdpClient(%x).DesactiverCommunication () --->"),
-                          {Objet(this)}, 1);
   TimerPresence.Arreter();
-  bool fait = true;
-  try {
-    fait = TCommunicationUdp::DesactiverCommunication(aRaison);
-  } catch (...) {
-    ViderTable();
-    throw;
-  }
-  ViderTable();
-  trace.FormatterEtTracer(QStringLiteral("TCommunicationUdpClient(%x).DesactiverCommunication () <---"),
-                          {Objet(this)}, 1);
-  return fait;
+  return TCommunicationUdp::DesactiverCommunication(aRaison);
 }
 
 void TCommunicationUdpClient::ViderTable() {
   FTable->Vider();
+  OublierOrdreEcoute();
   SignalerChangement();
 }
 
 void TCommunicationUdpClient::SupprimerPartie(uint32_t aArticle, bool aNotifier) {
-  TypeServeurIP serveur;
-  if (!FTable->LireArticle(aArticle, serveur)) return;
-  SignalerSuppressionInfosDistant(serveur.IdentConnexion, 0);
-  serveur = {};  // the queues and the timer go with the article
-  FTable->SupprimerArticle(aArticle);
-  if (aNotifier) SignalerChangement();
+  if (RetirerPartie(*FTable, aArticle) && aNotifier) SignalerChangement();
 }
 
 bool TCommunicationUdpClient::ContexteReception(const sockaddr_in& aAdresse, TRefBufferDynamique& aReception,
@@ -472,14 +492,17 @@ bool TCommunicationUdpClient::ContexteReception(const sockaddr_in& aAdresse, TRe
   if (const uint32_t article = FTable->ArticleParAdresse(aAdresse)) {
     const TypeServeurIP& serveur = FTable->Enregistrement(article);
     if (serveur.TimerInactivite) serveur.TimerInactivite->Demarrer(DelaiPresenceUDP, false);
+    PartieEntendue(serveur.IdentConnexion);
     aReception = serveur.BuffersCommunication.Reception;
     return true;
   }
   if (!AutoriserCreationInfosDistant(aAdresse)) return false;
+  FaireDeLaPlace();
   TypeServeurIP serveur = TypeServeurIP::Nouveau(NouvelIdent(), aAdresse);
   ArmerPresence(*serveur.TimerInactivite);
   aReception = serveur.BuffersCommunication.Reception;
   FTable->CreerArticle(serveur);
+  PartieEntendue(serveur.IdentConnexion);
   SignalerChangement();
   return true;
 }
@@ -566,35 +589,14 @@ bool TCommunicationUdpServeur::ActiverCommunication() {
   return actif;
 }
 
-bool TCommunicationUdpServeur::DesactiverCommunication(uint8_t aRaison) {
-  TTraceSimple& trace = TracesCommunication::Reseau();
-  trace.FormatterEtTracer(QStringLiteral("TCommunicationUdpServeur(%x).DesactiverCommunication () --->"),
-                          {Objet(this)}, 1);
-  bool fait = true;
-  try {
-    fait = TCommunicationUdp::DesactiverCommunication(aRaison);
-  } catch (...) {
-    ViderTable();
-    throw;
-  }
-  ViderTable();
-  trace.FormatterEtTracer(QStringLiteral("TCommunicationUdpServeur(%x).DesactiverCommunication () <---"),
-                          {Objet(this)}, 1);
-  return fait;
-}
-
 void TCommunicationUdpServeur::ViderTable() {
   FTable->Vider();
+  OublierOrdreEcoute();
   SignalerChangement();
 }
 
 void TCommunicationUdpServeur::SupprimerPartie(uint32_t aArticle, bool aNotifier) {
-  TypeClientIP client;
-  if (!FTable->LireArticle(aArticle, client)) return;
-  SignalerSuppressionInfosDistant(client.IdentConnexion, 0);
-  client = {};  // the queues and the timer go with the article
-  FTable->SupprimerArticle(aArticle);
-  if (aNotifier) SignalerChangement();
+  if (RetirerPartie(*FTable, aArticle) && aNotifier) SignalerChangement();
 }
 
 bool TCommunicationUdpServeur::PeutRecevoir() { return FLimitation->AutoriserSignalerPresence(); }
@@ -604,11 +606,13 @@ bool TCommunicationUdpServeur::ContexteReception(const sockaddr_in& aAdresse, TR
   if (const uint32_t article = FTable->ArticleParAdresse(aAdresse)) {
     const TypeClientIP& client = FTable->Enregistrement(article);
     if (client.TimerInactivite) client.TimerInactivite->Demarrer(DelaiPresenceUDP, false);
+    PartieEntendue(client.IdentConnexion);
     aReception = client.BuffersCommunication.Reception;
     aFluxReception = client.InfosFluxDonnees.Reception();
     return true;
   }
   if (!AutoriserCreationInfosDistant(aAdresse)) return false;
+  FaireDeLaPlace();
   TypeClientIP client = TypeClientIP::Nouveau(NouvelIdent(), aAdresse, TypeDefinitionProtocole::UDP);
   client.SocketClient = AucunSocket;
   ArmerPresence(*client.TimerInactivite);
@@ -616,6 +620,7 @@ bool TCommunicationUdpServeur::ContexteReception(const sockaddr_in& aAdresse, TR
   aFluxReception = client.InfosFluxDonnees.Reception();
   const int32_t ident = client.IdentConnexion;
   FTable->CreerArticle(client);
+  PartieEntendue(ident);
   client = {};
   SignalerChangement();
   EnvoyerDemandeHost(DestinataireUnique(ident));

@@ -7,8 +7,10 @@
 // another server of its application answering its own broadcast. One plain frame per
 // datagram; the flow records of UDP parties always stay plain.
 //
-// A party is forgotten 20 seconds after its last datagram. Every timer runs on the program's
-// clock (Horloge.h).
+// A party is forgotten 20 seconds after its last datagram. A table holds MaxParties parties at
+// most (a datagram's source can be forged, and each party costs its queues and its timer): a
+// new party beyond it makes the party heard least recently go first, as if its presence had
+// expired. Every timer runs on the program's clock (Horloge.h).
 //
 // The target of a broadcast is the setting AdresseDiffusion (255.255.255.255 unless set).
 //
@@ -26,7 +28,9 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "communication/security/BlackListageLimitationDemandeDePresence.h"
@@ -44,6 +48,8 @@ inline constexpr int64_t PeriodeDemandePresence = 5000;
 // a length byte followed by at most 10 single-byte characters, the rest zero.
 inline constexpr uint32_t TailleDemandePresence = 12;
 inline constexpr int LongueurMaxNomApplication = 10;
+// The default of MaxParties: a party costs under 2 KB, the whole table a few megabytes.
+inline constexpr uint32_t MaxPartiesUdpParDefaut = 4096;
 
 // The payload of a presence request for a kind and an application name (cut to 10 bytes).
 [[nodiscard]] QByteArray ChargeDemandePresence(TypeGenreProcess aGenre, const QByteArray& aNomApplication);
@@ -55,6 +61,8 @@ class TCommunicationUdp : public TCommunicationIp {
 
   // Where a broadcast goes (GE_Diffusion), at the port PortServeur.
   QString AdresseDiffusion = QStringLiteral("255.255.255.255");
+  // The most parties the table holds (at least 1).
+  uint32_t MaxParties = MaxPartiesUdpParDefaut;
 
   // A network order received on UDP (never executed): the sender's address, the sender as an
   // addressee of this transport (its party ident, GE_Unique), the order's class name, its
@@ -101,6 +109,24 @@ class TCommunicationUdp : public TCommunicationIp {
   // A party's presence timer, started and wired to forget the party when it expires.
   void ArmerPresence(TMinuterie& aMinuterie);
   virtual void PresenceExpiree(int32_t aIdent) = 0;
+  // The order the parties were last heard in: a datagram of a party (or its creation), its
+  // removal, the table emptied. FaireDeLaPlace, before a party is created, forgets the least
+  // recent ones (PresenceExpiree) until the table has room under MaxParties.
+  void PartieEntendue(int32_t aIdent);
+  void PartieOubliee(int32_t aIdent);
+  void OublierOrdreEcoute();
+  void FaireDeLaPlace();
+  // Removes a party from its table, SurSuppressionInfosDistant first; false when the article
+  // holds none. Its queues and timer go with the article.
+  template <class TTable>
+  bool RetirerPartie(TTable& aTable, uint32_t aArticle) {
+    if (!aTable.ArticleExiste(aArticle)) return false;
+    const int32_t ident = aTable.Enregistrement(aArticle).IdentConnexion;
+    SignalerSuppressionInfosDistant(ident, 0);
+    PartieOubliee(ident);
+    aTable.SupprimerArticle(aArticle);
+    return true;
+  }
 
   // The handlers both sides share.
   bool TraiterEnvoyerOrdreReseau(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfos, uint32_t aOrdreId,
@@ -133,6 +159,9 @@ class TCommunicationUdp : public TCommunicationIp {
   int FDerniereErreur = -1;
   QList<quint32> FAdressesLocales;  // this machine's IPv4 addresses, read at activation
   std::deque<TDatagrammeRecu> FAttente;
+  // The parties' idents, least recently heard first, and where each one stands in that list.
+  std::list<int32_t> FOrdreEcoute;
+  std::unordered_map<int32_t, std::list<int32_t>::iterator> FPositionsEcoute;
   bool FTraitementEnCours = false;
   bool FTourPrevu = false;
   std::shared_ptr<bool> FVivantUdp = std::make_shared<bool>(true);
@@ -195,7 +224,6 @@ class TCommunicationUdpServeur : public TCommunicationUdp {
 
  protected:
   bool ActiverCommunication() override;
-  bool DesactiverCommunication(uint8_t aRaison) override;
   bool PeutRecevoir() override;
   bool ContexteReception(const sockaddr_in& aAdresse, TRefBufferDynamique& aReception,
                          TypeFluxDonnees& aFluxReception) override;

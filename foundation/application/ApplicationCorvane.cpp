@@ -114,11 +114,44 @@ void TApplicationCorvane::AfficherTexteLong(const QString& titre, const QString&
   ::AfficherTexteLong(titre, texte);
 }
 
+void TApplicationCorvane::CreerArretSignaux() {
+  if (FArretSignaux || !TApplicationBibliotheque::Existe()) return;
+  try {
+    FArretSignaux = std::make_unique<TArretSignaux>([this](int) {
+      FArretParSignal = true;
+      TApplicationBibliotheque::Instance().Terminate();
+      // Every running event loop ends: a prompt's, a box's, the main one.
+      if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
+    });
+  } catch (const std::logic_error&) {
+    // another part of the process already turns the signals into its own stop
+  }
+}
+
+void TApplicationCorvane::SignalerEchecDemarrage(const QString& message) {
+  FCodeSortie = CodeSortieEchecDemarrage;
+  if (!message.isEmpty()) {
+    const bool signalAvant = FArretParSignal;
+    AfficherErreur(QString(), message);
+    // Nobody read the box a stop signal closed: the reason is not lost.
+    if (!signalAvant && FArretParSignal) {
+      const QByteArray ligne = FinsDeLigneTerminal(message + u'\n').toUtf8();
+      std::fwrite(ligne.constData(), 1, static_cast<size_t>(ligne.size()), stderr);
+      std::fflush(stderr);
+    }
+  }
+  TApplicationBibliotheque::Instance().Terminate();
+}
+
 void TApplicationCorvane::Executer() {
-  auto& bib = TApplicationBibliotheque::Instance();
   FCodeSortie = 0;
+  struct TFinSignaux {
+    std::unique_ptr<TArretSignaux>& a;
+    ~TFinSignaux() { a.reset(); }
+  } finSignaux{FArretSignaux};
   try {
     if (TraiterAideEtSwitchesInconnus()) return;
+    CreerArretSignaux();
     AssurerServicePrepare();
     if (TraiterLigneDeCommande() != 0) return;
     try {
@@ -126,16 +159,11 @@ void TApplicationCorvane::Executer() {
         Initialiser();
         LancerApplication();
       } catch (const EAbort&) {
-        FCodeSortie = CodeSortieEchecDemarrage;
-        bib.Terminate();
+        SignalerEchecDemarrage(QString());
       } catch (const Exception& e) {
-        FCodeSortie = CodeSortieEchecDemarrage;
-        if (!e.Message().isEmpty()) AfficherErreur(QString(), e.Message());
-        bib.Terminate();
+        SignalerEchecDemarrage(e.Message());
       } catch (const std::exception& e) {
-        FCodeSortie = CodeSortieEchecDemarrage;
-        AfficherErreur(QString(), QString::fromUtf8(e.what()));
-        bib.Terminate();
+        SignalerEchecDemarrage(QString::fromUtf8(e.what()));
       }
       BoucleMessages();
     } catch (...) {
@@ -235,18 +263,12 @@ void TApplicationCorvane::Initialiser() {
     const QString m = MessageException(e, &abandon);
     if (!abandon && !m.isEmpty()) AfficherErreur(QString(), m);
   };
+  // A service's stop takes the signals over (a signal in between waits in the pipe the
+  // program's first line retains them in).
+  if (EstServiceNT()) FArretSignaux.reset();
   DemarrerServiceNT();
-  if (!EstServiceNT() && !FArretSignaux) {
-    // The same orderly stop as the service's, for Ctrl-C and SIGTERM in the foreground.
-    try {
-      FArretSignaux = std::make_unique<TArretSignaux>([](int) {
-        TApplicationBibliotheque::Instance().Terminate();
-        if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(0);
-      });
-    } catch (const std::logic_error&) {
-      // another part of the process already turns the signals into its own stop
-    }
-  }
+  // The same orderly stop as the service's, for Ctrl-C and SIGTERM in the foreground.
+  if (!EstServiceNT()) CreerArretSignaux();
 }
 
 void TApplicationCorvane::Idle(bool& done) {

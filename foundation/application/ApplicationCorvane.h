@@ -88,8 +88,12 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   virtual int TraiterLigneDeCommande() { return 0; }
   // The whole run; always returns. Before anything else, a help switch ("-h", "--help", "/?")
   // prints the usage on standard output and a switch the program does not know is reported
-  // on standard error; neither runs the program.
+  // on standard error; neither runs the program. SIGINT and SIGTERM end the run in order from
+  // its start (a prompt of the command line, a start-up error box: their event loop ends, the
+  // box closes and its text goes to standard error).
   void Executer();
+  // Whether a stop signal came during the run.
+  [[nodiscard]] bool ArretParSignal() const { return FArretParSignal; }
   // The process's exit status after Executer: 0 for a run that stopped in order (or a
   // command-line operation that succeeded, or the usage), CodeSortieEchecDemarrage when the
   // start-up or a command-line operation failed, CodeSortieLigneDeCommande for a switch the
@@ -190,6 +194,12 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
  private:
   void Idle(bool& done);
   void AssurerServicePrepare();
+  // SIGINT and SIGTERM turned into an orderly stop (see Executer); nothing when another part of
+  // the process turns them into its own stop already.
+  void CreerArretSignaux();
+  // A start-up failure: its message shown (and written on standard error when a stop signal
+  // closed its box), the loop asked to end.
+  void SignalerEchecDemarrage(const QString& message);
   // Help and unknown switches: true when the command line ends the program here.
   bool TraiterAideEtSwitchesInconnus();
 
@@ -203,9 +213,10 @@ class TApplicationCorvane : public TObjetInterfacable, public virtual IContexteA
   TEvenementApplication FSurPremierTour;
   std::function<void(bool&)> FAncienOnIdle;
   TMulticastEventsManager FEvenements;
-  // In the foreground (not as a service): SIGINT (Ctrl-C) and SIGTERM end the loop in order,
-  // from Initialiser to Terminer.
+  // SIGINT (Ctrl-C) and SIGTERM end the run in order, from the start of Executer to Terminer;
+  // a service hands them to its own stop when it starts.
   std::unique_ptr<TArretSignaux> FArretSignaux;
+  bool FArretParSignal = false;
 };
 
 class TApplicationDBCorvane : public TApplicationCorvane {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
 
@@ -82,11 +81,6 @@ void EffacerSecrets(QList<TSecretService>& secrets) {
 TResultatCommande LancerAvecPkexecEntree(const QString& programme, const QStringList& arguments,
                                          const QByteArray& entree) {
   TResultatCommande r;
-  if (QStandardPaths::findExecutable(QStringLiteral("pkexec")).isEmpty()) {
-    r.Echec = TEchecCommande::Introuvable;
-    r.ErreurSysteme = QStringLiteral("pkexec");
-    return r;
-  }
   // The pipe is filled and its writing end closed before the copy starts: the copy reads the
   // secrets then the end of its input, and nothing here waits on it. No copy of the secrets
   // stays in a buffer of this process.
@@ -109,6 +103,7 @@ TResultatCommande LancerAvecPkexecEntree(const QString& programme, const QString
     r.ErreurSysteme = QString::fromLocal8Bit(std::strerror(errno));
     return r;
   }
+  // Without pkexec in PATH, LancerAvecPkexec answers Introuvable: the pipe is merely closed.
   r = LancerAvecPkexec(programme, arguments, true, tube[0]);
   Fermer(tube[0]);
   return r;

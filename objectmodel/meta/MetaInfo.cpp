@@ -120,6 +120,19 @@ int TSingletonMetaInfo::NombreCles() { return static_cast<int>(Liste().FAssocStr
 
 int TSingletonMetaInfo::NombreGuids() { return static_cast<int>(Liste().FAssocGuidInterface.size()); }
 
+TListeMetaInfo* TSingletonMetaInfo::Echanger(TListeMetaInfo* liste) {
+  EntrerSectionCritiqueGlobale(GSection);
+  Changer();
+  TListeMetaInfo* ancienne = std::exchange(GListe, liste);
+  SortirSectionCritiqueGlobale(GSection);
+  return ancienne;
+}
+
+TRegistreMetaInfoTemporaire::TRegistreMetaInfoTemporaire()
+    : FMiseDeCote(TSingletonMetaInfo::Echanger(new TListeMetaInfo())) {}
+
+TRegistreMetaInfoTemporaire::~TRegistreMetaInfoTemporaire() { delete TSingletonMetaInfo::Echanger(FMiseDeCote); }
+
 void TSingletonMetaInfo::Finaliser() {
   EntrerSectionCritiqueGlobale(GSection);
   Changer();

@@ -154,10 +154,30 @@ class TSingletonMetaInfo : public TClasseFinalisable {
   [[nodiscard]] static uint64_t Version() { return FVersion.load(std::memory_order_acquire); }
 
  private:
+  friend class TRegistreMetaInfoTemporaire;
   static TListeMetaInfo& Liste();
+  // Puts `liste` in place of the registry's storage (null: none yet) and answers the one it
+  // replaces; the version changes, so that no thread answers from what it kept of the other.
+  static TListeMetaInfo* Echanger(TListeMetaInfo* liste);
   static void Changer() { FVersion.fetch_add(1, std::memory_order_acq_rel); }
 
   static inline std::atomic<uint64_t> FVersion{1};
+};
+
+// An empty registry of its own for the life of the object (a test that needs one nobody
+// touched before): the registry in place is set aside and comes back, unchanged, when the
+// object goes; what was registered meanwhile is dropped with the temporary one. Objects made
+// meanwhile may outlive it (they hold their meta-informations). Not while other threads use
+// the registry.
+class TRegistreMetaInfoTemporaire {
+ public:
+  TRegistreMetaInfoTemporaire();
+  ~TRegistreMetaInfoTemporaire();
+  TRegistreMetaInfoTemporaire(const TRegistreMetaInfoTemporaire&) = delete;
+  TRegistreMetaInfoTemporaire& operator=(const TRegistreMetaInfoTemporaire&) = delete;
+
+ private:
+  TListeMetaInfo* FMiseDeCote;
 };
 
 // What one thread keeps of the registry, keyed by an address (a class descriptor) or a name:

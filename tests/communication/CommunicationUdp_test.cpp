@@ -8,6 +8,7 @@
 #include <QUdpSocket>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "communication/transport/EnregistrementsReseau.h"
@@ -249,6 +250,77 @@ TEST_F(CommunicationUdpTest, UnePartieRefuseeNEstNiCreeeNiRepondue) {
   EXPECT_EQ(demandes, 2);
   EXPECT_EQ(pair.Nombre(CM_SIGNALER_PRESENCE), 0);
   EXPECT_EQ(serveur.TableClientsPresents().NbArticles(), 1u);
+}
+
+// Forged source ports cost a party each: the table holds MaxParties at most, and a new party
+// beyond it makes the party heard least recently go (its removal told as an expiry's is).
+// Deactivating either side empties its table.
+TEST_F(CommunicationUdpTest, LaTableDesPartiesEstBorneeLaMoinsRecemmentEntendueSOublie) {
+  TCommunicationUdpServeur serveur;
+  ConfigurerServeur(serveur);
+  serveur.MaxParties = 50;
+  std::vector<int32_t> oublies;
+  serveur.SurSuppressionInfosDistant = [&](int32_t ident, int32_t) { oublies.push_back(ident); };
+  ASSERT_TRUE(serveur.Activer(true));
+  const QByteArray demande = Trame(CM_DEMANDER_PRESENCE, ChargeDemandePresence(GP_Client, NomAppli));
+  std::vector<std::unique_ptr<TPairBrut>> pairs;
+  const auto parler = [&](size_t k, int fois) {
+    pairs[k]->EnvoyerDatagramme(demande, serveur.PortLie());
+    ASSERT_TRUE(pairs[k]->AttendreOrdre(CM_SIGNALER_PRESENCE, fois)) << k;
+  };
+  for (size_t k = 0; k < 50; ++k) {
+    pairs.push_back(std::make_unique<TPairBrut>());
+    ASSERT_NO_FATAL_FAILURE(parler(k, 1));
+  }
+  EXPECT_TRUE(oublies.empty());
+  // The first party speaks again: the second is now the least recently heard.
+  ASSERT_NO_FATAL_FAILURE(parler(0, 2));
+  for (size_t k = 50; k < 200; ++k) {
+    pairs.push_back(std::make_unique<TPairBrut>());
+    ASSERT_NO_FATAL_FAILURE(parler(k, 1));
+    ASSERT_LE(serveur.TableClientsPresents().NbArticles(), 50u) << k;
+  }
+  EXPECT_EQ(serveur.TableClientsPresents().NbArticles(), 50u);
+  ASSERT_EQ(oublies.size(), 150u);
+  EXPECT_EQ(oublies.front(), 2);  // idents are given from 1 in order of creation
+  EXPECT_EQ(oublies[48], 50);
+  EXPECT_EQ(oublies[49], 1);  // heard again once, then the least recent of all
+  for (const int32_t ident : {151, 200}) EXPECT_NE(serveur.TableClientsPresents().ArticleParIdent(ident), 0u) << ident;
+  EXPECT_EQ(serveur.TableClientsPresents().ArticleParIdent(150), 0u);
+  // A party that speaks again keeps its place.
+  ASSERT_NO_FATAL_FAILURE(parler(199, 2));
+  EXPECT_EQ(serveur.TableClientsPresents().NbArticles(), 50u);
+
+  ASSERT_TRUE(serveur.Desactiver(MDA_Aucun, true));
+  EXPECT_EQ(serveur.TableClientsPresents().NbArticles(), 0u);
+  // Active again, the order starts afresh: a cap of 1 keeps the last party only.
+  serveur.MaxParties = 1;
+  ASSERT_TRUE(serveur.Activer(true));
+  oublies.clear();
+  ASSERT_NO_FATAL_FAILURE(parler(0, 3));
+  ASSERT_NO_FATAL_FAILURE(parler(1, 2));
+  EXPECT_EQ(serveur.TableClientsPresents().NbArticles(), 1u);
+  EXPECT_EQ(oublies.size(), 1u);
+
+  // The client's table of servers: any sender is a party, bounded the same way.
+  TCommunicationUdpClient client;
+  ConfigurerClient(client, serveur.PortLie());
+  client.MaxParties = 2;
+  ASSERT_TRUE(client.Activer(true));
+  std::vector<int> avant;
+  for (size_t k = 0; k < 5; ++k) {
+    avant.push_back(pairs[k]->Nombre(CM_DEMANDER_HOST));
+    pairs[k]->Envoyer(CM_SIGNALER_PRESENCE, client.PortLie());
+  }
+  // Each one heard (the client asks it for its host record), the table kept at two.
+  ASSERT_TRUE(Attendre([&] {
+    for (size_t k = 0; k < 5; ++k)
+      if (pairs[k]->Nombre(CM_DEMANDER_HOST) <= avant[k]) return false;
+    return true;
+  }));
+  EXPECT_EQ(client.TableServeursPresents().NbArticles(), 2u);
+  ASSERT_TRUE(client.Desactiver(MDA_Aucun, true));
+  EXPECT_EQ(client.TableServeursPresents().NbArticles(), 0u);
 }
 
 TEST_F(CommunicationUdpTest, LeServeurIgnoreSaPropreDiffusion) {

@@ -513,7 +513,7 @@ TEST(ExtremitesBaseUtilisateurs, ChaqueListeDeChangementsAtteintSonEvenementJusq
 
 namespace {
 
-// Classes of this test alone: the meta-information registry keeps what a test adds to it.
+// Classes of this test alone, registered in a registry of its own.
 class TClasseOrdreConnue : public TObjetInterfacable {
   KR_CLASSE(TClasseOrdreConnue, ClasseTObjetInterfacable())
 };
@@ -526,6 +526,8 @@ class TClasseOrdreTardive : public TObjetInterfacable {
 // A received order's class is kept per thread once found, and so is an unknown name: any later
 // change of the registry is seen at once, in the thread that kept it and in the others.
 TEST(ClasseOrdreParNom, SuitChaqueChangementDuRegistre) {
+  // A registry of the test's own: the classes it registers late are unknown at each run's start.
+  const TRegistreMetaInfoTemporaire registre;
   const TypeChaineCourte128 connue = TypeChaineCourte128::De(QStringLiteral("TClasseOrdreConnue"));
   const TypeChaineCourte128 tardive = TypeChaineCourte128::De(QStringLiteral("tclasseordretardive"));
   ASSERT_TRUE(TSingletonMetaInfo::GetMetaInfoClasse(&TClasseOrdreConnue::Classe()));

@@ -494,6 +494,125 @@ TEST_F(RelaisTerminal, CtrlCAndSigtermDuringThePromptStopInOrder) {
   }
 }
 
+// The end of the input at the login prompt (Ctrl-D on the terminal, or standard input on
+// /dev/null): nobody can ever answer, so the relay says that no password was given and ends
+// with status 1 instead of staying up with no link and no port.
+TEST_F(RelaisTerminal, EndOfInputAtTheLoginPromptSaysSoAndEndsWithStatus1) {
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "Ctrl-D on the terminal" : "/dev/null");
+    FErreurs.clear();
+    if (terminal) {
+      ASSERT_NO_FATAL_FAILURE(DemarrerALInvite());
+      ASSERT_TRUE(AttendreJusqua(10, [this] { return !Echo(); }));
+      ASSERT_EQ(::write(FMaitre, "\x04", 1), 1);
+    } else {
+      FRelais.setProcessEnvironment(Environnement());
+      FRelais.setStandardInputFile(QProcess::nullDevice());
+      FRelais.start(QStringLiteral(VELIMAR_RELAIS), {QStringLiteral("127.0.0.1"), QString::number(FPortServeur)});
+      ASSERT_TRUE(FRelais.waitForStarted());
+    }
+    const bool fini = FRelais.waitForFinished(20000);
+    if (!fini) FRelais.kill(), FRelais.waitForFinished();
+    FErreurs += FRelais.readAllStandardError();
+    ASSERT_TRUE(fini) << "still up after the end of the input: " << FErreurs.constData();
+    EXPECT_EQ(FRelais.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(FRelais.exitCode(), 1);
+    EXPECT_TRUE(FErreurs.contains("Aucun mot de passe lu sur l'entrée standard")) << FErreurs.constData();
+    EXPECT_FALSE(FErreurs.contains("Relais à l'écoute")) << FErreurs.constData();
+    EXPECT_TRUE(Echo());
+  }
+}
+
+// The service's installation reads the supervisor's password at a prompt of its own: Ctrl-C or
+// SIGTERM there ends the program in order, the terminal's echo back, nothing installed; an
+// empty line is refused (status 2) unless -AccepterMotDePasseVide confirms it.
+class RelaisInstallationTerminal : public RelaisTerminal {
+ protected:
+  void SetUp() override {
+    RelaisTerminal::SetUp();
+    for (const char* d : {"unites", "credstore", "bin"}) ASSERT_TRUE(QDir(FDossier.path()).mkpath(d));
+    QFile systemctl(Chemin("bin/systemctl"));
+    ASSERT_TRUE(systemctl.open(QIODevice::WriteOnly));
+    systemctl.write("#!/bin/sh\nexit 0\n");
+    systemctl.close();
+    ASSERT_TRUE(systemctl.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+  }
+  // Starts the installation on the terminal and waits for its prompt, the echo off.
+  void InstallerALInvite(const QStringList& plus = {}) {
+    QProcessEnvironment env = Environnement();
+    env.insert(QStringLiteral("PATH"), Chemin("bin") + u':' + env.value(QStringLiteral("PATH")));
+    env.insert(QStringLiteral("VELIMAR_DOSSIER_UNITES"), Chemin("unites"));
+    env.insert(QStringLiteral("VELIMAR_DOSSIER_CREDENTIALS"), Chemin("credstore"));
+    env.insert(QStringLiteral("VELIMAR_UTILISATEUR_SERVICE"), QStringLiteral("nobody"));
+    FRelais.setProcessEnvironment(env);
+    FRelais.setStandardInputFile(QString::fromLocal8Bit(::ptsname(FMaitre)));
+    FRelais.start(QStringLiteral(VELIMAR_RELAIS),
+                  QStringList{QStringLiteral("-InstallerServiceNT"), QStringLiteral("-Identifiant"), kIdentifiant,
+                              QStringLiteral("-Titre"), QStringLiteral("Relais VELIMAR"), QStringLiteral("-Descriptif"),
+                              QStringLiteral("Relais"), QStringLiteral("-NomApplication"), QStringLiteral("Relais VELIMAR"),
+                              QStringLiteral("-install"),
+                              QStringLiteral("127.0.0.1"), QString::number(FPortServeur), QStringLiteral("-MotDePasseService"),
+                              QStringLiteral("-")} +
+                      plus);
+    ASSERT_TRUE(FRelais.waitForStarted());
+    ASSERT_TRUE(AttendreErreurs(FRelais, FErreurs, "Mot de passe du superviseur pour le service : "))
+        << FErreurs.constData();
+    ASSERT_TRUE(AttendreJusqua(10, [this] { return !Echo(); })) << "the echo is off while the password is typed";
+  }
+  // Waits for the end of the installation; its exit status, -1 when killed or still running.
+  int Fin() {
+    const bool fini = FRelais.waitForFinished(30000);
+    if (!fini) FRelais.kill(), FRelais.waitForFinished();
+    FErreurs += FRelais.readAllStandardError();
+    if (!fini || FRelais.exitStatus() != QProcess::NormalExit) return -1;
+    return FRelais.exitCode();
+  }
+  [[nodiscard]] bool Installe() const {
+    return QFileInfo::exists(Chemin("unites/") + kIdentifiant + QStringLiteral(".service"));
+  }
+  const QString kIdentifiant = QStringLiteral("RelaisVELIMAR210Service");
+};
+
+TEST_F(RelaisInstallationTerminal, CtrlCOrSigtermAtThePasswordPromptGiveTheEchoBack) {
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    FErreurs.clear();
+    ASSERT_NO_FATAL_FAILURE(InstallerALInvite());
+    ::kill(static_cast<pid_t>(FRelais.processId()), signal);
+    EXPECT_EQ(Fin(), 1) << "killed by the signal: " << FErreurs.constData();
+    EXPECT_TRUE(Echo()) << "the terminal is left without echo";
+    EXPECT_TRUE(FErreurs.contains("Saisie du mot de passe interrompue")) << FErreurs.constData();
+    EXPECT_FALSE(Installe());
+  }
+}
+
+TEST_F(RelaisInstallationTerminal, AnEmptyPasswordIsRefusedUnlessConfirmed) {
+  ASSERT_NO_FATAL_FAILURE(InstallerALInvite());
+  ASSERT_EQ(::write(FMaitre, "\n", 1), 1);
+  EXPECT_EQ(Fin(), 2) << FErreurs.constData();
+  EXPECT_TRUE(FErreurs.contains("Mot de passe vide")) << FErreurs.constData();
+  EXPECT_TRUE(FErreurs.contains("-AccepterMotDePasseVide")) << FErreurs.constData();
+  EXPECT_FALSE(Installe());
+  EXPECT_TRUE(Echo());
+
+  FErreurs.clear();
+  ASSERT_NO_FATAL_FAILURE(InstallerALInvite({QStringLiteral("-AccepterMotDePasseVide")}));
+  ASSERT_EQ(::write(FMaitre, "\n", 1), 1);
+  EXPECT_EQ(Fin(), 0) << FErreurs.constData();
+  EXPECT_TRUE(Installe());
+  EXPECT_TRUE(Echo());
+  // A password typed is taken as before (the unit removed first: an installed one is refused).
+  ASSERT_TRUE(QFile::remove(Chemin("unites/") + kIdentifiant + QStringLiteral(".service")));
+  FErreurs.clear();
+  ASSERT_NO_FATAL_FAILURE(InstallerALInvite());
+  const QByteArray tape = kMotDePasse.toUtf8() + '\n';
+  ASSERT_EQ(::write(FMaitre, tape.constData(), static_cast<size_t>(tape.size())), tape.size());
+  EXPECT_EQ(Fin(), 0) << FErreurs.constData();
+  QFile secret(Chemin("credstore/") + kIdentifiant + QStringLiteral(".motdepasse"));
+  ASSERT_TRUE(secret.open(QIODevice::ReadOnly));
+  EXPECT_EQ(TCryptageInternet::CryptageStringService(QString::fromUtf8(secret.readAll().trimmed()), false), kMotDePasse);
+}
+
 // With a Qt platform that opens windows (here the offscreen one) and without "-svc", the relay is
 // a program with windows: it connects to the data server and its password dialog, not the
 // terminal, asks for the supervisor's password (no prompt, the echo left on, what is typed on

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QThread>
 
@@ -199,7 +200,11 @@ TEST_F(Dictionnaire, WithoutAnActiveModuleTheInstallationIsRefused) {
       VerifierModuleDeRessources();
       ADD_FAILURE() << c.Nom;
     } catch (const Exception& e) {
-      EXPECT_EQ(e.Message(), u"Installation incorrecte : impossible de charger le module de ressources.") << c.Nom;
+      // The message names the folder it searched.
+      EXPECT_EQ(e.Message(), QStringLiteral("Installation incorrecte : impossible de charger le module de ressources.\r\n"
+                                            "Dossier cherché : %1/ (Config.lng et le module qu'il nomme)")
+                                 .arg(QDir::toNativeSeparators(QDir::cleanPath(FDossiers.DossierDonnees()))))
+          << c.Nom;
     }
     EXPECT_EQ(LoadResString(ChangementDeLangue_RS_ConfigLngIncorrect), u"Fichier Config.lng incorrect") << c.Nom;
   }

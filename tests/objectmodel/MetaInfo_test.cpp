@@ -31,11 +31,17 @@ class TAmbiguEnFil : public TObjetInterfacable {
   KR_CLASSE(TAmbiguEnFil, ClasseTObjetInterfacable())
 };
 
-TEST(MetaInfo, UneClasseCreeSesAncetresManquantsUneSeuleFois) {
-  const int avant = TSingletonMetaInfo::NombreCles();
-  const bool racineConnue = static_cast<bool>(TSingletonMetaInfo::GetMetaInfoParNom("TObject"));
+// Each test on a registry of its own, empty: what it registers is gone when it ends, so that
+// it runs again (repeated, in any order) on the same registry.
+class MetaInfo : public ::testing::Test {
+ protected:
+  TRegistreMetaInfoTemporaire FRegistre;
+};
+
+TEST_F(MetaInfo, UneClasseCreeSesAncetresManquantsUneSeuleFois) {
+  EXPECT_EQ(TSingletonMetaInfo::NombreCles(), 0);
   const IPtr<IMetaInfoClasse> trois = TSingletonMetaInfo::GetMetaInfoClasse(&TNiveauTrois::Classe());
-  EXPECT_EQ(TSingletonMetaInfo::NombreCles() - avant, racineConnue ? 3 : 4);
+  EXPECT_EQ(TSingletonMetaInfo::NombreCles(), 4);
 
   ASSERT_TRUE(trois);
   EXPECT_EQ(trois->GetNom(), "TNIVEAUTROIS");
@@ -57,7 +63,7 @@ TEST(MetaInfo, UneClasseCreeSesAncetresManquantsUneSeuleFois) {
   EXPECT_FALSE(TSingletonMetaInfo::GetMetaInfoClasse(nullptr));
 }
 
-TEST(MetaInfo, LesNomsSontComparesSansEgardALaCasse) {
+TEST_F(MetaInfo, LesNomsSontComparesSansEgardALaCasse) {
   const auto meta = TSingletonMetaInfo::GetMetaInfoClasse(&TCasseMeta::Classe());
   for (const char* nom : {"tcassemeta", "TCasseMeta", "TCASSEMETA"}) {
     SCOPED_TRACE(nom);
@@ -65,14 +71,14 @@ TEST(MetaInfo, LesNomsSontComparesSansEgardALaCasse) {
   }
 }
 
-TEST(MetaInfo, UnNomInconnuNAjouteRienAuRegistre) {
+TEST_F(MetaInfo, UnNomInconnuNAjouteRienAuRegistre) {
   const int cles = TSingletonMetaInfo::NombreCles();
   for (int i = 0; i < 100; ++i)
     EXPECT_FALSE(TSingletonMetaInfo::GetMetaInfoParNom(QString("INCONNU%1").arg(i)));
   EXPECT_EQ(TSingletonMetaInfo::NombreCles(), cles);
 }
 
-TEST(MetaInfo, LaCleDUnNomGardeSaLongueur) {
+TEST_F(MetaInfo, LaCleDUnNomGardeSaLongueur) {
   // Upper-casing unit by unit: "ß" has no one-unit capital and stays as it is.
   EXPECT_EQ(TSingletonMetaInfo::CleNom(QStringLiteral("aéßz")), QStringLiteral("AÉßZ"));
   // ASCII around the letters' bounds: only a to z change.
@@ -81,7 +87,7 @@ TEST(MetaInfo, LaCleDUnNomGardeSaLongueur) {
   EXPECT_EQ(TSingletonMetaInfo::CleNom(surrogats).size(), surrogats.size());
 }
 
-TEST(MetaInfo, UnGuidConnuRendLaPremiereMetaInfo) {
+TEST_F(MetaInfo, UnGuidConnuRendLaPremiereMetaInfo) {
   constexpr TGUID guid = GuidDe("{6E1D8A7C-2C1B-4C5E-9B0A-1D2E3F405162}");
   const auto premiere = TSingletonMetaInfo::GetMetaInfo(guid, "TypePremierNom", {"TypeAliasPremier"});
   ASSERT_TRUE(premiere);
@@ -93,7 +99,7 @@ TEST(MetaInfo, UnGuidConnuRendLaPremiereMetaInfo) {
   EXPECT_EQ(TSingletonMetaInfo::GetGuidMetaInfo(premiere), guid);
 }
 
-TEST(MetaInfo, UnNomPartageEstAmbigu) {
+TEST_F(MetaInfo, UnNomPartageEstAmbigu) {
   constexpr TGUID guid = GuidDe("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
   const auto type = TSingletonMetaInfo::GetMetaInfo(guid, "TAMBIGUMETA");
   EXPECT_TRUE(TSingletonMetaInfo::GetMetaInfoParNom("TAmbiguMeta") == type);
@@ -106,7 +112,7 @@ TEST(MetaInfo, UnNomPartageEstAmbigu) {
 
 // Names are kept per thread once found: what any change of the registry makes ambiguous is
 // refused in every thread that found it before, whatever case it was asked in.
-TEST(MetaInfo, UnNomDevenuAmbiguEstRefuseDansChaqueFil) {
+TEST_F(MetaInfo, UnNomDevenuAmbiguEstRefuseDansChaqueFil) {
   const auto classe = TSingletonMetaInfo::GetMetaInfoClasse(&TAmbiguEnFil::Classe());
   const QStringList noms = {"TAmbiguEnFil", "tambiguenfil"};
   auto trouver = [&noms](bool attendu) {
@@ -125,7 +131,7 @@ TEST(MetaInfo, UnNomDevenuAmbiguEstRefuseDansChaqueFil) {
   EXPECT_TRUE(classe);
 }
 
-TEST(MetaInfo, LeGuidDUneClasseEstAttribueALaDemande) {
+TEST_F(MetaInfo, LeGuidDUneClasseEstAttribueALaDemande) {
   const auto meta = TSingletonMetaInfo::GetMetaInfoClasse(&TGuidMeta::Classe());
   const auto guidMeta = Interroger<IGuidMetaInfo>(meta);
   ASSERT_TRUE(guidMeta);
@@ -140,7 +146,7 @@ TEST(MetaInfo, LeGuidDUneClasseEstAttribueALaDemande) {
   EXPECT_TRUE(TSingletonMetaInfo::GetMetaInfo(guid, "autre nom") == IPtr<IMetaInfo>(meta));
 }
 
-TEST(MetaInfo, UneMetaInfoDecritSaPropreClasse) {
+TEST_F(MetaInfo, UneMetaInfoDecritSaPropreClasse) {
   const auto meta = TSingletonMetaInfo::GetMetaInfoClasse(&TGuidMeta::Classe());
   const auto avec = Interroger<IAvecMetaInfoClasse>(meta);
   ASSERT_TRUE(avec);
@@ -148,6 +154,28 @@ TEST(MetaInfo, UneMetaInfoDecritSaPropreClasse) {
   ASSERT_TRUE(sienne);
   EXPECT_EQ(sienne->GetNom(), "TMETAINFOCLASSE");
   EXPECT_EQ(sienne->GetMetaInfoParent()->GetNom(), "TMETAINFO");
+}
+
+// The registry set aside comes back as it was: the same entries, found again in a thread
+// that kept them before, and nothing of what the temporary one held.
+TEST(RegistreMetaInfoTemporaire, RendLeRegistreMisDeCoteTelQuel) {
+  const auto casse = TSingletonMetaInfo::GetMetaInfoClasse(&TCasseMeta::Classe());
+  ASSERT_TRUE(TSingletonMetaInfo::GetMetaInfoParNom("TCasseMeta") == casse);
+  const int cles = TSingletonMetaInfo::NombreCles();
+  const int guids = TSingletonMetaInfo::NombreGuids();
+  {
+    TRegistreMetaInfoTemporaire temporaire;
+    EXPECT_EQ(TSingletonMetaInfo::NombreCles(), 0);
+    EXPECT_FALSE(TSingletonMetaInfo::GetMetaInfoParNom("TCasseMeta"));
+    const auto autre = TSingletonMetaInfo::GetMetaInfoClasse(&TCasseMeta::Classe());
+    EXPECT_FALSE(autre == casse);
+    (void)TSingletonMetaInfo::GetMetaInfo(GuidDe("{5B6C7D8E-9FA0-4B1C-8D2E-3F4051627384}"), "TypeTemporaire");
+  }
+  EXPECT_EQ(TSingletonMetaInfo::NombreCles(), cles);
+  EXPECT_EQ(TSingletonMetaInfo::NombreGuids(), guids);
+  EXPECT_TRUE(TSingletonMetaInfo::GetMetaInfoParNom("TCasseMeta") == casse);
+  EXPECT_TRUE(TSingletonMetaInfo::GetMetaInfoClasse(&TCasseMeta::Classe()) == casse);
+  EXPECT_FALSE(TSingletonMetaInfo::GetMetaInfoParNom("TypeTemporaire"));
 }
 
 }  // namespace

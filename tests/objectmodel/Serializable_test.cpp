@@ -219,6 +219,8 @@ TEST_F(Serializable, GenresDuCalendrier) {
 }
 
 TEST_F(Serializable, TypeSansClasseDeParametre) {
+  // The incomplete declaration stays in the registry: one of the test's own, for each run.
+  TRegistreMetaInfoTemporaire registre;
   try {
     TObjetTypeInconnu::DeclarerMetaInfoClasse();
     FAIL() << "no exception";

@@ -187,4 +187,33 @@ TEST(SecretsCopieAdministrateur, EncodedSecretsReadBackAndBrokenStreamsAreRefuse
   }
 }
 
+// The secrets reach the program on its standard input, and only there; without pkexec, or
+// with more than the pipe takes, nothing runs.
+TEST(SecretsCopieAdministrateur, TheStreamReachesTheCopyOnItsInputOrNothingRuns) {
+  const QByteArray flux = EncoderSecrets({{QStringLiteral("motdepasse"), QByteArrayLiteral("s3cr\n\0t")}});
+  {
+    TCommandesFactices chemin(true);
+    chemin.Script(QStringLiteral("pkexec"),
+                  "for a in \"$@\"; do printf '[%s]' \"$a\"; done > \"$0.arguments\"\n"
+                  "cat > \"$0.entree\"\n"
+                  "exit 5\n");
+    const TResultatCommande r = LancerAvecPkexecEntree(QStringLiteral("/opt/velimar/Relais"),
+                                                       {QStringLiteral("-install")}, flux);
+    EXPECT_TRUE(r.Lance);
+    EXPECT_EQ(r.CodeSortie, 5);
+    EXPECT_EQ(chemin.Lire(QStringLiteral("pkexec.arguments")), "[/opt/velimar/Relais][-install]");
+    EXPECT_EQ(chemin.Lire(QStringLiteral("pkexec.entree")), flux);
+
+    const TResultatCommande tropLong = LancerAvecPkexecEntree(QStringLiteral("/opt/velimar/Relais"), {},
+                                                              QByteArray(SecretsEntreeMax + 1, 'x'));
+    EXPECT_FALSE(tropLong.Lance);
+    EXPECT_EQ(chemin.Lire(QStringLiteral("pkexec.arguments")), "[/opt/velimar/Relais][-install]");
+  }
+  TCommandesFactices sansPkexec(false);
+  const TResultatCommande r = LancerAvecPkexecEntree(QStringLiteral("/opt/velimar/Relais"), {}, flux);
+  EXPECT_FALSE(r.Lance);
+  EXPECT_EQ(r.Echec, TEchecCommande::Introuvable);
+  EXPECT_EQ(r.ErreurSysteme, QStringLiteral("pkexec"));
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <csignal>
 
@@ -137,8 +138,49 @@ TEST_F(Relais, WithoutALanguageModuleTheInstallationIsRefusedWithExitCode1) {
     EXPECT_TRUE(QString::fromLocal8Bit(FErreurs).contains(
         QStringLiteral("Installation incorrecte : impossible de charger le module de ressources.")))
         << FErreurs.constData();
+    // The folder it searched, where the administrator puts the module back.
+    EXPECT_TRUE(QString::fromLocal8Bit(FErreurs).contains(QStringLiteral("Dossier cherché : ") + Chemin("donnees") + u'/'))
+        << FErreurs.constData();
     ASSERT_TRUE(QFile::rename(cache, chemin));
   }
+}
+
+// With windows (the offscreen platform) the missing module is a box; SIGTERM while it is shown
+// closes it and ends the program in order: status 1, the reason on standard error (nobody
+// read the box), naming the folder searched.
+TEST_F(Relais, SigtermWhileTheStartUpErrorBoxIsShownEndsInOrder) {
+  for (const QString& f : FichiersLangue()) ASSERT_TRUE(QFile::remove(Chemin("donnees") + u'/' + f));
+  QProcessEnvironment env = FProcessus.processEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  FProcessus.setProcessEnvironment(env);
+  FProcessus.start(QStringLiteral(VELIMAR_RELAIS), {});
+  ASSERT_TRUE(FProcessus.waitForStarted());
+  // The box is up once the process waits without using the processor (at most 30 s); a
+  // signal that comes earlier must end the program in order all the same.
+  const auto tempsProcesseur = [this] {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(FProcessus.processId()));
+    if (!stat.open(QIODevice::ReadOnly)) return QByteArray();
+    const QByteArray ligne = stat.readAll();
+    const QList<QByteArray> champs = ligne.mid(ligne.lastIndexOf(')') + 2).split(' ');
+    return champs.size() > 12 ? champs[0] + ' ' + champs[11] + ' ' + champs[12] : QByteArray();
+  };
+  QByteArray avant;
+  for (int tour = 0; tour < 60; ++tour) {
+    QThread::msleep(500);
+    const QByteArray maintenant = tempsProcesseur();
+    if (maintenant.startsWith('S') && maintenant == avant) break;
+    avant = maintenant;
+  }
+  ASSERT_EQ(FProcessus.state(), QProcess::Running) << FProcessus.readAllStandardError().constData();
+  FProcessus.terminate();
+  const bool fini = FProcessus.waitForFinished(30000);
+  ASSERT_TRUE(fini) << "the box did not close";
+  FErreurs = FProcessus.readAllStandardError();
+  EXPECT_EQ(FProcessus.exitStatus(), QProcess::NormalExit) << "killed by the signal";
+  EXPECT_EQ(FProcessus.exitCode(), 1);
+  const QString erreurs = QString::fromUtf8(FErreurs);
+  EXPECT_TRUE(erreurs.contains(QStringLiteral("impossible de charger le module de ressources"))) << FErreurs.constData();
+  EXPECT_TRUE(erreurs.contains(QStringLiteral("Dossier cherché : ") + Chemin("donnees"))) << FErreurs.constData();
 }
 
 TEST_F(Relais, UnknownSwitchIsReportedWithExitCode2) {

@@ -4,24 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
-#include <optional>
 
 #include "foundation/application/ApplicationBibliotheque.h"
+#include "support/DossiersProcessusTemporaires.h"
 #include "support/Registrations.h"
 #include "foundation/kernel/ObjetInterfacable.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // The machine-wide and per-user data folders are temporary ones: no test writes outside them.
+  const TDossiersProcessusTemporaires dossiers;
   TApplicationConsole app(argc, argv);
-  // The machine-wide data folder too is a temporary one: no test writes outside its folders.
-  // A child test process inherits its parent's folder and makes none (a child killed on
-  // purpose would leave its own behind).
-  std::optional<QTemporaryDir> dossierCommun;
-  if (qEnvironmentVariableIsEmpty("VELIMAR_DOSSIER_COMMUN")) {
-    dossierCommun.emplace();
-    qputenv("VELIMAR_DOSSIER_COMMUN", dossierCommun->path().toLocal8Bit());
-  }
   EnregistrerBibliotheques();
   const int r = RUN_ALL_TESTS();
   // Deletions the tests queued on the event loop (sockets freed by a queued call) run before

@@ -2,7 +2,8 @@
 # The test data server and the test client as two processes on 127.0.0.1: the server picks an
 # ephemeral port and prints it; the client logs in with the password from its standard input,
 # sends the echo order and prints the round trips; the supervisor SPR logs in with the same
-# password; a wrong password is refused; a security level out of range is refused at start. The
+# password; a wrong password is refused; a security level out of range is refused at start; a
+# port already taken is said; a stalled or absent server ends the client with a message. The
 # server prints each login it grants.
 # Arguments: the server's and the client's executables.
 set -u
@@ -45,6 +46,25 @@ printf 'mot de passe 1\n' | "$client" --port-tcp "$port" --login "Élève" --mot
 # The supervisor of the server's user base.
 printf 'mot de passe 1\n' | "$client" --port-tcp "$port" --login "SPR" --mot-de-passe - --nombre 1 > /dev/null || {
   echo "the supervisor's session failed"; exit 1; }
+# A second server on the same port says so and ends with status 1 (no abort).
+"$serveur" --mot-de-passe "$dossier/mdp" --port-tcp "$port" > /dev/null 2> "$dossier/occupe"
+code=$?
+if [ "$code" != 1 ] || ! grep -q "Activation du serveur impossible" "$dossier/occupe" || grep -q terminate "$dossier/occupe"; then
+  echo "a taken port: status $code"; cat "$dossier/occupe"; exit 1
+fi
+# A stalled server (stopped: the system still accepts the connection): the client's deadline
+# names the step it waited at, status 1.
+kill -STOP "$pid"
+timeout 60 "$client" --port-tcp "$port" --login SPR --mot-de-passe "$dossier/mdp" --delai 1 --nombre 1 2> "$dossier/retard"
+code=$?
+kill -CONT "$pid"
+if [ "$code" != 1 ] || ! grep -q "après 1 s" "$dossier/retard"; then
+  echo "a stalled server: status $code"; cat "$dossier/retard"; exit 1
+fi
+# Nobody listening: refused, status 1, at once.
+timeout 60 "$client" --port-tcp 1 --login SPR --mot-de-passe "$dossier/mdp" --delai 30 --nombre 1 2> "$dossier/refuse"
+code=$?
+[ "$code" = 1 ] || { echo "a refused connection: status $code"; cat "$dossier/refuse"; exit 1; }
 # A wrong password is refused (and weighs enough to black-list the address: last).
 if printf 'faux\n' | "$client" --port-tcp "$port" --login "élève" --mot-de-passe - --nombre 1 2> "$dossier/refus"; then
   echo "a wrong password was accepted"; exit 1

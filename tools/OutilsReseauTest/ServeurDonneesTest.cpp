@@ -17,7 +17,8 @@
 //                      [--nom-fichier <nom>] [--identifiant-base <id>] [--version <a.b.c.d>]
 //                      [--profil <server profile>] [--adresse-privilegiee <ip>]
 // With --adresse-privilegiee, connections from that address are never black-listed (the
-// benchmarks open thousands from 127.0.0.1).
+// benchmarks open thousands from 127.0.0.1). A port that cannot be taken is said on standard
+// error ("Activation du serveur impossible : <raison>"), exit status 1; 2 for bad arguments.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -110,14 +111,23 @@ int main(int argc, char** argv) {
     if (options.isSet(QStringLiteral("adresse-privilegiee")))
       point.BlackListe().AutorisationIP(options.value(QStringLiteral("adresse-privilegiee")),
                                         ParametreSecuriteClientServeur_AdressePrivilegiee);
-    if (serveur.Demarrer(options.value(QStringLiteral("adresse")), options.value(QStringLiteral("port-tcp")),
-                         options.value(QStringLiteral("port-udp")))) {
+    // A port taken (EActivationImpossible) or an address that cannot be read: said, status 1.
+    bool demarre = false;
+    QString raison;
+    try {
+      demarre = serveur.Demarrer(options.value(QStringLiteral("adresse")), options.value(QStringLiteral("port-tcp")),
+                                 options.value(QStringLiteral("port-udp")));
+    } catch (const std::exception& e) {
+      raison = QString::fromUtf8(e.what());
+    }
+    if (demarre) {
       std::printf("PortTcp: %u\n", static_cast<unsigned>(serveur.PortTcp()));
       if (serveur.PortUdp() != 0) std::printf("PortUdp: %u\n", static_cast<unsigned>(serveur.PortUdp()));
       std::fflush(stdout);
       code = QCoreApplication::exec();
     } else {
-      std::fprintf(stderr, "%s\n", qPrintable(LoadResString(ServeurDonneesTest_RS_ActivationImpossible)));
+      const QString texte = LoadResString(ServeurDonneesTest_RS_ActivationImpossible);
+      std::fprintf(stderr, "%s\n", qPrintable(raison.isEmpty() ? texte : texte + QStringLiteral(" : ") + raison));
     }
   }
   LaisserFinirSuppressions();

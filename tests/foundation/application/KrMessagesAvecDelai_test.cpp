@@ -71,6 +71,7 @@ TEST(KrMessagesAvecDelai, RoutineParDefautSurErreurStandard) {
 }
 
 TEST(KrMessagesAvecDelai, RoutineRemplacee) {
+  GDernierAppel = {};  // the count of this run only
   CrochetAfficherMessage = &AfficherPourTest;
   CrochetAfficherMessageAvecDelai = &AfficherAvecDelaiPourTest;
   EXPECT_EQ(

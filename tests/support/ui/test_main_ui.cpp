@@ -7,11 +7,14 @@
 #include <QTemporaryFile>
 
 #include "foundation/kernel/ObjetInterfacable.h"
+#include "support/DossiersProcessusTemporaires.h"
 #include "support/Registrations.h"
 #include "ui/Registration.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // The machine-wide and per-user data folders are temporary ones: no test writes outside them.
+  const TDossiersProcessusTemporaires dossiers;
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // The offscreen platform's own screen is small: a full-size desktop instead.
   QTemporaryFile configuration;
