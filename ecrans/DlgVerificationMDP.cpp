@@ -6,6 +6,7 @@
 
 #include "bases/administration/DemandeConnexion.h"
 #include "ecrans/FabriqueFenetresEcrans.h"
+#include "ecrans/LibellesDialogue.h"
 #include "foundation/crypto/EffacementMemoire.h"
 #include "ui/controls/KrbsSkinBoxCtrls.h"
 #include "ui/controls/KrbsSkinButton.h"
@@ -85,7 +86,9 @@ void TDlgVerificationMDP::Preparer() {
   FBtnOK->SetCaption(QStringLiteral("Valider"));
   FBtnCancel->SetCaption(QStringLiteral("Annuler"));
   FLabelIdentifiant->setText(LoadResString(VerificationMDP_RS_IdentifiantConnexion) + QStringLiteral(" :"));
-  FLabelIdentifiant->adjustSize();
+  // Each label whole in the dialog's font, just above its field.
+  PlacerLibelleSurChamp(*FLabelIdentifiant, *FUserName, 55);
+  PlacerLibelleSurChamp(*FLabelMotDePasse, *FEditMotDePasse, 193);
   if (FVerificateur) {
     QString titre;
     QString nom;

@@ -27,6 +27,7 @@
 #include "relay/I_InformationsConnexion.h"
 #include "relay/I_ServicesRelais.h"
 #include "relay/RaccourciBureau.h"
+#include "ui/fenetres/Centrage.h"
 #include "ui/controls/KrPuceTitre.h"
 #include "ui/controls/KrSkinPanel.h"
 #include "ui/controls/KrbsSkinBoxCtrls.h"
@@ -406,6 +407,7 @@ void TEcranClient::showEvent(QShowEvent* AEvent) {
   RafraichirListes();
   RafraichirEtat();
   QWidget::showEvent(AEvent);
+  CentrerAuPremierAffichage(*this, FCentree);
 }
 
 void TEcranClient::hideEvent(QHideEvent* AEvent) {

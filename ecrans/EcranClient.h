@@ -201,6 +201,7 @@ class TEcranClient : public QWidget, public IEcranClient {
   bool FCurseurDonnee = false;
   // Client.cfg was absent from the program's folder at creation.
   bool FFichierAbsent = false;
+  bool FCentree = false;  // centred on its first showing
   uint8_t FGenreProgramme = 0;
   TypeServeursIP FEntreeEnAttente;
   std::vector<TypeServeurIP> FServeursVus;

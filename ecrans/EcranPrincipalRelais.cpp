@@ -20,7 +20,9 @@
 #include "ui/controls/KrbsSkinButton.h"
 #include "ui/graphics/Graphique.h"
 #include "ui/graphics/ImagesRessources.h"
+#include "ui/fenetres/Centrage.h"
 #include "ui/graphics/JeuxCouleurs.h"
+#include "ui/graphics/Lisibilite.h"
 #include "ui/graphics/Polices.h"
 #include "ui/menus/KrMainMenu.h"
 #include "ui/saisie/I_Saisies.h"
@@ -188,6 +190,9 @@ bool TEcranPrincipalRelais::event(QEvent* AEvent) {
 
 void TEcranPrincipalRelais::showEvent(QShowEvent* AEvent) {
   QWidget::showEvent(AEvent);
+  // Opened at its size, centred on the available screen.
+  if (!FCentree) resize(KLargeur, KHauteur);
+  CentrerAuPremierAffichage(*this, FCentree);
   if (FPersonnalisation) setWindowTitle(FPersonnalisation->TitreFenetre());
   FMenu->AppliquerCouleursSimples(JeuSkin());
   FMenu->update();
@@ -336,7 +341,9 @@ void TEcranPrincipalRelais::ActualiserEtat() {
   const bool actif = FServeur && FServeur->EstActif();
   FCmdActiverServeur->setText(LoadResString(actif ? EcranPrincipal_RS_Arreter : EcranPrincipal_RS_MettreEnService));
   FLabelEtat->setText(LoadResString(actif ? EcranPrincipal_RS_EnService : EcranPrincipal_RS_Arrete));
-  Colorer(FLabelEtat, actif ? jeu.CouleurFoncee : jeu.CouleurLegere, QPalette::WindowText);
+  // The scheme's dark or light colour, or the nearest shade of it that reads on the band.
+  Colorer(FLabelEtat, CouleurTexteLisible(actif ? jeu.CouleurFoncee : jeu.CouleurLegere, {jeu.CouleurMoyen1}),
+          QPalette::WindowText);
   FBtnActivation->SetCaption(FCmdActiverServeur->text());
   FBtnActivation->setEnabled(FCmdActiverServeur->isEnabled());
   ActualiserCommandesService();

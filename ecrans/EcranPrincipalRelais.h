@@ -137,4 +137,5 @@ class TEcranPrincipalRelais : public QWidget, public IEcranPrincipalRelais {
   QPointer<QWidget> FPage;
   TypePage FPageCourante = PageUtilisateurs;
   bool FFermetureAcceptee = false;
+  bool FCentree = false;  // centred on its first showing
 };

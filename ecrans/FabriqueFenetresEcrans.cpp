@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ecrans/EcranPrincipalRelais.h"
+#include "ecrans/TraductionsQt.h"
 #include "foundation/application/ApplicationBibliotheque.h"
 #include "foundation/service/ServiceNTCorvane.h"
 #include "ui/aide/MonsieurFiche.h"
@@ -60,6 +61,7 @@ bool TFabriqueFenetresEcrans::ProgrammeAvecEcrans(const QStringList& arguments,
 
 TQtApplicationEcrans::TQtApplicationEcrans(int& argc, char** argv) : TApplicationProtegee<QApplication>(argc, argv) {
   setQuitOnLastWindowClosed(false);
+  TTraductionsQt::Installer();
 }
 
 std::unique_ptr<IEcranPrincipalRelais> TFabriqueFenetresEcrans::CreerEcranPrincipal() {

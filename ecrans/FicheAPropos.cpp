@@ -55,11 +55,15 @@ TFicheAPropos::TFicheAPropos(QWidget* AOwner) : TKrSkinFormArrondie(AOwner) {
     SetCaption(LoadResString(FicheAPropos_RS_TitreRelais));
     resize(width(), 490);
   }
-  const std::unique_ptr<TGraphic> image = ChargerImageRessource(TKrPngImage::ClasseGraphique, QStringLiteral("AProposReseau"));
-  // The program's pictures stand on magenta, their transparent colour.
-  QPixmap image1 = QPixmap::fromImage(image->Image());
-  image1.setMask(image1.createMaskFromColor(QColor(Qt::magenta)));
-  FImage1->setPixmap(image1);
+  // Without its picture (missing or unreadable) the box shows none: no blank stand-in.
+  if (const std::unique_ptr<TGraphic> image =
+          EssayerChargerImageRessource(TKrPngImage::ClasseGraphique, QStringLiteral("AProposReseau"));
+      image != nullptr && !image->Image().isNull()) {
+    // The program's pictures stand on magenta, their transparent colour.
+    QPixmap image1 = QPixmap::fromImage(image->Image());
+    image1.setMask(image1.createMaskFromColor(QColor(Qt::magenta)));
+    FImage1->setPixmap(image1);
+  }
   FBtnFermer->SetCaption(LoadResString(FicheAPropos_RS_Fermer));
 
   if (const IPtr<IGestionSkin> skin = GetGestionSkin()) skin->SkinnerFiche(this, 1);
@@ -68,14 +72,17 @@ TFicheAPropos::TFicheAPropos(QWidget* AOwner) : TKrSkinFormArrondie(AOwner) {
 void TFicheAPropos::showEvent(QShowEvent* AEvent) {
   SetClientWidth(KLargeurClient);
   const QPoint o = OrigineClient();
-  const int hauteurImage = FImage1->pixmap().isNull() ? 0 : FImage1->pixmap().height();
+  const bool avecImage = !FImage1->pixmap().isNull();
+  FImage1->setVisible(avecImage);
+  const int hauteurImage = avecImage ? FImage1->pixmap().height() : 0;
   FImage1->setGeometry(o.x() + KMarge, o.y() + KEcart, KLargeurAPropos, hauteurImage);
   // The panel: the title with its version, then the close button.
   FPanelProposVelimar->setGeometry(0, 0, KLargeurAPropos, 40);
   FLabelVersion->setGeometry(0, 8, KLargeurAPropos, 24);
   FPanelBas->setGeometry(0, 44, KLargeurAPropos, 34);
   FBtnFermer->setGeometry(KLargeurAPropos - 80, 4, 75, 26);
-  FPanelAPropos->setGeometry(o.x() + KMarge, FImage1->geometry().bottom() + 1 + KEcart, KLargeurAPropos, 78);
+  const int hautPanel = avecImage ? FImage1->geometry().bottom() + 1 + KEcart : o.y() + KEcart;
+  FPanelAPropos->setGeometry(o.x() + KMarge, hautPanel, KLargeurAPropos, 78);
   SetClientHeight(FPanelAPropos->geometry().bottom() + 1 - o.y() + KEcart);
   TKrSkinFormArrondie::showEvent(AEvent);
 }

@@ -214,10 +214,17 @@ void TFichePanneauControleSecuriteClientServeur::resizeEvent(QResizeEvent* AEven
                                                      hauteurBouton);
   const int xDroite = marge * 3 + largeurGauche;
   const int largeurDroite = std::max(120, width() - xDroite - marge);
-  LabelRappelNiveauSecurite->setGeometry(xDroite, marge, largeurDroite, 20);
-  Labeltitredernieresaturation->setGeometry(xDroite, marge + 26, largeurDroite, 18);
-  QelStringListSaturation->setGeometry(xDroite, hautListe, std::min(largeurDroite, 220 + 55 + 30),
-                                       std::max(60, hauteur - marge - hautListe));
+  // The right-hand labels wrap when the panel is too narrow for them; the list goes down as much.
+  const auto placer = [&](QLabel* ALabel, int AHaut, int AHauteur) {
+    ALabel->setWordWrap(true);
+    ALabel->setGeometry(xDroite, AHaut, largeurDroite, std::max(AHauteur, ALabel->heightForWidth(largeurDroite)));
+    return ALabel->geometry().bottom() + 1;
+  };
+  const int basRappel = placer(LabelRappelNiveauSecurite, marge, 20);
+  const int basTitre = placer(Labeltitredernieresaturation, std::max(marge + 26, basRappel + 6), 18);
+  const int hautListeDroite = std::max(hautListe, basTitre + 2);
+  QelStringListSaturation->setGeometry(xDroite, hautListeDroite, std::min(largeurDroite, 220 + 55 + 30),
+                                       std::max(60, hauteur - marge - hautListeDroite));
 }
 
 void TFichePanneauControleSecuriteClientServeur::AfficherInformations(const QString& AInformations) {

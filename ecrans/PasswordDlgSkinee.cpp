@@ -9,6 +9,7 @@
 #include "bases/administration/DemandeConnexion.h"
 #include "bases/administration/VerificationMDP.h"
 #include "ecrans/FabriqueFenetresEcrans.h"
+#include "ecrans/LibellesDialogue.h"
 #include "foundation/application/CmdLine.h"
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "foundation/crypto/EffacementMemoire.h"
@@ -105,6 +106,9 @@ int TPasswordDlgSkinee::ShowModal() {
 void TPasswordDlgSkinee::showEvent(QShowEvent* AEvent) {
   FLabel2->setText(LoadResString(VerificationMDP_RS_IdentifiantConnexion) + QStringLiteral(" :"));
   FLabel1->setText(LoadResString(DemandeConnexion_RS_MotDePasse) + QStringLiteral(" :"));
+  // Each label whole in the dialog's font, just above its field.
+  PlacerLibelleSurChamp(*FLabel2, *FEditLogin, 228);
+  PlacerLibelleSurChamp(*FLabel1, *FEditMotDePasse, 228);
   FOKBtn->SetCaption(LoadResString(PasswordDlgSkinee_RS_Valider));
   FCancelBtn->SetCaption(LoadResString(PasswordDlgSkinee_RS_Annuler));
   FEditLogin->setMaxLength(KLongueurIdentifiant);
@@ -150,8 +154,11 @@ uint32_t TPasswordDlgSkinee::DemanderConnexion(const QString& ATitre, const QStr
   FEditLogin->setEnabled(!AIdentifiantFixe);
   FEditMotDePasse->setText(AMotDePasse);
   QString valeur;
+  // With "autologin" the dialog is never shown, so nobody can type other texts: one attempt with
+  // the texts given (an empty identifier is none), then the routine ends.
   const bool automatique = TCmdLine::ValeurParam(QStringLiteral("autologin"), valeur);
-  for (int tentative = 0; tentative < NombreMaxTentativesConnexion;) {
+  const int tentativesMax = automatique ? 1 : NombreMaxTentativesConnexion;
+  for (int tentative = 0; tentative < tentativesMax;) {
     if (!automatique && ShowModal() != mrOk) return 0;
     if (automatique) MettreEnMajuscules();
     QString login = FEditLogin->text().trimmed();

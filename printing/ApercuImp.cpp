@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -501,14 +502,7 @@ QSize TFicheApercuImp::MargesEcran() const {
 
 QSize TFicheApercuImp::TaillePageEcran(int page, int zoom) const {
   if (!FRapport) return QSize(0, 0);
-  QSize papier = FRapport->TaillePapier();  // tenths of a millimetre
-  TPrinterOrientation orientation = FRapport->Options().Orientation;
-  if (const TCibleRapport* cible = FRapport->CibleRapport())
-    for (const TPage& p : const_cast<TCibleRapport*>(cible)->ListeDocuments().DocumentUnique().Pages().Items())
-      if (p.FNumeroPage == page) orientation = p.FOrientation;
-  const int grand = std::max(papier.width(), papier.height());
-  const int petit = std::min(papier.width(), papier.height());
-  papier = orientation == TPrinterOrientation::poLandscape ? QSize(grand, petit) : QSize(petit, grand);
+  const QSize papier = FRapport->TaillePapierPage(page);  // tenths of a millimetre
   const QPoint ecran = TConvertisseurUnitesImp::PixelsPerInchScreen();
   return QSize(static_cast<int>(std::lround(papier.width() / 254.0 * ecran.x() * zoom / 100.0)),
                static_cast<int>(std::lround(papier.height() / 254.0 * ecran.y() * zoom / 100.0)));
@@ -639,20 +633,29 @@ void TFicheApercuImp::ZoomPlus() { SetZoom(FZoom > 220 ? KZoomMax : FZoom + 20);
 
 void TFicheApercuImp::ZoomMoins() { SetZoom(FZoom < 40 ? KZoomMin : FZoom - 20); }
 
+// The room the page may take in the view: the view inside its frame, less the 10-pixel border
+// around the page and the non-printable margins on each side (so that a fitted page shows no
+// scroll bar).
+QSize TFicheApercuImp::PlacePourLaPage() const {
+  const QSize marges = MargesEcran();
+  return ScrollBox1->maximumViewportSize() - QSize(2 * (10 + marges.width()) + 1, 2 * (10 + marges.height()) + 1);
+}
+
 void TFicheApercuImp::ZoomAjuste() {
   const QSize page = TaillePageEcran(FPageCourante, 100);
   if (page.isEmpty()) return;
-  const QSize marges = MargesEcran();
-  const QSize boite = ScrollBox1->size();
-  const double h = static_cast<double>(boite.height() - 2 * marges.height() - 1) / page.height();
-  const double l = static_cast<double>(boite.width() - 2 * marges.width() - 1) / page.width();
+  const QSize place = PlacePourLaPage();
+  const double h = static_cast<double>(place.height()) / page.height();
+  const double l = static_cast<double>(place.width()) / page.width();
   SetZoom(static_cast<int>(std::floor(std::min(h, l) * 100)) - 1);
 }
 
+// Fitted to the width, the page is taller than the view: the vertical bar's room is kept.
 void TFicheApercuImp::ZoomLargeur() {
   const QSize page = TaillePageEcran(FPageCourante, 100);
   if (page.isEmpty()) return;
-  const double l = static_cast<double>(ScrollBox1->width() - 2 * MargesEcran().width() - 1) / page.width();
+  const int barre = ScrollBox1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ScrollBox1);
+  const double l = static_cast<double>(PlacePourLaPage().width() - barre) / page.width();
   SetZoom(static_cast<int>(std::floor(l * 100)) - 1);
 }
 

@@ -160,6 +160,7 @@ class TFicheApercuImp : public QDialog {
   void DessinerMiniature(QPainter& canvas, int page, const QRect& cellule);
   [[nodiscard]] QSize TaillePageEcran(int page, int zoom) const;
   [[nodiscard]] QSize MargesEcran() const;
+  [[nodiscard]] QSize PlacePourLaPage() const;
   [[nodiscard]] QString SuffixePlacement() const;
   void MettreAJourCurseur();
 

@@ -98,10 +98,17 @@ void TCibleRapportEcran::LireConfigurationCible(bool& modifie) {
   ConfigurerCible();
 }
 
-void TCibleRapportEcran::ConfigurerCible() { Rapport()->SetTaillePapier(OptionsImage().RenduImage.TailleDocumentMM()); }
+// The document's paper in the report's orientation (a custom size as it is), as the printable
+// area: a landscape page is no portrait A4.
+void TCibleRapportEcran::ConfigurerCible() { OrienterCible(Rapport()->Options().Orientation); }
 
-void TCibleRapportEcran::OrienterCible(TPrinterOrientation) {
-  Rapport()->SetTaillePapier(OptionsImage().RenduImage.TailleDocumentMM());
+void TCibleRapportEcran::OrienterCible(TPrinterOrientation orientation) {
+  const TRenduImage& rendu = OptionsImage().RenduImage;
+  QSize papier = rendu.TailleDocumentMM();
+  if (rendu.FormatDocument != TypeFormatDocument::impPersonnalise &&
+      (orientation == TPrinterOrientation::poLandscape) != (papier.width() > papier.height()))
+    papier.transpose();
+  Rapport()->SetTaillePapier(papier);
 }
 
 bool TCibleRapportEcran::Lancer() { return false; }

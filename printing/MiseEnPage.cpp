@@ -142,8 +142,11 @@ void TRapport::MettreEnPage() {
     hauteurCopyright = TDessinImp::HauteurTexte(*c, QStringLiteral("©"));
     c->setFont(avant);
   }
-  // 10. Footer zone.
-  const int lignesPied = o.AvecPied ? static_cast<int>(o.Pied.size()) : 0;
+  // 10. Footer zone: the footer lines print with AvecPied, and also under the temporary-version
+  // mark (see EcrirePied); their room is kept in both cases, else the last body line runs into
+  // them.
+  const bool lignesImprimees = o.AvecPied || o.VersionTemporaireOrigineClientServeur;
+  const int lignesPied = lignesImprimees ? static_cast<int>(o.Pied.size()) : 0;
   FHauteurReelPiedPage = std::max(o.MargePiedPage.VerticalEnPixels() +
                                       o.PolicePied.TailleSouhaiteeEnPixels() * lignesPied +
                                       (o.AvecCopyright ? hauteurCopyright : 0),

@@ -533,14 +533,27 @@ void TRapport::ImprimerBlocsDe(TImprimable& imprimable) {
   }
 }
 
+QSize TRapport::TaillePapierPage(int numeroPage) const {
+  TPrinterOrientation orientation = FOptions->Orientation;
+  if (FCibleCourante)
+    for (const TPage& p : FCibleCourante->ListeDocuments().DocumentUnique().Pages().Items())
+      if (p.FNumeroPage == numeroPage) orientation = p.FOrientation;
+  const int grand = std::max(FTaillePapier.width(), FTaillePapier.height());
+  const int petit = std::min(FTaillePapier.width(), FTaillePapier.height());
+  return orientation == TPrinterOrientation::poLandscape ? QSize(grand, petit) : QSize(petit, grand);
+}
+
+// The image has the page's own paper, in the page's orientation: the paper size of the run
+// follows the last page set up, which need not be this one.
 void TRapport::AffecterPageDansStreamImage(int numeroPage, QIODevice& flux, bool) const {
   const QPicture* page = GetPage(numeroPage);
   if (!page) return;
   const TConvertisseurUnitesImp& c = ConvertisseurUnitesCourant();
   const QRect cadre = page->boundingRect();
-  const QSize papier = FTaillePapier.isValid() && !FTaillePapier.isEmpty()
-                           ? QSize(c.CentimetresEnPixelsX(FTaillePapier.width() / 100.0),
-                                   c.CentimetresEnPixelsY(FTaillePapier.height() / 100.0))
+  const QSize papierPage = TaillePapierPage(numeroPage);
+  const QSize papier = papierPage.isValid() && !papierPage.isEmpty()
+                           ? QSize(c.CentimetresEnPixelsX(papierPage.width() / 100.0),
+                                   c.CentimetresEnPixelsY(papierPage.height() / 100.0))
                            : QSize(cadre.right() + 1, cadre.bottom() + 1);
   QImage image(std::max(1, c.PixelsEnPixelsEcranX(papier.width())), std::max(1, c.PixelsEnPixelsEcranY(papier.height())),
                QImage::Format_RGB32);

@@ -185,6 +185,9 @@ class TRapport {
   void SetTaillePage(QSize taille);
   // Paper size in tenths of a millimetre, in the current orientation.
   [[nodiscard]] QSize TaillePapier() const { return FTaillePapier; }
+  // The paper of page n (from 1) in tenths of a millimetre: the paper size put in the
+  // orientation the page was recorded in (the current one for a page not recorded yet).
+  [[nodiscard]] QSize TaillePapierPage(int numeroPage) const;
   void SetTaillePapier(QSize taille) { FTaillePapier = taille; }
   [[nodiscard]] int PosLigneLibreY() const { return FPlacement.PosLigneLibreY(); }
   [[nodiscard]] int HauteurReelPiedPage() const { return FHauteurReelPiedPage; }

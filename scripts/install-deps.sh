@@ -2,7 +2,8 @@
 # Installs every Debian package the build, the tests and the benchmarks need (haproxy: the byte
 # proxy bench/relais_bench measures the relay against; cups-daemon, cups-client, libcups2-dev and
 # poppler-utils: the printer tests' own scheduler and their reading of the printed PDF;
-# desktop-file-utils: the launcher tests validate what they write).
+# desktop-file-utils: the launcher tests validate what they write; qt6-translations-l10n: Qt's
+# own dialogs in the language module's language).
 # Idempotent: apt-get runs only when a package is missing.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev lld
   fonts-liberation2
+  qt6-translations-l10n
   haproxy
   desktop-file-utils
 )

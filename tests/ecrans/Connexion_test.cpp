@@ -19,8 +19,11 @@
 #include "foundation/application/KrMessagesAvecDelai.h"
 #include "relay/PersonnalisationRelais.h"
 #include "support/BaseUtilisateursFactice.h"
+#include "support/ui/Captures.h"
+#include "support/ui/ReponsesMessages.h"
 #include "ui/controls/KrbsSkinBoxCtrls.h"
 #include "ui/controls/KrbsSkinButton.h"
+#include "ui/skin/GestionSkin.h"
 
 namespace {
 
@@ -203,7 +206,9 @@ TEST_F(Connexion, IdentifiantFixeEtFocusDansLeMotDePasse) {
   EXPECT_TRUE(verifie);
 }
 
-TEST_F(Connexion, AutologinUnSeulEssaiOuTrois) {
+// With "autologin" nobody can type: one attempt with the texts given, never a second one with a
+// wiped password (which would let a wrong password in as the guest, whose password is empty).
+TEST_F(Connexion, AutologinUnSeulEssai) {
   TCmdLine::DefinirParametres({QStringLiteral("RelaisVELIMAR"), QStringLiteral("-autologin")});
   struct Cas {
     const char* nom;
@@ -211,16 +216,17 @@ TEST_F(Connexion, AutologinUnSeulEssaiOuTrois) {
     bool accepte;
     int messages;
   };
-  for (const Cas& c : {Cas{"bon", "SPR", "motdepasse", true, 0}, Cas{"identifiant blanc", " ", "x", false, 0},
-                       Cas{"mauvais", "SPR", "faux", false, 3}}) {
+  for (const Cas& c : {Cas{"bon", "SPR", "motdepasse", true, 0}, Cas{"minuscules", "spr", "motdepasse", true, 0},
+                       Cas{"identifiant blanc", " ", "x", false, 0}, Cas{"mauvais", "SPR", "faux", false, 1},
+                       Cas{"invité, mot de passe faux", "INV", "faux", false, 1}}) {
     SCOPED_TRACE(c.nom);
     Messages.clear();
     TPasswordDlgSkinee dialogue;
     TReponses r(dialogue, {});
     uint32_t numero = 0;
-    const uint32_t ident = dialogue.DemanderConnexion(QString(), c.login, c.motDePasse, numero, true, false, true);
+    const uint32_t ident = dialogue.DemanderConnexion(QString(), c.login, c.motDePasse, numero, false, false, true);
     EXPECT_EQ(ident != 0, c.accepte);
-    EXPECT_EQ(Messages.size(), c.messages);
+    EXPECT_EQ(Messages.size(), c.messages) << Messages.join(u'|').toStdString();
     EXPECT_EQ(r.Montres, 0) << "never shown";
   }
 }
@@ -360,12 +366,68 @@ TEST_F(VerificationMDP, LaMiseEnPageEtLOrdreDeTabulation) {
   EXPECT_EQ(d->PanelBoutons()->size(), QSize(208, 26));
   EXPECT_EQ(d->BtnOK()->size(), QSize(75, 26));
   EXPECT_EQ(d->BtnCancel()->size(), QSize(75, 26));
-  EXPECT_EQ(d->LabelMotDePasse()->size(), QSize(193, 13));
+  // As high as its font needs (13 at least), just above its field.
+  EXPECT_EQ(d->LabelMotDePasse()->width(), 193);
+  EXPECT_GE(d->LabelMotDePasse()->height(), 13);
+  EXPECT_EQ(d->LabelMotDePasse()->geometry().bottom() + 3, d->EditMotDePasse()->y());
   EXPECT_EQ(Suivant(d->PUserName()), d->EditMotDePasse());
   EXPECT_EQ(Suivant(d->EditMotDePasse()), d->BtnCancel());
   EXPECT_EQ(Suivant(d->BtnCancel()), d->BtnOK());
   EXPECT_TRUE(d->BtnOK()->Default());
   EXPECT_TRUE(d->BtnCancel()->Cancel());
+}
+
+// The relay's skin manager for the test's length (the dialogs skin themselves through it).
+struct TSkinRelaisInstalle {
+  TSkinRelaisInstalle() {
+    TReponsesMessages boites;  // no skin file: the manager says so and runs without
+    TSingletonDictionnaireExtensions::AjouterExtension(IGestionSkin::IID,
+                                                       IPtr<IGestionSkin>(Creer<TGestionSkinRelais>(QString())));
+  }
+  ~TSkinRelaisInstalle() { TSingletonDictionnaireExtensions::SupprimerExtension(IGestionSkin::IID); }
+};
+
+// The labels of both login dialogs: in the dialog's font (the one its fields show), each caption
+// whole, above its field and not under it.
+void VerifierLibelles(QWidget& ADialogue, std::initializer_list<std::pair<QLabel*, QWidget*>> ALibelles,
+                      const QString& ACapture) {
+  EnregistrerCapture(ADialogue, ACapture);
+  for (const auto& [libelle, champ] : ALibelles) {
+    SCOPED_TRACE(libelle->text().toStdString());
+    EXPECT_EQ(libelle->font(), ADialogue.font()) << "the dialog's font";
+    EXPECT_EQ(champ->font(), ADialogue.font()) << "the fields' font";
+    const QFontMetrics fm(libelle->font());
+    EXPECT_GE(libelle->width(), fm.horizontalAdvance(libelle->text())) << "caption cut on the right";
+    EXPECT_GE(libelle->height(), fm.height()) << "caption cut at the bottom";
+    if (libelle->parentWidget() == champ->parentWidget()) {
+      EXPECT_LE(libelle->geometry().bottom(), champ->geometry().top() - 1) << "caption under its field";
+    }
+  }
+}
+
+TEST_F(Connexion, LesLibellesDansLaPoliceDuDialogueEtEntiers) {
+  TSkinRelaisInstalle skin;
+  TPasswordDlgSkinee dialogue;
+  bool vu = false;
+  TReponses r(dialogue, {[&vu](TPasswordDlgSkinee& d) {
+                vu = true;
+                VerifierLibelles(d, {{d.Label2(), d.EditLogin()}, {d.Label1(), d.EditMotDePasse()}},
+                                 QStringLiteral("dialogue_connexion"));
+                QTest::mouseClick(d.CancelBtn(), Qt::LeftButton);
+              }});
+  uint32_t numero = 0;
+  EXPECT_EQ(dialogue.DemanderConnexion(QString(), QStringLiteral("SPR"), QString(), numero, true, false, true), 0u);
+  EXPECT_TRUE(vu);
+}
+
+TEST_F(VerificationMDP, LesLibellesDansLaPoliceDuDialogueEtEntiers) {
+  TSkinRelaisInstalle skin;
+  DemanderVerificationMDPEcran(V.get());
+  TDlgVerificationMDP* d = DialogueVerificationMDP();
+  ASSERT_NE(d, nullptr);
+  VerifierLibelles(*d, {{d->LabelIdentifiant(), d->PUserName()}, {d->LabelMotDePasse(), d->EditMotDePasse()}},
+                   QStringLiteral("dialogue_verification_mdp"));
+  EtatVerificationMDPEcran(TypeEtatVerificationMDP::Libere);  // before the skin it holds goes
 }
 
 }  // namespace

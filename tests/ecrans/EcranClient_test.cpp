@@ -9,8 +9,11 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMetaObject>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTest>
@@ -38,6 +41,7 @@
 #include "ui/controls/KrbsSkinCtrls.h"
 #include "ui/controls/KrbsSkinTabs.h"
 #include "ui/controls/KrSkinPanel.h"
+#include "ui/graphics/ImagesRessources.h"
 #include "ui/graphics/JeuxCouleurs.h"
 #include "ui/listes/Curseurs.h"
 #include "ui/listes/KrSkinListe.h"
@@ -545,6 +549,17 @@ TEST_F(EcranClient, LaFabriqueDonneCetEcran) {
   EXPECT_NE(dynamic_cast<TEcranClient*>(ecran.get()), nullptr);
 }
 
+// The screen opens centred on the available screen (not at its top-left corner).
+TEST_F(EcranClient, SOuvreCentreSurLEcran) {
+  TEcranClient ecran;
+  ecran.AffecterGestionClient(Gestion.get());
+  ecran.Afficher();
+  const QRect zone = ecran.screen()->availableGeometry();
+  EXPECT_LE((ecran.frameGeometry().center() - zone.center()).manhattanLength(), 2)
+      << ecran.frameGeometry().x() << "," << ecran.frameGeometry().y();
+  ecran.Masquer();
+}
+
 // --- the about box ---
 
 TEST_F(EcranClient, APropos) {
@@ -572,6 +587,38 @@ TEST_F(EcranClient, APropos) {
   fiche.ShowModal();
   EXPECT_TRUE(vu);
   EXPECT_FALSE(fiche.isVisible());
+}
+
+// Without its picture (missing, or a file that is no picture) the box shows no stand-in: the
+// text panel takes the top.
+TEST_F(EcranClient, AProposSansImage) {
+  QTemporaryDir dossier;
+  const auto racine = qScopeGuard([] { DefinirRacineImagesRessources(QString()); });
+  DefinirRacineImagesRessources(dossier.path());
+  for (const bool illisible : {false, true}) {
+    SCOPED_TRACE(illisible ? "illisible" : "absente");
+    if (illisible) {
+      QFile f(dossier.filePath(QStringLiteral("APROPOSRESEAU.png")));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+      f.write("pas une image");
+    }
+    TFicheAPropos fiche;
+    bool vu = false;
+    QMetaObject::invokeMethod(
+        &fiche,
+        [&] {
+          vu = true;
+          const QPoint o = fiche.OrigineClient();
+          EXPECT_TRUE(fiche.Image1()->pixmap().isNull());
+          EXPECT_FALSE(fiche.Image1()->isVisible());
+          EXPECT_EQ(fiche.PanelAPropos()->geometry().top() - o.y(), 5);
+          EXPECT_EQ(fiche.ClientHeight(), fiche.PanelAPropos()->geometry().bottom() + 1 - o.y() + 5);
+          QTest::mouseClick(fiche.BtnFermer(), Qt::LeftButton);
+        },
+        Qt::QueuedConnection);
+    fiche.ShowModal();
+    EXPECT_TRUE(vu);
+  }
 }
 
 }  // namespace

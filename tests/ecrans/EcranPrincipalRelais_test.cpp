@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 
 #include "bases/administration/I_AdministrationAuthentification.h"
@@ -13,11 +14,13 @@
 #include "foundation/kernel/DictionnaireExtensions.h"
 #include "support/ServeurTemoin.h"
 #include "support/ui/Captures.h"
+#include "support/ui/Contraste.h"
 #include "support/ui/ReponsesMessages.h"
 #include "support/ui/VerificationMenus.h"
 #include "ui/controls/KrFlatBoutonImage.h"
 #include "ui/controls/KrbsSkinButton.h"
 #include "ui/menus/KrMainMenu.h"
+#include "ui/skin/GestionSkin.h"
 
 namespace {
 
@@ -237,4 +240,49 @@ TEST_F(EcranPrincipalRelais, IdleAvanceLaPersonnalisationAChaqueTour) {
   EXPECT_EQ(Personnalisation->Avances, 3);
   Ecran->AProposClick();
   EXPECT_EQ(Personnalisation->APropos, 1);
+}
+
+// The state band's text ("Relais arrêté", "Relais en service") reads at 4.5:1 at least on the
+// band in the three schemes the screens are tried in.
+TEST_F(EcranPrincipalRelais, BandeDEtatLisibleDansLesTroisJeux) {
+  for (const int jeu : KJeuxEssai) {
+    const TJeuxCouleurs& j = JeuCouleursIntegre(jeu);
+    SCOPED_TRACE(j.Nom.toStdString());
+    IPtr<IGestionSkin> gestion;
+    {
+      TReponsesMessages boites;  // no skin file: the manager says so and runs without
+      gestion = IPtr<IGestionSkin>(Creer<TGestionSkinRelais>(QString()));
+    }
+    gestion->SetJeuCouleurs(1, j);
+    TSingletonDictionnaireExtensions::AjouterExtension(IGestionSkin::IID, gestion);
+    {
+      TEcranPrincipalRelais ecran;
+      ecran.AffecterServeur(IPtr<IServeur>(Serveur));
+      ecran.AbonnerEvenementsServeur(true);
+      ecran.resize(800, 585);
+      for (const bool actif : {false, true}) {
+        Serveur->Actif = actif;
+        uint8_t valeur = actif ? 1 : 0;
+        Serveur->Publisher.NotifierEvenementServeur(ES_OnChangementActivationTcp, &valeur);
+        QWidget* bande = ecran.LabelEtat()->parentWidget();
+        const QImage image = bande->grab().toImage();
+        EnregistrerCapture(image, QStringLiteral("bande_etat_%1_%2").arg(j.Nom, actif ? "service" : "arret"));
+        const double r = ContrasteSurFondUni(image, ecran.LabelEtat()->geometry());
+        EXPECT_GE(r, KContrasteMinimum) << DecrireContraste(ecran.LabelEtat()->text(), r);
+      }
+      ecran.AbonnerEvenementsServeur(false);
+    }
+    TSingletonDictionnaireExtensions::SupprimerExtension(IGestionSkin::IID);
+  }
+  Serveur->Actif = false;
+}
+
+// The window opens at its size, centred on the available screen (not at its top-left corner).
+TEST_F(EcranPrincipalRelais, SOuvreCentreeSurLEcran) {
+  Ecran->show();
+  const QRect zone = Ecran->screen()->availableGeometry();
+  EXPECT_EQ(Ecran->size(), QSize(800, 585));
+  EXPECT_LE((Ecran->frameGeometry().center() - zone.center()).manhattanLength(), 2)
+      << Ecran->frameGeometry().x() << "," << Ecran->frameGeometry().y();
+  Ecran->hide();
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 
@@ -113,6 +114,27 @@ TEST_F(PanneauControleSecurite, EmptyStringGivesTwoEmptyListsAndTheLevelReminder
   }
   EXPECT_EQ(Panneau.QelSpeedButtonRafraichir->Caption(), QStringLiteral("Rafraîchir"));
   EXPECT_EQ(Panneau.KrbsSkinButtonViderListeIPSuspendues1->Caption(), QStringLiteral("Débloquer les IP suspendues"));
+}
+
+// At 900 pixels the right-hand labels are whole: on one line when they fit, wrapped otherwise,
+// and never under the list below them.
+TEST_F(PanneauControleSecurite, RightHandLabelsFitOrWrapAt900Pixels) {
+  for (const int niveau : {1, 2, 3, 4}) {
+    SCOPED_TRACE(niveau);
+    Panneau.SetNiveauSecurite(niveau);
+    Panneau.AfficherInformations(QString());
+    Panneau.resize(900, 420);
+    QApplication::processEvents();
+    EnregistrerCapture(Panneau, QStringLiteral("panneau_controle_900_niveau%1").arg(niveau));
+    for (QLabel* l : {Panneau.LabelRappelNiveauSecurite, Panneau.Labeltitredernieresaturation}) {
+      SCOPED_TRACE(l->text().toStdString());
+      const bool tient = QFontMetrics(l->font()).horizontalAdvance(l->text()) <= l->width();
+      EXPECT_TRUE(tient || (l->wordWrap() && l->height() >= l->heightForWidth(l->width()))) << "cut";
+      EXPECT_LE(l->geometry().right(), Panneau.width() - 1);
+    }
+    EXPECT_LE(Panneau.LabelRappelNiveauSecurite->geometry().bottom(), Panneau.Labeltitredernieresaturation->y());
+    EXPECT_LE(Panneau.Labeltitredernieresaturation->geometry().bottom(), Panneau.QelStringListSaturation->y());
+  }
 }
 
 TEST_F(PanneauControleSecurite, AddressWithAndWithoutMachineShowsOneRow) {

@@ -197,11 +197,18 @@ TEST(FicheApercuImp, ZoomSaisiEtBornes) {
   EXPECT_EQ(vertical->value(), 60);
   EXPECT_EQ(apercu.Image1->cursor().shape(), Qt::SizeAllCursor);
 
-  // The whole page fits the view.
+  // The whole page fits the view: no scroll bar at all; fitted to the width, no horizontal one.
   apercu.BoutonZoomAjuste->click();
+  QApplication::processEvents();
   const QSize vue = apercu.ScrollBox1->size();
   EXPECT_LE(apercu.RectPage().height(), vue.height());
   EXPECT_GT(apercu.RectPage().height(), vue.height() * 8 / 10);
+  EXPECT_FALSE(apercu.ScrollBox1->horizontalScrollBar()->isVisible());
+  EXPECT_FALSE(apercu.ScrollBox1->verticalScrollBar()->isVisible());
+  apercu.BoutonZoomLargeur->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(apercu.ScrollBox1->horizontalScrollBar()->isVisible());
+  EXPECT_GT(apercu.RectPage().width(), apercu.ScrollBox1->viewport()->width() * 8 / 10);
 }
 
 TEST(FicheApercuImp, PagesSaisiesMoletteEtMiniatures) {

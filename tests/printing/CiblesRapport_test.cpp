@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include "printing/ImprimableLignesJournal.h"
 #include "printing/ImprimanteParDefaut.h"
 #include "printing/LecturePdf.h"
+#include "support/ui/Captures.h"
 
 namespace {
 
@@ -150,6 +152,36 @@ TEST(CibleRapportPDF, UnFichierImpossibleEstDitEtLeLancementEchoue) {
   EXPECT_FALSE(r.rapport.Lancer());
   ASSERT_EQ(boites.titres.size(), 1);
   EXPECT_EQ(boites.titres[0], "Création de  \"x.pdf\" impossible!");
+}
+
+// A landscape report exported page by page as PNG: each image has its page's own size and
+// orientation, and the right-hand end of the header line (date, page rank) is on it.
+TEST(CibleRapportPDF, LaPageEnPaysageExporteeEnImagePaysage) {
+  RapportPDF r;
+  r.rapport.Options().Orientation = TPrinterOrientation::poLandscape;
+  r.rapport.Options().AvecDate = true;
+  r.rapport.Options().AvecPage = true;
+  r.rapport.GenererPages();
+  r.rapport.ValiderGenerationPage();
+  ASSERT_EQ(r.rapport.NumeroDernierePage(), 2);
+  EXPECT_FALSE(r.rapport.EstFormatA4()) << "A4 only in portrait";
+  for (int page = 1; page <= 2; ++page) {
+    SCOPED_TRACE(page);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    r.rapport.AffecterPageDansStreamImage(page, png);
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(png.data(), "PNG"));
+    EnregistrerCapture(image, QStringLiteral("rapport_paysage_page%1").arg(page));
+    EXPECT_EQ(image.size(), QSize(1123, 794)) << "A4 landscape in 96-dpi screen pixels";
+    // Ink in the right-hand third of the header band (the date and the page rank).
+    int encre = 0;
+    for (int y = 0; y < image.height() / 8; ++y)
+      for (int x = image.width() * 2 / 3; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) ++encre;
+    EXPECT_GT(encre, 20);
+  }
+  r.rapport.LibererPages();
 }
 
 TEST(ListeCibleRapport, UneCibleParGenreEtLeursOptions) {

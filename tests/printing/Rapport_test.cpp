@@ -322,6 +322,26 @@ TEST(Rapport, MiseEnPageA600Dpi) {
   EXPECT_EQ(i->Rects[0].topLeft(), QPoint(236, 236 + 67));
 }
 
+// The temporary-version mark prints the footer lines even without AvecPied: their room is kept
+// under the body, so that the last body line never runs into them.
+TEST(Rapport, LesLignesDePiedDeLaVersionTemporaireOntLeurPlace) {
+  Moteur m;
+  TOptionsRapport& o = m.rapport.Options();
+  o.AvecPied = false;
+  o.VersionTemporaireOrigineClientServeur = true;
+  o.Pied = QStringList{"un", "deux"};
+  new ImprimableEssai(&m.rapport, 1, QSize(100, 100));
+  m.rapport.GenererPages();
+  // Two lines of 67 pixels and the footer margin of 71.
+  EXPECT_EQ(m.rapport.HauteurReelPiedPage(), 2 * 67 + 71);
+  EXPECT_EQ(m.rapport.TaillePage().height(), 7016 - 2 * 236 - (2 * 67 + 71) - 67);
+  // Without the mark and without AvecPied the lines take no room.
+  m.rapport.LibererPages();
+  o.VersionTemporaireOrigineClientServeur = false;
+  m.rapport.GenererPages();
+  EXPECT_EQ(m.rapport.HauteurReelPiedPage(), 71);
+}
+
 TEST(Rapport, TexteDeLEnTete) {
   THorlogeManuelleInstallee horloge(QDateTime(QDate(2011, 3, 5), QTime(12, 0)));
   QLocale::setDefault(QLocale(QLocale::French, QLocale::France));

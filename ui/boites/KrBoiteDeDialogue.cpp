@@ -7,7 +7,9 @@
 #include <QWindow>
 
 #include "foundation/kernel/ResourceStrings.h"
+#include "ui/boites/KrSkinCadreNCheckBox.h"
 #include "ui/controls/KrbsSkinButton.h"
+#include "ui/fenetres/Centrage.h"
 #include "ui/fenetres/I_MonsieurFiche.h"
 #include "ui/fenetres/KrPanelTitre.h"
 #include "ui/fenetres/KrSkinPanelTitre.h"
@@ -471,22 +473,21 @@ void TKrCustomBoiteDeDialogue::resizeEvent(QResizeEvent* AEvent) {
 void TKrCustomBoiteDeDialogue::showEvent(QShowEvent* AEvent) {
   QDialog::showEvent(AEvent);
   Disposer();
+  TenirDansLEcran();
   CentrerDansLEcran();
 }
 
-void TKrCustomBoiteDeDialogue::CentrerDansLEcran() {
+void TKrCustomBoiteDeDialogue::TenirDansLEcran() {
   const QScreen* ecran = screen();
-  if (ecran == nullptr) return;
-  const QRect zone = ecran->availableGeometry();
-  QRect cadre(QPoint(0, 0), frameGeometry().size());
-  cadre.moveCenter(zone.center());
-  // Within the area; a box larger than the area keeps its top-left corner (its title band) in.
-  cadre.moveRight(std::min(cadre.right(), zone.right()));
-  cadre.moveBottom(std::min(cadre.bottom(), zone.bottom()));
-  cadre.moveLeft(std::max(cadre.left(), zone.left()));
-  cadre.moveTop(std::max(cadre.top(), zone.top()));
-  move(cadre.topLeft());
+  auto* cadre = dynamic_cast<TFrameNCheckBox*>(FCadre.data());
+  if (ecran == nullptr || cadre == nullptr) return;
+  const int excedent = frameGeometry().height() - ecran->availableGeometry().height();
+  if (excedent <= 0) return;
+  cadre->SetHauteurMax(std::max(1, cadre->height() - excedent));
+  TaillerAuContenu();
 }
+
+void TKrCustomBoiteDeDialogue::CentrerDansLEcran() { CentrerSurEcranDisponible(*this); }
 
 std::function<void()> TKrCustomBoiteDeDialogue::SurBoiteMasquee;
 

@@ -186,6 +186,9 @@ class TKrCustomBoiteDeDialogue : public QDialog, public TArrondissableDelegue, p
   void showEvent(QShowEvent* AEvent) override;
   // Centres the box, at its size now, in its screen's available area, and keeps it within.
   void CentrerDansLEcran();
+  // A box taller than the screen's available area gives its text frame (the message frame,
+  // whose text scrolls) the height it lacks, so that the whole box, buttons included, fits.
+  void TenirDansLEcran();
   bool event(QEvent* AEvent) override;
 
  private:

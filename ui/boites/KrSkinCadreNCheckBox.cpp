@@ -58,8 +58,10 @@ TFrameNCheckBox::TFrameNCheckBox(QWidget* AParent)
   FPanelMessages->setPalette(palette);
   FScrollBar->resize(KLargeurBarre, FScrollBar->height());
   FScrollBar->hide();
-  QObject::connect(FScrollBar, &QScrollBar::valueChanged, FPanelMessages,
-                   [this](int APosition) { FPanelMessages->move(FPanelMessages->x(), -APosition); });
+  // Scrolled by whole lines, whatever the thumb's position.
+  QObject::connect(FScrollBar, &QScrollBar::valueChanged, FPanelMessages, [this](int APosition) {
+    FPanelMessages->move(FPanelMessages->x(), -(APosition / FPasDefilement * FPasDefilement));
+  });
   FPanelCheckBox->hide();
   FCheckBoxBas->SetWordWrap(true);
   FCheckBoxBas->hide();
@@ -101,6 +103,18 @@ void TFrameNCheckBox::ChangerTaille(int& AStockee, int AValeur) {
 void TFrameNCheckBox::SetLargeur(int ALargeur) { ChangerTaille(FLargeur, ALargeur); }
 void TFrameNCheckBox::SetHauteurMin(int AHauteur) { ChangerTaille(FHauteurMin, AHauteur); }
 void TFrameNCheckBox::SetHauteurMax(int AHauteur) { ChangerTaille(FHauteurMax, AHauteur); }
+
+int TFrameNCheckBox::HauteurLigne() const {
+  // As the labels lay their lines out: a second line adds one line's height.
+  const int largeur = std::max(1, FLabelMessage->width());
+  QLabel mesure;
+  mesure.setFont(FLabelMessage->font());
+  mesure.setWordWrap(true);
+  mesure.setText(QStringLiteral("X"));
+  const int une = mesure.heightForWidth(largeur);
+  mesure.setText(QStringLiteral("X\nX"));
+  return std::max(1, mesure.heightForWidth(largeur) - une);
+}
 
 int TFrameNCheckBox::LargeurBarre() const { return FScrollBar->isHidden() ? 0 : FScrollBar->width() + 2; }
 
@@ -177,12 +191,18 @@ void TFrameNCheckBox::Disposer(int AProfondeur) {
     return;
   }
   FPanelMessages->resize(FPanelMessages->width(), y);
+  // With the bar, the visible height is a whole number of text lines (the texts start at the
+  // top), and so is every scroll position: the last line in view is never cut in half.
+  FPasDefilement = barre ? HauteurLigne() : 1;
+  const int visible = barre ? std::max(FPasDefilement, FHauteurMax - FHauteurMax % FPasDefilement) : FHauteurMax;
   // The minimum wins over the maximum when they cross.
-  resize(width(), std::max(FHauteurMin, std::min(y, FHauteurMax)));
+  resize(width(), std::max(FHauteurMin, std::min(y, visible)));
   if (!FScrollBar->isHidden()) {
-    FScrollBar->setGeometry(FLargeur - KLargeurBarre + 1, 0, KLargeurBarre, FHauteurMax);
-    FScrollBar->setRange(0, std::max(0, y - FHauteurMax));
-    FScrollBar->setPageStep(std::max(1, FHauteurMax));
+    FScrollBar->setGeometry(FLargeur - KLargeurBarre + 1, 0, KLargeurBarre, visible);
+    const int reste = std::max(0, y - visible);
+    FScrollBar->setRange(0, (reste + FPasDefilement - 1) / FPasDefilement * FPasDefilement);
+    FScrollBar->setSingleStep(FPasDefilement);
+    FScrollBar->setPageStep(std::max(FPasDefilement, visible));
   }
   FScrollBar->setValue(0);
 }

@@ -70,6 +70,9 @@ class TFrameNCheckBox : public TKrFrame {
   [[nodiscard]] QString NomCheckBox(uint32_t ANumero) const;
 
   [[nodiscard]] TKrbsSkinScrollBar* BarreDefilement() const { return FScrollBar; }
+  // The height of one line of the message text; with the scroll bar the visible height and the
+  // scroll positions are whole numbers of lines, so that no line shows cut in half.
+  [[nodiscard]] int HauteurLigne() const;
   [[nodiscard]] QWidget* PanelMessages() const { return FPanelMessages; }
   [[nodiscard]] QWidget* PanelCheckBox() const { return FPanelCheckBox; }
   [[nodiscard]] QLabel* LabelTitreMessage() const { return FLabelTitreMessage; }
@@ -99,6 +102,7 @@ class TFrameNCheckBox : public TKrFrame {
   int FLargeur = KLargeur;
   int FHauteurMin = KHauteurMin;
   int FHauteurMax = KHauteurMax;
+  int FPasDefilement = 1;
   QString FTitreMessage;
   QString FTexteMessage;
   QString FTitreQuestion;

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "ui/controls/PeintureSkin.h"
+#include "ui/graphics/Lisibilite.h"
 #include "ui/graphics/Polices.h"
 #include "ui/graphics/UtilitairesAffichage.h"
 
@@ -460,6 +461,9 @@ void TKrbsSkinButton::PeindreSkin(QPainter& APainter, const TObjetSkin& AObjet, 
   if (GetUseSkinFont() && AObjet.Police.has_value()) police = PoliceObjet(*AObjet.Police);
   TColor couleur = AObjet.Couleur(couleurTexte, AObjet.Couleur(QStringLiteral("texte")));
   if (!isEnabled()) couleur = ASkinData.SkinJeuxCouleurs().CouleurMoyen1;
+  // Readable on the state's area in every scheme: a disabled caption is muted, not unreadable.
+  const TFondZone fond = FondZone(ASkinData, *zone);
+  couleur = CouleurTexteLisible(couleur, {fond.Clair, fond.Sombre});
   if (enfonce || hot) police.setBold(true);
   APainter.setFont(police);
   APainter.setPen(VersQColor(couleur));

@@ -4,6 +4,8 @@
 #include <QStyleOptionSlider>
 #include <algorithm>
 
+#include "ui/graphics/JeuxCouleurs.h"
+#include "ui/graphics/Lisibilite.h"
 #include "ui/graphics/Polices.h"
 #include "ui/graphics/UtilitairesAffichage.h"
 #include "ui/graphics/UtilitairesCouleur.h"
@@ -166,6 +168,23 @@ int32_t TKrbsSkinPanelEdit::QueryInterface(const TGUID& iid, void** obj) {
 }
 
 void TKrbsSkinPanelEdit::ZoneEdition(QRect& ARect) { ARect = rect().adjusted(2, 1, -2, -1); }
+
+void TKrbsSkinPanelEdit::paintEvent(QPaintEvent*) {
+  PreparerPeinture();
+  TKrbsSkinData* skin = GetKrSkinData();
+  const TJeuxCouleurs& jeu = skin != nullptr ? skin->SkinJeuxCouleurs() : JeuxCouleursNeutre();
+  const bool actif = isEnabled();
+  const TColor fond = actif ? clWhite : jeu.CouleurLegere;
+  QPainter p(this);
+  p.fillRect(rect(), VersQColor(fond));
+  p.setPen(VersQColor(actif ? jeu.CouleurFoncee : jeu.CouleurMoyen1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  if (Caption().isEmpty()) return;
+  p.setFont(font());
+  p.setPen(VersQColor(CouleurTexteLisible(actif ? clBlack : jeu.CouleurFoncee, {fond})));
+  TKrEcrireTexte::AfficherChaineDansCanvas(p, rect(), Caption(), Qt::AlignCenter);
+}
 
 // ---------------------------------------------------------------------------------------------
 TKrbsSkinSlider::TKrbsSkinSlider(QWidget* AParent)

@@ -85,7 +85,9 @@ class TKrbsSkinPanel : public TKrbsSkinControle<QWidget> {
 };
 
 // The panel an in-place editor covers (Arial 8 bold); its editing zone is the client rectangle
-// less 2 pixels left and right and 1 top and bottom.
+// less 2 pixels left and right and 1 top and bottom. It reads as a field: framed, on the field
+// colour when enabled; disabled, on the face colour with a lighter frame (a caption that
+// still reads at 4.5:1).
 class TKrbsSkinPanelEdit : public TKrbsSkinPanel, public IControleFacadeEdition {
  public:
   explicit TKrbsSkinPanelEdit(QWidget* AParent = nullptr);
@@ -93,6 +95,9 @@ class TKrbsSkinPanelEdit : public TKrbsSkinPanel, public IControleFacadeEdition 
   int32_t _AddRef() override { return 1; }
   int32_t _Release() override { return 1; }
   void ZoneEdition(QRect& ARect) override;
+
+ protected:
+  void paintEvent(QPaintEvent* AEvent) override;
 };
 
 // A horizontal slider painted from "slider": track and thumb over a background in the scheme's

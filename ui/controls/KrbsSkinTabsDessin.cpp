@@ -6,6 +6,7 @@
 
 #include "ui/controls/KrbsSkinTabs.h"
 #include "ui/controls/PeintureSkin.h"
+#include "ui/graphics/Lisibilite.h"
 
 namespace {
 
@@ -45,6 +46,9 @@ TKrbsSkinPageControl::TStyleOnglet TKrbsSkinPageControl::StyleOnglet(int AIndex,
     s.Texte = couleur(focus ? "texteFocus" : "texteActif");
     s.Gras = true;
   }
+  // Every caption readable on its tab, whatever the scheme: the skin's colour, or the nearest
+  // shade of it that reads.
+  s.Texte = CouleurTexteLisible(s.Texte, {s.Fond});
   return s;
 }
 

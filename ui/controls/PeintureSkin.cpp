@@ -23,6 +23,32 @@ QImage ImageZone(const TKrbsSkinData& ASkinData, const TZoneSkin& AZone) {
   return image->Image().copy(AZone.Rect);
 }
 
+TFondZone FondZone(const TKrbsSkinData& ASkinData, const TZoneSkin& AZone) {
+  const QImage image = ImageZone(ASkinData, AZone);
+  TFondZone fond;
+  if (image.isNull()) return fond;
+  const QRect milieu(image.width() / 4, image.height() / 4, std::max(1, image.width() / 2),
+                     std::max(1, image.height() / 2));
+  // Lightness as the eye weighs the channels.
+  const auto poids = [](QRgb p) { return 2126 * qRed(p) + 7152 * qGreen(p) + 722 * qBlue(p); };
+  int clair = -1, sombre = 10000 * 256;
+  for (int y = milieu.top(); y <= milieu.bottom(); ++y)
+    for (int x = milieu.left(); x <= milieu.right(); ++x) {
+      const QRgb p = image.pixel(x, y);
+      if (qAlpha(p) < 255 || DepuisQColor(p) == clFuchsia) continue;
+      const int somme = poids(p);
+      if (somme > clair) {
+        clair = somme;
+        fond.Clair = DepuisQColor(p);
+      }
+      if (somme < sombre) {
+        sombre = somme;
+        fond.Sombre = DepuisQColor(p);
+      }
+    }
+  return fond;
+}
+
 void DessinerZone(QPainter& APainter, const TKrbsSkinData& ASkinData, const TZoneSkin& AZone, const QRect& ARect,
                   int AModeRetaillage, const QMargins& AMarges) {
   DessinerImageZone(APainter, ImageZone(ASkinData, AZone), ARect, AModeRetaillage, AMarges);

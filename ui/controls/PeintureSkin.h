@@ -20,6 +20,15 @@ class QPainter;
 // missing or the area lies outside it.
 [[nodiscard]] QImage ImageZone(const TKrbsSkinData& ASkinData, const TZoneSkin& AZone);
 
+// The background a caption drawn over the area stands on: the lightest and the darkest opaque
+// colours of the area's middle half (its borders left out); both clBtnFace for an area without
+// picture. A caption readable on both is readable on the whole area.
+struct TFondZone {
+  TColor Clair = clBtnFace;
+  TColor Sombre = clBtnFace;
+};
+[[nodiscard]] TFondZone FondZone(const TKrbsSkinData& ASkinData, const TZoneSkin& AZone);
+
 // Draws the area into ARect: mode 0 stretches it over the rectangle, 1 draws it at its own size
 // at the rectangle's top-left, 2 stretches its middle between the margins (corners kept), 3 tiles
 // its middle and edges between the margins. Magenta pixels are not drawn.

@@ -105,9 +105,11 @@ void TKrCustomGroupBox::paintEvent(QPaintEvent*) {
   p.fillRect(QRect(0, 0, W, h + FBorderWidth), fond);
   AppliquerArrondis(false, &p, FRegionCadre, QRect(0, h / 2 + 3, W, H - (h / 2 + 3)), false);
   // The box's own text (the check-box variant shows its caption in its check box).
-  const QString& texte = FCaption;
-  if (texte.isEmpty()) return;
+  if (FCaption.isEmpty()) return;
   p.setFont(font());
+  // A box narrower than its caption shortens it ("…"): the caption never covers the frame's far
+  // corner.
+  const QString texte = p.fontMetrics().elidedText(FCaption, Qt::ElideRight, std::max(0, W - FBorderWidth));
   const int largeur = p.fontMetrics().horizontalAdvance(texte);
   const int x = layoutDirection() == Qt::RightToLeft ? W - largeur : 0;
   const QRect zone(x, 0, largeur, h);

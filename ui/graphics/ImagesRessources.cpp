@@ -50,24 +50,28 @@ QString CheminImageRessource(const TClasseGraphique& AClasse, const QString& ANo
   return chemin;
 }
 
-std::unique_ptr<TGraphic> ChargerImageRessource(const TClasseGraphique& AClasse, const QString& ANom) {
-  std::unique_ptr<TGraphic> graphique(AClasse.Creer());
+std::unique_ptr<TGraphic> EssayerChargerImageRessource(const TClasseGraphique& AClasse, const QString& ANom) {
   const char* format = FormatDe(AClasse);
-  if (format == nullptr) return graphique;
+  if (format == nullptr) return nullptr;
   QImage image;
   if (const QString chemin = CheminImageRessource(AClasse, ANom); !chemin.isEmpty()) {
     QImageReader lecteur(chemin, format);
     lecteur.setDecideFormatFromContent(false);
     image = lecteur.read();
   }
-  if (image.isNull()) {
-    graphique->SetSize(2, 2);
-    return graphique;
-  }
+  if (image.isNull()) return nullptr;
+  std::unique_ptr<TGraphic> graphique(AClasse.Creer());
   // Bitmaps and JPEG pictures have no alpha; PNG pictures and icons keep theirs.
   const bool avecAlpha = &AClasse == &TKrPngImage::ClasseGraphique || &AClasse == &TIcon::ClasseGraphique;
   image.convertTo(avecAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
   graphique->SetImage(std::move(image));
+  return graphique;
+}
+
+std::unique_ptr<TGraphic> ChargerImageRessource(const TClasseGraphique& AClasse, const QString& ANom) {
+  if (std::unique_ptr<TGraphic> graphique = EssayerChargerImageRessource(AClasse, ANom)) return graphique;
+  std::unique_ptr<TGraphic> graphique(AClasse.Creer());
+  if (FormatDe(AClasse) != nullptr) graphique->SetSize(2, 2);
   return graphique;
 }
 

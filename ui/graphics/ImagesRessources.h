@@ -26,6 +26,10 @@ void DefinirRacineImagesRessources(const QString& ARacine);
 // name. A class other than bitmap, icon, PNG and JPEG gives an empty picture of that class. When
 // the resource is missing or unreadable no error is raised: the picture is a blank 2 × 2 one.
 [[nodiscard]] std::unique_ptr<TGraphic> ChargerImageRessource(const TClasseGraphique& AClasse, const QString& ANom);
+// The same, null when the resource is missing or unreadable (for a caller that lays itself out
+// without the picture rather than around a blank one).
+[[nodiscard]] std::unique_ptr<TGraphic> EssayerChargerImageRessource(const TClasseGraphique& AClasse,
+                                                                     const QString& ANom);
 
 // A processing step that produces a new picture (the caller owns it). The base step has no
 // picture to produce: calling it raises EAbstractError.

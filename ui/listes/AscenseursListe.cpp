@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <algorithm>
 
+#include "ui/graphics/Polices.h"
 #include "ui/graphics/ImagesRessources.h"
 #include "ui/listes/KrSkinListe.h"
 #include "ui/saisie/I_Saisies.h"
@@ -14,12 +15,7 @@ constexpr int KEcartBoutons = 4;
 constexpr int KCoteNiveau = 15;
 const char* const KImagesNiveaux[] = {"CumulLight", "CumulClair", "CumulMoyen", "CumulFonce", "CumulSombre"};
 
-QFont PoliceBouton(int ATaille) {
-  QFont f(QStringLiteral("Arial"));
-  f.setPointSize(ATaille);
-  f.setBold(true);
-  return f;
-}
+QFont PoliceBouton(int ATaille) { return PoliceArial(ATaille, true); }
 
 }  // namespace
 

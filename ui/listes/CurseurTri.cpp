@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ui/graphics/ImagesRessources.h"
+#include "ui/graphics/Polices.h"
 #include "ui/listes/AscenseursListe.h"
 #include "ui/listes/KrSkinListe.h"
 #include "ui/menus/KrSkinMenu.h"
@@ -42,9 +43,21 @@ void TCurseurTri::SetImage(const QImage& AImage) {
   update();
 }
 
+// The picture, and the cursor's rank (1: first sort, 2: second) over its lower right corner, in
+// white on a small dark disc, so that the two cursors never look the same.
 void TCurseurTri::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.drawImage((0), (height() - FImage.height()) / 2, FImage);
+  const int haut = (height() - FImage.height()) / 2;
+  p.drawImage(0, haut, FImage);
+  const int cote = std::max(7, FImage.height() / 2 + 1);
+  const QRect pastille(std::max(0, FImage.width() - cote), haut + std::max(0, FImage.height() - cote), cote, cote);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(40, 40, 40));
+  p.drawEllipse(pastille);
+  p.setPen(Qt::white);
+  p.setFont(PoliceArialPixels(std::max(6, cote - 1), true));
+  p.drawText(pastille, Qt::AlignCenter, QString::number(FNumero));
 }
 
 bool TCurseurTri::Affichee(int N) const {

@@ -7,6 +7,8 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "ui/graphics/Lisibilite.h"
+#include "ui/graphics/Polices.h"
 #include "ui/listes/AscenseursListe.h"
 #include "ui/listes/CurseurTri.h"
 #include "ui/menus/KrSkinMenu.h"
@@ -20,10 +22,11 @@ constexpr TColor KGrisSelection = 0x808080;
 constexpr TColor KRouge = 0x0000FF;
 constexpr TColor KVert = 0x008000;
 
+// The text in that colour, or the nearest shade of it that reads on the ground.
 void Colorer(QWidget* AWidget, TColor AFond, TColor ATexte) {
   QPalette p = AWidget->palette();
   p.setColor(QPalette::Window, VersQColor(AFond));
-  p.setColor(QPalette::WindowText, VersQColor(ATexte));
+  p.setColor(QPalette::WindowText, VersQColor(CouleurTexteLisible(ATexte, {AFond})));
   AWidget->setPalette(p);
   AWidget->setAutoFillBackground(true);
 }
@@ -114,10 +117,7 @@ TInfosZoneLibre::TInfosZoneLibre(TKrSkinListe* AListe) : FListeMere(AListe) {
   FLabel->setWordWrap(true);
   FLabel->setAlignment(Qt::AlignCenter);
   FLabel->setTextFormat(Qt::PlainText);
-  QFont f(QStringLiteral("Arial"));
-  f.setPointSize(9);
-  f.setBold(true);
-  FLabel->setFont(f);
+  FLabel->setFont(PoliceArial(9, true));
   Colorer(FLabel, clWhite, clBlack);
   FLabel->setAutoFillBackground(false);
 }

@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "foundation/trace/Trace.h"
+#include "ui/graphics/Polices.h"
 #include "ui/listes/Fantome.h"
 #include "ui/listes/QelAbstractList.h"
 #include "ui/listes/QelAbstractList_p.h"
@@ -188,10 +189,12 @@ void TQelCustomAbstractList::CreerFantomeBulle() {
     FFantome->resize(FDefaultColWidth + 21, FDefaultRowHeight + 5);
   else
     FFantome->resize(FDefaultColWidth, FDefaultRowHeight);
-  QFont f = font();
-  f.setFamily(QStringLiteral("Arial"));
-  f.setBold(false);
-  f.setItalic(false);
+  // Arial at the list's own size, upright and regular.
+  QFont f = PoliceArial(9);
+  if (font().pixelSize() > 0)
+    f.setPixelSize(font().pixelSize());
+  else
+    f.setPointSizeF(font().pointSizeF());
   FFantome->setFont(f);
   FFantome->SetCouleurPolice(clBlack);
   FFantome->SetCouleur(FModeSkin ? clWhite : KFondBulle);

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 
 #include "ContexteSkinBoites.h"
 #include "InformationApplicationFausse.h"
 #include "ReponsesBoites.h"
 #include "support/ui/Captures.h"
+#include "support/ui/EcranEssai.h"
 #include "ui/boites/KrBoitesAvecDelai.h"
 #include "ui/boites/KrMessagesNCheckBox.h"
 #include "ui/controls/EnfantsDirects.h"
@@ -61,15 +63,23 @@ TEST(TFrameNCheckBox, MessageSeulPuisTexteLongAvecBarre) {
 
   i.SetTexteMessage(KTexteLong);
   EXPECT_TRUE(Visible(cadre->BarreDefilement()));
-  EXPECT_EQ(cadre->BarreDefilement()->geometry(), QRect(400, 0, 19, 418));
+  // At most 418 high, as many whole lines of text as fit.
+  const int ligne = cadre->HauteurLigne();
+  EXPECT_GT(ligne, 8);
+  const int visible = 418 - 418 % ligne;
+  EXPECT_EQ(cadre->BarreDefilement()->geometry(), QRect(400, 0, 19, visible));
   EXPECT_EQ(cadre->LabelMessage()->width(), 367);
-  EXPECT_EQ(cadre->height(), 418);
-  EXPECT_EQ(boite.ClientHeight(), 418);
+  EXPECT_EQ(cadre->height(), visible);
+  EXPECT_EQ(boite.ClientHeight(), visible);
   const int hauteurTexte = cadre->PanelMessages()->height();
   EXPECT_GT(hauteurTexte, 418);
-  EXPECT_EQ(cadre->BarreDefilement()->maximum(), hauteurTexte - 418);
-  cadre->BarreDefilement()->setValue(50);
-  EXPECT_EQ(cadre->PanelMessages()->y(), -50);
+  // Every position a whole number of lines: the end shows the last line whole at the bottom.
+  const int maximum = cadre->BarreDefilement()->maximum();
+  EXPECT_EQ(maximum % ligne, 0);
+  EXPECT_GE(maximum, hauteurTexte - visible);
+  EXPECT_LT(maximum, hauteurTexte - visible + ligne);
+  cadre->BarreDefilement()->setValue(ligne * 3 + 2);
+  EXPECT_EQ(cadre->PanelMessages()->y(), -ligne * 3);
 
   // Short again: the bar goes, the text wraps at the full width and is back at the top.
   i.SetTexteMessage(QStringLiteral("Court."));
@@ -228,7 +238,7 @@ TEST(TFrameNCheckBox, EntreesAuDelaDeLaHauteurMaxDefilent) {
   i.SetTexteMessage(QStringLiteral("Beaucoup de choix."));
   for (int n = 0; n < 40; ++n) i.AjouterUneCheckBox(QStringLiteral("Choix %1").arg(n), 0, QString(), -1, false, nullptr);
   EXPECT_TRUE(Visible(cadre->BarreDefilement()));
-  EXPECT_EQ(cadre->height(), 418);
+  EXPECT_EQ(cadre->height(), 418 - 418 % cadre->HauteurLigne());
   EXPECT_EQ(cadre->PanelCheckBox()->width(), 418 - 45 - 21);
   EXPECT_EQ(cadre->Entree(QStringLiteral("Choix 0"))->width(), 418 - 45 - 21);
   EXPECT_EQ(i.GetNomCheckBox(40), QStringLiteral("Choix 39"));
@@ -403,6 +413,38 @@ TEST(KrMessagesNCheckBox, CouleursEtCaptures) {
       boite->hide();
     }
   }
+}
+
+// A message box taller than the screen: its text area shrinks to the available height and
+// scrolls; the box, its buttons included, stays on the screen, and scrolled to its end the
+// text shows its last line whole.
+TEST(KrMessagesNCheckBox, PlusHauteQueLEcranElleDefile) {
+  if (!DansEcranDe(QSize(1024, 400))) return;
+  TKrInformationNCheckBox boite;
+  boite.NCheckBox().SetTexteMessage(KTexteLong);
+  boite.show();
+  QApplication::processEvents();
+  const QRect zone = boite.screen()->availableGeometry();
+  EXPECT_TRUE(zone.contains(boite.frameGeometry())) << "box " << boite.frameGeometry().height() << " high";
+  TKrbsSkinButton* fermer = boite.Bouton(KrBFermer);
+  ASSERT_NE(fermer, nullptr);
+  EXPECT_TRUE(zone.contains(QRect(fermer->mapToGlobal(QPoint(0, 0)), fermer->size()))) << "button off screen";
+  TFrameNCheckBox* cadre = CadreNCheckBox(boite);
+  ASSERT_TRUE(Visible(cadre->BarreDefilement()));
+  EXPECT_EQ(cadre->BarreDefilement()->height(), cadre->height()) << "the bar as high as the text area";
+  EnregistrerCapture(boite, QStringLiteral("message_ecran_bas_haut"));
+  // At the top and at the end, the lines in view are whole: the text's lines start at its top,
+  // and the view and the scrolled distance are whole numbers of lines.
+  QLabel* texte = cadre->LabelMessage();
+  const int ligne = cadre->HauteurLigne();
+  EXPECT_EQ((cadre->height() - texte->mapTo(cadre, QPoint(0, 0)).y()) % ligne, 0) << "the last line in view cut";
+  cadre->BarreDefilement()->setValue(cadre->BarreDefilement()->maximum());
+  EXPECT_EQ(texte->mapTo(cadre, QPoint(0, 0)).y() % ligne, 0) << "the first line in view cut";
+  const QRect dansCadre(texte->mapTo(cadre, QPoint(0, 0)), texte->size());
+  EXPECT_LE(dansCadre.bottom(), cadre->height() - 1) << "the last line cut";
+  EXPECT_LE(cadre->mapTo(&boite, QPoint(0, cadre->height())).y(), boite.Bouton(KrBFermer)->mapTo(&boite, QPoint(0, 0)).y());
+  EnregistrerCapture(boite, QStringLiteral("message_ecran_bas_fin"));
+  boite.hide();
 }
 
 TEST(TFrameNCheckBox, TaillesAbsurdesSansPlantage) {

@@ -10,6 +10,7 @@
 
 #include "support/ui/Captures.h"
 #include "ui/graphics/JeuxCouleurs.h"
+#include "ui/graphics/Lisibilite.h"
 #include "ui/skin/SkinDefaut.h"
 #include "support/ui/Couleurs.h"
 
@@ -89,13 +90,16 @@ TEST(KrbsSkinTabs, TexteDesPagesInactivesJamaisGras) {
   controle.AjouterPage(QStringLiteral("Deux"));
   controle.Page(0)->setEnabled(false);
   controle.Page(1)->setEnabled(false);
+  // Their colours: the scheme's middle and dark ones, made readable on the tab.
   for (bool hot : {false, true}) {
     const auto choisie = controle.StyleOnglet(0, hot, true);
     EXPECT_FALSE(choisie.Gras);
-    EXPECT_EQ(choisie.Texte, JeuxCouleursNeutre().CouleurMoyen1);
+    EXPECT_EQ(choisie.Texte, CouleurTexteLisible(JeuxCouleursNeutre().CouleurMoyen1, {choisie.Fond}));
+    EXPECT_GE(ContrasteCouleurs(choisie.Texte, choisie.Fond), KContrasteLisible);
     const auto autre = controle.StyleOnglet(1, hot, false);
     EXPECT_FALSE(autre.Gras);
-    EXPECT_EQ(autre.Texte, JeuxCouleursNeutre().CouleurFoncee);
+    EXPECT_EQ(autre.Texte, CouleurTexteLisible(JeuxCouleursNeutre().CouleurFoncee, {autre.Fond}));
+    EXPECT_GE(ContrasteCouleurs(autre.Texte, autre.Fond), KContrasteLisible);
   }
   controle.Page(1)->setEnabled(true);
   EXPECT_TRUE(controle.StyleOnglet(1, true, false).Gras);

@@ -63,6 +63,41 @@ TEST(KrGroupBox, CadreEtLibelle) {
   EnregistrerCapture(image, QStringLiteral("GroupBox_droite_a_gauche"));
 }
 
+// Squeezed narrower than its caption, the box shortens the caption ("…") rather than drawing it
+// over its frame: the frame's top-right corner stays, in both directions.
+TEST(KrGroupBox, SerreeSonLibelleNeCouvrePasLeCadre) {
+  QWidget parent;
+  QPalette pal = parent.palette();
+  pal.setColor(QPalette::Window, VersQColor(clWhite));
+  parent.setPalette(pal);
+  auto* boite = new TKrCustomGroupBox(&parent);
+  boite->setGeometry(0, 0, 90, 60);
+  boite->SetCaption(QStringLiteral("Paramètres de connexion"));
+  const int h = HauteurW(*boite);
+  const QRgb cadre = Rgb(JeuxCouleursNeutre().CouleurMoyen1);
+  for (const Qt::LayoutDirection sens : {Qt::LeftToRight, Qt::RightToLeft}) {
+    SCOPED_TRACE(sens == Qt::LeftToRight ? "gauche à droite" : "droite à gauche");
+    boite->setLayoutDirection(sens);
+    const QImage image = boite->grab().toImage();
+    EnregistrerCapture(image, sens == Qt::LeftToRight ? QStringLiteral("GroupBox_serree") : QStringLiteral("GroupBox_serree_rtl"));
+    int premiere = image.width(), derniere = -1;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y) & 0xFFFFFFu;
+        if (p != Rgb(clWhite) && p != cadre) {
+          premiere = std::min(premiere, x);
+          derniere = std::max(derniere, x);
+        }
+      }
+    ASSERT_GE(derniere, 0) << "a caption is drawn";
+    // The caption keeps off the far corner of the frame.
+    if (sens == Qt::LeftToRight)
+      EXPECT_LT(derniere, boite->width() - boite->BorderWidth());
+    else
+      EXPECT_GE(premiere, boite->BorderWidth());
+  }
+}
+
 TEST(KrGroupBox, GestionActivation) {
   TKrCustomGroupBox boite;
   auto* edit = new QLineEdit(&boite);

@@ -16,6 +16,7 @@
 
 #include "support/HorlogeManuelle.h"
 #include "support/ui/Captures.h"
+#include "support/ui/Contraste.h"
 #include "ui/listes/AscenseursListe.h"
 #include "ui/listes/CurseurTri.h"
 #include "ui/listes/Fantome.h"
@@ -202,6 +203,30 @@ TEST(KrSkinListe, EtendueEtPositionDesAscenseurs) {
   // Dragging the thumb to the start brings the first scrolling column back.
   h->SuivrePouce(1);
   EXPECT_EQ(liste->ColonneGauche(), 1);
+}
+
+// The two sort cursors can be told apart: each shows its rank, 1 for the first sort and 2 for
+// the second, drawn over the picture they share.
+TEST(KrSkinListe, LesCurseursDeTriPortentLeurRang) {
+  TListeSkinEssai l;
+  l.Colonnes({60, 60, 60, 60});
+  l.Liste->SetNombreTris(2);
+  l.Liste->SetColonneTri(1, QStringLiteral("C2"));
+  l.Liste->SetColonneTri(2, QStringLiteral("C3"));
+  TCurseurTri* c1 = l.Liste->CurseurTri(1);
+  TCurseurTri* c2 = l.Liste->CurseurTri(2);
+  ASSERT_NE(c1, nullptr);
+  ASSERT_NE(c2, nullptr);
+  ASSERT_EQ(c1->size(), c2->size());
+  const QImage i1 = c1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QImage i2 = c2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EnregistrerCapture(i1, QStringLiteral("curseur_tri_1"));
+  EnregistrerCapture(i2, QStringLiteral("curseur_tri_2"));
+  // Enough differing pixels to make two digits, not a stray pixel.
+  int differents = 0;
+  for (int y = 0; y < i1.height(); ++y)
+    for (int x = 0; x < i1.width(); ++x) differents += i1.pixel(x, y) != i2.pixel(x, y);
+  EXPECT_GE(differents, 6) << "the two cursors look the same";
 }
 
 TEST(KrSkinListe, CurseursDeTri) {
@@ -441,6 +466,11 @@ TEST(KrSkinListe, CaptureAvecBoutonsNiveauxEtCompteurs) {
   const QPoint centre = compteur->mapTo(&l.Parent, QPoint(2, 2)) - QPoint(10, 10);
   const TJeuxCouleurs& j = jeu < 0 ? JeuxCouleursReference() : JeuCouleursIntegre(jeu);
   EXPECT_EQ(DepuisQColor(image.pixel(centre)), j.CouleurFoncee);
+  // Both counters read at 4.5:1 on their ground.
+  for (QLabel* libelle : {l.Liste->LibelleExtraction().Label(), l.Liste->LibelleSelection().Label()}) {
+    const double r = ContrasteSurFondUni(libelle->grab().toImage());
+    EXPECT_GE(r, KContrasteMinimum) << DecrireContraste(libelle->text(), r);
+  }
   l.Liste->SetKrSkinData(nullptr);
  }
 }

@@ -1,0 +1,21 @@
+#pragma once
+// Readable captions: the contrast of a text colour on its background, as the WCAG 2 guidelines
+// measure it (1:1 to 21:1), and the colour a caption takes so that it reads at 4.5:1 at least
+// (level AA) on every background it is drawn on, in every colour scheme.
+
+#include <initializer_list>
+
+#include "ui/graphics/Couleur.h"
+
+inline constexpr double KContrasteLisible = 4.5;
+// The contrast a caption's colour is given: above the minimum, so that anti-aliased glyphs,
+// whose edges blend with the background, still read at 4.5:1.
+inline constexpr double KContrasteVise = 5.0;
+
+// The contrast ratio of two colours (system colours read from the palette).
+[[nodiscard]] double ContrasteCouleurs(TColor A, TColor B);
+
+// AVoulue when it stands at KContrasteVise on every background given; otherwise the nearest
+// colour of the same hue and saturation, darker or lighter, that does; black or white (the one
+// that reads best) when no shade of that hue does. A gradient is given by its two ends.
+[[nodiscard]] TColor CouleurTexteLisible(TColor AVoulue, std::initializer_list<TColor> AFonds);
