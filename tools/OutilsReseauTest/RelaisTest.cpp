@@ -26,7 +26,6 @@
 #include "foundation/kernel/ResourceStrings.h"
 #include "foundation/net/KrIPAddress.h"
 #include "objectmodel/Registration.h"
-#include "platform/LimiteDescripteurs.h"
 #include "tools/OutilsReseauTest/OrdreEcho.h"
 #include "tools/OutilsReseauTest/OutilsProcessus.h"
 
@@ -47,7 +46,6 @@ void Erreur(const QString& aLigne) { std::fprintf(stderr, "%s\n", aLigne.toUtf8(
 }  // namespace
 
 int main(int argc, char** argv) {
-  (void)RelerverLimiteDescripteurs();
   TApplicationConsole application(argc, argv);
   QCommandLineParser options;
   options.addHelpOption();
