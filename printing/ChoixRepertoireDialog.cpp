@@ -80,7 +80,8 @@ void TChoixRepertoireDialog::Installer() {
     // Out of the box too: Qt's dialog no longer finds it to enable it again as the list changes.
     FOk = ok;
     FTexteOk = ok->text();
-    boutons->removeButton(ok);
+    boutons->removeButton(ok);  // which leaves it without a parent: the dialog owns it
+    ok->setParent(this);
     ok->hide();
     ok->setEnabled(false);
     ok->setDefault(false);
