@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPainter>
+#include <QStyleOptionMenuItem>
 
 #include "support/ui/Captures.h"
 #include "support/ui/Contraste.h"
@@ -90,6 +92,24 @@ TEST(LisibiliteMenus, BarrePrincipaleEtSesMenusDansLesTroisJeux) {
       const double r = ContrasteSurFondUni(image, barre->actionGeometry(a).intersected(image.rect()));
       EXPECT_GE(r, KContrasteMinimum) << DecrireContraste(a->text(), r);
     }
+    // The bar's highlighted entry, as the bar's style draws it under the mouse.
+    const auto dessinerSurligne = [&](const QString& ATexte) {
+      QImage image(barre->actionGeometry(barre->actions().front()).size(), QImage::Format_RGB32);
+      image.fill(Qt::magenta);
+      QPainter peintre(&image);
+      QStyleOptionMenuItem option;
+      option.initFrom(barre);
+      option.rect = image.rect();
+      option.menuItemType = QStyleOptionMenuItem::Normal;
+      option.state = QStyle::State_Enabled | QStyle::State_Selected;
+      option.text = ATexte;
+      barre->style()->drawControl(QStyle::CE_MenuBarItem, &option, &peintre, barre);
+      return image;
+    };
+    const QImage surligne = dessinerSurligne(barre->actions().front()->text());
+    EnregistrerCapture(surligne, QStringLiteral("lisibilite_barre_surlignee_") + j.Nom);
+    const double r = ContrasteLegende(surligne, dessinerSurligne(QString()));
+    EXPECT_GE(r, KContrasteMinimum) << DecrireContraste(barre->actions().front()->text(), r) << " (surlignée)";
     VerifierMenu(*fichier, *barre, QStringLiteral("lisibilite_menu_") + j.Nom);
   }
 }
