@@ -371,10 +371,27 @@ TEcouteTcp::TEcouteTcp() : FServeur(new QTcpServer()) {
       if (entrante) Proteger([&] { entrante(std::move(adapte)); });
     }
   });
+  QObject::connect(FServeur, &QTcpServer::acceptError, FServeur, [this](QAbstractSocket::SocketError) {
+    AcceptationImpossible();
+  });
+  FReprise.SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(this, [this](TMinuterie*) {
+    if (FServeur->isListening()) FServeur->resumeAccepting();
+  }));
+}
+
+void TEcouteTcp::AcceptationImpossible() {
+  // Qt has stopped accepting already; whatever the error, it starts again only after a while.
+  FServeur->pauseAccepting();
+  if (!FReprise.Active()) FReprise.Demarrer(DelaiReprise, false);
+  if (SurAcceptationImpossible) {
+    const auto appel = SurAcceptationImpossible;
+    Proteger([&] { appel(FServeur->errorString()); });
+  }
 }
 
 TEcouteTcp::~TEcouteTcp() {
   *FVivant = false;
+  FReprise.Arreter();
   FServeur->disconnect();
   FServeur->close();
   LibererPlusTard(FServeur);

@@ -85,6 +85,7 @@ TEST_F(ServiceControlManager, InstallerEcritLUniteEtLActive) {
                                           "LoadCredential=motdepasse:%2\n"
                                           "Restart=on-failure\n"
                                           "RestartSec=60\n"
+                                          "LimitNOFILE=65536\n"
                                           "\n"
                                           "[Install]\n"
                                           "WantedBy=multi-user.target\n")
