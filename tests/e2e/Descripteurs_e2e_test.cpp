@@ -1,9 +1,8 @@
 // The test relay as a process of its own under a low limit of open descriptors (set in the child
 // before it starts: raising its soft limit at start cannot pass the hard one), logged in to the
 // test data server of this process: more idle connections than it has descriptors. It must not
-// spin (its CPU time over the whole run, flood included, stays under a second; a busy loop
-// would burn the whole flood's length), and it serves new clients again once the idle
-// connections have gone.
+// spin (its CPU time while the idle connections are held stays under half that time; a busy
+// loop burns all of it), and it serves new clients again once the idle connections have gone.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -13,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -31,12 +31,16 @@ namespace descripteurs_e2e {
 const QString MotDePasseDescripteurs = QStringLiteral("mot de passe");
 constexpr rlim_t LimiteEnfant = 64;
 
-// CPU time (user and system) of this process's children that have ended, in seconds.
-double TempsEnfants() {
-  rusage r{};
-  (void)::getrusage(RUSAGE_CHILDREN, &r);
-  return static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
-         static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+// CPU time (user and system) of a running process so far, in seconds, from /proc/<pid>/stat
+// (the fields after the command's closing parenthesis: utime and stime are the 12th and 13th).
+double TempsProcessus(qint64 aPid) {
+  QFile f(QStringLiteral("/proc/%1/stat").arg(aPid));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray stat = f.readAll();
+  const QList<QByteArray> champs = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+  if (champs.size() < 13) return -1;
+  return static_cast<double>(champs[11].toLongLong() + champs[12].toLongLong()) /
+         static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 // A connection from its own loopback address (127.0.1.x, ...) to the relay, which sends nothing.
@@ -87,7 +91,6 @@ TEST(DescripteursRelais, SansDescripteurLibreLeRelaisNeTournePasAVideEtRepartEns
   donnees.Peupler(QString(), MotDePasseDescripteurs);
   ASSERT_TRUE(donnees.Demarrer(QStringLiteral("127.0.0.1"), QStringLiteral("0")));
 
-  const double avant = TempsEnfants();
   QProcess relais;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("HOME"), dossier.path());
@@ -119,9 +122,15 @@ TEST(DescripteursRelais, SansDescripteurLibreLeRelaisNeTournePasAVideEtRepartEns
     if (fd >= 0) muettes.push_back(fd);
   }
   EXPECT_EQ(muettes.size(), 2 * LimiteEnfant) << "the kernel's queue takes them all";
+  const double avant = TempsProcessus(relais.processId());
+  ASSERT_GE(avant, 0);
   QElapsedTimer flot;
   flot.start();
   (void)TournerJusqua([&] { return flot.elapsed() >= 1500; }, 3000);
+  const double cpu = TempsProcessus(relais.processId()) - avant;
+  const double duree = static_cast<double>(flot.elapsed()) / 1000;
+  EXPECT_LT(cpu, duree / 2) << "CPU seconds of the relay while the idle connections are held, over "
+                            << duree << " s: a busy loop";
   for (const int fd : muettes) ::close(fd);
 
   // Then a new client gets its ident.
@@ -133,8 +142,6 @@ TEST(DescripteursRelais, SansDescripteurLibreLeRelaisNeTournePasAVideEtRepartEns
   EXPECT_EQ(relais.state(), QProcess::Running);
   relais.terminate();
   ASSERT_TRUE(relais.waitForFinished(10000));
-  const double cpu = TempsEnfants() - avant;
-  EXPECT_LT(cpu, 1.0) << "CPU seconds of the relay over its whole run: a busy loop";
 }
 
 }  // namespace descripteurs_e2e
