@@ -142,6 +142,7 @@ QString TUniteSystemd::Texte(const TDescriptionUnite& d, TErreurService& erreur)
          QLatin1Char('\n');
   t += QStringLiteral("Restart=on-failure\nRestartSec=") + QString::number(d.DelaiRedemarrageSecondes) +
        QLatin1Char('\n');
+  t += QStringLiteral("LimitNOFILE=") + QString::number(d.LimiteDescripteurs) + QLatin1Char('\n');
   t += QStringLiteral("\n[Install]\nWantedBy=multi-user.target\n");
   return t;
 }

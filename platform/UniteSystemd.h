@@ -57,6 +57,9 @@ struct TDescriptionUnite {
   QString Utilisateur;  // User=, an unprivileged account
   QList<TCredentialUnite> Credentials;
   int DelaiRedemarrageSecondes = 60;  // RestartSec=, after every failure, without limit
+  // LimitNOFILE=: the descriptors the service may hold (each connection takes one; systemd's
+  // usual 1,024 would cap a relay near a thousand clients).
+  int LimiteDescripteurs = 65536;
 };
 
 // Service state codes.

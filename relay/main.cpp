@@ -24,12 +24,14 @@
 #include "localisation/Traductions.h"
 #include "objectmodel/Registration.h"
 #include "platform/ArretSignaux.h"
+#include "platform/LimiteDescripteurs.h"
 #include "relay/ApplicationRelais.h"
 #include "ui/Registration.h"
 
 int main(int argc, char** argv) {
   (void)RetenirSignauxArret();
   PreparerPlateformeService(argc, argv);
+  (void)RelerverLimiteDescripteurs();  // one per connection: the hard limit, not the usual 1,024
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
   // "-VerifierMiseAJour FICHIER MANIFESTE SIGNATURE CLE": an installer's check, nothing else.

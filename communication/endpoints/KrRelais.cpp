@@ -41,6 +41,38 @@ const QString& EvenementAuthentification() {
 
 TKrServeurRelais::TKrServeurRelais() { GenreRelais = 2; }
 
+TKrServeurRelais::~TKrServeurRelais() = default;
+
+void TKrServeurRelais::Annoncer(TCommunicationTcpClient& aLien, int32_t aIdent, const sockaddr_in& aAdresse) {
+  auto& attente = FAttentesIdent[aIdent];
+  attente = std::make_unique<TMinuterie>();
+  attente->DefinirTag(aIdent);
+  attente->SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(
+      this, [this](TMinuterie* m) { IdentNonRecu(static_cast<int32_t>(m->Tag())); }));
+  attente->Demarrer(DelaiIdentServeur, false);
+  aLien.EnvoyerDemandeIdentConnexion(aIdent, aAdresse);
+}
+
+void TKrServeurRelais::IdentNonRecu(int32_t aIdent) {
+  FAttentesIdent.erase(aIdent);  // the timer firing now: nothing of it is touched after its event
+  TCommunicationTcpServeur* tcp = CommunicationTcpServeur();
+  uint32_t article = 0;
+  TypeClientIP client;
+  if (!tcp || !tcp->ChercherParIdent(aIdent, article, client) || client.ConnexionPrete) return;
+  TracesCommunication::Reseau().FormatterEtTracer(
+      QStringLiteral("Pas d'ident du serveur de données pour le client #%d en %d ms : on le déconnecte"),
+      {aIdent, static_cast<qlonglong>(DelaiIdentServeur)}, 1);
+  // Ready, it goes with its socket; without one (it left meanwhile), at once.
+  const bool socket = EstDirecte(client) && client.SocketClient != AucunSocket;
+  client.ConnexionPrete = true;
+  (void)tcp->TableClientsConnectes()->ModifierArticle(article, client);
+  client = {};
+  if (socket)
+    tcp->DeconnecterArticle(article, MDA_Aucun, 0);
+  else
+    tcp->ClientNumeroDeconnecte(article, true);
+}
+
 TKrClientRelais* TKrServeurRelais::ClientRelais() const { return LieComme<TKrClientRelais>(ClientServeurLie); }
 
 TCommunicationTcpClient* TKrServeurRelais::LienActif() const {
@@ -82,7 +114,7 @@ void TKrServeurRelais::ConnexionServeur(TCommunicationTcp* aSender, int32_t aIde
     const sockaddr_in adresse = client.Adresse;
     (void)tcp->TableClientsConnectes()->ModifierArticle(article, client);
     client = {};
-    if (lien) lien->EnvoyerDemandeIdentConnexion(aIdent, adresse);
+    if (lien) Annoncer(*lien, aIdent, adresse);
   }
   TKrServeur::ConnexionServeur(aSender, aIdent, aIdentServeur);
 }
@@ -98,17 +130,22 @@ void TKrServeurRelais::CommunicationPrete(TCommunicationTcp* aSender, int32_t aI
     const sockaddr_in adresse = client.Adresse;
     (void)tcp->TableClientsConnectes()->ModifierArticle(article, client);
     client = {};
-    lien->EnvoyerDemandeIdentConnexion(aIdent, adresse);
+    Annoncer(*lien, aIdent, adresse);
   }
   client = {};
   TKrServeur::CommunicationPrete(aSender, aIdentIntermediaire, aIdent);
 }
 
 void TKrServeurRelais::IdentConnexionEnfantRecue(int32_t aIdent, int32_t aIdentServeur) {
+  FAttentesIdent.erase(aIdent);
   TCommunicationTcpServeur* tcp = CommunicationTcpServeur();
   uint32_t article = 0;
   TypeClientIP client;
-  if (!tcp || !tcp->ChercherParIdent(aIdent, article, client)) return;
+  if (!tcp || !tcp->ChercherParIdent(aIdent, article, client)) {
+    // Gone here before its ident came (its deadline passed): the data server is told.
+    SuppressionInfosDistant(aIdent, aIdentServeur);
+    return;
+  }
   client.IdentConnexionServeur = aIdentServeur;
   if (client.SocketClient != AucunSocket || !EstDirecte(client)) {
     client.ConnexionPrete = true;
@@ -119,6 +156,16 @@ void TKrServeurRelais::IdentConnexionEnfantRecue(int32_t aIdent, int32_t aIdentS
   (void)tcp->TableClientsConnectes()->ModifierArticle(article, client);
   client = {};
   tcp->ClientNumeroDeconnecte(article, true);
+}
+
+void TKrServeurRelais::EnfantRenvoye(int32_t aIdentServeur, uint8_t aCause, double aParam) {
+  const int32_t local = IdentLocalDe(aIdentServeur);
+  if (local == 0) return;
+  TracesCommunication::Reseau().FormatterEtTracer(
+      QStringLiteral("Client #%d renvoyé par le serveur de données (raison %d)"), {local, static_cast<int>(aCause)}, 2);
+  // Told why, then closed (a connection behind a downstream relay: its record goes, the
+  // downstream relay told); its removal tells the data server it left.
+  CommunicationTcpServeur()->DeconnecterClient(local, aCause == MDA_Aucun ? static_cast<uint8_t>(MDA_Silencieux) : aCause, aParam);
 }
 
 void TKrServeurRelais::DeconnexionApplicatifRecue(TCommunicationTcp* aSender, int32_t aIdent, uint8_t aCause,
@@ -420,10 +467,7 @@ void TKrClientRelais::DesactivationTcp(TCommunicationIp* aSender) {
 void TKrClientRelais::DeconnexionApplicatifRecue(TCommunicationTcp* aSender, int32_t aIdent, uint8_t aCause,
                                                  double aParam) {
   if (EstEnfant(aIdent)) {
-    if (TKrServeurRelais* serveur = ServeurActif()) {
-      if (const int32_t local = serveur->IdentLocalDe(aIdent))
-        serveur->CommunicationTcp()->EnvoyerDeconnexion({local, GE_Unique}, aCause, 0);
-    }
+    if (TKrServeurRelais* serveur = ServeurActif()) serveur->EnfantRenvoye(aIdent, aCause, aParam);
     TKrClient::DeconnexionApplicatifRecue(aSender, aIdent, aCause, aParam);
     return;
   }

@@ -9,7 +9,11 @@
 //
 //   - a remote connection learns its ident only once the data server accepted it; until then
 //     nothing it sends is forwarded (handshake requests are dropped, orders are answered with
-//     an exception order);
+//     an exception order). The data server has DelaiIdentServeur to answer its announcement:
+//     past it, the connection is closed and traced, and an ident that comes later is
+//     announced back as gone. Waiting for one connection never holds another;
+//   - a connection the data server sends away (its address refused there, ...) is told why
+//     and closed here;
 //   - the relay asks the data server for its own server profile at every login, whatever the
 //     remote connection asked for;
 //   - the session key the data server sends in clear (for the relay) never reaches a direct
@@ -30,6 +34,8 @@
 // Main thread only; each forwarding step runs inside one socket event.
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 
 #include "communication/endpoints/KrClient.h"
 #include "communication/endpoints/KrServeur.h"
@@ -38,7 +44,13 @@ class TKrClientRelais;
 
 class TKrServeurRelais : public TKrServeur {
  public:
+  // How long the data server has to give an announced connection its ident (milliseconds).
+  static constexpr int64_t DelaiIdentServeurParDefaut = 5000;
+
   TKrServeurRelais();
+  ~TKrServeurRelais() override;
+
+  int64_t DelaiIdentServeur = DelaiIdentServeurParDefaut;
 
   // The linked relay client, when it is one (null otherwise).
   [[nodiscard]] TKrClientRelais* ClientRelais() const;
@@ -81,6 +93,13 @@ class TKrServeurRelais : public TKrServeur {
   void ReponseLoginEnfant(int32_t aIdentServeur, const uint8_t* aDonnees, uint32_t aTaille);
   // The data server accepted the connection aIdent under aIdentServeur.
   void IdentConnexionEnfantRecue(int32_t aIdent, int32_t aIdentServeur);
+  // The data server sent the connection it knows as aIdentServeur away: it is told, then closed.
+  void EnfantRenvoye(int32_t aIdentServeur, uint8_t aCause, double aParam);
+  // Announces a connection to the data server and waits DelaiIdentServeur for its ident.
+  void Annoncer(TCommunicationTcpClient& aLien, int32_t aIdent, const sockaddr_in& aAdresse);
+  void IdentNonRecu(int32_t aIdent);
+  // The announced connections waiting for their ident, each with its deadline.
+  std::unordered_map<int32_t, std::unique_ptr<TMinuterie>> FAttentesIdent;
   void Scorer(const QString& aEvenement, const TypeClientIP& aClient, bool aEchec);
 };
 

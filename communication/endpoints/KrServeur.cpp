@@ -51,6 +51,10 @@ TKrServeur::TKrServeur() {
   auto tcp = std::make_unique<TCommunicationTcpServeur>();
   tcp->DefinirBlackListe(&FBlackListe);
   tcp->LimiterEtrangers = true;
+  // Nobody holds the door without logging in.
+  tcp->DelaiPremiereTrame = TCommunicationTcpServeur::DelaiPremiereTrameParDefaut;
+  tcp->DelaiPoigneeDeMain = TCommunicationTcpServeur::DelaiPoigneeDeMainParDefaut;
+  tcp->MaxEtrangersParAdresse = TCommunicationTcpServeur::MaxEtrangersParAdresseParDefaut;
   DefinirCommunicationTcp(std::move(tcp));
   DefinirGenreApplication(GP_Serveur);
   RestaurerPortsServeur();

@@ -1,6 +1,5 @@
 #include "communication/transport/CommunicationIp.h"
 
-#include <QThread>
 #include <QtEndian>
 #include <algorithm>
 #include <climits>
@@ -120,10 +119,10 @@ void TCommunicationIp::EnvoyerDeconnexion(const TypeInfosEchange& aDestinataire,
   avis.Raison = aRaison;
   avis.DefinirParametre(aParametre);
   EnvoyerOrdre(aDestinataire, CM_DECONNEXION, 0, &avis, sizeof avis);
-  if (const auto& pause = Pause())
-    pause(100);
-  else
-    QThread::msleep(100);
+  // No sleep of the thread: every other connection would wait with this one (one outsider
+  // whose connections are sent away one after another would hold the whole server). A socket
+  // closed after the notice sends it first (TSocketTcp::Fermer).
+  if (const auto& pause = Pause()) pause(100);
 }
 
 void TCommunicationIp::EnvoyerDemandeHost(const TypeInfosEchange& aDestinataire) {
@@ -413,6 +412,10 @@ void TCommunicationIp::TraiterBuffer(TBufferDynamique& aBuffer, const sockaddr_i
       continue;
     }
     const bool continuer = TraiterOrdreReseau(aAdresseDistant, aIdentMachine, message);
-    if (!*vivant || !continuer) return;
+    if (!*vivant) return;
+    if (!continuer) {
+      DecodageInterrompu();
+      return;
+    }
   }
 }

@@ -161,7 +161,8 @@ class TCommunicationIp {
   bool TraiterOrdreReseau(const sockaddr_in& aAdresseDistant, const QString& aIdentMachine, uint32_t aOrdreId,
                           const TypeInfosEchange& aInfos, const QByteArray& aParametre);
 
-  // The pause after a disconnection notice (100 ms), replaceable so tests do not wait.
+  // A pause after each disconnection notice (100 ms asked); none by default, the thread is
+  // never put to sleep. Tests install one to see the notices.
   static void DefinirPause(std::function<void(int aMillisecondes)> aPause);
 
  protected:
@@ -200,6 +201,8 @@ class TCommunicationIp {
   // Whether TraiterBuffer decodes another frame, `aDecodees` frames decoded by this call; a
   // transport that answers false leaves the rest in the buffer for later.
   virtual bool PoursuivreDecodage(int /*aDecodees*/) { return true; }
+  // A handler answered false: TraiterBuffer stops, frames may remain in the buffer.
+  virtual void DecodageInterrompu() {}
 
   void DefinirActif(bool aActif) { FActif = aActif; }
   // Object, protocol and ident as the trace lines name them.

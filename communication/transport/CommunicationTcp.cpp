@@ -233,6 +233,10 @@ void TCommunicationTcp::TrameIncomplete(int64_t aTailleTrame) {
   if (FDecodage.Socket) FDecodage.Socket->TailleTrameAttendue = aTailleTrame;
 }
 
+void TCommunicationTcp::DecodageInterrompu() {
+  if (FDecodage.Socket && FDecodage.Arret == TypeArretDecodage::Aucun) FDecodage.Arret = TypeArretDecodage::Tour;
+}
+
 bool TCommunicationTcp::PoursuivreDecodage(int aDecodees) {
   if (!FDecodage.Socket) return true;
   if (FDecodage.Fermer) return false;

@@ -206,6 +206,9 @@ class TCommunicationTcp : public TCommunicationIp {
   void TrameTropLongue() override;
   void TrameIncomplete(int64_t aTailleTrame) override;
   bool PoursuivreDecodage(int aDecodees) override;
+  // What follows in the buffer is decoded at the next turn of the event loop: frames already
+  // read never wait for the peer's next bytes, which may never come.
+  void DecodageInterrompu() override;
   // Whether the connection being decoded is a stranger.
   [[nodiscard]] bool DecodageEtranger() const { return FDecodage.Socket && FDecodage.Limites.Etranger; }
 

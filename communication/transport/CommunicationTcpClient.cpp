@@ -272,6 +272,14 @@ bool TCommunicationTcpClient::TraiterEnvoyerIdentConnexion(const TypeInfosEchang
   return true;
 }
 
+bool TCommunicationTcpClient::TraiterDeconnexion(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfos,
+                                                 uint32_t aOrdreId, const uint8_t* aParametre, uint32_t aTaille) {
+  const bool propre = aInfos.IdentConnexion == 0 || aInfos.IdentConnexion == FIdentConnexion;
+  const std::shared_ptr<bool> vivant = Vivant();
+  (void)TCommunicationTcp::TraiterDeconnexion(aAdresse, aInfos, aOrdreId, aParametre, aTaille);
+  return !propre && *vivant && Actif();
+}
+
 bool TCommunicationTcpClient::TraiterDemanderHost(const sockaddr_in&, const TypeInfosEchange&, uint32_t,
                                                   const uint8_t*, uint32_t) {
   EnvoyerHostClient(Serveur());

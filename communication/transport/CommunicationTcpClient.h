@@ -100,6 +100,10 @@ class TCommunicationTcpClient : public TCommunicationTcp {
                           const uint8_t* aParametre, uint32_t aTaille) override;
   bool TraiterDemanderHost(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfos, uint32_t aOrdreId,
                            const uint8_t* aParametre, uint32_t aTaille) override;
+  // A notice for a connection behind this one (a relay's remote client) leaves this link up:
+  // the frames after it are decoded in the same turn.
+  bool TraiterDeconnexion(const sockaddr_in& aAdresse, const TypeInfosEchange& aInfos, uint32_t aOrdreId,
+                          const uint8_t* aParametre, uint32_t aTaille) override;
 
   bool ChercherConnexionSocket(TSocketTcp* aSocket, int aSens, int32_t& aIdent, TypeFluxDonnees*& aFlux,
                                TBufferDynamique*& aBuffer, QString* aIdentMachine) override;

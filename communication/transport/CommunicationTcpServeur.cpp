@@ -11,6 +11,7 @@
 #include "communication/transport/OutilsTransport_p.h"
 #include "foundation/journal/I_JournalEvenements.h"
 #include "foundation/text/KrFormat.h"
+#include "foundation/time/Horloge.h"
 
 using OutilsTransport::EstDirecte;
 using OutilsTransport::IdentSocket;
@@ -159,6 +160,7 @@ bool TCommunicationTcpServeur::ActiverCommunication() {
   Initialiser();
   FEcoute = std::make_unique<TEcouteTcp>();
   FEcoute->SurConnexionEntrante = [this](std::unique_ptr<TSocketTcp> s) { ConnexionSocket(AdopterSocket(std::move(s))); };
+  FEcoute->SurAcceptationImpossible = [this](const QString& aErreur) { AcceptationImpossible(aErreur); };
   ViderTableClients();
   FTableClientsConnectes = std::make_unique<TXiClientConnecte>();
   SignalerChangementClients(0, GCCC_Initialisation, 0);
@@ -248,7 +250,13 @@ int32_t TCommunicationTcpServeur::CreerConnexion(TSocketTcp* aSocket, bool aCont
   const QString ip = TexteIp(adresse);
   TDateTime delai = 0;
   if (!FTableClientsConnectes || (FBlackListe && !FBlackListe->AutoriserEvenement(ip, QString(), delai)) ||
-      !AutoriserCreationInfosDistant(adresse)) {
+      !AutoriserCreationInfosDistant(adresse) ||
+      (!aContacte && MaxEtrangersParAdresse > 0 && EtrangersDeLAdresse(adresse) >= MaxEtrangersParAdresse)) {
+    if (FTableClientsConnectes && !aContacte && MaxEtrangersParAdresse > 0 &&
+        EtrangersDeLAdresse(adresse) >= MaxEtrangersParAdresse)
+      trace.Tracer(Format(QStringLiteral("Connexion refusée : %d connexions non connectées de l'adresse %s"),
+                          {MaxEtrangersParAdresse, ip}),
+                   1);
     if (aContacte) {
       aSocket->SurDeconnexion = nullptr;
       aSocket->Fermer();
@@ -269,6 +277,7 @@ int32_t TCommunicationTcpServeur::CreerConnexion(TSocketTcp* aSocket, bool aCont
   TConnexionSocket* connexion = Connexion(aSocket);
   connexion->Ident = ident;
   connexion->Flux.Reinitialiser();
+  if (!aContacte) DemarrerPoignee(*connexion, aSocket);
   QList<QVariant> valeurs = Octets(adresse);
   if (aContacte) {
     trace.Tracer(Format(QStringLiteral("Client contacté (adresse:%d.%d.%d.%d)"), valeurs), 2);
@@ -300,6 +309,76 @@ int32_t TCommunicationTcpServeur::CreerConnexion(TSocketTcp* aSocket, bool aCont
   if (!aContacte) SignalerChangementClients(0, GCCC_Creation, ident);
   if (!*vivant) return ident;
   return sortir(ident);
+}
+
+int TCommunicationTcpServeur::EtrangersDeLAdresse(const sockaddr_in& aAdresse) const {
+  int n = 0;
+  auto it = FTableClientsConnectes->IndexIdent().Iterateur();
+  while (it.Suivant()) {
+    const TypeClientIP& c = it.Courant();
+    n += EstDirecte(c) && c.SocketClient != AucunSocket && !c.Logue() &&
+                 c.Adresse.sin_addr.s_addr == aAdresse.sin_addr.s_addr
+             ? 1
+             : 0;
+  }
+  return n;
+}
+
+void TCommunicationTcpServeur::DemarrerPoignee(TConnexionSocket& aConnexion, TSocketTcp* aSocket) {
+  const int64_t delai = DelaiPremiereTrame > 0 ? DelaiPremiereTrame : DelaiPoigneeDeMain;
+  if (delai <= 0) return;
+  aConnexion.Debut = GetHorloge()->MillisecondesEcoulees();
+  aConnexion.Poignee = std::make_unique<TMinuterie>();
+  aConnexion.Poignee->SurEcheance.Add(
+      TMulticastEvent<TMinuterie*>::Fonction(this, [this, aSocket](TMinuterie*) { EcheancePoignee(aSocket); }));
+  aConnexion.Poignee->Demarrer(delai, false);
+}
+
+void TCommunicationTcpServeur::PremiereTrame(int32_t aIdent) {
+  const TypeClientIP* client = ClientEnPlace(aIdent);
+  if (!client || !EstDirecte(*client) || client->Logue()) return;
+  TConnexionSocket* connexion = Connexion(client->SocketClient);
+  if (!connexion || !connexion->Poignee || connexion->TrameRecue) return;
+  connexion->TrameRecue = true;
+  if (DelaiPoigneeDeMain <= 0) {
+    connexion->Poignee->Arreter();
+    return;
+  }
+  const int64_t ecoule = GetHorloge()->MillisecondesEcoulees() - connexion->Debut;
+  connexion->Poignee->Demarrer(std::max<int64_t>(DelaiPoigneeDeMain - ecoule, 0), false);
+}
+
+void TCommunicationTcpServeur::EcheancePoignee(TSocketTcp* aSocket) {
+  uint32_t article = 0;
+  TypeClientIP client;
+  if (!ChercherParSocket(aSocket, article, client) || client.Logue()) return;
+  const TConnexionSocket* connexion = Connexion(aSocket);
+  const bool trame = connexion && connexion->TrameRecue;
+  const int32_t ident = client.IdentConnexion;
+  const QString ip = TexteIp(client.Adresse);
+  client = {};
+  TracesCommunication::Reseau().Tracer(
+      Format(trame ? QStringLiteral("Le client #%d (%s) ne s'est pas connecté en %d ms : on le déconnecte")
+                   : QStringLiteral("Le client #%d (%s) n'a rien envoyé en %d ms : on le déconnecte"),
+             {ident, ip, static_cast<qlonglong>(trame ? DelaiPoigneeDeMain : DelaiPremiereTrame)}),
+      1);
+  DeconnecterArticle(article, MDA_Aucun, 0);
+}
+
+void TCommunicationTcpServeur::AcceptationImpossible(const QString& aErreur) {
+  ++FAcceptationsImpossibles;
+  const int64_t maintenant = GetHorloge()->MillisecondesEcoulees();
+  if (FAcceptationJournalisee && maintenant - FDernierJournalAcceptation < PeriodeJournalAcceptation) return;
+  FAcceptationJournalisee = true;
+  FDernierJournalAcceptation = maintenant;
+  const QString texte = Format(LoadResString(CommunicationTcpServeur_RS_AcceptationImpossible_SDD),
+                               {aErreur, static_cast<qlonglong>(TEcouteTcp::DelaiReprise), FAcceptationsImpossibles});
+  FAcceptationsImpossibles = 0;
+  TracesCommunication::Reseau().Tracer(texte, 1);
+  if (const IPtr<IJournauxEvenements> journaux = GetJournauxEvenements())
+    journaux->AjouterEvenement(LoadResString(CommunicationTcp_RS_CategorieJournal),
+                               LoadResString(I_JournalEvenements_RS_PrioriteErreur),
+                               LoadResString(CommunicationTcp_RS_TitreJournal), texte, 1);
 }
 
 void TCommunicationTcpServeur::DeconnexionSocket(TSocketTcp* aSocket) {
@@ -449,7 +528,14 @@ void TCommunicationTcpServeur::DeconnecterArticle(uint32_t aArticle, uint8_t aRa
   client = {};
   const std::shared_ptr<bool> vivant = FVivantServeur;
   if (aRaison != MDA_Aucun) EnvoyerDeconnexion(DestinataireUnique(ident), aRaison, aParametre);
-  if (!*vivant || !directe || socket == AucunSocket) return;
+  if (!*vivant) return;
+  if (!directe) {
+    // A connection behind an intermediary has no socket here to close: its record goes now
+    // (its intermediary, told by the notice, closes it there), never left to linger.
+    if (const uint32_t article = ArticleParIdent(ident)) ClientNumeroDeconnecte(article, true);
+    return;
+  }
+  if (socket == AucunSocket) return;
   OublierClientAContacter(socket);
   if (TConnexionSocket* connexion = Connexion(socket)) connexion->Socket->Fermer();  // may remove the record at once
 }

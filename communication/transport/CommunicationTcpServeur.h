@@ -65,6 +65,9 @@ KR_RESOURCESTRING(CommunicationTcpServeur_RS_Faux, "FAUX");
 KR_RESOURCESTRING(CommunicationTcpServeur_RS_ExceptionCommunication_SS, "Exception %s : %s");
 KR_RESOURCESTRING(CommunicationTcpServeur_RS_DetailExceptionCommunication, "GestionExceptionErreurCommunication");
 KR_RESOURCESTRING(CommunicationTcpServeur_RS_CategorieBase, "Base");
+KR_RESOURCESTRING(CommunicationTcpServeur_RS_AcceptationImpossible_SDD,
+                  "Connexion entrante impossible à accepter (%s) : l'écoute reprend dans %d ms ; %d échec(s) "
+                  "depuis le dernier message. Voir la limite de descripteurs du programme (LimitNOFILE).");
 
 // What changed in the table of connections.
 enum TypeGenreChangementClientsConnectes : uint8_t {
@@ -97,6 +100,18 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   // Holds the connections that have not logged in to their handshake (see above); the server
   // endpoint sets it, since it runs orders for logged-in connections only.
   bool LimiterEtrangers = false;
+  // An accepted connection that has not logged in has DelaiPremiereTrame to send a whole frame
+  // and DelaiPoigneeDeMain from its accept to log in; past either, it is closed and traced (the
+  // idle limit of logged-in connections is another matter). 0: no limit (the transport's
+  // default; the server endpoint sets the ...ParDefaut values). Milliseconds.
+  static constexpr int64_t DelaiPremiereTrameParDefaut = 10000;
+  static constexpr int64_t DelaiPoigneeDeMainParDefaut = 120000;
+  int64_t DelaiPremiereTrame = 0;
+  int64_t DelaiPoigneeDeMain = 0;
+  // Accepted connections of one address that have not logged in, at most (0: no cap); one
+  // more is closed at its accept.
+  static constexpr int MaxEtrangersParAdresseParDefaut = 64;
+  int MaxEtrangersParAdresse = 0;
 
   std::function<void(uint32_t aIdentProfil, TypeGenreChangementClientsConnectes aGenre, int32_t aIdentConnexion)>
       SurChangementClientsConnectes;
@@ -217,7 +232,16 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
     // Where its record was last found: a hint, used only while that article still holds the
     // record of Ident (idents are unique in the table), looked up again otherwise.
     uint32_t Article = 0;
+    // Until it logged in (accepted connections): its deadline, and whether a frame came.
+    std::unique_ptr<TMinuterie> Poignee;
+    int64_t Debut = 0;  // its accept, on the program's monotonic clock
+    bool TrameRecue = false;
   };
+  // The handshake's deadline of an accepted connection.
+  void DemarrerPoignee(TConnexionSocket& aConnexion, TSocketTcp* aSocket);
+  void PremiereTrame(int32_t aIdent);
+  void EcheancePoignee(TSocketTcp* aSocket);
+  [[nodiscard]] int EtrangersDeLAdresse(const sockaddr_in& aAdresse) const;
 
   TConnexionSocket* Connexion(const TSocketTcp* aSocket) const;
   TConnexionSocket* Connexion(TypeIdentSocket aSocket) const;
@@ -233,6 +257,12 @@ class TCommunicationTcpServeur : public TCommunicationTcp {
   void OublierClientAContacter(TypeIdentSocket aSocket);
   void Inactivite(int32_t aIdent);
   void ViderTableClients();
+  // An accept failed for want of descriptors: journalled once per PeriodeJournalAcceptation.
+  void AcceptationImpossible(const QString& aErreur);
+  static constexpr int64_t PeriodeJournalAcceptation = 60000;
+  int64_t FDernierJournalAcceptation = 0;
+  bool FAcceptationJournalisee = false;
+  int FAcceptationsImpossibles = 0;
   bool AdresseAutoriseePourGenre(const sockaddr_in& aAdresse, const QString& aHost, TypeGenreProcess aGenre);
   bool TraiterDemandeIdentConnexion(const TypeInfosEchange& aInfos, const uint8_t* aParametre, uint32_t aTaille);
   bool TraiterEnvoyerTraitementLong(const TypeInfosEchange& aInfos, const uint8_t* aParametre, uint32_t aTaille);

@@ -74,6 +74,7 @@ bool TCommunicationTcpServeur::AdmettreMessage(const sockaddr_in& aAdresse, cons
     }
     return false;
   }
+  if (DecodageEtranger()) PremiereTrame(propre);  // its handshake goes on
   int32_t& ident = aMessage.Infos.IdentConnexion;
   if (ident == 0) ident = propre;
   if (ident == propre) return true;
@@ -90,6 +91,16 @@ bool TCommunicationTcpServeur::AdmettreMessage(const sockaddr_in& aAdresse, cons
     enfant = {};
     DeconnecterClient(ident, MDA_AdresseIpBlacklistee, delai);
     return false;
+  }
+  // A logged-in relay may still speak for a connection removed here meanwhile (sent away, or
+  // gone idle): nothing of another connection is at stake, the message is dropped unscored.
+  if (ArticleParIdent(ident) == 0) {
+    const TypeClientIP* lien = ClientEnPlace(propre);
+    if (lien && EstDirecte(*lien) && lien->GenreClient == GP_Relais && lien->Logue()) {
+      TracesCommunication::Reseau().Tracer(
+          Format(LoadResString(CommunicationTcpServeur_RS_IdentEtranger_DD), {ident, propre}), 2);
+      return false;
+    }
   }
   Refuser(aAdresse, aIdentMachine, Format(LoadResString(CommunicationTcpServeur_RS_IdentEtranger_DD), {ident, propre}));
   return false;
@@ -157,6 +168,15 @@ bool TCommunicationTcpServeur::TraiterDemandeIdentConnexion(const TypeInfosEchan
   if (SurCommunicationPrete) SurCommunicationPrete(this, identIntermediaire, ident);
   if (!*vivant) return false;
   SignalerChangementClients(profil, GCCC_Creation, ident);
+  if (!*vivant) return false;
+  // A connection from an address refused here is refused at once, alone, with its reason
+  // (after its ident, so that its intermediary knows which one): its intermediary closes it,
+  // and nothing of it stays here.
+  TDateTime delai = 0;
+  if (aTaille == 20 && FBlackListe && !FBlackListe->AutoriserAdresse(adresse.sin_addr.s_addr, QString(), delai)) {
+    trace.Tracer(Format(QStringLiteral("Client #%d refusé (adresse:%d.%d.%d.%d)"), valeurs), 2);
+    DeconnecterClient(ident, MDA_AdresseIpBlacklistee, delai);
+  }
   return *vivant;
 }
 

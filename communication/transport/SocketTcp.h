@@ -43,6 +43,7 @@
 
 #include "communication/transport/SocketTampon.h"
 #include "foundation/time/Minuterie.h"
+#include "platform/LimiteDescripteurs.h"
 
 class QTcpSocket;
 class QTcpServer;
@@ -163,12 +164,21 @@ class TSocketTcp : public ISocketTampon {
 };
 
 // A listening socket: each accepted connection is handed to SurConnexionEntrante, which takes
-// it over. Main thread only.
+// it over. When an accept fails for want of a descriptor (EMFILE, ENFILE) or of memory, or when
+// no room is left beyond the few descriptors it keeps in reserve, the socket stops accepting for
+// DelaiReprise (on the program's clock) and gives its reserve back meanwhile, so that the
+// program can still open its journal or a link of its own; it tries again then, once it can take
+// its reserve and room is left beyond it. The waiting connections stay in the system's queue
+// meanwhile, and the thread never spins on an accept that keeps failing.
+// SurAcceptationImpossible is told of each such failure, after the reserve is given back. Main
+// thread only.
 class TEcouteTcp {
  public:
   // Connections the system may hold before they are accepted: beyond, a client's connection
   // request is dropped and retried a second later, so a burst of clients must fit.
   static constexpr int FileAttenteAcceptation = 1024;
+  // How long accepting stops after a failure for want of resources (milliseconds).
+  static constexpr int64_t DelaiReprise = 250;
 
   TEcouteTcp();
   ~TEcouteTcp();
@@ -176,6 +186,9 @@ class TEcouteTcp {
   TEcouteTcp& operator=(const TEcouteTcp&) = delete;
 
   std::function<void(std::unique_ptr<TSocketTcp> aSocket)> SurConnexionEntrante;
+  // An accept failed for want of resources (the system's text); accepting resumes after
+  // DelaiReprise.
+  std::function<void(const QString& aErreur)> SurAcceptationImpossible;
 
   // Listens on a dotted address (empty: every address) and port (0: an ephemeral one); false,
   // with the reason in Erreur, when it cannot.
@@ -186,8 +199,13 @@ class TEcouteTcp {
   [[nodiscard]] QString Erreur() const;
 
  private:
+  void AcceptationImpossible(const QString& aErreur);
+  void Reprendre();
+
   QTcpServer* FServeur;
   std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);
+  TMinuterie FReprise;
+  TReserveDescripteurs FReserve;
 };
 
 // The port of a text: a number, else a TCP service name (0 when it is neither).

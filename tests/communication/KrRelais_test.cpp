@@ -349,9 +349,10 @@ TEST_F(TransfertRelais, UnMauvaisMotDePasseDUnClientNeCoupePasLeLienDuRelais) {
   EXPECT_FALSE(Donnees->BlackListe().AutoriserEvenement(QStringLiteral("127.0.0.1"), QString(), delai));
   // The relay's own list is the relay's business: cleared, only the data server's judgement counts.
   ServeurRelais->BlackListe().EffacerBlacklist();
-  const size_t d = Connecter();  // announced on the relay's link, which stays
   EXPECT_TRUE(ClientRelais->EstTcpActif());
+  // (Still refused there, a new client of the address would be sent away at its announcement.)
   Donnees->BlackListe().EffacerBlacklist();
+  const size_t d = Connecter();  // announced on the relay's link, which stays
   ASSERT_TRUE(Loguer(d, QStringLiteral("paul"), QStringLiteral("autre")));
   EXPECT_EQ(Vus[d]->Resultat, LoginOk);
   EXPECT_EQ(Echo(d, QStringLiteral("toujours")), QStringLiteral("écho:toujours"));

@@ -26,6 +26,7 @@
 #include "foundation/kernel/ResourceStrings.h"
 #include "foundation/net/KrIPAddress.h"
 #include "objectmodel/Registration.h"
+#include "platform/LimiteDescripteurs.h"
 #include "tools/OutilsReseauTest/OrdreEcho.h"
 #include "tools/OutilsReseauTest/OutilsProcessus.h"
 
@@ -46,6 +47,7 @@ void Erreur(const QString& aLigne) { std::fprintf(stderr, "%s\n", aLigne.toUtf8(
 }  // namespace
 
 int main(int argc, char** argv) {
+  (void)RelerverLimiteDescripteurs();
   TApplicationConsole application(argc, argv);
   QCommandLineParser options;
   options.addHelpOption();

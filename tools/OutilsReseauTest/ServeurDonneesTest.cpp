@@ -31,6 +31,7 @@
 #include "foundation/kernel/ResourceStrings.h"
 #include "foundation/text/KrFormat.h"
 #include "objectmodel/Registration.h"
+#include "platform/LimiteDescripteurs.h"
 #include "tools/OutilsReseauTest/OrdreEcho.h"
 #include "tools/OutilsReseauTest/OutilsProcessus.h"
 #include "tools/OutilsReseauTest/ServeurDonnees.h"
@@ -40,6 +41,7 @@ KR_RESOURCESTRING(ServeurDonneesTest_RS_ActivationImpossible, "Activation du ser
 KR_RESOURCESTRING(ServeurDonneesTest_RS_NiveauSecurite_S, "Niveau de sécurité invalide (1 à 4) : %s");
 
 int main(int argc, char** argv) {
+  (void)RelerverLimiteDescripteurs();
   TApplicationConsole application(argc, argv);
   QCommandLineParser options;
   options.addHelpOption();

@@ -85,6 +85,7 @@ TEST_F(ServiceControlManager, InstallerEcritLUniteEtLActive) {
                                           "LoadCredential=motdepasse:%2\n"
                                           "Restart=on-failure\n"
                                           "RestartSec=60\n"
+                                          "LimitNOFILE=65536\n"
                                           "\n"
                                           "[Install]\n"
                                           "WantedBy=multi-user.target\n")
@@ -223,8 +224,8 @@ TEST_F(ServiceControlManager, InstallationRefuseeDitPourquoi) {
        {},
        QStringLiteral("L'unité du service ferait %1 octets (au plus 65536) : raccourcissez la description ou "
                       "les paramètres.")
-           // the description, the executable's path and the 269 bytes of the rest of the unit
-           .arg(70000 + 269 + QCoreApplication::applicationFilePath().toUtf8().size())},
+           // the description, the executable's path and the 287 bytes of the rest of the unit
+           .arg(70000 + 287 + QCoreApplication::applicationFilePath().toUtf8().size())},
   };
   for (const Cas& c : cas) {
     TServiceNTCorvane s(QStringList{QStringLiteral("prog")});
