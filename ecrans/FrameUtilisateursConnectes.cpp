@@ -60,6 +60,9 @@ TFrameUtilisateurConnecte::TFrameUtilisateurConnecte(QWidget* AOwner)
                     OptionListe(goHorzLine) | OptionListe(goRangeSelect) | OptionListe(goThumbTracking));
   liste->SetQelOptions(OptionQel(AvecMultiSelec) | OptionQel(AvecSuppression) | OptionQel(AvecModification));
   liste->ShowHint = true;
+  // Flat title cells: the raised edge a cell draws after its text would cross a title that
+  // spans two rows.
+  liste->SetCtl3D(false);
   ConstruireColonnes();
 
   FListe->SurAccederInfoFantome = [this](TKrSkinListe*, int, int) {
@@ -228,9 +231,22 @@ void TFrameUtilisateurConnecte::DessinerTitre(const QString& AColonne, TQelCusto
       liste->EtendreCelluleTitre(AColonne, liste->PositionAffichageColonne(liste->NumeroColonneParNom(AColonne)),
                                  ARow, zone);
   const QString texte = groupe != 0 ? LoadResString(UtilisateursConnectes_RS_TitreConnexion) : TitreColonne(AColonne);
-  // Each cell of a merged title draws its own slice of the text centred over the whole zone.
+  // Each cell of a merged title draws its own slice of the text centred over the whole zone,
+  // and covers the grid line it shares with the next cell of the zone (at its right, or under
+  // it), so that no line runs through the title.
+  const int lw = liste->ListLineWidth();
+  QRect tranche = ARect;
+  if (zone.right() > ARect.right()) tranche.setRight(ARect.right() + lw);
+  if (zone.bottom() > ARect.bottom()) tranche.setBottom(ARect.bottom() + lw);
   p->save();
-  p->setClipRect(ARect, Qt::IntersectClip);
+  if (tranche != ARect) {
+    const QColor fond = VersQColor(liste->FixedColor());
+    if (tranche.right() > ARect.right())
+      p->fillRect(QRect(ARect.right() + 1, tranche.top(), lw, tranche.height()), fond);
+    if (tranche.bottom() > ARect.bottom())
+      p->fillRect(QRect(tranche.left(), ARect.bottom() + 1, tranche.width(), lw), fond);
+  }
+  p->setClipRect(tranche, Qt::IntersectClip);
   p->setFont(PoliceArial(8, true));
   p->setPen(Qt::black);
   p->drawText(zone.adjusted(0, 2, 0, 0), Qt::AlignHCenter | Qt::AlignVCenter, texte);
@@ -300,9 +316,11 @@ TFrameUtilisateursConnectesServeur::TFrameUtilisateursConnectesServeur(QWidget* 
   FPanelListe->OnPostResize = [this](TKrCustomSkinPanel*) {
     FInterne->PanelUtilisateursConnectes()->setGeometry(FPanelListe->rect());
   };
+  FInterne->ListeConnections()->installEventFilter(this);
 }
 
 TFrameUtilisateursConnectesServeur::~TFrameUtilisateursConnectesServeur() {
+  FInterne->ListeConnections()->removeEventFilter(this);
   FInterne->PanelUtilisateursConnectes()->setParent(FInterne);
   delete FInterne;
 }
@@ -314,6 +332,17 @@ void TFrameUtilisateursConnectesServeur::resizeEvent(QResizeEvent* AEvent) {
   FPanelUtilisateursConnectes->setGeometry(rect());
   FTitre->setGeometry(0, 0, width(), KHauteurTitre);
   FPanelListe->setGeometry(0, FTitre->height() + 6, FTitre->width(), std::max(0, height() - FTitre->height() - 6));
+  RemplirLargeur();
+}
+
+// The list reaches its size through two panels, and only when shown if the page was sized
+// hidden: column 1 follows each size the list itself takes.
+bool TFrameUtilisateursConnectesServeur::eventFilter(QObject* AObjet, QEvent* AEvent) {
+  if (AObjet == FInterne->ListeConnections() && AEvent->type() == QEvent::Resize) RemplirLargeur();
+  return TKrSkinFrame::eventFilter(AObjet, AEvent);
+}
+
+void TFrameUtilisateursConnectesServeur::RemplirLargeur() {
   TKrSkinListe* liste = FInterne->ListeConnections();
   liste->SetLargeurColonne(1, std::max(100, liste->LargeurColonnePourRemplir(1)));
 }

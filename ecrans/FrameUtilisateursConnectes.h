@@ -93,8 +93,12 @@ class TFrameUtilisateursConnectesServeur : public TKrSkinFrame, public IAffichag
 
  protected:
   void resizeEvent(QResizeEvent* AEvent) override;
+  bool eventFilter(QObject* AObjet, QEvent* AEvent) override;
 
  private:
+  // Column 1 ("Poste") at least 100 pixels, as wide as the other columns leave of the list.
+  void RemplirLargeur();
+
   TKrSkinPanel* FPanelUtilisateursConnectes;
   TKrSkinPanel* FPanelListe;
   TKrSkinPanelTitre* FTitre;

@@ -131,6 +131,11 @@ void TQelCustomAbstractList::ChangerTaille(int ACols, int ARows) {
     throw;
   }
   update();
+  // Rows that are gone are no longer selected (the selection counter would count them).
+  const auto donnees = static_cast<uint32_t>(std::max(0, FRowCount - FFixedRows));
+  bool retiree = false;
+  while (FSelection.Count() > 0 && FSelection.Element(-1) > donnees) retiree = FSelection.Enlever(FSelection.Element(-1));
+  if (retiree) SignalerSelection();
 }
 
 void TQelCustomAbstractList::AppliquerTaille(int ACols, int ARows, int AOldCols, int AOldRows) {

@@ -330,6 +330,26 @@ TEST(KrSkinListe, CompteursEtZoneLibre) {
   EXPECT_GT(l.Liste->LibelleExtraction().Width(), 3);
 }
 
+TEST(KrSkinListe, LesLignesDisparuesNeSontPlusSelectionnees) {
+  TListeSkinEssai l;
+  l.Colonnes({60, 60});
+  TQelStringList* liste = l.Liste->Liste();
+  liste->ActualiserNombreLignes(5, 0, 0);
+  for (const int n : {2, 4, 5}) liste->AjouterLigneSelection(n);
+  liste->SignalerSelection();
+  ASSERT_EQ(l.Liste->LibelleSelection().Caption(), QStringLiteral("3"));
+  // Three rows left: the fourth and fifth go from the selection, the second stays.
+  liste->ActualiserNombreLignes(3, 0, 0);
+  EXPECT_EQ(liste->NombreSelectionnees(), 1);
+  EXPECT_EQ(liste->LigneSelectionnee(1), 2);
+  EXPECT_EQ(l.Liste->LibelleSelection().Caption(), QStringLiteral("1"));
+  // None left: nothing selected, both counters at 0.
+  liste->ActualiserNombreLignes(0, 0, 0);
+  EXPECT_EQ(liste->NombreSelectionnees(), 0);
+  EXPECT_EQ(l.Liste->LibelleSelection().Caption(), QStringLiteral("0"));
+  EXPECT_EQ(l.Liste->LibelleExtraction().Caption(), QStringLiteral("0"));
+}
+
 TEST(KrSkinListe, MenuDeTriAvecDeuxCurseurs) {
   TListeSkinEssai l;
   l.Colonnes({60, 60, 60});
