@@ -134,7 +134,8 @@ void TQelCustomAbstractList::ChangerTaille(int ACols, int ARows) {
   // Rows that are gone are no longer selected (the selection counter would count them).
   const auto donnees = static_cast<uint32_t>(std::max(0, FRowCount - FFixedRows));
   bool retiree = false;
-  while (FSelection.Count() > 0 && FSelection.Element(-1) > donnees) retiree = FSelection.Enlever(FSelection.Element(-1));
+  while (FSelection.Count() > 0 && FSelection.Element(-1) > donnees)
+    retiree = FSelection.Enlever(FSelection.Element(-1));
   if (retiree) SignalerSelection();
 }
 

@@ -201,12 +201,13 @@ void TStyleMenu::DessinerItem(QPainter& ACanvas, const QMenu* AMenu, const QActi
     else if (p.OnCustomFontColorNonSelected)
       couleurTexte = p.OnCustomFontColorNonSelected(action);
     TColor fondSurligne = p.SelectedColor;
+    const double vise = actif ? KContrasteMenu : KContrasteVise;  // a disabled entry muted, but legible
     if (surligne)
       TexteEtFondLisibles(couleurTexte, fondSurligne);
     else if (p.Degrade)
-      couleurTexte = CouleurTexteLisible(couleurTexte, {p.Color, p.EndGradientColor}, actif ? KContrasteMenu : KContrasteVise);
+      couleurTexte = CouleurTexteLisible(couleurTexte, {p.Color, p.EndGradientColor}, vise);
     else
-      couleurTexte = CouleurTexteLisible(couleurTexte, {p.Color}, actif ? KContrasteMenu : KContrasteVise);
+      couleurTexte = CouleurTexteLisible(couleurTexte, {p.Color}, vise);
     if (surligne) {
       TMenuUtilitaires::Menu_DrawBackGround(*canvas, r, fondSurligne);
       TMenuUtilitaires::Menu_DrawBorder(*canvas, r, p.SelectedBorderColor);
