@@ -13,9 +13,10 @@
 //   i  the relay under a limit of 128 open descriptors (soft and hard, set before it starts):
 //      256 connections that send nothing, each from its own address (127.0.1.1, 127.0.1.2 ...:
 //      the relay takes at most 64 strangers from one address), then a new client from
-//      127.0.0.8: the time to its ident, the relay's CPU time over the flood (at least 3 s) from
-//      /proc/<pid>/stat, how many of the idle ones it closed meanwhile; then the idle ones closed,
-//      a client from 127.0.0.9: the time to its ident (recovery).
+//      127.0.0.8, queued behind them: the descriptors the relay holds, its CPU time (from
+//      /proc/<pid>/stat) over the first 3 s of the flood and until that client's ident (45 s at
+//      most), the time to that ident, how many of the idle ones it closed meanwhile; then the
+//      idle ones closed, a client from 127.0.0.9: the time to its ident (recovery).
 
 #include <QDir>
 
@@ -196,7 +197,10 @@ namespace {
 
 constexpr rlim_t LimiteDescripteurs = 128;
 constexpr int NombreMuettes = 2 * static_cast<int>(LimiteDescripteurs);
-constexpr int64_t DureeFlotMinMs = 3000;
+constexpr qint64 DureeFlotMs = 3000;
+// Idle ones the relay accepted are closed past its first-frame deadline; the queue behind them
+// comes in turn, so the new client may wait a few such deadlines.
+constexpr int LimiteIdentFlotMs = 45000;
 
 // CPU time (user and system) of a process so far, in seconds, from /proc/<pid>/stat: utime
 // and stime are the 12th and 13th fields after the command's closing parenthesis.
@@ -217,11 +221,15 @@ int DescripteursOuverts(qint64 aPid) {
                           : -1;
 }
 
-// Whether the peer closed (or reset) that connection, without waiting.
+// Whether the peer closed (or reset) that connection, without waiting: what it sent (an ident)
+// is read and dropped first.
 bool FermeeParLePair(int aFd) {
-  char octet = 0;
-  const ssize_t n = ::recv(aFd, &octet, 1, MSG_DONTWAIT | MSG_PEEK);
-  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+  char tampon[4096];
+  for (;;) {
+    const ssize_t n = ::recv(aFd, tampon, sizeof tampon, MSG_DONTWAIT);
+    if (n > 0) continue;
+    return n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+  }
 }
 
 // The address of the i-th idle connection: 127.0.1.1 ... 127.0.1.250, 127.0.2.1 ...
@@ -234,12 +242,13 @@ uint32_t AdresseMuette(int aIndice) {
 bool PhaseDescripteurs() {
   std::printf(
       "\n[i] The relay under a limit of %d open descriptors: %d connections that send nothing, each from its\n"
-      "    own address (127.0.1.1 on), then a client from 127.0.0.8; then the idle ones closed and a client\n"
-      "    from 127.0.0.9\n",
-      static_cast<int>(LimiteDescripteurs), NombreMuettes);
+      "    own address (127.0.1.1 on), then a client from 127.0.0.8 (the relay's CPU time over the first\n"
+      "    %lld s of the flood, and until that client's ident); then the idle ones closed and a client from\n"
+      "    127.0.0.9\n",
+      static_cast<int>(LimiteDescripteurs), NombreMuettes, static_cast<long long>(DureeFlotMs / 1000));
   std::printf(
-      "  relay          connected  relay's fds  ident of 127.0.0.8 ms  relay CPU s over the flood  closed by "
-      "the relay  then 127.0.0.9: ident ms\n");
+      "  relay          connected  relay's fds  relay CPU s; to the ident  ident of 127.0.0.8 ms  idle ones it closed"
+      "  then 127.0.0.9: ident ms\n");
   for (const TGenreRelais genre : GenresRelais) {
     TEnfant donnees;
     TEnfant relais;
@@ -256,17 +265,32 @@ bool PhaseDescripteurs() {
       const int reste = static_cast<int>(std::max<qint64>(limiteConnexions.remainingTime(), 0));
       connectees += muettes.back()->Connecter(relais.PortTcp, AdresseMuette(i), 0, reste) ? 1 : 0;
     }
+    // The new client waits behind the idle ones in the relay's queue of pending connections;
+    // the relay's CPU time is read once the flood has lasted DureeFlotMs.
     QElapsedTimer chrono;
     chrono.start();
     TPairTcp nouvelle;
-    const double ident = nouvelle.Connecter(relais.PortTcp, Boucle + 7, 0, LimiteIdentMs) &&
-                                 nouvelle.Attendre(CM_ENVOYER_IDENT_CONNEXION, LimiteIdentMs)
-                             ? MsDepuis(chrono)
-                             : -1;
-    const int descripteurs = DescripteursOuverts(relais.Pid());
-    (void)TournerJusqua([&] { return flot.elapsed() >= DureeFlotMinMs; }, static_cast<int>(DureeFlotMinMs));
-    const double cpu = TempsCpu(relais.Pid()) - cpuAvant;
-    const double duree = static_cast<double>(flot.elapsed()) / 1000;
+    double ident = -1;
+    double cpu = -1;
+    double cpuAttente = -1;
+    int descripteurs = -1;
+    if (nouvelle.Connecter(relais.PortTcp, Boucle + 7, 0, LimiteIdentFlotMs)) {
+      const auto attendre = [&](qint64 aJusquaMs) {
+        if (ident < 0 && nouvelle.Attendre(CM_ENVOYER_IDENT_CONNEXION,
+                                           static_cast<int>(std::max<qint64>(aJusquaMs - chrono.elapsed(), 0))))
+          ident = MsDepuis(chrono);
+      };
+      attendre(DureeFlotMs - flot.elapsed() + chrono.elapsed());
+      descripteurs = DescripteursOuverts(relais.Pid());
+      if (flot.elapsed() < DureeFlotMs) (void)TournerJusqua([&] { return flot.elapsed() >= DureeFlotMs; }, 5000);
+      cpu = TempsCpu(relais.Pid()) - cpuAvant;
+      attendre(LimiteIdentFlotMs);
+      cpuAttente = TempsCpu(relais.Pid()) - cpuAvant;
+    }
+    const double dureeAttente = static_cast<double>(flot.elapsed()) / 1000;
+    const std::string texteIdent = ident >= 0       ? Delai(ident, 0)
+                                   : nouvelle.Ferme ? Fin(nouvelle) + " at " + Delai(MsDepuis(chrono), 0) + " ms"
+                                                    : Delai(-1, LimiteIdentFlotMs);
     const auto fermees = std::count_if(muettes.begin(), muettes.end(),
                                        [](const auto& m) { return m->Fd >= 0 && FermeeParLePair(m->Fd); });
     muettes.clear();
@@ -276,11 +300,11 @@ bool PhaseDescripteurs() {
         apres.Connecter(relais.PortTcp, Boucle + 8) && apres.Attendre(CM_ENVOYER_IDENT_CONNEXION, LimiteIdentMs)
             ? MsDepuis(chrono)
             : -1;
-    char cpuTexte[48];
-    std::snprintf(cpuTexte, sizeof cpuTexte, "%.2f of %.1f", cpu, duree);
-    std::printf("  %-13s  %9d  %11d  %21s  %26s  %17d  %s%s\n", NomRelais(genre), connectees, descripteurs,
-                Delai(ident, LimiteIdentMs).c_str(), cpuTexte, static_cast<int>(fermees),
-                Delai(reprise, LimiteIdentMs).c_str(), relais.Tourne() ? "" : "; the relay has stopped");
+    char texteCpu[48];
+    std::snprintf(texteCpu, sizeof texteCpu, "%.2f; %.2f of %.1f", cpu, cpuAttente, dureeAttente);
+    std::printf("  %-13s  %9d  %11d  %-25s  %21s  %19d  %s%s\n", NomRelais(genre), connectees, descripteurs,
+                texteCpu, texteIdent.c_str(), static_cast<int>(fermees), Delai(reprise, LimiteIdentMs).c_str(),
+                relais.Tourne() ? "" : "; the relay has stopped");
     std::fflush(stdout);
   }
   return true;

@@ -441,9 +441,12 @@ int main(int argc, char** argv) {
 
   QTemporaryDir dossier;
   if (!dossier.isValid()) return 1;
-  // The children write their traces under this folder, never in the user's.
+  // The children write their traces, settings and journals under this folder, never in the
+  // user's or the machine's.
   qputenv("HOME", dossier.path().toUtf8());
   qputenv("VELIMAR_DOSSIER_COMMUN", dossier.filePath(QStringLiteral("commun")).toUtf8());
+  qputenv("XDG_DATA_HOME", dossier.filePath(QStringLiteral("xdg-data")).toUtf8());
+  qputenv("XDG_CONFIG_HOME", dossier.filePath(QStringLiteral("xdg-config")).toUtf8());
   TracesCommunication::DefinirEmplacement(dossier.path(), QStringLiteral("SondeReseau"));
   Chemins.ServeurDonnees = options.value(QStringLiteral("serveur-donnees"));
   Chemins.Relais = options.value(QStringLiteral("relais"));
