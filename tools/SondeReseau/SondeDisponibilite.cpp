@@ -202,18 +202,6 @@ constexpr qint64 DureeFlotMs = 3000;
 // comes in turn, so the new client may wait a few such deadlines.
 constexpr int LimiteIdentFlotMs = 45000;
 
-// CPU time (user and system) of a process so far, in seconds, from /proc/<pid>/stat: utime
-// and stime are the 12th and 13th fields after the command's closing parenthesis.
-double TempsCpu(qint64 aPid) {
-  QFile f(QStringLiteral("/proc/%1/stat").arg(aPid));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray stat = f.readAll();
-  const QList<QByteArray> champs = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-  if (champs.size() < 13) return -1;
-  return static_cast<double>(champs[11].toLongLong() + champs[12].toLongLong()) /
-         static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
 // Descriptors a process holds open (-1 when /proc does not tell).
 int DescripteursOuverts(qint64 aPid) {
   const QDir dossier(QStringLiteral("/proc/%1/fd").arg(aPid));
@@ -254,7 +242,7 @@ bool PhaseDescripteurs() {
     TEnfant relais;
     if (!DemarrerDonneesPour(genre, donnees, 0) || !DemarrerRelaisDe(genre, relais, donnees, LimiteDescripteurs))
       return false;
-    const double cpuAvant = TempsCpu(relais.Pid());
+    const double cpuAvant = TempsCpuProcessus(relais.Pid());
     QElapsedTimer flot;
     flot.start();
     std::vector<std::unique_ptr<TPairTcp>> muettes;
@@ -283,9 +271,9 @@ bool PhaseDescripteurs() {
       attendre(DureeFlotMs - flot.elapsed() + chrono.elapsed());
       descripteurs = DescripteursOuverts(relais.Pid());
       if (flot.elapsed() < DureeFlotMs) (void)TournerJusqua([&] { return flot.elapsed() >= DureeFlotMs; }, 5000);
-      cpu = TempsCpu(relais.Pid()) - cpuAvant;
+      cpu = TempsCpuProcessus(relais.Pid()) - cpuAvant;
       attendre(LimiteIdentFlotMs);
-      cpuAttente = TempsCpu(relais.Pid()) - cpuAvant;
+      cpuAttente = TempsCpuProcessus(relais.Pid()) - cpuAvant;
     }
     const double dureeAttente = static_cast<double>(flot.elapsed()) / 1000;
     const std::string texteIdent = ident >= 0       ? Delai(ident, 0)

@@ -17,10 +17,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -40,7 +38,6 @@
 #include <utility>
 #include <vector>
 #include "communication/Registration.h"
-#include "communication/frames/CryptageInternet.h"
 #include "communication/endpoints/KrClient.h"
 #include "communication/frames/TramesReseau.h"
 #include "communication/transport/CommunicationTcpServeur.h"
@@ -578,45 +575,19 @@ inline bool Ecoute(uint16_t aPort) {
   return false;
 }
 
-// The relay program as a service: its data folder (settings with its port and UDP off, its
-// language files), its XDG folders, machine registry, common folder and service secret (the
-// data server's password, enciphered) in a new folder under the probe's; it listens on
-// 127.0.0.1 only. Ready once it listens and the data server granted its login (20 s at most).
+// The relay program as a service, its files in a new folder under the probe's (see
+// PreparerRelaisProgramme); it listens on 127.0.0.1 only. Ready once it listens and the data
+// server granted its login (20 s at most).
 inline bool DemarrerRelaisProgramme(TEnfant& aEnfant, TEnfant& aDonnees) {
   static int numero = 0;
-  const QString racine = QStringLiteral("%1/velimar-%2/").arg(Chemins.Dossier).arg(++numero);
-  for (const char* d : {"donnees", "xdg-data", "xdg-config", "machine", "credentials", "commun"})
-    if (!QDir().mkpath(racine + QString::fromLatin1(d))) return false;
-  for (const QString& f : {QStringLiteral("Config.lng"), QStringLiteral("VELIMAR_fr.rcc")})
-    if (!QFile::copy(QFileInfo(Chemins.RelaisProgramme).dir().filePath(f), racine + QStringLiteral("donnees/") + f)) {
-      std::fprintf(stderr, "%s: no %s beside it\n", qPrintable(Chemins.RelaisProgramme), qPrintable(f));
-      return false;
-    }
   const uint16_t port = PortLibre();
-  QFile xcfg(racine + QStringLiteral("donnees/RelaisVELIMAR.xcfg"));
-  if (port == 0 || !xcfg.open(QIODevice::WriteOnly)) return false;
-  xcfg.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ROOT>\r\n  <ParametresConnexionServeur>\r\n"
-                            "    <ActivationUDP>false</ActivationUDP>\r\n    <PortTCP>%1</PortTCP>\r\n"
-                            "  </ParametresConnexionServeur>\r\n</ROOT>\r\n")
-                 .arg(port)
-                 .toUtf8());
-  xcfg.close();
-  QFile secret(racine + QStringLiteral("credentials/motdepasse"));
-  if (!secret.open(QIODevice::WriteOnly)) return false;
-  secret.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  secret.write(TCryptageInternet::CryptageStringService(MotDePasse, true).toUtf8());
-  secret.close();
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("VELIMAR_DATA_DIR"), racine + QStringLiteral("donnees"));
-  env.insert(QStringLiteral("XDG_DATA_HOME"), racine + QStringLiteral("xdg-data"));
-  env.insert(QStringLiteral("XDG_CONFIG_HOME"), racine + QStringLiteral("xdg-config"));
-  env.insert(QStringLiteral("VELIMAR_REGISTRE_MACHINE"), racine + QStringLiteral("machine"));
-  env.insert(QStringLiteral("CREDENTIALS_DIRECTORY"), racine + QStringLiteral("credentials"));
-  env.insert(QStringLiteral("VELIMAR_DOSSIER_COMMUN"), racine + QStringLiteral("commun"));
-  env.insert(QStringLiteral("VELIMAR_ADRESSE_DIFFUSION"), QStringLiteral("127.0.0.1"));
-  env.insert(QStringLiteral("VELIMAR_ADRESSE_ECOUTE"), QStringLiteral("127.0.0.1"));
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  env.remove(QStringLiteral("NOTIFY_SOCKET"));
+  QProcessEnvironment env;
+  if (port == 0 ||
+      !PreparerRelaisProgramme(QStringLiteral("%1/velimar-%2").arg(Chemins.Dossier).arg(++numero),
+                               Chemins.RelaisProgramme, port, MotDePasse, env)) {
+    std::fprintf(stderr, "%s: its folder could not be made ready\n", qPrintable(Chemins.RelaisProgramme));
+    return false;
+  }
   aEnfant.DefinirEnvironnement(env);
   const int logins = aDonnees.Compter("Login: INV");
   if (!aEnfant.Lancer(Chemins.RelaisProgramme,
