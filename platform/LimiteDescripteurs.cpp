@@ -1,6 +1,8 @@
 #include "platform/LimiteDescripteurs.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 uint64_t RelerverLimiteDescripteurs() {
   rlimit limite{};
@@ -11,4 +13,49 @@ uint64_t RelerverLimiteDescripteurs() {
     if (::setrlimit(RLIMIT_NOFILE, &relevee) == 0) limite = relevee;
   }
   return limite.rlim_cur == RLIM_INFINITY ? UINT64_MAX : static_cast<uint64_t>(limite.rlim_cur);
+}
+
+namespace {
+
+// Closes the descriptors of a list that are open and marks them closed.
+template <size_t N>
+void Fermer(std::array<int, N>& aDescripteurs) {
+  for (int& d : aDescripteurs) {
+    if (d >= 0) ::close(d);
+    d = -1;
+  }
+}
+
+}  // namespace
+
+TReserveDescripteurs::~TReserveDescripteurs() { Rendre(); }
+
+bool TReserveDescripteurs::Prendre() {
+  if (Tenue()) return true;
+  for (int& d : FDescripteurs) {
+    d = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (d < 0) {
+      Rendre();
+      return false;
+    }
+  }
+  return true;
+}
+
+void TReserveDescripteurs::Rendre() { Fermer(FDescripteurs); }
+
+bool TReserveDescripteurs::PlaceLibre() const {
+  if (!Tenue()) return false;
+  std::array<int, Taille> essais;
+  essais.fill(-1);
+  bool place = true;
+  for (int& d : essais) {
+    d = ::fcntl(FDescripteurs[0], F_DUPFD_CLOEXEC, 0);
+    if (d < 0) {
+      place = false;
+      break;
+    }
+  }
+  Fermer(essais);
+  return place;
 }

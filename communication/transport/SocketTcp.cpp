@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "foundation/application/ApplicationBibliotheque.h"
@@ -370,23 +372,41 @@ TEcouteTcp::TEcouteTcp() : FServeur(new QTcpServer()) {
       const auto entrante = SurConnexionEntrante;
       if (entrante) Proteger([&] { entrante(std::move(adapte)); });
     }
+    if (*vivant && FServeur->isListening() && !FReserve.PlaceLibre())
+      AcceptationImpossible(QString::fromLocal8Bit(std::strerror(EMFILE)));
   });
   QObject::connect(FServeur, &QTcpServer::acceptError, FServeur, [this](QAbstractSocket::SocketError) {
-    AcceptationImpossible();
+    AcceptationImpossible(FServeur->errorString());
   });
-  FReprise.SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(this, [this](TMinuterie*) {
-    if (FServeur->isListening()) FServeur->resumeAccepting();
-  }));
+  FReprise.SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(this, [this](TMinuterie*) { Reprendre(); }));
 }
 
-void TEcouteTcp::AcceptationImpossible() {
-  // Qt has stopped accepting already; whatever the error, it starts again only after a while.
+void TEcouteTcp::AcceptationImpossible(const QString& aErreur) {
+  // Qt has stopped accepting already after a failed accept; whatever the cause, accepting
+  // starts again only after a while.
   FServeur->pauseAccepting();
   if (!FReprise.Active()) FReprise.Demarrer(DelaiReprise, false);
-  if (SurAcceptationImpossible) {
-    const auto appel = SurAcceptationImpossible;
-    Proteger([&] { appel(FServeur->errorString()); });
+  // Qt may still be in its accept loop, which would take the reserve's descriptors: they go
+  // back, and the handler is told, once it has left it.
+  const std::shared_ptr<bool> vivant = FVivant;
+  QMetaObject::invokeMethod(
+      FServeur,
+      [this, vivant, aErreur] {
+        if (!*vivant) return;
+        FReserve.Rendre();
+        if (const auto appel = SurAcceptationImpossible) Proteger([&] { appel(aErreur); });
+      },
+      Qt::QueuedConnection);
+}
+
+void TEcouteTcp::Reprendre() {
+  if (!FServeur->isListening()) return;
+  if (FReserve.Prendre() && FReserve.PlaceLibre()) {
+    FServeur->resumeAccepting();
+    return;
   }
+  FReserve.Rendre();  // still short: the program keeps what is free
+  FReprise.Demarrer(DelaiReprise, false);
 }
 
 TEcouteTcp::~TEcouteTcp() {
@@ -401,10 +421,15 @@ bool TEcouteTcp::Ecouter(const QString& aAdresse, uint16_t aPort) {
   const QHostAddress adresse = aAdresse.isEmpty() ? QHostAddress(QHostAddress::AnyIPv4) : QHostAddress(aAdresse);
   if (adresse.isNull()) return false;
   FServeur->setListenBacklogSize(FileAttenteAcceptation);
+  (void)FReserve.Prendre();  // without it, the first connection pauses accepting until it can be taken
   return FServeur->listen(adresse, aPort);
 }
 
-void TEcouteTcp::Fermer() { FServeur->close(); }
+void TEcouteTcp::Fermer() {
+  FServeur->close();
+  FReprise.Arreter();
+  FReserve.Rendre();
+}
 
 bool TEcouteTcp::Ecoute() const { return FServeur->isListening(); }
 

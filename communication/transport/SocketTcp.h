@@ -43,6 +43,7 @@
 
 #include "communication/transport/SocketTampon.h"
 #include "foundation/time/Minuterie.h"
+#include "platform/LimiteDescripteurs.h"
 
 class QTcpSocket;
 class QTcpServer;
@@ -163,10 +164,13 @@ class TSocketTcp : public ISocketTampon {
 };
 
 // A listening socket: each accepted connection is handed to SurConnexionEntrante, which takes
-// it over. When an accept fails for want of a descriptor (EMFILE, ENFILE) or of memory, the
-// socket stops accepting for DelaiReprise (on the program's clock) and tries again then: the
-// waiting connections stay in the system's queue meanwhile, and the thread never spins on an
-// accept that keeps failing. SurAcceptationImpossible is told of each such failure. Main
+// it over. When an accept fails for want of a descriptor (EMFILE, ENFILE) or of memory, or when
+// no room is left beyond the few descriptors it keeps in reserve, the socket stops accepting for
+// DelaiReprise (on the program's clock) and gives its reserve back meanwhile, so that the
+// program can still open its journal or a link of its own; it tries again then, once it can take
+// its reserve and room is left beyond it. The waiting connections stay in the system's queue
+// meanwhile, and the thread never spins on an accept that keeps failing.
+// SurAcceptationImpossible is told of each such failure, after the reserve is given back. Main
 // thread only.
 class TEcouteTcp {
  public:
@@ -195,11 +199,13 @@ class TEcouteTcp {
   [[nodiscard]] QString Erreur() const;
 
  private:
-  void AcceptationImpossible();
+  void AcceptationImpossible(const QString& aErreur);
+  void Reprendre();
 
   QTcpServer* FServeur;
   std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);
   TMinuterie FReprise;
+  TReserveDescripteurs FReserve;
 };
 
 // The port of a text: a number, else a TCP service name (0 when it is neither).

@@ -2,7 +2,8 @@
 // before it starts: raising its soft limit at start cannot pass the hard one), logged in to the
 // test data server of this process: more idle connections than it has descriptors. It must not
 // spin (its CPU time while the idle connections are held stays under half that time; a busy
-// loop burns all of it), and it serves new clients again once the idle connections have gone.
+// loop burns all of it), it keeps a few descriptors free for its own work (its journal, a new
+// link), and it serves new clients again once the idle connections have gone.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -41,6 +43,15 @@ double TempsProcessus(qint64 aPid) {
   if (champs.size() < 13) return -1;
   return static_cast<double>(champs[11].toLongLong() + champs[12].toLongLong()) /
          static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Descriptors a running process holds below a number (a descriptor inherited above its limit
+// takes no room under it).
+qsizetype DescripteursOuverts(qint64 aPid, rlim_t aLimite) {
+  qsizetype n = 0;
+  for (const QString& nom : QDir(QStringLiteral("/proc/%1/fd").arg(aPid)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+    if (nom.toULongLong() < aLimite) ++n;
+  return n;
 }
 
 // A connection from its own loopback address (127.0.1.x, ...) to the relay, which sends nothing.
@@ -129,6 +140,8 @@ TEST(DescripteursRelais, SansDescripteurLibreLeRelaisNeTournePasAVideEtRepartEns
   (void)TournerJusqua([&] { return flot.elapsed() >= 1500; }, 3000);
   const double cpu = TempsProcessus(relais.processId()) - avant;
   const double duree = static_cast<double>(flot.elapsed()) / 1000;
+  EXPECT_LE(DescripteursOuverts(relais.processId(), LimiteEnfant), static_cast<qsizetype>(LimiteEnfant) - 2)
+      << "the relay keeps two descriptors free while its clients would take them all";
   EXPECT_LT(cpu, duree / 2) << "CPU seconds of the relay while the idle connections are held, over "
                             << duree << " s: a busy loop";
   for (const int fd : muettes) ::close(fd);
