@@ -18,10 +18,9 @@
 //   e  at each security level, a wrong password through the relay: whether the relay keeps its
 //      link, and how the same client's next attempt, a new client's from the same address and
 //      one from another loopback address (through a forwarder in this program) end;
-//   f  2,000 (--sessions) login sessions through the relay (each: connect, identify, log in, leave), in
-//   batches
-//      of 50: the relay's resident memory (anonymous and file pages apart) after 50, 100, 500,
-//      1,000 and each 1,000 more;
+//   f  2,000 (--sessions) login sessions through the relay (each: connect, identify, log in,
+//      leave), in batches of 50: the relay's resident memory (anonymous and file pages apart)
+//      after 50, 100, 500, 1,000 and each 1,000 more;
 //   g  refused children, h  a wrong password then another address, i  idle connections past the
 //      relay's descriptor limit: each through the test relay and through the relay program
 //      (RelaisVELIMAR, as a service), see SondeDisponibilite.cpp.
