@@ -14,9 +14,10 @@
 
 bool LireMotDePasse(const QString& aSource, QString& aMotDePasse) {
   QFile fichier;
-  const bool ouvert = aSource == QStringLiteral("-") ? fichier.open(stdin, QIODevice::ReadOnly | QIODevice::Text)
-                                                     : (fichier.setFileName(aSource),
-                                                        fichier.open(QIODevice::ReadOnly | QIODevice::Text));
+  const bool ouvert =
+      aSource == QStringLiteral("-")
+          ? fichier.open(stdin, QIODevice::ReadOnly | QIODevice::Text)
+          : (fichier.setFileName(aSource), fichier.open(QIODevice::ReadOnly | QIODevice::Text));
   if (!ouvert) return false;
   QTextStream flux(&fichier);
   // No line at all (an empty file or input) is no password; an empty line is an empty one.
@@ -57,13 +58,15 @@ bool PreparerRelaisProgramme(const QString& aRacine, const QString& aProgramme, 
   for (const char* d : {"donnees", "xdg-data", "xdg-config", "machine", "credentials", "commun"})
     if (!racine.mkpath(QString::fromLatin1(d))) return false;
   for (const QString& f : {QStringLiteral("Config.lng"), QStringLiteral("VELIMAR_fr.rcc")})
-    if (!QFile::copy(QFileInfo(aProgramme).dir().filePath(f), racine.filePath(QStringLiteral("donnees/") + f)))
+    if (!QFile::copy(QFileInfo(aProgramme).dir().filePath(f),
+                     racine.filePath(QStringLiteral("donnees/") + f)))
       return false;
   QFile xcfg(racine.filePath(QStringLiteral("donnees/RelaisVELIMAR.xcfg")));
   if (!xcfg.open(QIODevice::WriteOnly)) return false;
-  xcfg.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ROOT>\r\n  <ParametresConnexionServeur>\r\n"
-                            "    <ActivationUDP>false</ActivationUDP>\r\n    <PortTCP>%1</PortTCP>\r\n"
-                            "  </ParametresConnexionServeur>\r\n</ROOT>\r\n")
+  xcfg.write(QStringLiteral(
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ROOT>\r\n  <ParametresConnexionServeur>\r\n"
+                 "    <ActivationUDP>false</ActivationUDP>\r\n    <PortTCP>%1</PortTCP>\r\n"
+                 "  </ParametresConnexionServeur>\r\n</ROOT>\r\n")
                  .arg(aPort)
                  .toUtf8());
   xcfg.close();
@@ -76,8 +79,10 @@ bool PreparerRelaisProgramme(const QString& aRacine, const QString& aProgramme, 
   aEnvironnement.insert(QStringLiteral("VELIMAR_DATA_DIR"), racine.filePath(QStringLiteral("donnees")));
   aEnvironnement.insert(QStringLiteral("XDG_DATA_HOME"), racine.filePath(QStringLiteral("xdg-data")));
   aEnvironnement.insert(QStringLiteral("XDG_CONFIG_HOME"), racine.filePath(QStringLiteral("xdg-config")));
-  aEnvironnement.insert(QStringLiteral("VELIMAR_REGISTRE_MACHINE"), racine.filePath(QStringLiteral("machine")));
-  aEnvironnement.insert(QStringLiteral("CREDENTIALS_DIRECTORY"), racine.filePath(QStringLiteral("credentials")));
+  aEnvironnement.insert(QStringLiteral("VELIMAR_REGISTRE_MACHINE"),
+                        racine.filePath(QStringLiteral("machine")));
+  aEnvironnement.insert(QStringLiteral("CREDENTIALS_DIRECTORY"),
+                        racine.filePath(QStringLiteral("credentials")));
   aEnvironnement.insert(QStringLiteral("VELIMAR_DOSSIER_COMMUN"), racine.filePath(QStringLiteral("commun")));
   aEnvironnement.insert(QStringLiteral("VELIMAR_ADRESSE_DIFFUSION"), QStringLiteral("127.0.0.1"));
   aEnvironnement.insert(QStringLiteral("VELIMAR_ADRESSE_ECOUTE"), QStringLiteral("127.0.0.1"));

@@ -58,8 +58,8 @@ int ConnexionsDepuis(uint16_t aPort, uint32_t aSource) {
   int n = 0;
   for (const QByteArray& ligne : table.readAll().split('\n')) {
     const QList<QByteArray> champs = ligne.simplified().split(' ');
-    if (champs.size() > 3 && champs[1].endsWith(local) && champs[2].startsWith(distant) && champs[3] != "0A" &&
-        champs[3] != "06" && champs[3] != "07")
+    if (champs.size() > 3 && champs[1].endsWith(local) && champs[2].startsWith(distant) &&
+        champs[3] != "0A" && champs[3] != "06" && champs[3] != "07")
       ++n;
   }
   return n;
@@ -67,7 +67,8 @@ int ConnexionsDepuis(uint16_t aPort, uint32_t aSource) {
 
 bool RefuserAuServeur(TEnfant& aDonnees, uint32_t aSource) {
   TPairTcp pair;
-  if (!pair.Connecter(aDonnees.PortTcp, aSource) || !pair.Attendre(CM_ENVOYER_IDENT_CONNEXION, 5000)) return false;
+  if (!pair.Connecter(aDonnees.PortTcp, aSource) || !pair.Attendre(CM_ENVOYER_IDENT_CONNEXION, 5000))
+    return false;
   const int scores = aDonnees.Compter("MauvaisFormat: ");
   (void)pair.Envoyer(EnteteTrameGeante() + QByteArray(1024, '\0'), 5000);
   if (!aDonnees.AttendreLignes("MauvaisFormat: ", scores + 1, 5000)) return false;
@@ -83,7 +84,8 @@ bool PhaseEnfantsRefuses() {
       "    that address refused there; then a connection from 127.0.0.6 to the relay that stays, 15 that\n"
       "    close at once, then a client from 127.0.0.8\n");
   std::printf(
-      "  relay          refused upstream  the one that stays            the 15 let go  ident of 127.0.0.8 ms\n");
+      "  relay          refused upstream  the one that stays            the 15 let go  ident of 127.0.0.8 "
+      "ms\n");
   for (const TGenreRelais genre : GenresRelais) {
     TEnfant donnees;
     TEnfant relais;
@@ -98,7 +100,8 @@ bool PhaseEnfantsRefuses() {
       TPairTcp reste;
       const bool finie = reste.Connecter(relais.PortTcp, AdresseRefusee) && reste.AttendreFermeture(10000);
       issue = finie ? Fin(reste) + " after " + Delai(MsDepuis(chrono), 0) + " ms"
-                    : Fin(reste) + " after 10 s" + (reste.Recu(CM_ENVOYER_IDENT_CONNEXION) ? ", with an ident" : "");
+                    : Fin(reste) + " after 10 s" +
+                          (reste.Recu(CM_ENVOYER_IDENT_CONNEXION) ? ", with an ident" : "");
     }
     for (int i = 0; i < 15; ++i) {
       TPairTcp enfant;  // closed at once
@@ -106,16 +109,18 @@ bool PhaseEnfantsRefuses() {
     }
     // The relay has closed its side of them (its announcements answered, or given up).
     chrono.restart();
-    const bool liberes = TournerJusqua([&] { return ConnexionsDepuis(relais.PortTcp, AdresseRefusee) == 0; }, 5000);
+    const bool liberes =
+        TournerJusqua([&] { return ConnexionsDepuis(relais.PortTcp, AdresseRefusee) == 0; }, 5000);
     const std::string enfants = liberes ? "after " + Delai(MsDepuis(chrono), 0) + " ms" : "not in 5 s";
     chrono.restart();
     TPairTcp autre;
-    const double ident =
-        autre.Connecter(relais.PortTcp, Boucle + 7) && autre.Attendre(CM_ENVOYER_IDENT_CONNEXION, LimiteIdentMs)
-            ? MsDepuis(chrono)
-            : -1;
-    std::printf("  %-13s  %16s  %-28s  %13s  %21s%s\n", NomRelais(genre), refusee ? "yes" : "no", issue.c_str(),
-                enfants.c_str(), Delai(ident, LimiteIdentMs).c_str(), relais.Tourne() ? "" : "; the relay has stopped");
+    const double ident = autre.Connecter(relais.PortTcp, Boucle + 7) &&
+                                 autre.Attendre(CM_ENVOYER_IDENT_CONNEXION, LimiteIdentMs)
+                             ? MsDepuis(chrono)
+                             : -1;
+    std::printf("  %-13s  %16s  %-28s  %13s  %21s%s\n", NomRelais(genre), refusee ? "yes" : "no",
+                issue.c_str(), enfants.c_str(), Delai(ident, LimiteIdentMs).c_str(),
+                relais.Tourne() ? "" : "; the relay has stopped");
     std::fflush(stdout);
   }
   return true;
@@ -140,7 +145,8 @@ bool PhaseMotDePasseAutreAdresse() {
       "\n[h] A wrong password from 127.0.0.1 through the relay (the data server at its own weights), then\n"
       "    a client from 127.0.0.9 logs in, while the refused client waits or after it tried again\n");
   std::printf(
-      "  relay          refused client  wrong password  its retry                           127.0.0.9: ident ms  login "
+      "  relay          refused client  wrong password  its retry                           127.0.0.9: ident "
+      "ms  login "
       "ms  outcome\n");
   for (const TGenreRelais genre : GenresRelais) {
     for (const bool reessai : {false, true}) {
@@ -153,7 +159,8 @@ bool PhaseMotDePasseAutreAdresse() {
       QElapsedTimer chrono;
       chrono.start();
       // It tries again only while its connection holds and nobody sent it away yet.
-      const bool relance = reessai && fautive.Client->EstTcpActif() && fautive.Deconnexions.isEmpty() && !fautive.Perdue;
+      const bool relance =
+          reessai && fautive.Client->EstTcpActif() && fautive.Deconnexions.isEmpty() && !fautive.Perdue;
       if (relance) fautive.Identifier(MotDePasse);
       TPasserelle passerelle(Boucle + 8, relais.PortTcp);
       TSession autre;
@@ -169,8 +176,8 @@ bool PhaseMotDePasseAutreAdresse() {
       };
       double ident = -1;
       double login = -1;
-      if (passerelle.Port != 0 && autre.Connecter(passerelle.Port) && attendre([&] { return IdentOuFin(autre); }) &&
-          !Fini(autre)) {
+      if (passerelle.Port != 0 && autre.Connecter(passerelle.Port) &&
+          attendre([&] { return IdentOuFin(autre); }) && !Fini(autre)) {
         ident = MsDepuis(chrono);
         autre.Identifier(MotDePasse);
         if (attendre([&] { return Fini(autre); }) && autre.Repondu) login = MsDepuis(chrono);
@@ -178,8 +185,9 @@ bool PhaseMotDePasseAutreAdresse() {
       std::string retry = reessai && !relance ? "none: " + fautive.Issue().toStdString() + " already" : "-";
       if (relance) {
         (void)attendre([&] { return finFautive >= 0; });
-        retry = fautive.Issue().toStdString() + (finFautive >= 0 ? " after " + Delai(finFautive, 0) + " ms"
-                                                                 : ", still at " + Delai(MsDepuis(chrono), 0) + " ms");
+        retry = fautive.Issue().toStdString() + (finFautive >= 0
+                                                     ? " after " + Delai(finFautive, 0) + " ms"
+                                                     : ", still at " + Delai(MsDepuis(chrono), 0) + " ms");
       }
       std::printf("  %-13s  %-14s  %-14s  %-34s  %19s  %8s  %s\n", NomRelais(genre),
                   reessai ? "tries again" : "waits", qPrintable(refus), retry.c_str(),
@@ -205,8 +213,10 @@ constexpr int LimiteIdentFlotMs = 45000;
 // Descriptors a process holds open (-1 when /proc does not tell).
 int DescripteursOuverts(qint64 aPid) {
   const QDir dossier(QStringLiteral("/proc/%1/fd").arg(aPid));
-  return dossier.exists() ? static_cast<int>(dossier.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size())
-                          : -1;
+  return dossier.exists()
+             ? static_cast<int>(
+                   dossier.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size())
+             : -1;
 }
 
 // Whether the peer closed (or reset) that connection, without waiting: what it sent (an ident)
@@ -222,25 +232,29 @@ bool FermeeParLePair(int aFd) {
 
 // The address of the i-th idle connection: 127.0.1.1 ... 127.0.1.250, 127.0.2.1 ...
 uint32_t AdresseMuette(int aIndice) {
-  return (127u << 24) + ((1u + static_cast<uint32_t>(aIndice) / 250u) << 8) + 1u + static_cast<uint32_t>(aIndice) % 250u;
+  return (127u << 24) + ((1u + static_cast<uint32_t>(aIndice) / 250u) << 8) + 1u +
+         static_cast<uint32_t>(aIndice) % 250u;
 }
 
 }  // namespace
 
 bool PhaseDescripteurs() {
   std::printf(
-      "\n[i] The relay under a limit of %d open descriptors: %d connections that send nothing, each from its\n"
+      "\n[i] The relay under a limit of %d open descriptors: %d connections that send nothing, each from "
+      "its\n"
       "    own address (127.0.1.1 on), then a client from 127.0.0.8 (the relay's CPU time over the first\n"
       "    %lld s of the flood, and until that client's ident); then the idle ones closed and a client from\n"
       "    127.0.0.9\n",
       static_cast<int>(LimiteDescripteurs), NombreMuettes, static_cast<long long>(DureeFlotMs / 1000));
   std::printf(
-      "  relay          connected  relay's fds  relay CPU s; to the ident  ident of 127.0.0.8 ms  idle ones it closed"
+      "  relay          connected  relay's fds  relay CPU s; to the ident  ident of 127.0.0.8 ms  idle ones "
+      "it closed"
       "  then 127.0.0.9: ident ms\n");
   for (const TGenreRelais genre : GenresRelais) {
     TEnfant donnees;
     TEnfant relais;
-    if (!DemarrerDonneesPour(genre, donnees, 0) || !DemarrerRelaisDe(genre, relais, donnees, LimiteDescripteurs))
+    if (!DemarrerDonneesPour(genre, donnees, 0) ||
+        !DemarrerRelaisDe(genre, relais, donnees, LimiteDescripteurs))
       return false;
     const double cpuAvant = TempsCpuProcessus(relais.Pid());
     QElapsedTimer flot;
@@ -264,35 +278,37 @@ bool PhaseDescripteurs() {
     int descripteurs = -1;
     if (nouvelle.Connecter(relais.PortTcp, Boucle + 7, 0, LimiteIdentFlotMs)) {
       const auto attendre = [&](qint64 aJusquaMs) {
-        if (ident < 0 && nouvelle.Attendre(CM_ENVOYER_IDENT_CONNEXION,
-                                           static_cast<int>(std::max<qint64>(aJusquaMs - chrono.elapsed(), 0))))
+        if (ident < 0 && nouvelle.Attendre(CM_ENVOYER_IDENT_CONNEXION, static_cast<int>(std::max<qint64>(
+                                                                           aJusquaMs - chrono.elapsed(), 0))))
           ident = MsDepuis(chrono);
       };
       attendre(DureeFlotMs - flot.elapsed() + chrono.elapsed());
       descripteurs = DescripteursOuverts(relais.Pid());
-      if (flot.elapsed() < DureeFlotMs) (void)TournerJusqua([&] { return flot.elapsed() >= DureeFlotMs; }, 5000);
+      if (flot.elapsed() < DureeFlotMs)
+        (void)TournerJusqua([&] { return flot.elapsed() >= DureeFlotMs; }, 5000);
       cpu = TempsCpuProcessus(relais.Pid()) - cpuAvant;
       attendre(LimiteIdentFlotMs);
       cpuAttente = TempsCpuProcessus(relais.Pid()) - cpuAvant;
     }
     const double dureeAttente = static_cast<double>(flot.elapsed()) / 1000;
-    const std::string texteIdent = ident >= 0       ? Delai(ident, 0)
-                                   : nouvelle.Ferme ? Fin(nouvelle) + " at " + Delai(MsDepuis(chrono), 0) + " ms"
-                                                    : Delai(-1, LimiteIdentFlotMs);
+    const std::string texteIdent = ident >= 0 ? Delai(ident, 0)
+                                   : nouvelle.Ferme
+                                       ? Fin(nouvelle) + " at " + Delai(MsDepuis(chrono), 0) + " ms"
+                                       : Delai(-1, LimiteIdentFlotMs);
     const auto fermees = std::count_if(muettes.begin(), muettes.end(),
                                        [](const auto& m) { return m->Fd >= 0 && FermeeParLePair(m->Fd); });
     muettes.clear();
     chrono.restart();
     TPairTcp apres;
-    const double reprise =
-        apres.Connecter(relais.PortTcp, Boucle + 8) && apres.Attendre(CM_ENVOYER_IDENT_CONNEXION, LimiteIdentMs)
-            ? MsDepuis(chrono)
-            : -1;
+    const double reprise = apres.Connecter(relais.PortTcp, Boucle + 8) &&
+                                   apres.Attendre(CM_ENVOYER_IDENT_CONNEXION, LimiteIdentMs)
+                               ? MsDepuis(chrono)
+                               : -1;
     char texteCpu[48];
     std::snprintf(texteCpu, sizeof texteCpu, "%.2f; %.2f of %.1f", cpu, cpuAttente, dureeAttente);
     std::printf("  %-13s  %9d  %11d  %-25s  %21s  %19d  %s%s\n", NomRelais(genre), connectees, descripteurs,
-                texteCpu, texteIdent.c_str(), static_cast<int>(fermees), Delai(reprise, LimiteIdentMs).c_str(),
-                relais.Tourne() ? "" : "; the relay has stopped");
+                texteCpu, texteIdent.c_str(), static_cast<int>(fermees),
+                Delai(reprise, LimiteIdentMs).c_str(), relais.Tourne() ? "" : "; the relay has stopped");
     std::fflush(stdout);
   }
   return true;

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -53,7 +54,6 @@
 
 namespace sonde {
 
-
 inline const QString Login = QStringLiteral("sonde");
 inline const QString MotDePasse = QStringLiteral("mot de passe de la sonde");
 inline const QByteArray NomApplication = QByteArrayLiteral("VELIMAR");  // the test data server's
@@ -64,12 +64,14 @@ struct TChemins {
   QString Relais;
   QString RelaisProgramme;  // RelaisVELIMAR
   QString FichierMotDePasse;
-  QString Dossier;  // the probe's temporary folder: everything the children write goes under it
+  QString Dossier;      // the probe's temporary folder: everything the children write goes under it
   int Sessions = 2000;  // phase f
 };
 inline TChemins Chemins;
 
-inline double MsDepuis(const QElapsedTimer& aChrono) { return static_cast<double>(aChrono.nsecsElapsed()) / 1e6; }
+inline double MsDepuis(const QElapsedTimer& aChrono) {
+  return static_cast<double>(aChrono.nsecsElapsed()) / 1e6;
+}
 
 // Resident memory and its peak (KiB) of a process, from /proc/<pid>/status.
 struct TMemoire {
@@ -296,8 +298,8 @@ class TPairTcp {
     pollfd p{Fd, POLLOUT, 0};
     int erreur = 0;
     socklen_t tailleErreur = sizeof erreur;
-    if (::poll(&p, 1, aLimiteMs) != 1 || ::getsockopt(Fd, SOL_SOCKET, SO_ERROR, &erreur, &tailleErreur) != 0 ||
-        erreur != 0)
+    if (::poll(&p, 1, aLimiteMs) != 1 ||
+        ::getsockopt(Fd, SOL_SOCKET, SO_ERROR, &erreur, &tailleErreur) != 0 || erreur != 0)
       return false;
     (void)::fcntl(Fd, F_SETFL, ::fcntl(Fd, F_GETFL) & ~O_NONBLOCK);
     sockaddr_in moi{};
@@ -370,7 +372,8 @@ class TPairTcp {
         const TypeMessageRecu m = LireCorpsClair(FRecu.constData() + TailleEnteteTrame, n);
         Ordres.append(m.OrdreId);
         if (m.OrdreId == CM_ENVOYER_IDENT_CONNEXION && FIdent == 0) FIdent = m.Infos.IdentConnexion;
-        if (m.OrdreId == CM_DECONNEXION && !m.Parametre.isEmpty()) Raisons.append(static_cast<uint8_t>(m.Parametre[0]));
+        if (m.OrdreId == CM_DECONNEXION && !m.Parametre.isEmpty())
+          Raisons.append(static_cast<uint8_t>(m.Parametre[0]));
       } catch (const Exception&) {
         Ordres.append(0);
       }
@@ -420,7 +423,9 @@ class TPairUdp {
   int Fd = -1;
 };
 
-inline QByteArray TrameUdp(uint32_t aOrdre, const QByteArray& aCharge = {}) { return Trame(aOrdre, 0, aCharge); }
+inline QByteArray TrameUdp(uint32_t aOrdre, const QByteArray& aCharge = {}) {
+  return Trame(aOrdre, 0, aCharge);
+}
 
 // A client endpoint connected to a port and logged in with that password; the login result
 // (ConnexionRefusee when no answer came), and the reasons of the disconnection notices it got.
@@ -513,6 +518,11 @@ class TPasserelle {
     entrant.Fd = ::accept4(FEcoute, nullptr, nullptr, SOCK_CLOEXEC);
     TPairTcp sortant;
     if (entrant.Fd < 0 || !sortant.Connecter(FCible, FSource)) return;
+    // Each piece goes on at once: a forwarder that held small writes back would add its own
+    // delay (Nagle's wait for an acknowledgement) to the figures.
+    const int immediat = 1;
+    for (const int fd : {entrant.Fd, sortant.Fd})
+      (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &immediat, sizeof immediat);
     pollfd p[2] = {{entrant.Fd, POLLIN, 0}, {sortant.Fd, POLLIN, 0}};
     while (!FArret && duree.elapsed() < 30000) {
       if (::poll(p, 2, 50) <= 0) continue;
@@ -547,7 +557,8 @@ inline bool DemarrerDonneesPour(TGenreRelais aGenre, TEnfant& aEnfant, int aNive
                            Chemins.FichierMotDePasse};
   if (aNiveau != 0) arguments << QStringLiteral("--niveau-securite") << QString::number(aNiveau);
   if (aGenre == TGenreRelais::Programme)
-    arguments << QStringLiteral("--invites") << QStringLiteral("--version") << QStringLiteral(VELIMAR_VERSION);
+    arguments << QStringLiteral("--invites") << QStringLiteral("--version")
+              << QStringLiteral(VELIMAR_VERSION);
   return aEnfant.Demarrer(Chemins.ServeurDonnees, arguments);
 }
 
@@ -590,11 +601,12 @@ inline bool DemarrerRelaisProgramme(TEnfant& aEnfant, TEnfant& aDonnees) {
   }
   aEnfant.DefinirEnvironnement(env);
   const int logins = aDonnees.Compter("Login: INV");
-  if (!aEnfant.Lancer(Chemins.RelaisProgramme,
-                      {QStringLiteral("127.0.0.1"), QString::number(aDonnees.PortTcp), QStringLiteral("-svc")}))
+  if (!aEnfant.Lancer(Chemins.RelaisProgramme, {QStringLiteral("127.0.0.1"),
+                                                QString::number(aDonnees.PortTcp), QStringLiteral("-svc")}))
     return false;
-  if (!TournerJusqua([&] { return (Ecoute(port) && aDonnees.Compter("Login: INV") > logins) || !aEnfant.Tourne(); },
-                     20000) ||
+  if (!TournerJusqua(
+          [&] { return (Ecoute(port) && aDonnees.Compter("Login: INV") > logins) || !aEnfant.Tourne(); },
+          20000) ||
       !aEnfant.Tourne()) {
     std::fprintf(stderr, "%s did not come into service\n", qPrintable(Chemins.RelaisProgramme));
     return false;
@@ -605,7 +617,8 @@ inline bool DemarrerRelaisProgramme(TEnfant& aEnfant, TEnfant& aDonnees) {
 
 // That relay, linked and logged in to that data server; with `aLimiteDescripteurs`, under that
 // limit of open descriptors.
-inline bool DemarrerRelaisDe(TGenreRelais aGenre, TEnfant& aEnfant, TEnfant& aDonnees, rlim_t aLimiteDescripteurs = 0) {
+inline bool DemarrerRelaisDe(TGenreRelais aGenre, TEnfant& aEnfant, TEnfant& aDonnees,
+                             rlim_t aLimiteDescripteurs = 0) {
   if (aLimiteDescripteurs != 0) aEnfant.LimiterDescripteurs(aLimiteDescripteurs);
   return aGenre == TGenreRelais::Test ? DemarrerRelais(aEnfant, aDonnees, false)
                                       : DemarrerRelaisProgramme(aEnfant, aDonnees);
@@ -624,7 +637,8 @@ inline QByteArray EnteteTrameGeante() {
 
 // The first answer to a request sent every 100 ms from `aPair`, in ms after the call (-1: none in
 // 45 s), and the number of requests sent until then.
-inline std::pair<double, int> PremiereReponse(const TPairUdp& aPair, const QByteArray& aDemande, uint16_t aPort) {
+inline std::pair<double, int> PremiereReponse(const TPairUdp& aPair, const QByteArray& aDemande,
+                                              uint16_t aPort) {
   QElapsedTimer chrono;
   chrono.start();
   int envoyees = 0;

@@ -36,9 +36,10 @@ namespace {
 using namespace sonde;
 
 bool PhaseFloodUdp() {
-  std::printf("\n[a] UDP: a burst of 10,000 presence requests from 127.0.0.1, then one every 100 ms from\n"
-              "    127.0.0.2 (another machine: the socket must still be read) and from 127.0.0.1 (the\n"
-              "    flooding address: its answers wait for the end of the suspension its level gives)\n");
+  std::printf(
+      "\n[a] UDP: a burst of 10,000 presence requests from 127.0.0.1, then one every 100 ms from\n"
+      "    127.0.0.2 (another machine: the socket must still be read) and from 127.0.0.1 (the\n"
+      "    flooding address: its answers wait for the end of the suspension its level gives)\n");
   std::printf("  level  burst ms  answered in burst  first answer to 127.0.0.2 ms  to 127.0.0.1 ms\n");
   const QByteArray demande = TrameUdp(CM_DEMANDER_PRESENCE, ChargeDemandePresence(GP_Client, NomApplication));
   const auto texte = [](double aMs) {
@@ -65,8 +66,8 @@ bool PhaseFloodUdp() {
     const double premiere = PremiereReponse(sonde, demande, donnees.PortUdp).first;
     const double depuisRafale = premiere < 0 ? -1 : debutSonde + premiere;
     const int repondues = rafale.Recevoir(CM_SIGNALER_PRESENCE, 0);
-    std::printf("  %5d  %8.1f  %17d  %28s  %15s\n", niveau, dureeRafale, repondues, texte(autrePremiere).c_str(),
-                texte(depuisRafale).c_str());
+    std::printf("  %5d  %8.1f  %17d  %28s  %15s\n", niveau, dureeRafale, repondues,
+                texte(autrePremiere).c_str(), texte(depuisRafale).c_str());
     std::fflush(stdout);
   }
   return true;
@@ -419,8 +420,8 @@ int main(int argc, char** argv) {
                      QStringLiteral("programme"), QStringLiteral(VELIMAR_SERVEUR_DONNEES_TEST)});
   options.addOption({QStringLiteral("relais"), QStringLiteral("programme"), QStringLiteral("programme"),
                      QStringLiteral(VELIMAR_RELAIS_TEST)});
-  options.addOption({QStringLiteral("relais-velimar"), QStringLiteral("programme"), QStringLiteral("programme"),
-                     QStringLiteral(VELIMAR_RELAIS)});
+  options.addOption({QStringLiteral("relais-velimar"), QStringLiteral("programme"),
+                     QStringLiteral("programme"), QStringLiteral(VELIMAR_RELAIS)});
   options.addOption(
       {QStringLiteral("sessions"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("2000")});
   options.process(application);
