@@ -333,25 +333,36 @@ bool PhaseMauvaisMotDePasse() {
 // at the relay) before the next; false when one did not log in.
 bool Sessions(const TEnfant& aRelais, int aNombre) {
   constexpr int Lot = 50;
+  const auto echec = [](int aFait, const char* aEtape) {
+    std::fprintf(stderr, "the batch after %d sessions: %s\n", aFait, aEtape);
+    return false;
+  };
   for (int fait = 0; fait < aNombre; fait += Lot) {
     std::vector<std::unique_ptr<TSession>> lot;
     for (int i = 0; i < std::min(Lot, aNombre - fait); ++i) {
       lot.push_back(std::make_unique<TSession>());
-      if (!lot.back()->Connecter(aRelais.PortTcp)) return false;
+      if (!lot.back()->Connecter(aRelais.PortTcp)) return echec(fait, "a client endpoint could not start");
     }
     if (!TournerJusqua([&] {
           return std::all_of(lot.begin(), lot.end(),
-                             [](const auto& s) { return s->Client->IdentConnexion() != 0; });
-        }))
-      return false;
+                             [](const auto& s) { return s->Client->IdentConnexion() != 0 || s->Perdue; });
+        }) ||
+        std::any_of(lot.begin(), lot.end(), [](const auto& s) { return s->Perdue; }))
+      return echec(fait, "a connection got no ident");
     for (auto& s : lot) s->Identifier(MotDePasse);
-    if (!TournerJusqua(
-            [&] { return std::all_of(lot.begin(), lot.end(), [](const auto& s) { return s->Repondu; }); }) ||
-        !std::all_of(lot.begin(), lot.end(), [](const auto& s) { return s->Resultat == LoginOk; }))
-      return false;
+    if (!TournerJusqua([&] {
+          return std::all_of(lot.begin(), lot.end(), [](const auto& s) { return s->Repondu || s->Perdue; });
+        }))
+      return echec(fait, "a login got no answer in 30 s");
+    for (const auto& s : lot)
+      if (!s->Repondu || s->Resultat != LoginOk) {
+        std::fprintf(stderr, "the batch after %d sessions: a login %s\n", fait, qPrintable(s->Issue()));
+        return false;
+      }
     lot.clear();
     LaisserFinirSuppressions();
-    if (!TournerJusqua([&] { return ConnexionsSurPort(aRelais.PortTcp) == 0; }, 10000)) return false;
+    if (!TournerJusqua([&] { return ConnexionsSurPort(aRelais.PortTcp) == 0; }, 10000))
+      return echec(fait, "the relay still holds connections 10 s after the batch left");
   }
   return true;
 }
