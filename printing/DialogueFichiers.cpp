@@ -83,7 +83,8 @@ TCustomConteneursOpenDialog::TCustomConteneursOpenDialog(QWidget* parent) : QFil
 void TCustomConteneursOpenDialog::showEvent(QShowEvent* event) {
   // Qt's own dialog lays itself out in a grid: the top container takes a new first row, the
   // middle one a new row below the file list.
-  if (auto* grille = qobject_cast<QGridLayout*>(layout()); grille && grille->indexOf(FConteneurHaut) < 0) {
+  auto* grille = qobject_cast<QGridLayout*>(layout());
+  if (grille && grille->indexOf(FConteneurHaut) < 0) {
     int ligneMilieu = grille->rowCount();
     if (QWidget* liste = findChild<QWidget*>(QStringLiteral("splitter")); liste && grille->indexOf(liste) >= 0) {
       int r = 0, c = 0, rs = 0, cs = 0;
@@ -99,6 +100,16 @@ void TCustomConteneursOpenDialog::showEvent(QShowEvent* event) {
   FConteneurMilieu->setFixedHeight(HauteurMilieu);
   FConteneurMilieu->setVisible(PanelMilieuVisible);
   QFileDialog::showEvent(event);
+  // The widget laid its grid out before this event, without the new rows, and the request the
+  // changes post is not honoured while it is being shown: the containers would stay at the
+  // dialog's top left corner over the folder bar. Laid out again here, and the dialog grown to
+  // what the grid now needs.
+  if (grille) {
+    grille->activate();
+    const QSize minimum = grille->totalMinimumSize();
+    if (width() < minimum.width() || height() < minimum.height())
+      resize(std::max(width(), minimum.width()), std::max(height(), minimum.height()));
+  }
 }
 
 TCustomCheckBoxOpenDialog::TCustomCheckBoxOpenDialog(QWidget* parent) : TCustomConteneursOpenDialog(parent) {
@@ -113,35 +124,36 @@ TCustomCheckBoxOpenDialog::TCustomCheckBoxOpenDialog(QWidget* parent) : TCustomC
   auto* l = new QVBoxLayout(ConteneurMilieu());
   l->setContentsMargins(0, 0, 0, 0);
   l->addWidget(FGroupe);
-  // Set, not inherited from the bold group box.
+  // The boxes one under the other in the group's own layout (so at least as wide as their
+  // captions, whatever width the dialog had before its layout ran); the font set, not
+  // inherited from the bold group box.
+  auto* colonne = new QVBoxLayout(FGroupe);
+  colonne->setSpacing(0);
   QFont normale = font();
   normale.setBold(false);
   for (int i = 0; i < KNombreCases; ++i) {
     auto* c = new QCheckBox(LoadResString(DialogueFichiers_RS_Parametre) + QString::number(i + 1), FGroupe);
     c->setObjectName(QStringLiteral("Parametre%1").arg(i + 1, 2, 10, QLatin1Char('0')));
     c->setFont(normale);
-    c->setGeometry(10, 20 * (i + 1), 300, 18);
+    colonne->addWidget(c);
     FCases[static_cast<size_t>(i)] = c;
   }
-  FGroupe->installEventFilter(this);
-}
-
-bool TCustomCheckBoxOpenDialog::eventFilter(QObject* objet, QEvent* event) {
-  // The boxes as wide as the group box less 15, whatever width the dialog's layout gives it.
-  if (objet == FGroupe && event->type() == QEvent::Resize)
-    for (QCheckBox* c : FCases) c->resize(std::max(100, FGroupe->width() - 15), c->height());
-  return TCustomConteneursOpenDialog::eventFilter(objet, event);
+  colonne->addStretch(1);
 }
 
 void TCustomCheckBoxOpenDialog::SetNombreDeParametre(int n) { FNombreDeParametre = std::clamp(n, 0, KNombreCases); }
 
 void TCustomCheckBoxOpenDialog::showEvent(QShowEvent* event) {
-  for (int i = 0; i < KNombreCases; ++i) {
-    QCheckBox* c = FCases[static_cast<size_t>(i)];
-    c->setGeometry(10, 20 * (i + 1), std::max(100, FGroupe->width() - 15), 18);
-    c->setVisible(i < FNombreDeParametre);
-  }
-  HauteurMilieu = FNombreDeParametre * 20 + 30;
+  // Left 10, the first box's top at 20 and one box every 20 pixels in the regular size, and as
+  // wide as the group box less 15: the layout's margins are counted from inside the group's
+  // frame and title.
+  const QMargins cadre = FGroupe->contentsMargins();
+  FGroupe->layout()->setContentsMargins(std::max(0, 10 - cadre.left()), std::max(0, 20 - cadre.top()),
+                                        std::max(0, 5 - cadre.right()), 0);
+  for (int i = 0; i < KNombreCases; ++i) FCases[static_cast<size_t>(i)]->setVisible(i < FNombreDeParametre);
+  // 20 pixels a box and 30 for the group's frame and title, or what the group needs in a larger
+  // font.
+  HauteurMilieu = std::max(FNombreDeParametre * 20 + 30, FGroupe->sizeHint().height());
   TCustomConteneursOpenDialog::showEvent(event);
 }
 

@@ -72,7 +72,6 @@ class TCustomCheckBoxOpenDialog : public TCustomConteneursOpenDialog {
 
  protected:
   void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* objet, QEvent* event) override;
 
  private:
   QGroupBox* FGroupe;

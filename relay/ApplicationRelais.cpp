@@ -54,6 +54,12 @@ KR_RESOURCESTRING(ApplicationRelais_RS_UsageMotDePasseService,
                   "ligne vide est refusée\n"
                   "  -AccepterMotDePasseVide\n"
                   "                  avec -MotDePasseService - : accepte une ligne vide comme mot de passe\n");
+KR_RESOURCESTRING(ApplicationRelais_RS_UsageVerifierMiseAJour,
+                  "  -VerifierMiseAJour FICHIER MANIFESTE SIGNATURE CLE\n"
+                  "                  en premier paramètre : vérifie une mise à jour sans démarrer le relais "
+                  "(signature du MANIFESTE par la clé publique du fichier PEM CLE, produit, version plus "
+                  "récente, taille et empreinte SHA-256 de FICHIER) et se termine : 0 si elle est bonne, 1 "
+                  "sinon (la raison sur la sortie d'erreur)\n");
 KR_RESOURCESTRING(ApplicationRelais_RS_InviteMotDePasseService, "Mot de passe du superviseur pour le service : ");
 KR_RESOURCESTRING(ApplicationRelais_RS_MotDePasseServiceTiret,
                   "-MotDePasseService prend la valeur « - » : le mot de passe est lu sur l'entrée standard, jamais "
@@ -261,7 +267,8 @@ void TApplicationRelaisVel::SwitchesConnus(QStringList& simples, QStringList& av
 }
 
 QString TApplicationRelaisVel::UsageOptions() const {
-  return TApplicationRelais::UsageOptions() + LoadResString(ApplicationRelais_RS_UsageMotDePasseService);
+  return TApplicationRelais::UsageOptions() + LoadResString(ApplicationRelais_RS_UsageMotDePasseService) +
+         LoadResString(ApplicationRelais_RS_UsageVerifierMiseAJour);
 }
 
 int TApplicationRelaisVel::TraiterLigneDeCommande() {

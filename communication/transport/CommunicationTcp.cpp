@@ -517,5 +517,7 @@ void TCommunicationTcp::EvenementVerrou(bool aValeur, uint8_t aGenre, int32_t aI
 }
 
 void TCommunicationTcp::EvenementTraitementLong(bool aValeur, uint8_t aGenre, int32_t aIdent) {
+  const std::shared_ptr<bool> vivant = FVivant;
   if (SurChangementTraitementLongEnCours) SurChangementTraitementLongEnCours(this, aValeur, aGenre, aIdent);
+  if (*vivant && OnTraitementLongChange) OnTraitementLongChange(this, aValeur, aGenre, aIdent);
 }

@@ -107,10 +107,19 @@ class TCommunicationTcp : public TCommunicationIp {
       SurChangementModeExclusif;
   std::function<void(TCommunicationTcp* aSender, bool aValeur, uint8_t aGenre, int32_t aIdent)>
       SurChangementVerrouModeExclusif;
-  // Every long-processing change, of this side or of a connection, is told here; the transport
-  // keeps no other long-processing or waiting-message event, as it would raise none.
-  std::function<void(TCommunicationTcp* aSender, bool aValeur, uint8_t aGenre, int32_t aIdent)>
-      SurChangementTraitementLongEnCours;
+  // A long processing starts (aValeur true) or ends, of this side (aGenre 2) or of the
+  // connection aIdent (aGenre 3), as ChangerTraitementLong reports it.
+  using TOnChangementTraitementLongEnCours =
+      std::function<void(TCommunicationTcp* aSender, bool aValeur, uint8_t aGenre, int32_t aIdent)>;
+  // Every long-processing change is told to both, in this order: the first is the endpoint's
+  // own, the second is left free for the screens and programs that watch the transport.
+  TOnChangementTraitementLongEnCours SurChangementTraitementLongEnCours;
+  TOnChangementTraitementLongEnCours OnTraitementLongChange;
+  // The answer a synchronous wait is waiting for has arrived (client side,
+  // TCommunicationTcpClient::EnvoyerOrdreSynchrone): told once the wait has ended with success
+  // and the answer is stored. The wait's caller is still on the stack: the handler must not
+  // free the transport.
+  std::function<void(TCommunicationTcp* aSender)> OnReceptionMessageAttente;
 
   QString IpServeur;  // not used by the transport itself
   bool ModeExclusif = false;

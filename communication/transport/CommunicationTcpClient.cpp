@@ -41,9 +41,10 @@ TCommunicationTcpClient::TCommunicationTcpClient()
                    }));
   TableOrdres().EnregistrerOrdre(CM_REPONDRE_ORDRE_UTIL, Lier(this, [this](const TypeInfosEchange& i, const uint8_t* p, uint32_t t) {
                      if (t != 5) return true;
-                     TerminerAttente(true);
+                     // Stored first: whoever is told the wait is over reads the answer.
                      OctetReponseOrdreUtil = p[0];
                      ValeurReponseOrdreUtil = qFromLittleEndian<int32_t>(p + 1);
+                     TerminerAttente(true);
                      if (SurReponseOrdreUtil) SurReponseOrdreUtil(i.IdentConnexion, p[0], ValeurReponseOrdreUtil);
                      return true;
                    }));
@@ -296,6 +297,7 @@ void TCommunicationTcpClient::TerminerAttente(bool aResultat) {
   if (FReponseRecue) return;
   FResultatReponse = aResultat;
   FReponseRecue = true;
+  if (aResultat && OnReceptionMessageAttente) OnReceptionMessageAttente(this);
 }
 
 void TCommunicationTcpClient::Attendre(uint32_t aTimeOut) {

@@ -59,7 +59,8 @@ class TCommunicationTcpClient : public TCommunicationTcp {
   // result. A wait already pending is waited for first.
   bool EnvoyerOrdreSynchrone(const TypeInfosEchange& aDestinataire, uint32_t aOrdreId, uint8_t aVersion,
                              uint32_t aTimeOut, const void* aDonnees = nullptr, uint32_t aTaille = 0);
-  // Ends the pending wait (the endpoint's answers do so with success).
+  // Ends the pending wait (the endpoint's answers do so with success, which
+  // OnReceptionMessageAttente is told of).
   void TerminerAttente(bool aResultat);
 
   void EnvoyerDemandeIdentConnexion(int32_t aIdent, const sockaddr_in& aAdresse);

@@ -440,6 +440,92 @@ TEST_F(ClientTcp, LesChangementsDEtatSontNotifiesEtLaDesactivationLesEfface) {
   EXPECT_EQ(changements.size(), 6);
 }
 
+TEST_F(ClientTcp, LesDebutsEtFinsDeTraitementLongSontDitsAuxDeuxAbonnes) {
+  Connecter();
+  struct TChangement {
+    bool Valeur;
+    uint8_t Genre;
+    int32_t Ident;
+    bool operator==(const TChangement&) const = default;
+  };
+  QList<TChangement> endpoint, ecran;
+  Client->SurChangementTraitementLongEnCours = [&](TCommunicationTcp*, bool v, uint8_t g, int32_t i) {
+    endpoint.append({v, g, i});
+  };
+  Client->OnTraitementLongChange = [&](TCommunicationTcp* s, bool v, uint8_t g, int32_t i) {
+    EXPECT_EQ(s, Client.get());
+    ecran.append({v, g, i});
+  };
+  // The server's long processing starts and ends (told by the server), then the client's own.
+  QByteArray etat(403, '\0');
+  etat[0] = 1;
+  Serveur.Envoyer(CM_TRAITEMENT_LONG_MODIFIE, 7, etat);
+  etat[0] = 0;
+  Serveur.Envoyer(CM_TRAITEMENT_LONG_MODIFIE, 7, etat);
+  ASSERT_TRUE(TournerJusqua([&] { return endpoint.size() >= 2; }));
+  Client->ChangerTraitementLong(true, GenreChangementConnexion, 7);
+  Client->ChangerTraitementLong(true, 9, 7);  // unknown kind: nothing
+  const QList<TChangement> attendus{
+      {true, GenreChangementPropre, 0}, {false, GenreChangementPropre, 0}, {true, GenreChangementConnexion, 7}};
+  EXPECT_EQ(ecran, attendus);
+  EXPECT_EQ(endpoint, attendus);
+
+  // Told with no endpoint handler, and a handler may deactivate the transport.
+  Client->SurChangementTraitementLongEnCours = nullptr;
+  Client->OnTraitementLongChange = [&](TCommunicationTcp*, bool v, uint8_t g, int32_t i) {
+    ecran.append({v, g, i});
+    Client->Desactiver(MDA_Aucun, true);
+  };
+  Client->ChangerTraitementLong(false, GenreChangementConnexion, 7);
+  ASSERT_EQ(ecran.size(), 4);
+  EXPECT_EQ(ecran.last(), (TChangement{false, GenreChangementConnexion, 7}));
+  EXPECT_FALSE(Client->Actif());
+}
+
+TEST_F(ClientTcp, LArriveeDeLaReponseAttendueEstDite) {
+  THorlogeManuelleInstallee horloge;
+  Connecter();
+  // What the subscriber sees when told: the wait is over and the answer stored.
+  struct TVu {
+    bool ReponseRecue;
+    uint8_t Octet;
+    bool operator==(const TVu&) const = default;
+  };
+  QList<TVu> vus;
+  Client->OnReceptionMessageAttente = [&](TCommunicationTcp* s) {
+    EXPECT_EQ(s, Client.get());
+    vus.append({Client->ReponseRecue(), Client->OctetReponseOrdreUtil});
+  };
+  const uint8_t login[8] = {};
+  QByteArray reponse(5, '\0');
+  reponse[0] = 3;
+  // The two answers that end a wait: to a user order, and to a long processing.
+  struct TCas {
+    uint32_t Reponse;
+    QByteArray Charge;
+  };
+  for (const TCas& cas : {TCas{CM_REPONDRE_ORDRE_UTIL, reponse}, TCas{CM_REPONDRE_TRAITEMENT_LONG, QByteArray(1, '\1')}}) {
+    SCOPED_TRACE(cas.Reponse);
+    vus.clear();
+    Serveur.SurMessage = [&](const TypeMessageRecu& m) {
+      if (m.OrdreId == CM_DEMANDER_LOGIN) Serveur.Envoyer(cas.Reponse, 7, cas.Charge);
+    };
+    EXPECT_TRUE(Client->EnvoyerOrdreSynchrone({7, GE_Unique}, CM_DEMANDER_LOGIN, 0, 2000, login, sizeof login));
+    EXPECT_EQ(vus, (QList<TVu>{{true, 3}}));
+  }
+
+  // A wait that times out is not told; nor is an answer that no wait is waiting for.
+  vus.clear();
+  Serveur.SurMessage = nullptr;
+  QMetaObject::invokeMethod(&Serveur.Serveur, [&] { horloge->Avancer(2000); }, Qt::QueuedConnection);
+  EXPECT_FALSE(Client->EnvoyerOrdreSynchrone({7, GE_Unique}, CM_DEMANDER_LOGIN, 0, 2000, login, sizeof login));
+  int reponses = 0;
+  Client->SurReponseOrdreUtil = [&](int32_t, uint8_t, int32_t) { ++reponses; };
+  Serveur.Envoyer(CM_REPONDRE_ORDRE_UTIL, 7, reponse);
+  ASSERT_TRUE(TournerJusqua([&] { return reponses == 1; }));
+  EXPECT_TRUE(vus.isEmpty());
+}
+
 class TRecuperationFactice : public TObjetInterfacable, public virtual IRecuperationBaseUtilisateurs {
  public:
   KR_INTERFACES(TObjetInterfacable, IRecuperationBaseUtilisateurs)

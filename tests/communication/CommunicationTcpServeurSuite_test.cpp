@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "communication/ServeurTcpEssai.h"
 
 namespace {
@@ -143,6 +145,10 @@ TEST_F(ServeurTcp, ModeExclusifVerrouEtTraitementLongSontNotifiesAuxConnexionsCo
 
   // Long processing asked by a connection: answered with the state asked, or 0 when the
   // server is in that state already; the logged connections are told the server's state.
+  QList<std::tuple<bool, uint8_t, int32_t>> traitementsLongs;
+  Serveur->OnTraitementLongChange = [&](TCommunicationTcp*, bool v, uint8_t g, int32_t i) {
+    traitementsLongs.append({v, g, i});
+  };
   QByteArray demande(403, '\0');
   demande[0] = 1;
   logue->Envoyer(CM_ENVOYER_TRAITEMENT_LONG, logue->Ident(), demande);
@@ -155,6 +161,9 @@ TEST_F(ServeurTcp, ModeExclusifVerrouEtTraitementLongSontNotifiesAuxConnexionsCo
     EXPECT_EQ(m.Parametre[0], 1);
   }
   EXPECT_TRUE(Serveur->TraitementLongEnCours);
+  // Watchers are told the server's start, then the connection's.
+  EXPECT_EQ(traitementsLongs, (QList<std::tuple<bool, uint8_t, int32_t>>{
+                                  {true, GenreChangementPropre, 0}, {true, GenreChangementConnexion, logue->Ident()}}));
   logue->Envoyer(CM_ENVOYER_TRAITEMENT_LONG, logue->Ident(), demande);
   ASSERT_TRUE(logue->Attendre(CM_REPONDRE_TRAITEMENT_LONG, 2));
   EXPECT_EQ(logue->De(CM_REPONDRE_TRAITEMENT_LONG)[1].Parametre, QByteArray(1, '\0'));

@@ -229,9 +229,10 @@ TEST(ParametreZipSaveDialog, SesConteneursSesCasesEtParcourir) {
     EXPECT_LT(d.PanelEdit()->mapTo(&d, QPoint()).x(), d.BoutonParcourir()->mapTo(&d, QPoint()).x());
     int visibles = 0;
     for (QCheckBox* c : d.GroupBoxParametre()->findChildren<QCheckBox*>()) {
-      visibles += c->isVisible() ? 1 : 0;
-      // In the regular font, whole, as wide as the group box less 15.
       EXPECT_FALSE(c->font().bold());
+      if (!c->isVisible()) continue;
+      ++visibles;
+      // In the regular font, whole, as wide as the group box less 15.
       EXPECT_EQ(c->width(), d.GroupBoxParametre()->width() - 15);
       EXPECT_LE(c->sizeHint().width(), c->width()) << c->text().toStdString();
     }

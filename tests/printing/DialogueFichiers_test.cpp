@@ -5,12 +5,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFontInfo>
 #include <QFile>
 #include <QGroupBox>
 #include <QScopeGuard>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+
+#include "support/ui/Captures.h"
 
 namespace {
 
@@ -160,6 +165,49 @@ TEST(DialogueFichiers, DixCasesAuPlusEtLeursEtats) {
   EXPECT_EQ(groupe, "Options de compactage");
   EXPECT_EQ(coches, QList<bool>({true, true, true, false}));
   EXPECT_EQ(nom, racine.filePath("base.zip"));
+}
+
+TEST(DialogueFichiers, CasesEntieresEtEnCaracteresNormaux) {
+  QTemporaryDir racine;
+  QString nom = racine.filePath("base.zip");
+  QList<bool> coches = {true, false, true, false};
+  const QStringList textes = {"Avec les photos", "Avec les lettres types", "Avec les courriers archivés",
+                              "Avec les documents joints"};
+  Repondre([&](QFileDialog& d) {
+    QApplication::processEvents();
+    EnregistrerCapture(d, "DialogueFichiers-cases");
+    auto* groupe = d.findChild<QGroupBox*>("GroupBoxParametres");
+    ASSERT_NE(groupe, nullptr);
+    EXPECT_TRUE(groupe->isVisible());
+    const QRect dansLeDialogue(groupe->mapTo(&d, QPoint(0, 0)), groupe->size());
+    EXPECT_TRUE(d.rect().contains(dansLeDialogue)) << "group outside the dialog";
+    // In a row of its own, over none of Qt's widgets (the folder bar, the file list...).
+    for (const char* voisin : {"lookInLabel", "lookInCombo", "splitter", "fileNameEdit", "buttonBox"}) {
+      auto* w = d.findChild<QWidget*>(voisin);
+      ASSERT_NE(w, nullptr) << voisin;
+      EXPECT_FALSE(QRect(w->mapTo(&d, QPoint(0, 0)), w->size()).intersects(dansLeDialogue)) << "group over " << voisin;
+    }
+    for (int i = 0; i < textes.size(); ++i) {
+      auto* c = d.findChild<QCheckBox*>(QStringLiteral("Parametre%1").arg(i + 1, 2, 10, QLatin1Char('0')));
+      ASSERT_NE(c, nullptr);
+      SCOPED_TRACE(c->text().toStdString());
+      EXPECT_FALSE(c->font().bold());
+      EXPECT_FALSE(QFontInfo(c->font()).bold());
+      // The box holds its whole caption (indicator, spacing, text) and lies inside its group.
+      EXPECT_GE(c->width(), c->sizeHint().width());
+      EXPECT_GE(c->height(), c->sizeHint().height());
+      QStyleOptionButton option;
+      option.initFrom(c);
+      const QRect texte = c->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, c);
+      EXPECT_GE(texte.width(), c->fontMetrics().horizontalAdvance(c->text()));
+      const QRect r(c->mapTo(groupe, QPoint(0, 0)), c->size());
+      EXPECT_TRUE(groupe->contentsRect().contains(r)) << "box outside its group";
+    }
+    d.reject();
+  });
+  EXPECT_FALSE(TKrDialogueFichiers::ChoisirFichierPourSauvegardeAvecBoitesACocher(
+      nom, "Bases compactées|*.zip", nullptr, 0, "Compacter", racine.path(), 3, coches, textes,
+      "Options de compactage", "zip"));
 }
 
 TEST(DialogueFichiers, ChoixDUnDossier) {

@@ -88,8 +88,9 @@ TEST_F(Relais, HelpPrintsTheUsageAndEndsAtOnce) {
     EXPECT_EQ(Executer({aide}), 0) << aide.toStdString();
     const QString usage = QString::fromLocal8Bit(FSortie);
     EXPECT_TRUE(usage.startsWith(QStringLiteral("Usage : RelaisVELIMAR [options]"))) << FSortie.constData();
-    for (const char* mot : {"-svc", "-InstallerServiceNT", "adresse port", "VELIMAR_DATA_DIR", "XDG_DATA_HOME",
-                            "Codes de sortie"})
+    for (const char* mot : {"-svc", "-InstallerServiceNT", "-MotDePasseService -", "adresse port",
+                            "-VerifierMiseAJour FICHIER MANIFESTE SIGNATURE CLE", "VELIMAR_DATA_DIR",
+                            "XDG_DATA_HOME", "Codes de sortie"})
       EXPECT_TRUE(usage.contains(QLatin1String(mot))) << mot;
     EXPECT_TRUE(FErreurs.isEmpty()) << FErreurs.constData();
   }

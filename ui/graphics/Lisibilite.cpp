@@ -31,8 +31,8 @@ double ContrasteCouleurs(TColor A, TColor B) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-TColor CouleurTexteLisible(TColor AVoulue, std::initializer_list<TColor> AFonds) {
-  if (ContrasteMinimum(AVoulue, AFonds) >= KContrasteVise) return AVoulue;
+TColor CouleurTexteLisible(TColor AVoulue, std::initializer_list<TColor> AFonds, double AVise) {
+  if (ContrasteMinimum(AVoulue, AFonds) >= AVise) return AVoulue;
   double teinte = 0, saturation = 0, clarte = 0;
   TUtilitairesCouleur::RGBtoHSL(DepuisQColor(VersQColor(AVoulue)), teinte, saturation, clarte);
   // Step away from the wanted lightness (0 to 100), one way then the other, nearest first.
@@ -41,7 +41,21 @@ TColor CouleurTexteLisible(TColor AVoulue, std::initializer_list<TColor> AFonds)
     for (const double c : {clarte - ecart, clarte + ecart}) {
       if (c < 0 || c > 100) continue;
       const TColor essai = TUtilitairesCouleur::HSLtoRGB(teinte, saturation, c);
-      if (ContrasteMinimum(essai, AFonds) >= KContrasteVise) return essai;
+      if (ContrasteMinimum(essai, AFonds) >= AVise) return essai;
     }
   return ContrasteMinimum(clBlack, AFonds) >= ContrasteMinimum(clWhite, AFonds) ? clBlack : clWhite;
+}
+
+TColor CouleurFondLisible(TColor AFond, TColor ATexte, double AVise) {
+  if (ContrasteCouleurs(AFond, ATexte) >= AVise) return AFond;
+  double teinte = 0, saturation = 0, clarte = 0;
+  TUtilitairesCouleur::RGBtoHSL(DepuisQColor(VersQColor(AFond)), teinte, saturation, clarte);
+  // Darker under a light text, lighter under a dark one.
+  const bool texteClair = ContrasteCouleurs(ATexte, clBlack) >= ContrasteCouleurs(ATexte, clWhite);
+  constexpr double KPas = 2;
+  for (double c = clarte; c >= 0 && c <= 100; c += texteClair ? -KPas : KPas) {
+    const TColor essai = TUtilitairesCouleur::HSLtoRGB(teinte, saturation, c);
+    if (ContrasteCouleurs(essai, ATexte) >= AVise) return essai;
+  }
+  return texteClair ? clBlack : clWhite;
 }

@@ -15,7 +15,13 @@ inline constexpr double KContrasteVise = 5.0;
 // The contrast ratio of two colours (system colours read from the palette).
 [[nodiscard]] double ContrasteCouleurs(TColor A, TColor B);
 
-// AVoulue when it stands at KContrasteVise on every background given; otherwise the nearest
-// colour of the same hue and saturation, darker or lighter, that does; black or white (the one
-// that reads best) when no shade of that hue does. A gradient is given by its two ends.
-[[nodiscard]] TColor CouleurTexteLisible(TColor AVoulue, std::initializer_list<TColor> AFonds);
+// AVoulue when it stands at AVise on every background given; otherwise the nearest colour of
+// the same hue and saturation, darker or lighter, that does; black or white (the one that reads
+// best) when no shade of that hue does. A gradient is given by its two ends.
+[[nodiscard]] TColor CouleurTexteLisible(TColor AVoulue, std::initializer_list<TColor> AFonds,
+                                         double AVise = KContrasteVise);
+
+// The background a caption of colour ATexte reads on at AVise: AFond when it does, otherwise the
+// nearest shade of its hue and saturation, away from the text's lightness, that does (for a
+// mid-tone background, such as a selection, on which neither black nor white reads well enough).
+[[nodiscard]] TColor CouleurFondLisible(TColor AFond, TColor ATexte, double AVise = KContrasteVise);

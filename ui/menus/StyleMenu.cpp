@@ -9,6 +9,7 @@
 
 #include "ui/graphics/JeuxCouleurs.h"
 #include "ui/graphics/ListeImages.h"
+#include "ui/graphics/Lisibilite.h"
 #include "ui/graphics/Polices.h"
 #include "ui/graphics/UtilitairesAffichage.h"
 #include "ui/menus/KrMenuItem.h"
@@ -17,7 +18,18 @@
 namespace {
 
 constexpr TColor KCouleurTexteInactif = 0x808080;
+// The contrast a menu caption's colour is given against what is painted under it. Menu text is
+// small and thin: its glyphs rarely cover a whole pixel, so the pixels a reader sees stand
+// further from the background only when the colour itself stands well above 4.5:1.
+constexpr double KContrasteMenu = 6.5;
 constexpr int KTailleImage = 16;
+
+// The caption's colour made readable on a plain background; when no shade of it reads there
+// (a mid-tone background), the background is moved away from it instead.
+void TexteEtFondLisibles(TColor& ATexte, TColor& AFond) {
+  ATexte = CouleurTexteLisible(ATexte, {AFond}, KContrasteMenu);
+  AFond = CouleurFondLisible(AFond, ATexte, KContrasteMenu);
+}
 
 QString SansEperluettes(const QString& ATexte) {
   QString r = ATexte;
@@ -187,8 +199,25 @@ void TStyleMenu::DessinerItem(QPainter& ACanvas, const QMenu* AMenu, const QActi
     TMenuUtilitaires::Menu_DrawLineItem(*canvas, contenu, p.SeparatorColor, colonne, l2r);
   } else {
     const bool surligne = ASelected && actif && !titre;
+    // The caption's colour, readable on what is painted under it whatever colours the menu was
+    // given: the selection (made darker or lighter when no text colour reads on it), or the
+    // item's background (both ends of a gradient, the darker included).
+    TColor couleurTexte = p.FontColor;
+    if (!actif)
+      couleurTexte = KCouleurTexteInactif;
+    else if (surligne)
+      couleurTexte = p.SelectedFontColor;
+    else if (p.OnCustomFontColorNonSelected)
+      couleurTexte = p.OnCustomFontColorNonSelected(action);
+    TColor fondSurligne = p.SelectedColor;
+    if (surligne)
+      TexteEtFondLisibles(couleurTexte, fondSurligne);
+    else if (p.Degrade)
+      couleurTexte = CouleurTexteLisible(couleurTexte, {p.Color, p.EndGradientColor}, actif ? KContrasteMenu : KContrasteVise);
+    else
+      couleurTexte = CouleurTexteLisible(couleurTexte, {p.Color}, actif ? KContrasteMenu : KContrasteVise);
     if (surligne) {
-      TMenuUtilitaires::Menu_DrawBackGround(*canvas, r, p.SelectedColor);
+      TMenuUtilitaires::Menu_DrawBackGround(*canvas, r, fondSurligne);
       TMenuUtilitaires::Menu_DrawBorder(*canvas, r, p.SelectedBorderColor);
     } else {
       TMenuUtilitaires::Menu_DrawBackGround(*canvas, rectColonne, p.BarColor);
@@ -213,13 +242,6 @@ void TStyleMenu::DessinerItem(QPainter& ACanvas, const QMenu* AMenu, const QActi
         police.setBold(true);
       }
     }
-    TColor couleurTexte = p.FontColor;
-    if (!actif)
-      couleurTexte = KCouleurTexteInactif;
-    else if (surligne)
-      couleurTexte = p.SelectedFontColor;
-    else if (p.OnCustomFontColorNonSelected)
-      couleurTexte = p.OnCustomFontColorNonSelected(action);
     canvas->setFont(police);
     canvas->setPen(VersQColor(couleurTexte));
     if (titre) {
@@ -304,14 +326,18 @@ void TStyleMenu::DessinerItemBarre(QPainter& ACanvas, const QStyleOptionMenuItem
   const TProprietesMenu& p = FProprietes;
   const bool actif = (AOption.state & State_Enabled) != 0;
   const bool surligne = actif && (AOption.state & (State_Selected | State_Sunken)) != 0;
-  if (surligne) {
-    TMenuUtilitaires::Menu_DrawBackGround(ACanvas, AOption.rect, p.SelectedColor);
-    TMenuUtilitaires::Menu_DrawBorder(ACanvas, AOption.rect, p.SelectedBorderColor);
-  } else {
-    TMenuUtilitaires::Menu_DrawBackGround(ACanvas, AOption.rect, p.Color);
-  }
+  TColor couleurTexte = !actif ? KCouleurTexteInactif : surligne ? p.SelectedFontColor : p.FontColor;
+  // The bar's own colour stays under a plain caption (it is the whole bar's); the selection may
+  // move.
+  TColor fond = surligne ? p.SelectedColor : p.Color;
+  if (surligne)
+    TexteEtFondLisibles(couleurTexte, fond);
+  else
+    couleurTexte = CouleurTexteLisible(couleurTexte, {fond}, KContrasteMenu);
+  TMenuUtilitaires::Menu_DrawBackGround(ACanvas, AOption.rect, fond);
+  if (surligne) TMenuUtilitaires::Menu_DrawBorder(ACanvas, AOption.rect, p.SelectedBorderColor);
   ACanvas.setFont(p.PoliceItems());
-  ACanvas.setPen(VersQColor(!actif ? KCouleurTexteInactif : surligne ? p.SelectedFontColor : p.FontColor));
+  ACanvas.setPen(VersQColor(couleurTexte));
   ACanvas.drawText(AOption.rect, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, AOption.text);
 }
 

@@ -75,7 +75,8 @@ class TProprietesMenu {
   [[nodiscard]] QFont PoliceItems() const;
   // The plain menu colours of a skin's colour set: no gradient; background and picture column
   // CouleurMoyen1, selection CouleurFoncee framed CouleurMoyen1, separators CouleurFoncee. The
-  // text keeps its colour (white by default, readable on CouleurMoyen1).
+  // text keeps its colour; the drawing takes the nearest shade of it that reads on what is
+  // painted under it (and a darker or lighter selection when none does).
   void AppliquerCouleursSimples(const TJeuxCouleurs& AJeu);
 
  protected:
