@@ -12,133 +12,120 @@
 #include "support/ui/Captures.h"
 #include "ui/boites/KrMessagesNCheckBox.h"
 #include "ui/boites/ReponsesBoites.h"
+#include "ui/graphics/Couleur.h"
 #include "ui/listes/KrSkinListe.h"
 #include "ui/listes/QelStringList.h"
-#include "ui/graphics/Couleur.h"
 
-TEST(UtilisateursConnectesReseau, LaPageMontreLeClientEtLeDeconnecteApresConfirmation) {
-  TEnvironnementExtremites environnement;
-  // A server endpoint that decides logins itself (a relay's asks its data server); its change
-  // of connections is published as the relay's server module publishes it.
-  TPossede<TKrServeurComptes> proprietaire = CreerServeurBouclage();
-  TKrServeurComptes* serveur = proprietaire.get();
-  serveur->SurChangementClientsConnectes = [serveur](uint32_t, TypeGenreChangementClientsConnectes, int32_t) {
-    serveur->NotifierEvenementServeur(ES_OnChangementClientsConnectes);
-  };
-  serveur->ComptesLogin = [] {
-    std::vector<TCompteLogin> comptes(1);
-    comptes[0].Login = TypeLoginCrypte::De(QStringLiteral("marie"));
-    comptes[0].MotDePasse = TypeMotDePasseCrypte::De(QStringLiteral("s3cret"));
-    comptes[0].IdentUtilisateur = 11;
-    return comptes;
-  };
-  TSingletonDictionnaireExtensions::AjouterExtension(IServeur::IID, IPtr<IServeur>(serveur));
-  {
-    TPossede<TKrClient> client(Creer<TKrClient>());
+namespace {
+
+// A server endpoint that decides logins itself (a relay's asks its data server), registered as
+// the program's server, its change of connections published as the relay's server module
+// publishes it; and a client logged in as "marie".
+class UtilisateursConnectesReseau : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    serveur->SurChangementClientsConnectes = [this](uint32_t, TypeGenreChangementClientsConnectes, int32_t) {
+      serveur->NotifierEvenementServeur(ES_OnChangementClientsConnectes);
+    };
+    serveur->ComptesLogin = [] {
+      std::vector<TCompteLogin> comptes(1);
+      comptes[0].Login = TypeLoginCrypte::De(QStringLiteral("marie"));
+      comptes[0].MotDePasse = TypeMotDePasseCrypte::De(QStringLiteral("s3cret"));
+      comptes[0].IdentUtilisateur = 11;
+      return comptes;
+    };
+    TSingletonDictionnaireExtensions::AjouterExtension(IServeur::IID, IPtr<IServeur>(serveur));
     ASSERT_TRUE(ConnecterClient(*client, *serveur));
     TypeResultatReponseLogin resultat = ConnexionRefusee;
     ASSERT_TRUE(LoguerClient(*client, QStringLiteral("marie"), QStringLiteral("s3cret"), resultat));
     ASSERT_EQ(resultat, LoginOk);
-
-    TFrameUtilisateursConnectesServeur page;
-    page.resize(800, 400);
-    page.show();
-    TFrameUtilisateurConnecte& frame = *page.Liste();
-    ASSERT_TRUE(TournerJusqua([&] { return frame.Table().NombreAffiches() == 1; }));
-    const TypeAffUtilisateurConnecte ligne = *frame.Table().LigneAffichee(1);
-    EXPECT_EQ(ligne.IdentConnexion, static_cast<uint32_t>(client->IdentConnexion()));
-    EXPECT_LT(ligne.Statut, DemandeModif);
-
-    // Delete on the selected row asks, and "&Oui" disconnects it.
-    TQelStringList* liste = frame.ListeConnections()->Liste();
-    liste->AjouterLigneSelection(1);
-    QString question;
-    QuandModale([&](TKrCustomBoiteDeDialogue& boite) {
-      if (INCheckBoxable* b = NCheckBoxable(boite)) question = b->GetTexteMessage();
-      Presser(boite, KrBYes);
-    });
-    liste->setFocus();
-    QTest::keyClick(liste, Qt::Key_Delete);
-    EXPECT_EQ(question, QStringLiteral("Voulez-vous vraiment déconnecter l'utilisateur '%1' ?")
-                            .arg(IdentiteAffichee(ligne)));
-    EXPECT_TRUE(TournerJusqua([&] { return frame.Table().NombreAffiches() == 0; }));
   }
-  TSingletonDictionnaireExtensions::SupprimerExtension(IServeur::IID);
+  void TearDown() override {
+    client.reset();
+    TSingletonDictionnaireExtensions::SupprimerExtension(IServeur::IID);
+  }
+
+  TEnvironnementExtremites environnement;
+  TPossede<TKrServeurComptes> proprietaire = CreerServeurBouclage();
+  TKrServeurComptes* serveur = proprietaire.get();
+  TPossede<TKrClient> client{Creer<TKrClient>()};
+};
+
+}  // namespace
+
+TEST_F(UtilisateursConnectesReseau, LaPageMontreLeClientEtLeDeconnecteApresConfirmation) {
+  TFrameUtilisateursConnectesServeur page;
+  page.resize(800, 400);
+  page.show();
+  TFrameUtilisateurConnecte& frame = *page.Liste();
+  ASSERT_TRUE(TournerJusqua([&] { return frame.Table().NombreAffiches() == 1; }));
+  const TypeAffUtilisateurConnecte ligne = *frame.Table().LigneAffichee(1);
+  EXPECT_EQ(ligne.IdentConnexion, static_cast<uint32_t>(client->IdentConnexion()));
+  EXPECT_LT(ligne.Statut, DemandeModif);
+
+  // Delete on the selected row asks, and "&Oui" disconnects it.
+  TQelStringList* liste = frame.ListeConnections()->Liste();
+  liste->AjouterLigneSelection(1);
+  QString question;
+  QuandModale([&](TKrCustomBoiteDeDialogue& boite) {
+    if (INCheckBoxable* b = NCheckBoxable(boite)) question = b->GetTexteMessage();
+    Presser(boite, KrBYes);
+  });
+  liste->setFocus();
+  QTest::keyClick(liste, Qt::Key_Delete);
+  EXPECT_EQ(question, QStringLiteral("Voulez-vous vraiment déconnecter l'utilisateur '%1' ?")
+                          .arg(IdentiteAffichee(ligne)));
+  EXPECT_TRUE(TournerJusqua([&] { return frame.Table().NombreAffiches() == 0; }));
 }
 
 // The page laid out before it is first shown (as the main window does): the columns fill the
 // list, "Poste" over both title rows and "Connexion" over the five others are not crossed by
 // grid lines, and once the last row is gone the counters read 0.
-TEST(UtilisateursConnectesReseau, LaPageRemplitSaLargeurEtSesTitresNeSontPasBarres) {
-  TEnvironnementExtremites environnement;
-  // A server endpoint that decides logins itself (a relay's asks its data server); its change
-  // of connections is published as the relay's server module publishes it.
-  TPossede<TKrServeurComptes> proprietaire = CreerServeurBouclage();
-  TKrServeurComptes* serveur = proprietaire.get();
-  serveur->SurChangementClientsConnectes = [serveur](uint32_t, TypeGenreChangementClientsConnectes, int32_t) {
-    serveur->NotifierEvenementServeur(ES_OnChangementClientsConnectes);
-  };
-  serveur->ComptesLogin = [] {
-    std::vector<TCompteLogin> comptes(1);
-    comptes[0].Login = TypeLoginCrypte::De(QStringLiteral("marie"));
-    comptes[0].MotDePasse = TypeMotDePasseCrypte::De(QStringLiteral("s3cret"));
-    comptes[0].IdentUtilisateur = 11;
-    return comptes;
-  };
-  TSingletonDictionnaireExtensions::AjouterExtension(IServeur::IID, IPtr<IServeur>(serveur));
-  {
-    TPossede<TKrClient> client(Creer<TKrClient>());
-    ASSERT_TRUE(ConnecterClient(*client, *serveur));
-    TypeResultatReponseLogin resultat = ConnexionRefusee;
-    ASSERT_TRUE(LoguerClient(*client, QStringLiteral("marie"), QStringLiteral("s3cret"), resultat));
-    ASSERT_EQ(resultat, LoginOk);
+TEST_F(UtilisateursConnectesReseau, LaPageRemplitSaLargeurEtSesTitresNeSontPasBarres) {
+  TFrameUtilisateursConnectesServeur page;
+  page.resize(820, 400);  // hidden: the children's resize events wait for the show
+  page.show();
+  TFrameUtilisateurConnecte& frame = *page.Liste();
+  ASSERT_TRUE(TournerJusqua([&] { return frame.Table().NombreAffiches() == 1; }));
+  TKrSkinListe* skin = frame.ListeConnections();
+  TQelStringList* liste = skin->Liste();
+  QApplication::processEvents();
+  // No empty strip at the right: column 1 takes what the others leave.
+  EXPECT_EQ(skin->LargeurTotale(), skin->width());
+  EXPECT_GE(liste->LargeurColonne(1), 100);
+  // At the width the columns were drawn for, "Poste" is 130 pixels.
+  page.resize(page.width() - (liste->LargeurColonne(1) - 130), page.height());
+  QApplication::processEvents();
+  EXPECT_EQ(liste->LargeurColonne(1), 130);
+  EXPECT_EQ(skin->LargeurTotale(), skin->width());
 
-    TFrameUtilisateursConnectesServeur page;
-    page.resize(820, 400);  // hidden: the children's resize events wait for the show
-    page.show();
-    TFrameUtilisateurConnecte& frame = *page.Liste();
-    ASSERT_TRUE(TournerJusqua([&] { return frame.Table().NombreAffiches() == 1; }));
-    TKrSkinListe* skin = frame.ListeConnections();
-    TQelStringList* liste = skin->Liste();
-    QApplication::processEvents();
-    // No empty strip at the right: column 1 takes what the others leave.
-    EXPECT_EQ(skin->LargeurTotale(), skin->width());
-    EXPECT_GE(liste->LargeurColonne(1), 100);
-    // At the width the columns were drawn for, "Poste" is 130 pixels.
-    page.resize(page.width() - (liste->LargeurColonne(1) - 130), page.height());
-    QApplication::processEvents();
-    EXPECT_EQ(liste->LargeurColonne(1), 130);
-    EXPECT_EQ(skin->LargeurTotale(), skin->width());
-
-    const QImage image = liste->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EnregistrerCapture(image, QStringLiteral("utilisateurs-page-titres"));
-    const QRgb fixe = VersQColor(liste->FixedColor()).rgb() & 0xFFFFFFu;
-    const auto pixel = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; };
-    const int lw = liste->ListLineWidth();
-    // The line under the first title row, inside "Poste" (left and right of its text).
-    const int yLigne = liste->RowHeights(0);
-    const int poste = liste->ColWidths(0);
-    for (const int x : {4, poste - 5}) EXPECT_EQ(pixel(x, yLigne), fixe) << "line through « Poste » at x " << x;
-    // The lines between the columns under "Connexion", in its row, near its top.
-    int x = poste + lw;
-    for (int c = 1; c + 1 < liste->ColCount(); ++c) {
-      x += liste->ColWidths(c);
-      EXPECT_EQ(pixel(x, 4), fixe) << "line through « Connexion » after column " << c;
-      // Under it, the second title row keeps its separating lines.
-      EXPECT_NE(pixel(x, yLigne + lw + 4), fixe) << "second title row without its line after column " << c;
-      x += lw;
-    }
-
-    // The last row goes: the counters read 0 rows and 0 selected.
-    liste->AjouterLigneSelection(1);
-    QuandModale([&](TKrCustomBoiteDeDialogue& boite) { Presser(boite, KrBYes); });
-    liste->setFocus();
-    QTest::keyClick(liste, Qt::Key_Delete);
-    ASSERT_TRUE(TournerJusqua([&] { return frame.Table().NombreAffiches() == 0; }));
-    QApplication::processEvents();
-    EnregistrerCapture(*skin, QStringLiteral("utilisateurs-page-vide"));
-    EXPECT_EQ(skin->LibelleExtraction().Caption(), QStringLiteral("0"));
-    EXPECT_EQ(skin->LibelleSelection().Caption(), QStringLiteral("0"));
+  const QImage image = liste->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  EnregistrerCapture(image, QStringLiteral("utilisateurs-page-titres"));
+  const QRgb fixe = VersQColor(liste->FixedColor()).rgb() & 0xFFFFFFu;
+  const auto pixel = [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFFu; };
+  const int lw = liste->ListLineWidth();
+  // The line under the first title row, inside "Poste" (left and right of its text).
+  const int yLigne = liste->RowHeights(0);
+  const int poste = liste->ColWidths(0);
+  for (const int x : {4, poste - 5}) EXPECT_EQ(pixel(x, yLigne), fixe) << "line through « Poste » at x " << x;
+  // The lines between the columns under "Connexion", in its row, near its top.
+  int x = poste + lw;
+  for (int c = 1; c + 1 < liste->ColCount(); ++c) {
+    x += liste->ColWidths(c);
+    EXPECT_EQ(pixel(x, 4), fixe) << "line through « Connexion » after column " << c;
+    // Under it, the second title row keeps its separating lines.
+    EXPECT_NE(pixel(x, yLigne + lw + 4), fixe) << "second title row without its line after column " << c;
+    x += lw;
   }
-  TSingletonDictionnaireExtensions::SupprimerExtension(IServeur::IID);
+
+  // The last row goes: the counters read 0 rows and 0 selected.
+  liste->AjouterLigneSelection(1);
+  QuandModale([&](TKrCustomBoiteDeDialogue& boite) { Presser(boite, KrBYes); });
+  liste->setFocus();
+  QTest::keyClick(liste, Qt::Key_Delete);
+  ASSERT_TRUE(TournerJusqua([&] { return frame.Table().NombreAffiches() == 0; }));
+  QApplication::processEvents();
+  EnregistrerCapture(*skin, QStringLiteral("utilisateurs-page-vide"));
+  EXPECT_EQ(skin->LibelleExtraction().Caption(), QStringLiteral("0"));
+  EXPECT_EQ(skin->LibelleSelection().Caption(), QStringLiteral("0"));
 }

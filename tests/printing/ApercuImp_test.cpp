@@ -22,6 +22,7 @@
 #include "printing/ImprimanteParDefaut.h"
 #include "support/RegistreTemporaire.h"
 #include "support/ui/Captures.h"
+#include "support/ui/Contraste.h"
 #include "ui/listes/KrSkinListe.h"
 #include "ui/listes/QelStringList.h"
 
@@ -265,6 +266,29 @@ TEST(FicheApercuImp, PagesSaisiesMoletteEtMiniatures) {
   apercu.ListeMiniatures->OnMouseUp(apercu.ListeMiniatures, Qt::LeftButton, Qt::NoModifier, 5, 5);
   EXPECT_TRUE(apercu.ListeMiniatures->Liste()->EstSelectionnee(3));
   EnregistrerCapture(apercu, QStringLiteral("apercu_impression"));
+}
+
+// The thumbnail strip's counters (pages, selected pages) read at 4.5:1 at least in the three
+// schemes.
+TEST(FicheApercuImp, CompteursDesMiniaturesLisibles) {
+  Boites boites;
+  ApercuMontre a(5);
+  TKrSkinListe& liste = *a.apercu->ListeMiniatures;
+  for (const int jeu : KJeuxEssai) {
+    const TJeuxCouleurs& j = JeuCouleursIntegre(jeu);
+    SCOPED_TRACE(j.Nom.toStdString());
+    liste.RecolorerSelonSkin(j, false);
+    (void)a.apercu->grab();  // the list's painting fills its counters
+    for (TInfosLibelle* compteur : {&liste.LibelleExtraction(), &liste.LibelleSelection()}) {
+      QLabel* etiquette = compteur->Label();
+      ASSERT_TRUE(etiquette->isVisible());
+      ASSERT_FALSE(etiquette->text().trimmed().isEmpty());
+      const QImage image = etiquette->grab().toImage();
+      EnregistrerCapture(image, QStringLiteral("apercu_compteur_%1_%2").arg(j.Nom, etiquette->text()));
+      const double r = ContrasteSurFondUni(image);
+      EXPECT_GE(r, KContrasteMinimum) << DecrireContraste(etiquette->text(), r);
+    }
+  }
 }
 
 TEST(FicheApercuImp, CadreDeTraceEnMiseAuPoint) {

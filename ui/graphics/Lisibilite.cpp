@@ -59,3 +59,8 @@ TColor CouleurFondLisible(TColor AFond, TColor ATexte, double AVise) {
   }
   return texteClair ? clBlack : clWhite;
 }
+
+void TexteEtFondLisibles(TColor& ATexte, TColor& AFond, double AVise) {
+  ATexte = CouleurTexteLisible(ATexte, {AFond}, AVise);
+  AFond = CouleurFondLisible(AFond, ATexte, AVise);
+}

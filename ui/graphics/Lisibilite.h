@@ -11,6 +11,10 @@ inline constexpr double KContrasteLisible = 4.5;
 // The contrast a caption's colour is given: above the minimum, so that anti-aliased glyphs,
 // whose edges blend with the background, still read at 4.5:1.
 inline constexpr double KContrasteVise = 5.0;
+// The contrast small and thin captions are given (menu entries, counters): their glyphs rarely
+// cover a whole pixel, so the pixels a reader sees stand at 4.5:1 only when the colour itself
+// stands well above it.
+inline constexpr double KContrastePetitsTextes = 6.5;
 
 // The contrast ratio of two colours (system colours read from the palette).
 [[nodiscard]] double ContrasteCouleurs(TColor A, TColor B);
@@ -25,3 +29,8 @@ inline constexpr double KContrasteVise = 5.0;
 // nearest shade of its hue and saturation, away from the text's lightness, that does (for a
 // mid-tone background, such as a selection, on which neither black nor white reads well enough).
 [[nodiscard]] TColor CouleurFondLisible(TColor AFond, TColor ATexte, double AVise = KContrasteVise);
+
+// A caption on a plain background, both readable at AVise: the text takes the nearest shade of
+// its colour that reads there; when none does (a mid-tone background), the background moves
+// away from the text instead.
+void TexteEtFondLisibles(TColor& ATexte, TColor& AFond, double AVise = KContrastePetitsTextes);

@@ -215,10 +215,15 @@ void TKrAscenseurListe::ReevaluerVisibilite() {
 TKrAscenseurHListe::TKrAscenseurHListe(TKrSkinListe* AListe) : TKrAscenseurListe(AListe, Qt::Horizontal) {
   FExtraction = new QLabel(this);
   FSelection = new QLabel(this);
+  // The counters' few digits in bold: thin glyphs never cover a whole pixel, and the text's
+  // colour would only blend with the ground.
+  QFont gras = font();
+  gras.setBold(true);
   for (QLabel* l : {FExtraction, FSelection}) {
     l->setAlignment(Qt::AlignCenter);
     l->setAutoFillBackground(true);
     l->setTextFormat(Qt::PlainText);
+    l->setFont(gras);
   }
   FExtraction->resize(50, 15);
   FSelection->resize(20, 15);

@@ -18,18 +18,9 @@
 namespace {
 
 constexpr TColor KCouleurTexteInactif = 0x808080;
-// The contrast a menu caption's colour is given against what is painted under it. Menu text is
-// small and thin: its glyphs rarely cover a whole pixel, so the pixels a reader sees stand
-// further from the background only when the colour itself stands well above 4.5:1.
-constexpr double KContrasteMenu = 6.5;
+// Menu text is small and thin: its colours stand well above 4.5:1.
+constexpr double KContrasteMenu = KContrastePetitsTextes;
 constexpr int KTailleImage = 16;
-
-// The caption's colour made readable on a plain background; when no shade of it reads there
-// (a mid-tone background), the background is moved away from it instead.
-void TexteEtFondLisibles(TColor& ATexte, TColor& AFond) {
-  ATexte = CouleurTexteLisible(ATexte, {AFond}, KContrasteMenu);
-  AFond = CouleurFondLisible(AFond, ATexte, KContrasteMenu);
-}
 
 QString SansEperluettes(const QString& ATexte) {
   QString r = ATexte;
