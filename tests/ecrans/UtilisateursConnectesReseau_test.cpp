@@ -10,11 +10,14 @@
 #include "support/BoucleEvenements.h"
 #include "support/ExtremitesReseau.h"
 #include "support/ui/Captures.h"
+#include "support/ui/Contraste.h"
 #include "ui/boites/KrMessagesNCheckBox.h"
 #include "ui/boites/ReponsesBoites.h"
 #include "ui/graphics/Couleur.h"
 #include "ui/listes/KrSkinListe.h"
 #include "ui/listes/QelStringList.h"
+#include "ui/menus/KrSkinMenu.h"
+#include "ui/skin/KrbsSkinData.h"
 
 namespace {
 
@@ -128,4 +131,42 @@ TEST_F(UtilisateursConnectesReseau, LaPageRemplitSaLargeurEtSesTitresNeSontPasBa
   EnregistrerCapture(*skin, QStringLiteral("utilisateurs-page-vide"));
   EXPECT_EQ(skin->LibelleExtraction().Caption(), QStringLiteral("0"));
   EXPECT_EQ(skin->LibelleSelection().Caption(), QStringLiteral("0"));
+}
+
+// The list's context menu as a right click opens it, in the list's skin: its entry, highlighted,
+// reads at 4.5:1 at least in the three schemes.
+TEST_F(UtilisateursConnectesReseau, LeMenuDeLaListeSeLitDansLesTroisJeux) {
+  TFrameUtilisateursConnectesServeur page;
+  page.resize(820, 400);
+  page.show();
+  TFrameUtilisateurConnecte& frame = *page.Liste();
+  ASSERT_TRUE(TournerJusqua([&] { return frame.Table().NombreAffiches() == 1; }));
+  TKrSkinListe* liste = frame.ListeConnections();
+  liste->Liste()->AjouterLigneSelection(1);
+  TKrSkinPopupMenu* menu = liste->GetMenuContextuel();
+  for (const int jeu : KJeuxEssai) {
+    const TJeuxCouleurs& j = JeuCouleursIntegre(jeu);
+    SCOPED_TRACE(j.Nom.toStdString());
+    TKrbsSkinData skin;
+    skin.SetSkinJeuxCouleurs(j);
+    liste->SetKrSkinData(&skin);
+    menu->popup(liste->mapToGlobal(QPoint(20, 50)));
+    ASSERT_TRUE(menu->isVisible());
+    ASSERT_FALSE(menu->actions().isEmpty());
+    QAction* entree = menu->actions().front();
+    ASSERT_TRUE(entree->text().contains(QStringLiteral("l'utilisateur"))) << entree->text().toStdString();
+    menu->setActiveAction(entree);
+    menu->setFixedSize(menu->size());  // the blank caption keeps the entry's width
+    const QImage avec = menu->grab().toImage();
+    EnregistrerCapture(avec, QStringLiteral("utilisateurs-menu-") + j.Nom);
+    menu->OnCustomText = [](QAction*) { return QString(); };
+    const QImage sans = menu->grab().toImage();
+    menu->OnCustomText = nullptr;
+    menu->close();
+    menu->setMinimumSize(0, 0);
+    menu->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const double r = ContrasteLegende(avec, sans, menu->actionGeometry(entree));
+    EXPECT_GE(r, KContrasteMinimum) << DecrireContraste(entree->text(), r);
+    liste->SetKrSkinData(nullptr);
+  }
 }

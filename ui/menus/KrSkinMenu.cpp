@@ -19,6 +19,17 @@ void TKrSkinPopupMenu::CouleursDegrade(const TJeuxCouleurs& AJeu, TColor& ADebut
 }
 
 void TKrSkinPopupMenu::Popup(int x, int y) {
+  PrendreCouleursDuControle();
+  TKrPopupMenu::Popup(x, y);
+}
+
+void TKrSkinPopupMenu::showEvent(QShowEvent* event) {
+  // Shown by QMenu::popup too (a list's context menu): the colours are taken then as well.
+  PrendreCouleursDuControle();
+  TKrPopupMenu::showEvent(event);
+}
+
+void TKrSkinPopupMenu::PrendreCouleursDuControle() {
   AttacherItems();
   QWidget* controle = PopupComponent != nullptr ? PopupComponent.data() : parentWidget();
   TKrbsSkinData* skin = nullptr;
@@ -36,5 +47,4 @@ void TKrSkinPopupMenu::Popup(int x, int y) {
     SelectedBorderColor = jeu.CouleurMoyen1;
     SeparatorColor = jeu.CouleurFoncee;
   }
-  TKrPopupMenu::Popup(x, y);
 }

@@ -335,6 +335,22 @@ TEST(KrSkinPopupMenu, PrendLesCouleursDuControleSkinne) {
   EXPECT_EQ(inchange.SelectedColor, 0x0000FFu);
 }
 
+TEST(KrSkinPopupMenu, MontreParQMenuPopupPrendAussiLesCouleurs) {
+  // A skinned list's context menu is shown by QMenu::popup, not by Popup.
+  TKrbsSkinData skin;
+  skin.SetSkinJeuxCouleurs(JeuCouleursIntegre(KJeuCouleursViolette));
+  TControleSkinne controle;
+  controle.SetKrSkinData(&skin);
+  TKrSkinPopupMenu menu(&controle);
+  menu.addAction(QStringLiteral("Déconnecter l'utilisateur"));
+  menu.popup(QPoint(0, 0));
+  EXPECT_TRUE(menu.isVisible());
+  EXPECT_EQ(menu.Color, 0xFFEFF9u);
+  EXPECT_EQ(menu.EndGradientColor, 0xE59FCAu);
+  EXPECT_EQ(menu.SelectedColor, JeuCouleursIntegre(KJeuCouleursViolette).CouleurFoncee);
+  menu.close();
+}
+
 TEST(KrSkinPopupMenu, CapturesDansLesDeuxJeux) {
   for (const int jeu : {KJeuCouleursNeutre, KJeuCouleursViolette}) {
     TKrbsSkinData skin;
