@@ -20,16 +20,8 @@ int64_t MemoireResidente(qint64 aPid) {
   return 0;
 }
 
-// User + system CPU time (seconds) of a process.
-double TempsCpu(qint64 aPid) {
-  QFile stat(QStringLiteral("/proc/%1/stat").arg(aPid));
-  if (!stat.open(QIODevice::ReadOnly)) return 0;
-  const QByteArray texte = stat.readAll();
-  const QList<QByteArray> champs = texte.mid(texte.lastIndexOf(')') + 2).split(' ');
-  if (champs.size() < 13) return 0;
-  return static_cast<double>(champs[11].toLongLong() + champs[12].toLongLong()) /
-         static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+// User + system CPU time (seconds) of a process (0 when it cannot be read).
+double TempsCpu(qint64 aPid) { return std::max(0.0, TempsCpuProcessus(aPid)); }
 
 TProgramme::~TProgramme() {
   FProcessus.kill();

@@ -12,10 +12,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <algorithm>
@@ -27,7 +25,6 @@
 #include <thread>
 #include <vector>
 
-#include "communication/frames/CryptageInternet.h"
 #include "relais_banc.h"
 #include "tools/OutilsReseauTest/OutilsProcessus.h"
 
@@ -203,39 +200,11 @@ uint16_t DemarrerHaproxy(TProgramme& aHaproxy, uint16_t aCible) {
 // and logged in to it (the guest paired with the supervisor, the data server's password); its
 // port, empty when it did not come into service.
 QString DemarrerRelaisVelimar() {
-  QDir dossier(Banc->Dossier.path());
-  for (const char* d : {"velimar", "velimar/donnees", "velimar/xdg-data", "velimar/xdg-config", "velimar/machine",
-                        "velimar/credentials", "velimar/commun"})
-    if (!dossier.mkpath(QString::fromLatin1(d))) return {};
-  const QString racine = dossier.filePath(QStringLiteral("velimar/"));
-  for (const QString& f : {QStringLiteral("Config.lng"), QStringLiteral("VELIMAR_fr.rcc")})
-    if (!QFile::copy(QFileInfo(QStringLiteral(VELIMAR_RELAIS)).dir().filePath(f), racine + QStringLiteral("donnees/") + f))
-      return {};
   const uint16_t port = PortLibre();
-  QFile xcfg(racine + QStringLiteral("donnees/RelaisVELIMAR.xcfg"));
-  if (port == 0 || !xcfg.open(QIODevice::WriteOnly)) return {};
-  xcfg.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<ROOT>\r\n  <ParametresConnexionServeur>\r\n"
-                            "    <ActivationUDP>false</ActivationUDP>\r\n    <PortTCP>%1</PortTCP>\r\n"
-                            "  </ParametresConnexionServeur>\r\n</ROOT>\r\n")
-                 .arg(port)
-                 .toUtf8());
-  xcfg.close();
-  QFile secret(racine + QStringLiteral("credentials/motdepasse"));
-  if (!secret.open(QIODevice::WriteOnly)) return {};
-  secret.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  secret.write(TCryptageInternet::CryptageStringService(MotDePasse, true).toUtf8());
-  secret.close();
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("VELIMAR_DATA_DIR"), racine + QStringLiteral("donnees"));
-  env.insert(QStringLiteral("XDG_DATA_HOME"), racine + QStringLiteral("xdg-data"));
-  env.insert(QStringLiteral("XDG_CONFIG_HOME"), racine + QStringLiteral("xdg-config"));
-  env.insert(QStringLiteral("VELIMAR_REGISTRE_MACHINE"), racine + QStringLiteral("machine"));
-  env.insert(QStringLiteral("CREDENTIALS_DIRECTORY"), racine + QStringLiteral("credentials"));
-  env.insert(QStringLiteral("VELIMAR_DOSSIER_COMMUN"), racine + QStringLiteral("commun"));
-  env.insert(QStringLiteral("VELIMAR_ADRESSE_DIFFUSION"), QStringLiteral("127.0.0.1"));
-  env.insert(QStringLiteral("VELIMAR_ADRESSE_ECOUTE"), QStringLiteral("127.0.0.1"));
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  env.remove(QStringLiteral("NOTIFY_SOCKET"));
+  QProcessEnvironment env;
+  if (port == 0 || !PreparerRelaisProgramme(Banc->Dossier.filePath(QStringLiteral("velimar")),
+                                            QStringLiteral(VELIMAR_RELAIS), port, MotDePasse, env))
+    return {};
   Banc->Donnees.Vider();
   if (!Banc->RelaisVelimar.Lancer(QStringLiteral(VELIMAR_RELAIS),
                                   {QStringLiteral("127.0.0.1"), Banc->PortDonnees, QStringLiteral("-svc")}, env) ||

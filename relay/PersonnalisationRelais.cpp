@@ -262,6 +262,10 @@ void TPersonnalisationRelais::Etat2() {
   const std::optional<QString> hote = TIPAddress::HoteSaisi(connexion->GetAdresse());
   if (!hote) {
     SetEtat(0);
+    // A service would otherwise try the same stored address again at the next turn.
+    if (RelaisEnService()) ArmerReprise();
+    AfficherMessageRelais(Format(LoadResString(PersonnalisationRelais_RS_AdresseRefusee_S), {connexion->GetAdresse()}),
+                          QString(), GB_Information, CategorieJournalBase);
     return;
   }
   client->ConnecterServeur(*hote, connexion->GetPort(), connexion->GetVersion());

@@ -62,6 +62,9 @@ KR_RESOURCESTRING(PersonnalisationRelais_RS_SecretIllisibleDetail,
                   "Le secret « motdepasse » du service est absent, illisible ou indéchiffrable : le relais ne peut "
                   "pas se connecter au serveur de données.");
 KR_RESOURCESTRING(PersonnalisationRelais_RS_ServeurMuet, "Serveur de données muet");
+KR_RESOURCESTRING(PersonnalisationRelais_RS_AdresseRefusee_S,
+                  "Adresse du serveur de données refusée : « %s » (une adresse s'écrit en quatre nombres "
+                  "décimaux de 0 à 255 séparés par des points, ou c'est un nom d'hôte)");
 KR_RESOURCESTRING(PersonnalisationRelais_RS_Connecte_SS, "Relais connecté au serveur de données %s, port TCP %s");
 KR_RESOURCESTRING(PersonnalisationRelais_RS_Ecoute_S, "Relais à l'écoute des clients sur le port TCP %s");
 KR_RESOURCESTRING(PersonnalisationRelais_RS_EcouteUdp_SS,

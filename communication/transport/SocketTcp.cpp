@@ -393,6 +393,9 @@ void TEcouteTcp::AcceptationImpossible(const QString& aErreur) {
       FServeur,
       [this, vivant, aErreur] {
         if (!*vivant) return;
+        // Taking a pending connection turns Qt's watch of the socket back on: off again, so
+        // that a queue the process cannot take from does not wake every turn.
+        if (FReprise.Active()) FServeur->pauseAccepting();
         FReserve.Rendre();
         if (const auto appel = SurAcceptationImpossible) Proteger([&] { appel(aErreur); });
       },

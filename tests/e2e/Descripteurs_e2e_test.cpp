@@ -33,18 +33,6 @@ namespace descripteurs_e2e {
 const QString MotDePasseDescripteurs = QStringLiteral("mot de passe");
 constexpr rlim_t LimiteEnfant = 64;
 
-// CPU time (user and system) of a running process so far, in seconds, from /proc/<pid>/stat
-// (the fields after the command's closing parenthesis: utime and stime are the 12th and 13th).
-double TempsProcessus(qint64 aPid) {
-  QFile f(QStringLiteral("/proc/%1/stat").arg(aPid));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray stat = f.readAll();
-  const QList<QByteArray> champs = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-  if (champs.size() < 13) return -1;
-  return static_cast<double>(champs[11].toLongLong() + champs[12].toLongLong()) /
-         static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
 // Descriptors a running process holds below a number (a descriptor inherited above its limit
 // takes no room under it).
 qsizetype DescripteursOuverts(qint64 aPid, rlim_t aLimite) {
@@ -133,12 +121,12 @@ TEST(DescripteursRelais, SansDescripteurLibreLeRelaisNeTournePasAVideEtRepartEns
     if (fd >= 0) muettes.push_back(fd);
   }
   EXPECT_EQ(muettes.size(), 2 * LimiteEnfant) << "the kernel's queue takes them all";
-  const double avant = TempsProcessus(relais.processId());
+  const double avant = TempsCpuProcessus(relais.processId());
   ASSERT_GE(avant, 0);
   QElapsedTimer flot;
   flot.start();
   (void)TournerJusqua([&] { return flot.elapsed() >= 1500; }, 3000);
-  const double cpu = TempsProcessus(relais.processId()) - avant;
+  const double cpu = TempsCpuProcessus(relais.processId()) - avant;
   const double duree = static_cast<double>(flot.elapsed()) / 1000;
   EXPECT_LE(DescripteursOuverts(relais.processId(), LimiteEnfant), static_cast<qsizetype>(LimiteEnfant) - 2)
       << "the relay keeps two descriptors free while its clients would take them all";

@@ -492,7 +492,7 @@ TEST_F(PersonnalisationRelais, TitleAndLoginStateForTheLoginDialog) {
 // The data server's address as a person gives it (screen, command line, shortcut) is decimal:
 // 127.000.000.010 is 127.0.0.10, where the server listens, not the octal 127.0.0.8; an address
 // that is not four decimal parts is not tried.
-TEST_F(PersonnalisationRelais, ATypedAddressWithLeadingZerosIsDecimal) {
+TEST_F(PersonnalisationRelais, ATypedAddressIsDecimalAndARefusedOneIsSaid) {
   QTcpServer muet;
   ASSERT_TRUE(muet.listen(QHostAddress(QStringLiteral("127.0.0.10")), 0));
   Connexion->SetAdresse("127.000.000.010");
@@ -503,11 +503,33 @@ TEST_F(PersonnalisationRelais, ATypedAddressWithLeadingZerosIsDecimal) {
   Horloge->Avancer(TPersonnalisationRelais::DelaiNegociationParDefaut * 1000);
   EXPECT_EQ(Personnalisation->GetEtat(), 0);
 
-  Connexion->SetAdresse("0x7f.0.0.10");
+  // An address that is not four decimal parts is not tried, and the user is told why.
+  for (const char* refusee : {"0x7f.0.0.10", "127.1", "127.0.0.256"}) {
+    Boites().clear();
+    Connexion->SetAdresse(refusee);
+    Personnalisation->SetEtat(2);
+    (void)Tour();
+    EXPECT_EQ(Personnalisation->GetEtat(), 0) << refusee;
+    EXPECT_FALSE(Module->Client().EstTcpActif()) << refusee;
+    ASSERT_EQ(Boites().size(), 1u) << refusee;
+    EXPECT_TRUE(Boites()[0].Texte.contains(QString::fromUtf8(refusee))) << Boites()[0].Texte.toStdString();
+  }
+
+  // A service journals it and tries its stored address again only after a wait, not at the
+  // next turn of the loop.
+  Service = true;
+  Horloge->Avancer(TPersonnalisationRelais::RepriseMaximale);
+  Journaux->Entrees.clear();
+  Connexion->SetAdresse("127.1");
   Personnalisation->SetEtat(2);
   (void)Tour();
   EXPECT_EQ(Personnalisation->GetEtat(), 0);
-  EXPECT_FALSE(Module->Client().EstTcpActif());
+  ASSERT_EQ(Journaux->Entrees.size(), 1u);
+  EXPECT_TRUE(Journaux->Entrees[0].Detail.contains(QStringLiteral("127.1")));
+  EXPECT_TRUE(Personnalisation->RepriseEnAttente());
+  EXPECT_TRUE(Tour());  // 0 -> 1
+  EXPECT_FALSE(Tour()) << "state 1 holds the next attempt back";
+  EXPECT_EQ(Personnalisation->GetEtat(), 1);
 }
 
 }  // namespace

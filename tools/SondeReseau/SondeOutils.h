@@ -1,12 +1,17 @@
 #pragma once
 // What the network probe's phases share: the child programs it starts (the test data server and
 // the test relay) and their memory and kernel queues read from /proc, raw TCP and UDP peers on
-// loopback addresses, frames built by hand, and login sessions through the client endpoint.
-// Used by SondeReseau.cpp only; everything is on the probe's main thread.
+// loopback addresses, frames built by hand, login sessions through the client endpoint, and the
+// relay program (RelaisVELIMAR) run as a service in a folder of the probe. Used by the probe's
+// two sources (SondeReseau.cpp: phases a to f and main; SondeDisponibilite.cpp: phases g, h
+// and i); everything is on the probe's main thread, but for the forwarder's thread.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -16,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -48,7 +54,6 @@
 
 namespace sonde {
 
-
 inline const QString Login = QStringLiteral("sonde");
 inline const QString MotDePasse = QStringLiteral("mot de passe de la sonde");
 inline const QByteArray NomApplication = QByteArrayLiteral("VELIMAR");  // the test data server's
@@ -57,12 +62,16 @@ inline constexpr uint32_t Boucle = INADDR_LOOPBACK;
 struct TChemins {
   QString ServeurDonnees;
   QString Relais;
+  QString RelaisProgramme;  // RelaisVELIMAR
   QString FichierMotDePasse;
+  QString Dossier;      // the probe's temporary folder: everything the children write goes under it
   int Sessions = 2000;  // phase f
 };
 inline TChemins Chemins;
 
-inline double MsDepuis(const QElapsedTimer& aChrono) { return static_cast<double>(aChrono.nsecsElapsed()) / 1e6; }
+inline double MsDepuis(const QElapsedTimer& aChrono) {
+  return static_cast<double>(aChrono.nsecsElapsed()) / 1e6;
+}
 
 // Resident memory and its peak (KiB) of a process, from /proc/<pid>/status.
 struct TMemoire {
@@ -158,10 +167,28 @@ class TEnfant {
   TEnfant(const TEnfant&) = delete;
   TEnfant& operator=(const TEnfant&) = delete;
 
-  // Starts it and waits (20 s at most) for "PortTcp: <n>" and, with `aUdp`, "PortUdp: <n>".
-  bool Demarrer(const QString& aChemin, const QStringList& aArguments, bool aUdp = false) {
+  // What it will start with: its environment, and a limit of open descriptors (soft and hard,
+  // set in the child before it runs the program: it cannot raise it).
+  void DefinirEnvironnement(const QProcessEnvironment& aEnvironnement) {
+    FProcessus.setProcessEnvironment(aEnvironnement);
+  }
+  void LimiterDescripteurs(rlim_t aLimite) {
+    FProcessus.setChildProcessModifier([aLimite] {
+      const rlimit limite{aLimite, aLimite};
+      (void)::setrlimit(RLIMIT_NOFILE, &limite);
+    });
+  }
+  // Starts it (its standard error goes to the probe's); false when it could not be run.
+  bool Lancer(const QString& aChemin, const QStringList& aArguments) {
     FProcessus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     FProcessus.start(aChemin, aArguments);
+    if (FProcessus.waitForStarted(10000)) return true;
+    std::fprintf(stderr, "%s could not be run\n", qPrintable(aChemin));
+    return false;
+  }
+  // Starts it and waits (20 s at most) for "PortTcp: <n>" and, with `aUdp`, "PortUdp: <n>".
+  bool Demarrer(const QString& aChemin, const QStringList& aArguments, bool aUdp = false) {
+    if (!Lancer(aChemin, aArguments)) return false;
     const QRegularExpression tcp(QStringLiteral("^PortTcp: (\\d+)$"));
     const QRegularExpression udp(QStringLiteral("^PortUdp: (\\d+)$"));
     const bool pret = TournerJusqua(
@@ -254,18 +281,27 @@ class TPairTcp {
   TPairTcp(const TPairTcp&) = delete;
   TPairTcp& operator=(const TPairTcp&) = delete;
 
-  // Connects from `aSource` (a loopback address) to 127.0.0.1:`aPort`; a receive buffer of
-  // `aTamponReception` bytes when not 0 (set before the connection, so that it holds).
-  bool Connecter(uint16_t aPort, uint32_t aSource = Boucle, int aTamponReception = 0) {
-    Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Connects from `aSource` (a loopback address) to 127.0.0.1:`aPort` within `aLimiteMs` (a
+  // server whose queue of pending connections is full lets a connect wait for minutes); a
+  // receive buffer of `aTamponReception` bytes when not 0 (set before the connection, so that
+  // it holds).
+  bool Connecter(uint16_t aPort, uint32_t aSource = Boucle, int aTamponReception = 0, int aLimiteMs = 5000) {
+    Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (Fd < 0) return false;
     if (aTamponReception != 0)
       (void)::setsockopt(Fd, SOL_SOCKET, SO_RCVBUF, &aTamponReception, sizeof aTamponReception);
     const sockaddr_in source = AdresseBoucle(aSource, 0);
     const sockaddr_in cible = AdresseBoucle(Boucle, aPort);
     if (::bind(Fd, reinterpret_cast<const sockaddr*>(&source), sizeof source) != 0 ||
-        ::connect(Fd, reinterpret_cast<const sockaddr*>(&cible), sizeof cible) != 0)
+        (::connect(Fd, reinterpret_cast<const sockaddr*>(&cible), sizeof cible) != 0 && errno != EINPROGRESS))
       return false;
+    pollfd p{Fd, POLLOUT, 0};
+    int erreur = 0;
+    socklen_t tailleErreur = sizeof erreur;
+    if (::poll(&p, 1, aLimiteMs) != 1 ||
+        ::getsockopt(Fd, SOL_SOCKET, SO_ERROR, &erreur, &tailleErreur) != 0 || erreur != 0)
+      return false;
+    (void)::fcntl(Fd, F_SETFL, ::fcntl(Fd, F_GETFL) & ~O_NONBLOCK);
     sockaddr_in moi{};
     socklen_t taille = sizeof moi;
     (void)::getsockname(Fd, reinterpret_cast<sockaddr*>(&moi), &taille);
@@ -321,6 +357,7 @@ class TPairTcp {
   uint16_t PortLocal = 0;
   bool Ferme = false;
   QList<uint32_t> Ordres;
+  QList<int> Raisons;  // of the disconnection notices
 
  private:
   void Decouper() {
@@ -335,6 +372,8 @@ class TPairTcp {
         const TypeMessageRecu m = LireCorpsClair(FRecu.constData() + TailleEnteteTrame, n);
         Ordres.append(m.OrdreId);
         if (m.OrdreId == CM_ENVOYER_IDENT_CONNEXION && FIdent == 0) FIdent = m.Infos.IdentConnexion;
+        if (m.OrdreId == CM_DECONNEXION && !m.Parametre.isEmpty())
+          Raisons.append(static_cast<uint8_t>(m.Parametre[0]));
       } catch (const Exception&) {
         Ordres.append(0);
       }
@@ -384,7 +423,9 @@ class TPairUdp {
   int Fd = -1;
 };
 
-inline QByteArray TrameUdp(uint32_t aOrdre, const QByteArray& aCharge = {}) { return Trame(aOrdre, 0, aCharge); }
+inline QByteArray TrameUdp(uint32_t aOrdre, const QByteArray& aCharge = {}) {
+  return Trame(aOrdre, 0, aCharge);
+}
 
 // A client endpoint connected to a port and logged in with that password; the login result
 // (ConnexionRefusee when no answer came), and the reasons of the disconnection notices it got.
@@ -439,11 +480,165 @@ struct TSession {
   }
 };
 
+// A client endpoint connects from 127.0.0.1 only; a machine of another address is stood for by
+// this forwarder: it takes one connection on 127.0.0.1 and carries its bytes both ways over a
+// connection from `aSource` (another loopback address) to the target port, for 30 s at most.
+class TPasserelle {
+ public:
+  TPasserelle(uint32_t aSource, uint16_t aCible) : FSource(aSource), FCible(aCible) {
+    FEcoute = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in moi = AdresseBoucle(Boucle, 0);
+    sockaddr_in lie{};
+    socklen_t taille = sizeof lie;
+    if (FEcoute < 0 || ::bind(FEcoute, reinterpret_cast<const sockaddr*>(&moi), sizeof moi) != 0 ||
+        ::listen(FEcoute, 1) != 0 || ::getsockname(FEcoute, reinterpret_cast<sockaddr*>(&lie), &taille) != 0)
+      return;
+    Port = ntohs(lie.sin_port);
+    FFil = std::thread([this] { Transporter(); });
+  }
+  ~TPasserelle() {
+    FArret = true;
+    if (FFil.joinable()) FFil.join();
+    if (FEcoute >= 0) ::close(FEcoute);
+  }
+  TPasserelle(const TPasserelle&) = delete;
+  TPasserelle& operator=(const TPasserelle&) = delete;
+
+  uint16_t Port = 0;
+
+ private:
+  void Transporter() {
+    QElapsedTimer duree;
+    duree.start();
+    pollfd attente{FEcoute, POLLIN, 0};
+    while (!FArret && duree.elapsed() < 30000 && ::poll(&attente, 1, 50) == 0) {
+    }
+    if (FArret || (attente.revents & POLLIN) == 0) return;
+    TPairTcp entrant;
+    entrant.Fd = ::accept4(FEcoute, nullptr, nullptr, SOCK_CLOEXEC);
+    TPairTcp sortant;
+    if (entrant.Fd < 0 || !sortant.Connecter(FCible, FSource)) return;
+    // Each piece goes on at once: a forwarder that held small writes back would add its own
+    // delay (Nagle's wait for an acknowledgement) to the figures.
+    const int immediat = 1;
+    for (const int fd : {entrant.Fd, sortant.Fd})
+      (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &immediat, sizeof immediat);
+    pollfd p[2] = {{entrant.Fd, POLLIN, 0}, {sortant.Fd, POLLIN, 0}};
+    while (!FArret && duree.elapsed() < 30000) {
+      if (::poll(p, 2, 50) <= 0) continue;
+      for (int i = 0; i < 2; ++i) {
+        if ((p[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+        char tampon[65536];
+        const ssize_t n = ::recv(p[i].fd, tampon, sizeof tampon, 0);
+        if (n <= 0 || ::send(p[1 - i].fd, tampon, static_cast<size_t>(n), MSG_NOSIGNAL) != n) return;
+      }
+    }
+  }
+  uint32_t FSource;
+  uint16_t FCible;
+  int FEcoute = -1;
+  std::atomic<bool> FArret{false};
+  std::thread FFil;
+};
+
+// The two relays the phases g, h and i run through: the test relay (RelaisTest), and the relay
+// program itself (RelaisVELIMAR) run as a service in a folder of its own under the probe's,
+// logged in to the data server as a relay does (the guest paired with the supervisor).
+enum class TGenreRelais { Test, Programme };
+inline constexpr TGenreRelais GenresRelais[] = {TGenreRelais::Test, TGenreRelais::Programme};
+inline const char* NomRelais(TGenreRelais aGenre) {
+  return aGenre == TGenreRelais::Test ? "RelaisTest" : "RelaisVELIMAR";
+}
+
+// The data server as phase g, h or i needs it for that relay: the relay program logs in as a
+// guest and checks the data server's version against its own.
+inline bool DemarrerDonneesPour(TGenreRelais aGenre, TEnfant& aEnfant, int aNiveau) {
+  QStringList arguments = {QStringLiteral("--login"), Login, QStringLiteral("--mot-de-passe"),
+                           Chemins.FichierMotDePasse};
+  if (aNiveau != 0) arguments << QStringLiteral("--niveau-securite") << QString::number(aNiveau);
+  if (aGenre == TGenreRelais::Programme)
+    arguments << QStringLiteral("--invites") << QStringLiteral("--version")
+              << QStringLiteral(VELIMAR_VERSION);
+  return aEnfant.Demarrer(Chemins.ServeurDonnees, arguments);
+}
+
+// A TCP port of 127.0.0.1 free a moment ago (0 when none was found).
+inline uint16_t PortLibre() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_in moi = AdresseBoucle(Boucle, 0);
+  sockaddr_in lie{};
+  socklen_t taille = sizeof lie;
+  const bool ok = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&moi), sizeof moi) == 0 &&
+                  ::getsockname(fd, reinterpret_cast<sockaddr*>(&lie), &taille) == 0;
+  if (fd >= 0) ::close(fd);
+  return ok ? ntohs(lie.sin_port) : 0;
+}
+
+// Whether a socket of this host listens on that TCP port (from /proc/net/tcp: no connection made).
+inline bool Ecoute(uint16_t aPort) {
+  QFile table(QStringLiteral("/proc/net/tcp"));
+  if (!table.open(QIODevice::ReadOnly)) return false;
+  const QByteArray local = ":" + QByteArray::number(aPort, 16).toUpper().rightJustified(4, '0');
+  for (const QByteArray& ligne : table.readAll().split('\n')) {
+    const QList<QByteArray> champs = ligne.simplified().split(' ');
+    if (champs.size() > 3 && champs[1].endsWith(local) && champs[3] == "0A") return true;
+  }
+  return false;
+}
+
+// The relay program as a service, its files in a new folder under the probe's (see
+// PreparerRelaisProgramme); it listens on 127.0.0.1 only. Ready once it listens and the data
+// server granted its login (20 s at most).
+inline bool DemarrerRelaisProgramme(TEnfant& aEnfant, TEnfant& aDonnees) {
+  static int numero = 0;
+  const uint16_t port = PortLibre();
+  QProcessEnvironment env;
+  if (port == 0 ||
+      !PreparerRelaisProgramme(QStringLiteral("%1/velimar-%2").arg(Chemins.Dossier).arg(++numero),
+                               Chemins.RelaisProgramme, port, MotDePasse, env)) {
+    std::fprintf(stderr, "%s: its folder could not be made ready\n", qPrintable(Chemins.RelaisProgramme));
+    return false;
+  }
+  aEnfant.DefinirEnvironnement(env);
+  const int logins = aDonnees.Compter("Login: INV");
+  if (!aEnfant.Lancer(Chemins.RelaisProgramme, {QStringLiteral("127.0.0.1"),
+                                                QString::number(aDonnees.PortTcp), QStringLiteral("-svc")}))
+    return false;
+  if (!TournerJusqua(
+          [&] { return (Ecoute(port) && aDonnees.Compter("Login: INV") > logins) || !aEnfant.Tourne(); },
+          20000) ||
+      !aEnfant.Tourne()) {
+    std::fprintf(stderr, "%s did not come into service\n", qPrintable(Chemins.RelaisProgramme));
+    return false;
+  }
+  aEnfant.PortTcp = port;
+  return true;
+}
+
+// That relay, linked and logged in to that data server; with `aLimiteDescripteurs`, under that
+// limit of open descriptors.
+inline bool DemarrerRelaisDe(TGenreRelais aGenre, TEnfant& aEnfant, TEnfant& aDonnees,
+                             rlim_t aLimiteDescripteurs = 0) {
+  if (aLimiteDescripteurs != 0) aEnfant.LimiterDescripteurs(aLimiteDescripteurs);
+  return aGenre == TGenreRelais::Test ? DemarrerRelais(aEnfant, aDonnees, false)
+                                      : DemarrerRelaisProgramme(aEnfant, aDonnees);
+}
+
+// A frame header declaring 200 MB: a stranger's frame refused at its header (and scored).
+inline QByteArray EnteteTrameGeante() {
+  QByteArray entete(TailleEnteteTrame, '\0');
+  entete[0] = static_cast<char>(VersionTrame);
+  entete[1] = static_cast<char>(FormatTrameClair);
+  qToLittleEndian<int32_t>(static_cast<int32_t>(TailleMaxTrame), entete.data() + 2);
+  return entete;
+}
+
 // a - UDP flood --------------------------------------------------------------------------------
 
 // The first answer to a request sent every 100 ms from `aPair`, in ms after the call (-1: none in
 // 45 s), and the number of requests sent until then.
-inline std::pair<double, int> PremiereReponse(const TPairUdp& aPair, const QByteArray& aDemande, uint16_t aPort) {
+inline std::pair<double, int> PremiereReponse(const TPairUdp& aPair, const QByteArray& aDemande,
+                                              uint16_t aPort) {
   QElapsedTimer chrono;
   chrono.start();
   int envoyees = 0;
@@ -458,5 +653,11 @@ inline std::pair<double, int> PremiereReponse(const TPairUdp& aPair, const QByte
   }
   return {premiere, envoyees};
 }
+
+// g, h, i - availability (SondeDisponibilite.cpp) --------------------------------------------
+
+bool PhaseEnfantsRefuses();
+bool PhaseMotDePasseAutreAdresse();
+bool PhaseDescripteurs();
 
 }  // namespace sonde

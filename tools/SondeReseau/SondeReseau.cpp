@@ -18,15 +18,17 @@
 //   e  at each security level, a wrong password through the relay: whether the relay keeps its
 //      link, and how the same client's next attempt, a new client's from the same address and
 //      one from another loopback address (through a forwarder in this program) end;
-//   f  2,000 (--sessions) login sessions through the relay (each: connect, identify, log in, leave), in
-//   batches
-//      of 50: the relay's resident memory (anonymous and file pages apart) after 50, 100, 500,
-//      1,000 and each 1,000 more.
+//   f  2,000 (--sessions) login sessions through the relay (each: connect, identify, log in,
+//      leave), in batches of 50: the relay's resident memory (anonymous and file pages apart)
+//      after 50, 100, 500, 1,000 and each 1,000 more;
+//   g  refused children, h  a wrong password then another address, i  idle connections past the
+//      relay's descriptor limit: each through the test relay and through the relay program
+//      (RelaisVELIMAR, as a service), see SondeDisponibilite.cpp.
 // Exit status 0 when every phase ran (whatever its figures), 1 when a program did not start or a
 // phase could not run, 2 for bad arguments.
 //
-//   SondeReseau [--phases abcdef] [--sessions <N>] [--serveur-donnees <ServeurDonneesTest>]
-//               [--relais <RelaisTest>]
+//   SondeReseau [--phases abcdefghi] [--sessions <N>] [--serveur-donnees <ServeurDonneesTest>]
+//               [--relais <RelaisTest>] [--relais-velimar <RelaisVELIMAR>]
 
 #include "tools/SondeReseau/SondeOutils.h"
 
@@ -34,9 +36,10 @@ namespace {
 using namespace sonde;
 
 bool PhaseFloodUdp() {
-  std::printf("\n[a] UDP: a burst of 10,000 presence requests from 127.0.0.1, then one every 100 ms from\n"
-              "    127.0.0.2 (another machine: the socket must still be read) and from 127.0.0.1 (the\n"
-              "    flooding address: its answers wait for the end of the suspension its level gives)\n");
+  std::printf(
+      "\n[a] UDP: a burst of 10,000 presence requests from 127.0.0.1, then one every 100 ms from\n"
+      "    127.0.0.2 (another machine: the socket must still be read) and from 127.0.0.1 (the\n"
+      "    flooding address: its answers wait for the end of the suspension its level gives)\n");
   std::printf("  level  burst ms  answered in burst  first answer to 127.0.0.2 ms  to 127.0.0.1 ms\n");
   const QByteArray demande = TrameUdp(CM_DEMANDER_PRESENCE, ChargeDemandePresence(GP_Client, NomApplication));
   const auto texte = [](double aMs) {
@@ -63,8 +66,8 @@ bool PhaseFloodUdp() {
     const double premiere = PremiereReponse(sonde, demande, donnees.PortUdp).first;
     const double depuisRafale = premiere < 0 ? -1 : debutSonde + premiere;
     const int repondues = rafale.Recevoir(CM_SIGNALER_PRESENCE, 0);
-    std::printf("  %5d  %8.1f  %17d  %28s  %15s\n", niveau, dureeRafale, repondues, texte(autrePremiere).c_str(),
-                texte(depuisRafale).c_str());
+    std::printf("  %5d  %8.1f  %17d  %28s  %15s\n", niveau, dureeRafale, repondues,
+                texte(autrePremiere).c_str(), texte(depuisRafale).c_str());
     std::fflush(stdout);
   }
   return true;
@@ -123,13 +126,9 @@ bool PhaseAvantLogin() {
       {"order frame inflating to 200 MB", TrameOrdreGonflante},
       {"frame header declaring 200 MB",
        [](int32_t) {
-         QByteArray entete(TailleEnteteTrame, '\0');
-         entete[0] = static_cast<char>(VersionTrame);
-         entete[1] = static_cast<char>(FormatTrameClair);
-         qToLittleEndian<int32_t>(static_cast<int32_t>(TailleMaxTrame), entete.data() + 2);
          QByteArray suite(256 * 1024, Qt::Uninitialized);  // the start of the body it declares
          TSingletonCryptographieMS::GenererAleas(reinterpret_cast<uint8_t*>(suite.data()), suite.size());
-         return entete + suite;
+         return EnteteTrameGeante() + suite;
        }},
   };
   uint32_t source = Boucle;
@@ -299,62 +298,6 @@ bool PhaseDatagrammesMalformes() {
 
 // e - a wrong password through the relay -------------------------------------------------------
 
-// A client endpoint connects from 127.0.0.1 only; a machine of another address is stood for by
-// this forwarder: it takes one connection on 127.0.0.1 and carries its bytes both ways over a
-// connection from `aSource` (another loopback address) to the target port, for 30 s at most.
-class TPasserelle {
- public:
-  TPasserelle(uint32_t aSource, uint16_t aCible) : FSource(aSource), FCible(aCible) {
-    FEcoute = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in moi = AdresseBoucle(Boucle, 0);
-    sockaddr_in lie{};
-    socklen_t taille = sizeof lie;
-    if (FEcoute < 0 || ::bind(FEcoute, reinterpret_cast<const sockaddr*>(&moi), sizeof moi) != 0 ||
-        ::listen(FEcoute, 1) != 0 || ::getsockname(FEcoute, reinterpret_cast<sockaddr*>(&lie), &taille) != 0)
-      return;
-    Port = ntohs(lie.sin_port);
-    FFil = std::thread([this] { Transporter(); });
-  }
-  ~TPasserelle() {
-    FArret = true;
-    if (FFil.joinable()) FFil.join();
-    if (FEcoute >= 0) ::close(FEcoute);
-  }
-  TPasserelle(const TPasserelle&) = delete;
-  TPasserelle& operator=(const TPasserelle&) = delete;
-
-  uint16_t Port = 0;
-
- private:
-  void Transporter() {
-    QElapsedTimer duree;
-    duree.start();
-    pollfd attente{FEcoute, POLLIN, 0};
-    while (!FArret && duree.elapsed() < 30000 && ::poll(&attente, 1, 50) == 0) {
-    }
-    if (FArret || (attente.revents & POLLIN) == 0) return;
-    TPairTcp entrant;
-    entrant.Fd = ::accept4(FEcoute, nullptr, nullptr, SOCK_CLOEXEC);
-    TPairTcp sortant;
-    if (entrant.Fd < 0 || !sortant.Connecter(FCible, FSource)) return;
-    pollfd p[2] = {{entrant.Fd, POLLIN, 0}, {sortant.Fd, POLLIN, 0}};
-    while (!FArret && duree.elapsed() < 30000) {
-      if (::poll(p, 2, 50) <= 0) continue;
-      for (int i = 0; i < 2; ++i) {
-        if ((p[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-        char tampon[65536];
-        const ssize_t n = ::recv(p[i].fd, tampon, sizeof tampon, 0);
-        if (n <= 0 || ::send(p[1 - i].fd, tampon, static_cast<size_t>(n), MSG_NOSIGNAL) != n) return;
-      }
-    }
-  }
-  uint32_t FSource;
-  uint16_t FCible;
-  int FEcoute = -1;
-  std::atomic<bool> FArret{false};
-  std::thread FFil;
-};
-
 bool PhaseMauvaisMotDePasse() {
   std::printf(
       "\n[e] A wrong password from 127.0.0.1 through the relay, at each level of the data server (the relay\n"
@@ -390,25 +333,36 @@ bool PhaseMauvaisMotDePasse() {
 // at the relay) before the next; false when one did not log in.
 bool Sessions(const TEnfant& aRelais, int aNombre) {
   constexpr int Lot = 50;
+  const auto echec = [](int aFait, const char* aEtape) {
+    std::fprintf(stderr, "the batch after %d sessions: %s\n", aFait, aEtape);
+    return false;
+  };
   for (int fait = 0; fait < aNombre; fait += Lot) {
     std::vector<std::unique_ptr<TSession>> lot;
     for (int i = 0; i < std::min(Lot, aNombre - fait); ++i) {
       lot.push_back(std::make_unique<TSession>());
-      if (!lot.back()->Connecter(aRelais.PortTcp)) return false;
+      if (!lot.back()->Connecter(aRelais.PortTcp)) return echec(fait, "a client endpoint could not start");
     }
     if (!TournerJusqua([&] {
           return std::all_of(lot.begin(), lot.end(),
-                             [](const auto& s) { return s->Client->IdentConnexion() != 0; });
-        }))
-      return false;
+                             [](const auto& s) { return s->Client->IdentConnexion() != 0 || s->Perdue; });
+        }) ||
+        std::any_of(lot.begin(), lot.end(), [](const auto& s) { return s->Perdue; }))
+      return echec(fait, "a connection got no ident");
     for (auto& s : lot) s->Identifier(MotDePasse);
-    if (!TournerJusqua(
-            [&] { return std::all_of(lot.begin(), lot.end(), [](const auto& s) { return s->Repondu; }); }) ||
-        !std::all_of(lot.begin(), lot.end(), [](const auto& s) { return s->Resultat == LoginOk; }))
-      return false;
+    if (!TournerJusqua([&] {
+          return std::all_of(lot.begin(), lot.end(), [](const auto& s) { return s->Repondu || s->Perdue; });
+        }))
+      return echec(fait, "a login got no answer in 30 s");
+    for (const auto& s : lot)
+      if (!s->Repondu || s->Resultat != LoginOk) {
+        std::fprintf(stderr, "the batch after %d sessions: a login %s\n", fait, qPrintable(s->Issue()));
+        return false;
+      }
     lot.clear();
     LaisserFinirSuppressions();
-    if (!TournerJusqua([&] { return ConnexionsSurPort(aRelais.PortTcp) == 0; }, 10000)) return false;
+    if (!TournerJusqua([&] { return ConnexionsSurPort(aRelais.PortTcp) == 0; }, 10000))
+      return echec(fait, "the relay still holds connections 10 s after the batch left");
   }
   return true;
 }
@@ -472,11 +426,13 @@ int main(int argc, char** argv) {
   QCommandLineParser options;
   options.addHelpOption();
   options.addOption({QStringLiteral("phases"), QStringLiteral("phases"), QStringLiteral("lettres"),
-                     QStringLiteral("abcdef")});
+                     QStringLiteral("abcdefghi")});
   options.addOption({QStringLiteral("serveur-donnees"), QStringLiteral("programme"),
                      QStringLiteral("programme"), QStringLiteral(VELIMAR_SERVEUR_DONNEES_TEST)});
   options.addOption({QStringLiteral("relais"), QStringLiteral("programme"), QStringLiteral("programme"),
                      QStringLiteral(VELIMAR_RELAIS_TEST)});
+  options.addOption({QStringLiteral("relais-velimar"), QStringLiteral("programme"),
+                     QStringLiteral("programme"), QStringLiteral(VELIMAR_RELAIS)});
   options.addOption(
       {QStringLiteral("sessions"), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("2000")});
   options.process(application);
@@ -486,8 +442,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "--sessions: 1 to 100000\n");
     return 2;
   }
-  if (phases.isEmpty() || !QRegularExpression(QStringLiteral("^[a-f]+$")).match(phases).hasMatch()) {
-    std::fprintf(stderr, "--phases: letters among abcdef\n");
+  if (phases.isEmpty() || !QRegularExpression(QStringLiteral("^[a-i]+$")).match(phases).hasMatch()) {
+    std::fprintf(stderr, "--phases: letters among abcdefghi\n");
     return 2;
   }
   EnregistrerFoundation();
@@ -496,11 +452,17 @@ int main(int argc, char** argv) {
 
   QTemporaryDir dossier;
   if (!dossier.isValid()) return 1;
-  // The children write their traces under this folder, never in the user's.
+  // The children write their traces, settings and journals under this folder, never in the
+  // user's or the machine's.
   qputenv("HOME", dossier.path().toUtf8());
+  qputenv("VELIMAR_DOSSIER_COMMUN", dossier.filePath(QStringLiteral("commun")).toUtf8());
+  qputenv("XDG_DATA_HOME", dossier.filePath(QStringLiteral("xdg-data")).toUtf8());
+  qputenv("XDG_CONFIG_HOME", dossier.filePath(QStringLiteral("xdg-config")).toUtf8());
   TracesCommunication::DefinirEmplacement(dossier.path(), QStringLiteral("SondeReseau"));
   Chemins.ServeurDonnees = options.value(QStringLiteral("serveur-donnees"));
   Chemins.Relais = options.value(QStringLiteral("relais"));
+  Chemins.RelaisProgramme = options.value(QStringLiteral("relais-velimar"));
+  Chemins.Dossier = dossier.path();
   Chemins.FichierMotDePasse = dossier.filePath(QStringLiteral("mdp"));
   QFile fichier(Chemins.FichierMotDePasse);
   if (!fichier.open(QIODevice::WriteOnly)) return 1;
@@ -513,7 +475,9 @@ int main(int argc, char** argv) {
     bool (*Phase)();
   } toutes[] = {{'a', PhaseFloodUdp},          {'b', PhaseAvantLogin},
                 {'c', PhaseLecteurAbsent},     {'d', PhaseDatagrammesMalformes},
-                {'e', PhaseMauvaisMotDePasse}, {'f', PhaseSessionsRelais}};
+                {'e', PhaseMauvaisMotDePasse}, {'f', PhaseSessionsRelais},
+                {'g', PhaseEnfantsRefuses},    {'h', PhaseMotDePasseAutreAdresse},
+                {'i', PhaseDescripteurs}};
   int code = 0;
   for (const auto& p : toutes) {
     if (!phases.contains(QLatin1Char(p.Lettre))) continue;
