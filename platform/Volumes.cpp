@@ -1,7 +1,10 @@
 #include "platform/Volumes.h"
 
+#include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
@@ -52,8 +55,30 @@ bool LireInfosVolume(const QString& chemin, TInfosVolume& infos) {
   return true;
 }
 
+namespace {
+
+bool FichierDitUn(const QString& chemin) {
+  QFile f(chemin);
+  return f.open(QIODevice::ReadOnly) && f.read(16).trimmed() == "1";
+}
+
+}  // namespace
+
+bool PeripheriqueBlocAmovible(const QString& dossier) {
+  const QDir d(dossier);
+  if (d.exists(QStringLiteral("partition"))) return FichierDitUn(d.filePath(QStringLiteral("../removable")));
+  return FichierDitUn(d.filePath(QStringLiteral("removable")));
+}
+
 TypeLecteur TypeLecteurDeChemin(const QString& chemin) {
   TInfosVolume infos;
   if (!LireInfosVolume(chemin, infos)) return TypeLecteur::SansRacine;
-  return TypeLecteurDeSystemeFichiers(infos.TypeSystemeFichiers);
+  const TypeLecteur type = TypeLecteurDeSystemeFichiers(infos.TypeSystemeFichiers);
+  if (type != TypeLecteur::Fixe) return type;
+  struct stat s {};
+  if (::stat(QFile::encodeName(chemin).constData(), &s) != 0) return type;
+  // The device's folder, resolved: a partition's lies inside its disk's.
+  const QString dossier =
+      QDir(QStringLiteral("/sys/dev/block/%1:%2").arg(major(s.st_dev)).arg(minor(s.st_dev))).canonicalPath();
+  return !dossier.isEmpty() && PeripheriqueBlocAmovible(dossier) ? TypeLecteur::Amovible : type;
 }

@@ -3,7 +3,9 @@
 // as, and a volume serial number taken from the file-system id (statfs).
 //
 // Only network file systems (nfs, cifs, smb3, sshfs, 9p, ceph) count as remote drives;
-// overlay, tmpfs and every local file system do not.
+// overlay, tmpfs and every local file system do not. A local file system on a block device the
+// kernel marks removable (a USB stick, a memory card: "removable" 1 in the device's sysfs
+// folder, or in its disk's for a partition) is a removable drive.
 
 #include <QByteArray>
 #include <QString>
@@ -34,6 +36,11 @@ struct TInfosVolume {
 // The volume holding `chemin` (which must exist); false when the path does not exist or
 // the mount table has no entry for it.
 [[nodiscard]] bool LireInfosVolume(const QString& chemin, TInfosVolume& infos);
+
+// Whether the block device whose sysfs folder is `dossier` (as /sys/dev/block/<major>:<minor>
+// leads to) is removable: its "removable" file, or its disk's (the parent folder) for a
+// partition (a folder holding a "partition" file). False when neither says 1.
+[[nodiscard]] bool PeripheriqueBlocAmovible(const QString& dossier);
 
 // The drive kind of the volume holding `chemin`: SansRacine when the path does not exist.
 [[nodiscard]] TypeLecteur TypeLecteurDeChemin(const QString& chemin);

@@ -5,7 +5,7 @@
 uint32_t TKrPartition::GetVolumeInformation(const QString& APartionName) {
   TInfosVolume infos;
   if (APartionName.isEmpty() || !LireInfosVolume(APartionName, infos)) return 0;
-  if (TypeLecteurDeSystemeFichiers(infos.TypeSystemeFichiers) != TypeLecteur::Fixe) return 0;
+  if (TypeLecteurDeChemin(APartionName) != TypeLecteur::Fixe) return 0;  // remote, removable, optical...
   return infos.NumeroSerie;
 }
 
