@@ -31,6 +31,7 @@
 #include "foundation/kernel/Possession.h"
 #include "support/ExtremitesReseau.h"
 #include "support/HorlogeManuelle.h"
+#include "tools/OutilsReseauTest/Passerelle.h"
 #include "tools/OutilsReseauTest/ServeurDonnees.h"
 
 namespace disponibilite_relais {
@@ -114,65 +115,6 @@ class TPairDispo {
   int FFd = -1;
   bool FFerme = false;
   QByteArray FRecu;
-};
-
-// Stands for a machine of another address: takes one connection on 127.0.0.1 and carries its
-// bytes both ways over a connection from `aSource` to the target port (a thread of its own).
-class TPasserelleDispo {
- public:
-  TPasserelleDispo(uint32_t aSource, uint16_t aCible) : FSource(aSource), FCible(aCible) {
-    FEcoute = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in moi = AdresseBoucleDispo(BoucleDispo, 0);
-    sockaddr_in lie{};
-    socklen_t taille = sizeof lie;
-    if (FEcoute < 0 || ::bind(FEcoute, reinterpret_cast<const sockaddr*>(&moi), sizeof moi) != 0 ||
-        ::listen(FEcoute, 1) != 0 || ::getsockname(FEcoute, reinterpret_cast<sockaddr*>(&lie), &taille) != 0)
-      return;
-    Port = ntohs(lie.sin_port);
-    FFil = std::thread([this] { Transporter(); });
-  }
-  ~TPasserelleDispo() {
-    FArret = true;
-    if (FFil.joinable()) FFil.join();
-    if (FEcoute >= 0) ::close(FEcoute);
-  }
-  TPasserelleDispo(const TPasserelleDispo&) = delete;
-  TPasserelleDispo& operator=(const TPasserelleDispo&) = delete;
-
-  uint16_t Port = 0;
-
- private:
-  void Transporter() {
-    pollfd attente{FEcoute, POLLIN, 0};
-    while (!FArret && ::poll(&attente, 1, 20) == 0) {
-    }
-    if (FArret) return;
-    const int entrant = ::accept4(FEcoute, nullptr, nullptr, SOCK_CLOEXEC);
-    const int sortant = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in source = AdresseBoucleDispo(FSource, 0);
-    const sockaddr_in cible = AdresseBoucleDispo(BoucleDispo, FCible);
-    if (entrant >= 0 && sortant >= 0 && ::bind(sortant, reinterpret_cast<const sockaddr*>(&source), sizeof source) == 0 &&
-        ::connect(sortant, reinterpret_cast<const sockaddr*>(&cible), sizeof cible) == 0) {
-      pollfd p[2] = {{entrant, POLLIN, 0}, {sortant, POLLIN, 0}};
-      bool ouvert = true;
-      while (!FArret && ouvert) {
-        if (::poll(p, 2, 20) <= 0) continue;
-        for (int i = 0; i < 2 && ouvert; ++i) {
-          if ((p[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-          char tampon[65536];
-          const ssize_t n = ::recv(p[i].fd, tampon, sizeof tampon, 0);
-          ouvert = n > 0 && ::send(p[1 - i].fd, tampon, static_cast<size_t>(n), MSG_NOSIGNAL) == n;
-        }
-      }
-    }
-    if (entrant >= 0) ::close(entrant);
-    if (sortant >= 0) ::close(sortant);
-  }
-  uint32_t FSource;
-  uint16_t FCible;
-  int FEcoute = -1;
-  std::atomic<bool> FArret{false};
-  std::thread FFil;
 };
 
 class DisponibiliteRelais : public ::testing::Test {
@@ -307,7 +249,7 @@ TEST_F(DisponibiliteRelais, UnMauvaisMotDePasseNeRetientPasLesAutresAdresses) {
   fautive->DemanderIdentification(fautive->IdentConnexion(), ML_ModeAdministratif,
                                   TypeLoginCrypte::De(LoginSuperviseurTest), TypeMotDePasseCrypte::De(MotDePasse), vide,
                                   TypeMotDePasseCrypte::De(QString()));
-  TPasserelleDispo passerelle(BoucleDispo + 8, PortRelais);  // 127.0.0.9
+  TPasserelle passerelle(BoucleDispo + 8, PortRelais);  // 127.0.0.9
   ASSERT_NE(passerelle.Port, 0);
   TPossede<TKrClient> autre = NouveauClient(passerelle.Port);
   EXPECT_TRUE(TournerAuPlus([&] { return autre->IdentConnexion() != 0; }, 1000)) << "the client from 127.0.0.9";

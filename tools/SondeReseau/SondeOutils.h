@@ -51,6 +51,7 @@
 #include "foundation/kernel/Possession.h"
 #include "objectmodel/Registration.h"
 #include "tools/OutilsReseauTest/OutilsProcessus.h"
+#include "tools/OutilsReseauTest/Passerelle.h"
 
 namespace sonde {
 
@@ -478,67 +479,6 @@ struct TSession {
       return Client->IdentConnexion() == 0 ? QStringLiteral("closed, no ident") : QStringLiteral("closed");
     return QStringLiteral("no answer");
   }
-};
-
-// A client endpoint connects from 127.0.0.1 only; a machine of another address is stood for by
-// this forwarder: it takes one connection on 127.0.0.1 and carries its bytes both ways over a
-// connection from `aSource` (another loopback address) to the target port, for 30 s at most.
-class TPasserelle {
- public:
-  TPasserelle(uint32_t aSource, uint16_t aCible) : FSource(aSource), FCible(aCible) {
-    FEcoute = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in moi = AdresseBoucle(Boucle, 0);
-    sockaddr_in lie{};
-    socklen_t taille = sizeof lie;
-    if (FEcoute < 0 || ::bind(FEcoute, reinterpret_cast<const sockaddr*>(&moi), sizeof moi) != 0 ||
-        ::listen(FEcoute, 1) != 0 || ::getsockname(FEcoute, reinterpret_cast<sockaddr*>(&lie), &taille) != 0)
-      return;
-    Port = ntohs(lie.sin_port);
-    FFil = std::thread([this] { Transporter(); });
-  }
-  ~TPasserelle() {
-    FArret = true;
-    if (FFil.joinable()) FFil.join();
-    if (FEcoute >= 0) ::close(FEcoute);
-  }
-  TPasserelle(const TPasserelle&) = delete;
-  TPasserelle& operator=(const TPasserelle&) = delete;
-
-  uint16_t Port = 0;
-
- private:
-  void Transporter() {
-    QElapsedTimer duree;
-    duree.start();
-    pollfd attente{FEcoute, POLLIN, 0};
-    while (!FArret && duree.elapsed() < 30000 && ::poll(&attente, 1, 50) == 0) {
-    }
-    if (FArret || (attente.revents & POLLIN) == 0) return;
-    TPairTcp entrant;
-    entrant.Fd = ::accept4(FEcoute, nullptr, nullptr, SOCK_CLOEXEC);
-    TPairTcp sortant;
-    if (entrant.Fd < 0 || !sortant.Connecter(FCible, FSource)) return;
-    // Each piece goes on at once: a forwarder that held small writes back would add its own
-    // delay (Nagle's wait for an acknowledgement) to the figures.
-    const int immediat = 1;
-    for (const int fd : {entrant.Fd, sortant.Fd})
-      (void)::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &immediat, sizeof immediat);
-    pollfd p[2] = {{entrant.Fd, POLLIN, 0}, {sortant.Fd, POLLIN, 0}};
-    while (!FArret && duree.elapsed() < 30000) {
-      if (::poll(p, 2, 50) <= 0) continue;
-      for (int i = 0; i < 2; ++i) {
-        if ((p[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-        char tampon[65536];
-        const ssize_t n = ::recv(p[i].fd, tampon, sizeof tampon, 0);
-        if (n <= 0 || ::send(p[1 - i].fd, tampon, static_cast<size_t>(n), MSG_NOSIGNAL) != n) return;
-      }
-    }
-  }
-  uint32_t FSource;
-  uint16_t FCible;
-  int FEcoute = -1;
-  std::atomic<bool> FArret{false};
-  std::thread FFil;
 };
 
 // The two relays the phases g, h and i run through: the test relay (RelaisTest), and the relay
