@@ -4,6 +4,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 uint64_t RelerverLimiteDescripteurs() {
   rlimit limite{};
   if (::getrlimit(RLIMIT_NOFILE, &limite) != 0) return 0;
@@ -44,18 +47,19 @@ bool TReserveDescripteurs::Prendre() {
 
 void TReserveDescripteurs::Rendre() { Fermer(FDescripteurs); }
 
-bool TReserveDescripteurs::PlaceLibre() const {
+bool TReserveDescripteurs::PlaceLibre(int aNombre) const {
   if (!Tenue()) return false;
-  std::array<int, Taille> essais;
-  essais.fill(-1);
+  std::vector<int> essais;
+  essais.reserve(static_cast<size_t>(std::max(aNombre, 0)));
   bool place = true;
-  for (int& d : essais) {
-    d = ::fcntl(FDescripteurs[0], F_DUPFD_CLOEXEC, 0);
+  for (int i = 0; i < aNombre; ++i) {
+    const int d = ::fcntl(FDescripteurs[0], F_DUPFD_CLOEXEC, 0);
     if (d < 0) {
       place = false;
       break;
     }
+    essais.push_back(d);
   }
-  Fermer(essais);
+  for (const int d : essais) ::close(d);
   return place;
 }

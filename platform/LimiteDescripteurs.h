@@ -32,9 +32,9 @@ class TReserveDescripteurs {
   // Closes the reserve: its descriptors are free for any use.
   void Rendre();
   [[nodiscard]] bool Tenue() const { return FDescripteurs[0] >= 0; }
-  // Whether Taille more descriptors could be opened now besides the reserve (tried by
+  // Whether `aNombre` more descriptors could be opened now besides the reserve (tried by
   // duplicating it, then closed). False when the reserve is not held.
-  [[nodiscard]] bool PlaceLibre() const;
+  [[nodiscard]] bool PlaceLibre(int aNombre = Taille) const;
 
  private:
   std::array<int, Taille> FDescripteurs{-1, -1};

@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "foundation/application/ApplicationBibliotheque.h"
@@ -363,17 +364,18 @@ void TSocketTcp::Erreur(int aErreurQt) {
 }
 
 TEcouteTcp::TEcouteTcp() : FServeur(new QTcpServer()) {
+  // Qt accepts one connection, then stops until it is taken: connections are taken at the next
+  // turn, once the room left is checked, so that accepting never fills the last descriptors.
+  FServeur->setMaxPendingConnections(1);
   QObject::connect(FServeur, &QTcpServer::newConnection, FServeur, [this] {
+    if (std::exchange(FPriseDemandee, true)) return;
     const std::shared_ptr<bool> vivant = FVivant;
-    while (*vivant && FServeur->hasPendingConnections()) {
-      QTcpSocket* socket = FServeur->nextPendingConnection();
-      if (!socket) break;
-      auto adapte = std::make_unique<TSocketTcp>(socket);
-      const auto entrante = SurConnexionEntrante;
-      if (entrante) Proteger([&] { entrante(std::move(adapte)); });
-    }
-    if (*vivant && FServeur->isListening() && !FReserve.PlaceLibre())
-      AcceptationImpossible(QString::fromLocal8Bit(std::strerror(EMFILE)));
+    QMetaObject::invokeMethod(
+        FServeur,
+        [this, vivant] {
+          if (*vivant) Prendre();
+        },
+        Qt::QueuedConnection);
   });
   QObject::connect(FServeur, &QTcpServer::acceptError, FServeur, [this](QAbstractSocket::SocketError) {
     AcceptationImpossible(FServeur->errorString());
@@ -381,30 +383,36 @@ TEcouteTcp::TEcouteTcp() : FServeur(new QTcpServer()) {
   FReprise.SurEcheance.Add(TMulticastEvent<TMinuterie*>::Fonction(this, [this](TMinuterie*) { Reprendre(); }));
 }
 
+void TEcouteTcp::Prendre() {
+  FPriseDemandee = false;
+  if (FServeur->isListening() && !FReserve.PlaceLibre(MargeAcceptation))
+    AcceptationImpossible(QString::fromLocal8Bit(std::strerror(EMFILE)));
+  const std::shared_ptr<bool> vivant = FVivant;
+  while (*vivant && FServeur->hasPendingConnections()) {
+    QTcpSocket* socket = FServeur->nextPendingConnection();
+    if (!socket) break;
+    auto adapte = std::make_unique<TSocketTcp>(socket);
+    const auto entrante = SurConnexionEntrante;
+    if (entrante) Proteger([&] { entrante(std::move(adapte)); });
+  }
+  // Taking a pending connection turns Qt's watch of the socket back on: off again while
+  // accepting waits, so that a queue the process cannot take from does not wake every turn.
+  if (*vivant && FReprise.Active()) FServeur->pauseAccepting();
+}
+
 void TEcouteTcp::AcceptationImpossible(const QString& aErreur) {
-  // Qt has stopped accepting already after a failed accept; whatever the cause, accepting
-  // starts again only after a while.
+  // The reserve first: the process may be at its limit here, and what follows may need a
+  // descriptor (the journal). Qt has stopped accepting already after a failed accept; whatever
+  // the cause, accepting starts again only after a while.
+  FReserve.Rendre();
   FServeur->pauseAccepting();
   if (!FReprise.Active()) FReprise.Demarrer(DelaiReprise, false);
-  // Qt may still be in its accept loop, which would take the reserve's descriptors: they go
-  // back, and the handler is told, once it has left it.
-  const std::shared_ptr<bool> vivant = FVivant;
-  QMetaObject::invokeMethod(
-      FServeur,
-      [this, vivant, aErreur] {
-        if (!*vivant) return;
-        // Taking a pending connection turns Qt's watch of the socket back on: off again, so
-        // that a queue the process cannot take from does not wake every turn.
-        if (FReprise.Active()) FServeur->pauseAccepting();
-        FReserve.Rendre();
-        if (const auto appel = SurAcceptationImpossible) Proteger([&] { appel(aErreur); });
-      },
-      Qt::QueuedConnection);
+  if (const auto appel = SurAcceptationImpossible) Proteger([&] { appel(aErreur); });
 }
 
 void TEcouteTcp::Reprendre() {
   if (!FServeur->isListening()) return;
-  if (FReserve.Prendre() && FReserve.PlaceLibre()) {
+  if (FReserve.Prendre() && FReserve.PlaceLibre(MargeAcceptation)) {
     FServeur->resumeAccepting();
     return;
   }

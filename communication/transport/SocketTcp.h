@@ -164,11 +164,12 @@ class TSocketTcp : public ISocketTampon {
 };
 
 // A listening socket: each accepted connection is handed to SurConnexionEntrante, which takes
-// it over. When an accept fails for want of a descriptor (EMFILE, ENFILE) or of memory, or when
-// no room is left beyond the few descriptors it keeps in reserve, the socket stops accepting for
-// DelaiReprise (on the program's clock) and gives its reserve back meanwhile, so that the
-// program can still open its journal or a link of its own; it tries again then, once it can take
-// its reserve and room is left beyond it. The waiting connections stay in the system's queue
+// it over. Connections are accepted one at a time while MargeAcceptation descriptors can still
+// be opened beyond the few it keeps in reserve, so that the process never reaches its limit by
+// accepting. When that room is gone, or an accept fails for want of a descriptor (EMFILE,
+// ENFILE) or of memory, the socket stops accepting for DelaiReprise (on the program's clock)
+// and gives its reserve back meanwhile, so that the program can still open its journal or a
+// link of its own; it tries again then, once it can take its reserve and the room is back. The waiting connections stay in the system's queue
 // meanwhile, and the thread never spins on an accept that keeps failing.
 // SurAcceptationImpossible is told of each such failure, after the reserve is given back. Main
 // thread only.
@@ -179,6 +180,9 @@ class TEcouteTcp {
   static constexpr int FileAttenteAcceptation = 1024;
   // How long accepting stops after a failure for want of resources (milliseconds).
   static constexpr int64_t DelaiReprise = 250;
+  // Descriptors that must stay free beyond the reserve for one more connection to be accepted:
+  // with one taken, two are still free (a pipe's worth) until the connection is handed over.
+  static constexpr int MargeAcceptation = TReserveDescripteurs::Taille + 1;
 
   TEcouteTcp();
   ~TEcouteTcp();
@@ -199,6 +203,7 @@ class TEcouteTcp {
   [[nodiscard]] QString Erreur() const;
 
  private:
+  void Prendre();
   void AcceptationImpossible(const QString& aErreur);
   void Reprendre();
 
@@ -206,6 +211,7 @@ class TEcouteTcp {
   std::shared_ptr<bool> FVivant = std::make_shared<bool>(true);
   TMinuterie FReprise;
   TReserveDescripteurs FReserve;
+  bool FPriseDemandee = false;  // a turn will take the pending connection
 };
 
 // The port of a text: a number, else a TCP service name (0 when it is neither).
